@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test build (ASan + UBSan) and runs every
+# test through CTest, inside a private D-Bus session with a real Secret Service.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVELO_SANITIZE=ON -DMAVELO_BENCH=OFF
+cmake --build build/test
+tools/with-secret-service.sh ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
