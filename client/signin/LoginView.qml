@@ -6,7 +6,7 @@ Item {
     id: root
     signal success()
 
-    Rectangle { anchors.fill: parent; color: "#FAF7F4" }
+    Rectangle { anchors.fill: parent; color: Theme.windowBg }
     Column {
         anchors.centerIn: parent
         spacing: 12
