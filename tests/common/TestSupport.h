@@ -33,6 +33,8 @@ QStringList logEvents();
     {                                                                                 \
         TestSupport::useFreshHome();                                                  \
         QApplication app(argc, argv);                                                 \
+        QCoreApplication::setOrganizationName(QStringLiteral("mavelo"));              \
+        QCoreApplication::setApplicationName(QStringLiteral("mavelo-ai"));            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                      \
         TestObject tc;                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                    \
