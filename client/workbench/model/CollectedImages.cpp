@@ -1,0 +1,75 @@
+// Image sources named by a collected product record.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "workbench/model/WorkbenchText.h"
+
+#include <QJsonArray>
+
+namespace {
+
+bool isUsableSource(const QString &source)
+{
+    return source.startsWith(QLatin1String("http")) || source.startsWith(QLatin1String("data:"));
+}
+
+// Adds each usable source once, in order, up to `limit`.
+void gatherSources(QStringList &sources, const QJsonValue &candidate, qsizetype limit)
+{
+    if (sources.size() >= limit)
+        return;
+    const QString source = WorkbenchModel::imageSourceFrom(candidate);
+    if (isUsableSource(source) && !sources.contains(source))
+        sources << source;
+}
+
+}
+
+QString WorkbenchModel::imageSourceFrom(const QJsonValue &value)
+{
+    static const char *const keys[] = {"dataUrl", "imageDataUrl", "url", "pic_url", "picUrl", "image_url",
+                                       "image",   "img",          "src", "path",    "thumb",  "thumbnail"};
+    QString source;
+    if (value.isString()) {
+        source = value.toString();
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (const char *key : keys) {
+            const QJsonValue entry = object.value(QLatin1String(key));
+            if (entry.isString() && !entry.toString().isEmpty()) {
+                source = entry.toString();
+                break;
+            }
+        }
+    }
+    source = WorkbenchText::trimSpaces(source);
+    if (source.startsWith(QLatin1String("//")))
+        source.prepend(QLatin1String("https:"));
+    return source;
+}
+
+QStringList WorkbenchModel::collectedImageSources(const QJsonObject &product)
+{
+    constexpr qsizetype limit = 12;
+    QStringList sources;
+    // The main photo: "imageDataUrl", or "imageUrl" when that names no usable source.
+    const QString dataUrl = imageSourceFrom(product.value(QLatin1String("imageDataUrl")));
+    gatherSources(sources,
+                  isUsableSource(dataUrl) ? QJsonValue(dataUrl) : product.value(QLatin1String("imageUrl")), limit);
+    for (const char *key : {"images", "detailImages", "itemImages"}) {
+        for (const QJsonValue &item : product.value(QLatin1String(key)).toArray())
+            gatherSources(sources, item, limit);
+    }
+    return sources;
+}
+
+QStringList WorkbenchModel::skuSourcesFrom(const QJsonObject &product)
+{
+    constexpr qsizetype limit = 24;
+    const QJsonValue skuImages = product.value(QLatin1String("skuImages"));
+    const QJsonValue candidates = skuImages.isArray() ? skuImages : product.value(QLatin1String("itemImages"));
+    QStringList sources;
+    for (const QJsonValue &item : candidates.toArray())
+        gatherSources(sources, item, limit);
+    return sources;
+}

@@ -1,0 +1,194 @@
+// The draft file and the per-product snapshots.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "app/ClientLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+const QString currentKey = QStringLiteral("__current__");
+
+struct Draft
+{
+    QList<ProductRow> productList;
+    QString currentOfferId;
+    QMap<QString, WorkbenchSnapshot> snapshots;
+};
+
+// Every member is required with its JSON type; anything else fails the whole draft.
+std::optional<Draft> decodeDraft(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject top = document.object();
+    const QJsonValue products = top.value(QLatin1String("productList"));
+    const QJsonValue currentOfferId = top.value(QLatin1String("currentOfferId"));
+    const QJsonValue snapshots = top.value(QLatin1String("snapshots"));
+    if (!products.isArray() || !currentOfferId.isString() || !snapshots.isObject())
+        return std::nullopt;
+
+    Draft draft;
+    draft.currentOfferId = currentOfferId.toString();
+    for (const QJsonValue &product : products.toArray()) {
+        if (!product.isObject())
+            return std::nullopt;
+        std::optional<ProductRow> row = ProductRow::fromJson(product.toObject());
+        if (!row)
+            return std::nullopt;
+        draft.productList << std::move(*row);
+    }
+    const QJsonObject entries = snapshots.toObject();
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        std::optional<WorkbenchSnapshot> snapshot = WorkbenchSnapshot::fromJson(it.value());
+        if (!snapshot)
+            return std::nullopt;
+        draft.snapshots.insert(it.key(), std::move(*snapshot));
+    }
+    return draft;
+}
+
+QByteArray encodeDraft(const QList<ProductRow> &productList, const QString &currentOfferId,
+                       const QMap<QString, WorkbenchSnapshot> &snapshots)
+{
+    QJsonArray products;
+    for (const ProductRow &row : productList)
+        products.append(row.toJson());
+    QJsonObject entries;
+    for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it)
+        entries.insert(it.key(), it.value().toJson());
+    const QJsonObject top{
+        {QStringLiteral("productList"), products},
+        {QStringLiteral("currentOfferId"), currentOfferId},
+        {QStringLiteral("snapshots"), entries},
+    };
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+// Moves an unreadable draft out of the way under a name of its own, so that
+// the next save cannot overwrite what the user may still want back.
+bool setAside(const QString &path)
+{
+    if (!QFile::exists(path))
+        return true;
+    const QString base = path + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = base;
+    for (int n = 1; QFile::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target))
+        return false;
+    maveloAppendLog(QStringLiteral("draft_set_aside ") + QFileInfo(target).fileName());
+    return true;
+}
+
+}
+
+std::optional<QString> WorkbenchModel::draftFilePath()
+{
+    const std::optional<QString> folder = maveloSupportDirectory();
+    if (!folder)
+        return std::nullopt;
+    QDir().mkpath(*folder);
+    return *folder + QStringLiteral("/workbench-draft.json");
+}
+
+WorkbenchSnapshot WorkbenchModel::captureSnapshot() const
+{
+    WorkbenchSnapshot snapshot;
+    snapshot.productName = m_productName;
+    snapshot.title = m_title;
+    snapshot.subtitle = m_subtitle;
+    snapshot.pointsText = m_pointsText;
+    snapshot.proof = m_proof;
+    snapshot.category = m_category;
+    snapshot.linkGroup = m_linkGroup;
+    snapshot.uploaded = m_uploaded;
+    snapshot.refIndex = m_refIndex;
+    snapshot.generated = m_generated;
+    snapshot.newShots = m_newShots;
+    snapshot.activeShot = m_activeShot;
+    snapshot.compareMode = m_compareMode;
+    snapshot.canvasMode = m_canvasMode;
+    snapshot.sliderPct = m_sliderPct;
+    snapshot.productVideoUrl = m_productVideoUrl;
+    return snapshot;
+}
+
+void WorkbenchModel::restoreSnapshot(const WorkbenchSnapshot &snapshot)
+{
+    setProductName(snapshot.productName);
+    setTitle(snapshot.title);
+    setSubtitle(snapshot.subtitle);
+    setPointsText(snapshot.pointsText);
+    setProof(snapshot.proof);
+    setCategory(snapshot.category);
+    setLinkGroup(snapshot.linkGroup);
+    setUploaded(snapshot.uploaded);
+    setRefIndex(snapshot.refIndex);
+    setGenerated(snapshot.generated);
+    setNewShots(snapshot.newShots);
+    setActiveShot(snapshot.activeShot);
+    setCompareMode(snapshot.compareMode);
+    setCanvasMode(snapshot.canvasMode);
+    setSliderPct(snapshot.sliderPct);
+    setProductVideoUrl(snapshot.productVideoUrl);
+}
+
+void WorkbenchModel::saveDraftToDisk()
+{
+    const std::optional<QString> path = draftFilePath();
+    if (!path)
+        return;
+    if (m_setAsideUnreadableDraft) {
+        if (!setAside(*path))
+            return;
+        m_setAsideUnreadableDraft = false;
+    }
+    QMap<QString, WorkbenchSnapshot> snapshots = m_snapshots;
+    snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, captureSnapshot());
+    const QByteArray bytes = encodeDraft(m_productList, m_currentOfferId, snapshots);
+
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+void WorkbenchModel::loadDraftFromDisk()
+{
+    const std::optional<QString> path = draftFilePath();
+    if (!path)
+        return;
+    QFile file(*path);
+    if (!file.exists())
+        return;
+    std::optional<Draft> draft;
+    if (file.open(QIODevice::ReadOnly))
+        draft = decodeDraft(file.readAll());
+    if (!draft) {
+        m_setAsideUnreadableDraft = true;
+        return;
+    }
+    setProductList(std::move(draft->productList));
+    m_snapshots = std::move(draft->snapshots);
+    const QString key = draft->currentOfferId.isEmpty() ? currentKey : draft->currentOfferId;
+    const auto found = m_snapshots.constFind(key);
+    if (found == m_snapshots.constEnd())
+        return;
+    setCurrentOfferId(draft->currentOfferId);
+    restoreSnapshot(*found);
+}

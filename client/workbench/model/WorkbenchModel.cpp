@@ -1,0 +1,540 @@
+#include "workbench/model/WorkbenchModel.h"
+
+#include "workbench/model/HexColor.h"
+
+#include <QVariant>
+#include <algorithm>
+
+WorkbenchModel::WorkbenchModel(QObject *parent) : QObject(parent)
+{
+    m_platforms = {
+        PlatformTab(QStringLiteral("taobao"), QStringLiteral("淘宝/天猫"), false),
+        PlatformTab(QStringLiteral("pdd"), QStringLiteral("拼多多"), false),
+        PlatformTab(QStringLiteral("douyin"), QStringLiteral("抖店"), false),
+        PlatformTab(QStringLiteral("tiktok"), QStringLiteral("TikTok"), true),
+    };
+    announceDerivedValues();
+}
+
+WorkbenchModel::~WorkbenchModel() = default;
+
+// Each derived value announces itself whenever one of its inputs does.
+void WorkbenchModel::announceDerivedValues()
+{
+    const auto follow = [this](auto input, std::initializer_list<void (WorkbenchModel::*)()> outputs) {
+        for (auto output : outputs)
+            connect(this, input, this, output);
+    };
+    follow(&WorkbenchModel::platformChanged,
+           {&WorkbenchModel::shotsChanged, &WorkbenchModel::curShotChanged, &WorkbenchModel::isTikTokChanged});
+    follow(&WorkbenchModel::shopPresetChanged,
+           {&WorkbenchModel::shotsChanged, &WorkbenchModel::curShotChanged, &WorkbenchModel::luneboActiveChanged});
+    follow(&WorkbenchModel::activeShotChanged, {&WorkbenchModel::curShotChanged});
+    follow(&WorkbenchModel::refKeepChanged, {&WorkbenchModel::keepObjChanged});
+    follow(&WorkbenchModel::posterStyleChanged, {&WorkbenchModel::posterStyleDescChanged});
+    follow(&WorkbenchModel::refStrengthChanged, {&WorkbenchModel::refStrengthWordChanged});
+    follow(&WorkbenchModel::pointsTextChanged, {&WorkbenchModel::pointsChanged});
+    follow(&WorkbenchModel::linkGroupChanged, {&WorkbenchModel::visualGroupAutoChanged});
+    follow(&WorkbenchModel::skuSelectedChanged, {&WorkbenchModel::skuSelectedMetaChanged});
+    follow(&WorkbenchModel::skuMetaChanged, {&WorkbenchModel::skuSelectedMetaChanged});
+    follow(&WorkbenchModel::videoAspectChanged, {&WorkbenchModel::aspectTextChanged});
+    follow(&WorkbenchModel::uploadedChanged, {&WorkbenchModel::videoFrameChanged});
+    follow(&WorkbenchModel::skuListChanged, {&WorkbenchModel::videoFrameChanged});
+}
+
+// Views of maps and sets for QML. The values are implicitly shared, so no
+// image text is copied.
+
+QVariantMap WorkbenchModel::generatedView() const
+{
+    QVariantMap view;
+    for (auto it = m_generated.cbegin(); it != m_generated.cend(); ++it)
+        view.insert(QString::number(it.key()), QVariant::fromValue(it.value()));
+    return view;
+}
+
+QList<int> WorkbenchModel::newShotsView() const
+{
+    QList<int> view(m_newShots.cbegin(), m_newShots.cend());
+    std::sort(view.begin(), view.end());
+    return view;
+}
+
+QVariantMap WorkbenchModel::skuGeneratedView() const
+{
+    QVariantMap view;
+    for (auto it = m_skuGenerated.cbegin(); it != m_skuGenerated.cend(); ++it)
+        view.insert(it.key(), QVariant::fromValue(it.value()));
+    return view;
+}
+
+QVariantMap WorkbenchModel::detailPlanView() const
+{
+    QVariantMap view;
+    for (auto it = m_detailPlan.cbegin(); it != m_detailPlan.cend(); ++it)
+        view.insert(it.key(), it.value());
+    return view;
+}
+
+QVariantMap WorkbenchModel::skuMetaView() const
+{
+    QVariantMap view;
+    for (auto it = m_skuMeta.cbegin(); it != m_skuMeta.cend(); ++it)
+        view.insert(it.key(), QVariant::fromValue(it.value()));
+    return view;
+}
+
+QString WorkbenchModel::generatedSource(int shot) const
+{
+    return m_generated.value(shot).src;
+}
+
+QString WorkbenchModel::skuGeneratedSource(const QString &source) const
+{
+    return m_skuGenerated.value(source).src;
+}
+
+void WorkbenchModel::setDetailPlanText(const QString &key, const QString &text)
+{
+    m_detailPlan.insert(key, text);
+    emit detailPlanChanged();
+}
+
+QColor WorkbenchModel::colorFromHex(const QString &text)
+{
+    return ::colorFromHex(text);
+}
+
+// Published fields: every assignment stores and announces, also an unchanged value.
+
+void WorkbenchModel::assignPlatform(QString value)
+{
+    m_platform = std::move(value);
+    emit platformChanged();
+}
+
+void WorkbenchModel::setShopPreset(QString value)
+{
+    m_shopPreset = std::move(value);
+    emit shopPresetChanged();
+}
+
+void WorkbenchModel::setLinkGroup(QString value)
+{
+    m_linkGroup = std::move(value);
+    emit linkGroupChanged();
+}
+
+void WorkbenchModel::setCategory(QString value)
+{
+    m_category = std::move(value);
+    emit categoryChanged();
+}
+
+void WorkbenchModel::setComp(QString value)
+{
+    m_comp = std::move(value);
+    emit compChanged();
+}
+
+void WorkbenchModel::setMainRatio(QString value)
+{
+    m_mainRatio = std::move(value);
+    emit mainRatioChanged();
+}
+
+void WorkbenchModel::setWithText(bool value)
+{
+    m_withText = value;
+    emit withTextChanged();
+}
+
+void WorkbenchModel::setRefStrength(int value)
+{
+    m_refStrength = value;
+    emit refStrengthChanged();
+}
+
+void WorkbenchModel::setTkUGC(bool value)
+{
+    m_tkUGC = value;
+    emit tkUGCChanged();
+}
+
+void WorkbenchModel::setRefKeep(QString value)
+{
+    m_refKeep = std::move(value);
+    emit refKeepChanged();
+}
+
+void WorkbenchModel::setCustomPrompt(QString value)
+{
+    m_customPrompt = std::move(value);
+    emit customPromptChanged();
+}
+
+void WorkbenchModel::setPosterStyle(QString value)
+{
+    m_posterStyle = std::move(value);
+    emit posterStyleChanged();
+}
+
+void WorkbenchModel::setBatchAnchor(bool value)
+{
+    m_batchAnchor = value;
+    emit batchAnchorChanged();
+}
+
+void WorkbenchModel::setCopyEnText(QString value)
+{
+    m_copyEnText = std::move(value);
+    emit copyEnTextChanged();
+}
+
+void WorkbenchModel::setCopyEnBusy(bool value)
+{
+    m_copyEnBusy = value;
+    emit copyEnBusyChanged();
+}
+
+void WorkbenchModel::setProductName(QString value)
+{
+    m_productName = std::move(value);
+    emit productNameChanged();
+}
+
+void WorkbenchModel::setTitle(QString value)
+{
+    m_title = std::move(value);
+    emit titleChanged();
+}
+
+void WorkbenchModel::setSubtitle(QString value)
+{
+    m_subtitle = std::move(value);
+    emit subtitleChanged();
+}
+
+void WorkbenchModel::setPointsText(QString value)
+{
+    m_pointsText = std::move(value);
+    emit pointsTextChanged();
+}
+
+void WorkbenchModel::setProof(QString value)
+{
+    m_proof = std::move(value);
+    emit proofChanged();
+}
+
+void WorkbenchModel::setUploaded(QStringList value)
+{
+    m_uploaded = std::move(value);
+    emit uploadedChanged();
+}
+
+void WorkbenchModel::setRefIndex(int value)
+{
+    m_refIndex = value;
+    emit refIndexChanged();
+}
+
+void WorkbenchModel::setGenerated(QMap<int, GenImage> value)
+{
+    m_generated = std::move(value);
+    emit generatedChanged();
+}
+
+void WorkbenchModel::setActiveShot(int value)
+{
+    m_activeShot = value;
+    emit activeShotChanged();
+}
+
+void WorkbenchModel::setNewShots(QSet<int> value)
+{
+    m_newShots = std::move(value);
+    emit newShotsChanged();
+}
+
+void WorkbenchModel::setCompareMode(QString value)
+{
+    m_compareMode = std::move(value);
+    emit compareModeChanged();
+}
+
+void WorkbenchModel::setCanvasMode(QString value)
+{
+    m_canvasMode = std::move(value);
+    emit canvasModeChanged();
+}
+
+void WorkbenchModel::setGenerating(bool value)
+{
+    m_generating = value;
+    emit generatingChanged();
+}
+
+void WorkbenchModel::setGenProgress(double value)
+{
+    m_genProgress = value;
+    emit genProgressChanged();
+}
+
+void WorkbenchModel::setGenQueue(QList<GenQueueItem> value)
+{
+    m_genQueue = std::move(value);
+    emit genQueueChanged();
+}
+
+void WorkbenchModel::setGenHistory(QList<GenBatch> value)
+{
+    m_genHistory = std::move(value);
+    emit genHistoryChanged();
+}
+
+void WorkbenchModel::setFilmTab(QString value)
+{
+    m_filmTab = std::move(value);
+    emit filmTabChanged();
+}
+
+void WorkbenchModel::setToast(QString value)
+{
+    m_toast = std::move(value);
+    emit toastChanged();
+}
+
+void WorkbenchModel::setLinkInput(QString value)
+{
+    m_linkInput = std::move(value);
+    emit linkInputChanged();
+}
+
+void WorkbenchModel::setCollecting(bool value)
+{
+    m_collecting = value;
+    emit collectingChanged();
+}
+
+void WorkbenchModel::setUserPoints(int value)
+{
+    m_userPoints = value;
+    emit userPointsChanged();
+}
+
+void WorkbenchModel::setTierName(QString value)
+{
+    m_tierName = std::move(value);
+    emit tierNameChanged();
+}
+
+void WorkbenchModel::setTierKey(QString value)
+{
+    m_tierKey = std::move(value);
+    emit tierKeyChanged();
+}
+
+void WorkbenchModel::setMonthQuota(int value)
+{
+    m_monthQuota = value;
+    emit monthQuotaChanged();
+}
+
+void WorkbenchModel::setMonthUsed(int value)
+{
+    m_monthUsed = value;
+    emit monthUsedChanged();
+}
+
+void WorkbenchModel::setSliderPct(double value)
+{
+    m_sliderPct = value;
+    emit sliderPctChanged();
+}
+
+void WorkbenchModel::setProductList(QList<ProductRow> value)
+{
+    m_productList = std::move(value);
+    emit productListChanged();
+}
+
+void WorkbenchModel::setProductListOpen(bool value)
+{
+    m_productListOpen = value;
+    emit productListOpenChanged();
+}
+
+void WorkbenchModel::setCurrentOfferId(QString value)
+{
+    m_currentOfferId = std::move(value);
+    emit currentOfferIdChanged();
+}
+
+void WorkbenchModel::setActiveType(QString value)
+{
+    m_activeType = std::move(value);
+    emit activeTypeChanged();
+}
+
+void WorkbenchModel::setSkuList(QStringList value)
+{
+    m_skuList = std::move(value);
+    emit skuListChanged();
+}
+
+void WorkbenchModel::setSkuSelected(QString value)
+{
+    m_skuSelected = std::move(value);
+    emit skuSelectedChanged();
+}
+
+void WorkbenchModel::setSkuGenerated(QMap<QString, GenImage> value)
+{
+    m_skuGenerated = std::move(value);
+    emit skuGeneratedChanged();
+}
+
+void WorkbenchModel::setSkuViewMode(QString value)
+{
+    m_skuViewMode = std::move(value);
+    emit skuViewModeChanged();
+}
+
+void WorkbenchModel::setSkuSliderPct(double value)
+{
+    m_skuSliderPct = value;
+    emit skuSliderPctChanged();
+}
+
+void WorkbenchModel::setDetailGen(QList<DetailTile> value)
+{
+    m_detailGen = std::move(value);
+    emit detailGenChanged();
+}
+
+void WorkbenchModel::setDetailQueue(QList<DetailQueueItem> value)
+{
+    m_detailQueue = std::move(value);
+    emit detailQueueChanged();
+}
+
+void WorkbenchModel::setDetailLongImage(QString value)
+{
+    m_detailLongImage = std::move(value);
+    emit detailLongImageChanged();
+}
+
+void WorkbenchModel::setDetailPlan(QMap<QString, QString> value)
+{
+    m_detailPlan = std::move(value);
+    emit detailPlanChanged();
+}
+
+void WorkbenchModel::setDetailPlanBusy(bool value)
+{
+    m_detailPlanBusy = value;
+    emit detailPlanBusyChanged();
+}
+
+void WorkbenchModel::setDetailViewMode(QString value)
+{
+    m_detailViewMode = std::move(value);
+    emit detailViewModeChanged();
+}
+
+void WorkbenchModel::setDetailSliderPct(double value)
+{
+    m_detailSliderPct = value;
+    emit detailSliderPctChanged();
+}
+
+void WorkbenchModel::setSourceDetailImages(QStringList value)
+{
+    m_sourceDetailImages = std::move(value);
+    emit sourceDetailImagesChanged();
+}
+
+void WorkbenchModel::setSkuMeta(QMap<QString, SkuMeta> value)
+{
+    m_skuMeta = std::move(value);
+    emit skuMetaChanged();
+}
+
+void WorkbenchModel::setPosterImage(QString value)
+{
+    m_posterImage = std::move(value);
+    emit posterImageChanged();
+}
+
+void WorkbenchModel::setCopyBusy(bool value)
+{
+    m_copyBusy = value;
+    emit copyBusyChanged();
+}
+
+void WorkbenchModel::setVideoStyle(QString value)
+{
+    m_videoStyle = std::move(value);
+    emit videoStyleChanged();
+}
+
+void WorkbenchModel::setVideoAspect(QString value)
+{
+    m_videoAspect = std::move(value);
+    emit videoAspectChanged();
+}
+
+void WorkbenchModel::setProductVideoUrl(QString value)
+{
+    m_productVideoUrl = std::move(value);
+    emit productVideoUrlChanged();
+}
+
+void WorkbenchModel::setVideoHistory(QList<ProductVideo> value)
+{
+    m_videoHistory = std::move(value);
+    emit videoHistoryChanged();
+}
+
+void WorkbenchModel::setBatchBusy(bool value)
+{
+    m_batchBusy = value;
+    emit batchBusyChanged();
+}
+
+void WorkbenchModel::setBatchStage(QString value)
+{
+    m_batchStage = std::move(value);
+    emit batchStageChanged();
+}
+
+void WorkbenchModel::setBatchIndex(int value)
+{
+    m_batchIndex = value;
+    emit batchIndexChanged();
+}
+
+void WorkbenchModel::setBatchTotal(int value)
+{
+    m_batchTotal = value;
+    emit batchTotalChanged();
+}
+
+void WorkbenchModel::setVideoGenBusy(bool value)
+{
+    m_videoGenBusy = value;
+    emit videoGenBusyChanged();
+}
+
+void WorkbenchModel::setVideoStage(QString value)
+{
+    m_videoStage = std::move(value);
+    emit videoStageChanged();
+}
+
+void WorkbenchModel::setVideoResultUrl(QString value)
+{
+    m_videoResultUrl = std::move(value);
+    emit videoResultUrlChanged();
+}

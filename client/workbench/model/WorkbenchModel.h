@@ -1,0 +1,556 @@
+#pragma once
+
+#include "import/ProductRow.h"
+#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/model/WorkbenchSnapshot.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+#include <optional>
+
+// The workbench's one state object: every setting, text, image, result list,
+// mode and busy flag the workbench page shows. Created once at launch and kept
+// for the life of the process, on the main thread.
+//
+// Every published field is a property whose setter stores the value and then
+// emits its change signal, also when the value is unchanged. An in-place change
+// of a list or map (append, store under a key, change one item) is one
+// assignment: change the member, then emit its signal once. Derived values are
+// properties too; their signals follow every change of an input.
+class WorkbenchModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The workbench model is created by the application at launch.")
+
+    // Main-image settings
+    Q_PROPERTY(QString platform READ platform NOTIFY platformChanged)
+    Q_PROPERTY(QString shopPreset READ shopPreset WRITE setShopPreset NOTIFY shopPresetChanged)
+    Q_PROPERTY(QString linkGroup READ linkGroup WRITE setLinkGroup NOTIFY linkGroupChanged)
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
+    Q_PROPERTY(QString comp READ comp WRITE setComp NOTIFY compChanged)
+    Q_PROPERTY(QString mainRatio READ mainRatio WRITE setMainRatio NOTIFY mainRatioChanged)
+    Q_PROPERTY(bool withText READ withText WRITE setWithText NOTIFY withTextChanged)
+    Q_PROPERTY(int refStrength READ refStrength WRITE setRefStrength NOTIFY refStrengthChanged)
+    Q_PROPERTY(bool tkUGC READ tkUGC WRITE setTkUGC NOTIFY tkUGCChanged)
+    Q_PROPERTY(QString refKeep READ refKeep WRITE setRefKeep NOTIFY refKeepChanged)
+    Q_PROPERTY(QString customPrompt READ customPrompt WRITE setCustomPrompt NOTIFY customPromptChanged)
+    Q_PROPERTY(QString posterStyle READ posterStyle WRITE setPosterStyle NOTIFY posterStyleChanged)
+    Q_PROPERTY(bool batchAnchor READ batchAnchor WRITE setBatchAnchor NOTIFY batchAnchorChanged)
+    // Copy texts, uploads and main-image generation
+    Q_PROPERTY(QString copyEnText READ copyEnText WRITE setCopyEnText NOTIFY copyEnTextChanged)
+    Q_PROPERTY(bool copyEnBusy READ copyEnBusy WRITE setCopyEnBusy NOTIFY copyEnBusyChanged)
+    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(QString pointsText READ pointsText WRITE setPointsText NOTIFY pointsTextChanged)
+    Q_PROPERTY(QString proof READ proof WRITE setProof NOTIFY proofChanged)
+    Q_PROPERTY(QStringList uploaded READ uploaded WRITE setUploaded NOTIFY uploadedChanged)
+    Q_PROPERTY(int refIndex READ refIndex WRITE setRefIndex NOTIFY refIndexChanged)
+    Q_PROPERTY(QVariantMap generated READ generatedView NOTIFY generatedChanged)
+    Q_PROPERTY(int activeShot READ activeShot WRITE setActiveShot NOTIFY activeShotChanged)
+    Q_PROPERTY(QList<int> newShots READ newShotsView NOTIFY newShotsChanged)
+    Q_PROPERTY(QString compareMode READ compareMode WRITE setCompareMode NOTIFY compareModeChanged)
+    Q_PROPERTY(QString canvasMode READ canvasMode WRITE setCanvasMode NOTIFY canvasModeChanged)
+    Q_PROPERTY(bool generating READ generating WRITE setGenerating NOTIFY generatingChanged)
+    Q_PROPERTY(double genProgress READ genProgress WRITE setGenProgress NOTIFY genProgressChanged)
+    Q_PROPERTY(QList<GenQueueItem> genQueue READ genQueue WRITE setGenQueue NOTIFY genQueueChanged)
+    Q_PROPERTY(QList<GenBatch> genHistory READ genHistory WRITE setGenHistory NOTIFY genHistoryChanged)
+    Q_PROPERTY(QString filmTab READ filmTab WRITE setFilmTab NOTIFY filmTabChanged)
+    Q_PROPERTY(QString toast READ toast WRITE setToast NOTIFY toastChanged)
+    // Collection, account, product list and navigation
+    Q_PROPERTY(QString linkInput READ linkInput WRITE setLinkInput NOTIFY linkInputChanged)
+    Q_PROPERTY(bool collecting READ collecting WRITE setCollecting NOTIFY collectingChanged)
+    Q_PROPERTY(int userPoints READ userPoints WRITE setUserPoints NOTIFY userPointsChanged)
+    Q_PROPERTY(QString tierName READ tierName WRITE setTierName NOTIFY tierNameChanged)
+    Q_PROPERTY(QString tierKey READ tierKey WRITE setTierKey NOTIFY tierKeyChanged)
+    Q_PROPERTY(int monthQuota READ monthQuota WRITE setMonthQuota NOTIFY monthQuotaChanged)
+    Q_PROPERTY(int monthUsed READ monthUsed WRITE setMonthUsed NOTIFY monthUsedChanged)
+    Q_PROPERTY(double sliderPct READ sliderPct WRITE setSliderPct NOTIFY sliderPctChanged)
+    Q_PROPERTY(QList<ProductRow> productList READ productList WRITE setProductList NOTIFY productListChanged)
+    Q_PROPERTY(bool productListOpen READ productListOpen WRITE setProductListOpen NOTIFY productListOpenChanged)
+    Q_PROPERTY(QString currentOfferId READ currentOfferId WRITE setCurrentOfferId NOTIFY currentOfferIdChanged)
+    Q_PROPERTY(QString activeType READ activeType WRITE setActiveType NOTIFY activeTypeChanged)
+    // SKU
+    Q_PROPERTY(QStringList skuList READ skuList WRITE setSkuList NOTIFY skuListChanged)
+    Q_PROPERTY(QString skuSelected READ skuSelected WRITE setSkuSelected NOTIFY skuSelectedChanged)
+    Q_PROPERTY(QVariantMap skuGenerated READ skuGeneratedView NOTIFY skuGeneratedChanged)
+    Q_PROPERTY(QString skuViewMode READ skuViewMode WRITE setSkuViewMode NOTIFY skuViewModeChanged)
+    Q_PROPERTY(double skuSliderPct READ skuSliderPct WRITE setSkuSliderPct NOTIFY skuSliderPctChanged)
+    // Detail page, poster and copy
+    Q_PROPERTY(QList<DetailTile> detailGen READ detailGen WRITE setDetailGen NOTIFY detailGenChanged)
+    Q_PROPERTY(QList<DetailQueueItem> detailQueue READ detailQueue WRITE setDetailQueue NOTIFY detailQueueChanged)
+    Q_PROPERTY(QString detailLongImage READ detailLongImage WRITE setDetailLongImage NOTIFY detailLongImageChanged)
+    Q_PROPERTY(QVariantMap detailPlan READ detailPlanView NOTIFY detailPlanChanged)
+    Q_PROPERTY(bool detailPlanBusy READ detailPlanBusy WRITE setDetailPlanBusy NOTIFY detailPlanBusyChanged)
+    Q_PROPERTY(QString detailViewMode READ detailViewMode WRITE setDetailViewMode NOTIFY detailViewModeChanged)
+    Q_PROPERTY(double detailSliderPct READ detailSliderPct WRITE setDetailSliderPct NOTIFY detailSliderPctChanged)
+    Q_PROPERTY(QStringList sourceDetailImages READ sourceDetailImages WRITE setSourceDetailImages NOTIFY sourceDetailImagesChanged)
+    Q_PROPERTY(QVariantMap skuMeta READ skuMetaView NOTIFY skuMetaChanged)
+    Q_PROPERTY(QString posterImage READ posterImage WRITE setPosterImage NOTIFY posterImageChanged)
+    Q_PROPERTY(bool copyBusy READ copyBusy WRITE setCopyBusy NOTIFY copyBusyChanged)
+    // Video
+    Q_PROPERTY(QString videoStyle READ videoStyle WRITE setVideoStyle NOTIFY videoStyleChanged)
+    Q_PROPERTY(QString videoAspect READ videoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
+    Q_PROPERTY(QString productVideoUrl READ productVideoUrl WRITE setProductVideoUrl NOTIFY productVideoUrlChanged)
+    Q_PROPERTY(QList<ProductVideo> videoHistory READ videoHistory WRITE setVideoHistory NOTIFY videoHistoryChanged)
+    Q_PROPERTY(bool batchBusy READ batchBusy WRITE setBatchBusy NOTIFY batchBusyChanged)
+    Q_PROPERTY(QString batchStage READ batchStage WRITE setBatchStage NOTIFY batchStageChanged)
+    Q_PROPERTY(int batchIndex READ batchIndex WRITE setBatchIndex NOTIFY batchIndexChanged)
+    Q_PROPERTY(int batchTotal READ batchTotal WRITE setBatchTotal NOTIFY batchTotalChanged)
+    Q_PROPERTY(bool videoGenBusy READ videoGenBusy WRITE setVideoGenBusy NOTIFY videoGenBusyChanged)
+    Q_PROPERTY(QString videoStage READ videoStage WRITE setVideoStage NOTIFY videoStageChanged)
+    Q_PROPERTY(QString videoResultUrl READ videoResultUrl WRITE setVideoResultUrl NOTIFY videoResultUrlChanged)
+
+    // Platform tabs and preset tables
+    Q_PROPERTY(QList<PlatformTab> platforms READ platforms CONSTANT)
+    Q_PROPERTY(QList<KeepOption> keepOptions READ keepOptions CONSTANT)
+    Q_PROPERTY(QList<PosterStyle> posterStyles READ posterStyles CONSTANT)
+    Q_PROPERTY(QList<DetailModule> detailModules READ detailModules CONSTANT)
+
+    // Derived values
+    Q_PROPERTY(QList<Shot> shots READ shots NOTIFY shotsChanged)
+    Q_PROPERTY(int mainCount READ mainCount NOTIFY shotsChanged)
+    Q_PROPERTY(Shot curShot READ curShot NOTIFY curShotChanged)
+    Q_PROPERTY(bool luneboActive READ luneboActive NOTIFY luneboActiveChanged)
+    Q_PROPERTY(bool isDomesticFive READ isDomesticFive NOTIFY shotsChanged)
+    Q_PROPERTY(bool isTikTok READ isTikTok NOTIFY isTikTokChanged)
+    Q_PROPERTY(QString filmstripHint READ filmstripHint NOTIFY shotsChanged)
+    Q_PROPERTY(KeepOption keepObj READ keepObj NOTIFY keepObjChanged)
+    Q_PROPERTY(QString posterStyleDesc READ posterStyleDesc NOTIFY posterStyleDescChanged)
+    Q_PROPERTY(QString refStrengthWord READ refStrengthWord NOTIFY refStrengthWordChanged)
+    Q_PROPERTY(QStringList points READ points NOTIFY pointsChanged)
+    Q_PROPERTY(bool visualGroupAuto READ visualGroupAuto NOTIFY visualGroupAutoChanged)
+    Q_PROPERTY(QString skuSelectedName READ skuSelectedName NOTIFY skuSelectedMetaChanged)
+    Q_PROPERTY(QString skuSelectedPrice READ skuSelectedPrice NOTIFY skuSelectedMetaChanged)
+    Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
+    Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
+
+public:
+    explicit WorkbenchModel(QObject *parent = nullptr);
+    ~WorkbenchModel() override;
+
+    // Main-image settings
+    const QString &platform() const { return m_platform; }
+    const QString &shopPreset() const { return m_shopPreset; }
+    const QString &linkGroup() const { return m_linkGroup; }
+    const QString &category() const { return m_category; }
+    const QString &comp() const { return m_comp; }
+    const QString &mainRatio() const { return m_mainRatio; }
+    bool withText() const { return m_withText; }
+    int refStrength() const { return m_refStrength; }
+    bool tkUGC() const { return m_tkUGC; }
+    const QString &refKeep() const { return m_refKeep; }
+    const QString &customPrompt() const { return m_customPrompt; }
+    const QString &posterStyle() const { return m_posterStyle; }
+    bool batchAnchor() const { return m_batchAnchor; }
+    // Copy texts, uploads and main-image generation
+    const QString &copyEnText() const { return m_copyEnText; }
+    bool copyEnBusy() const { return m_copyEnBusy; }
+    const QString &productName() const { return m_productName; }
+    const QString &title() const { return m_title; }
+    const QString &subtitle() const { return m_subtitle; }
+    const QString &pointsText() const { return m_pointsText; }
+    const QString &proof() const { return m_proof; }
+    const QStringList &uploaded() const { return m_uploaded; }
+    int refIndex() const { return m_refIndex; }
+    const QMap<int, GenImage> &generated() const { return m_generated; }
+    QVariantMap generatedView() const;
+    int activeShot() const { return m_activeShot; }
+    const QSet<int> &newShots() const { return m_newShots; }
+    QList<int> newShotsView() const;
+    const QString &compareMode() const { return m_compareMode; }
+    const QString &canvasMode() const { return m_canvasMode; }
+    bool generating() const { return m_generating; }
+    double genProgress() const { return m_genProgress; }
+    const QList<GenQueueItem> &genQueue() const { return m_genQueue; }
+    const QList<GenBatch> &genHistory() const { return m_genHistory; }
+    const QString &filmTab() const { return m_filmTab; }
+    const QString &toast() const { return m_toast; }
+    // Collection, account, product list and navigation
+    const QString &linkInput() const { return m_linkInput; }
+    bool collecting() const { return m_collecting; }
+    int userPoints() const { return m_userPoints; }
+    const QString &tierName() const { return m_tierName; }
+    const QString &tierKey() const { return m_tierKey; }
+    int monthQuota() const { return m_monthQuota; }
+    int monthUsed() const { return m_monthUsed; }
+    double sliderPct() const { return m_sliderPct; }
+    const QList<ProductRow> &productList() const { return m_productList; }
+    bool productListOpen() const { return m_productListOpen; }
+    const QString &currentOfferId() const { return m_currentOfferId; }
+    const QString &activeType() const { return m_activeType; }
+    // SKU
+    const QStringList &skuList() const { return m_skuList; }
+    const QString &skuSelected() const { return m_skuSelected; }
+    const QMap<QString, GenImage> &skuGenerated() const { return m_skuGenerated; }
+    QVariantMap skuGeneratedView() const;
+    const QString &skuViewMode() const { return m_skuViewMode; }
+    double skuSliderPct() const { return m_skuSliderPct; }
+    // Detail page, poster and copy
+    const QList<DetailTile> &detailGen() const { return m_detailGen; }
+    const QList<DetailQueueItem> &detailQueue() const { return m_detailQueue; }
+    const QString &detailLongImage() const { return m_detailLongImage; }
+    const QMap<QString, QString> &detailPlan() const { return m_detailPlan; }
+    QVariantMap detailPlanView() const;
+    bool detailPlanBusy() const { return m_detailPlanBusy; }
+    const QString &detailViewMode() const { return m_detailViewMode; }
+    double detailSliderPct() const { return m_detailSliderPct; }
+    const QStringList &sourceDetailImages() const { return m_sourceDetailImages; }
+    const QMap<QString, SkuMeta> &skuMeta() const { return m_skuMeta; }
+    QVariantMap skuMetaView() const;
+    const QString &posterImage() const { return m_posterImage; }
+    bool copyBusy() const { return m_copyBusy; }
+    // Video
+    const QString &videoStyle() const { return m_videoStyle; }
+    const QString &videoAspect() const { return m_videoAspect; }
+    const QString &productVideoUrl() const { return m_productVideoUrl; }
+    const QList<ProductVideo> &videoHistory() const { return m_videoHistory; }
+    bool batchBusy() const { return m_batchBusy; }
+    const QString &batchStage() const { return m_batchStage; }
+    int batchIndex() const { return m_batchIndex; }
+    int batchTotal() const { return m_batchTotal; }
+    bool videoGenBusy() const { return m_videoGenBusy; }
+    const QString &videoStage() const { return m_videoStage; }
+    const QString &videoResultUrl() const { return m_videoResultUrl; }
+
+    // Plain fields, private to the model's operations (read access for callers
+    // that need to look).
+    const QMap<QString, WorkbenchSnapshot> &snapshots() const { return m_snapshots; }
+
+    // Stores `platform` as it is; the top-bar tabs go through setPlatform(key).
+    void assignPlatform(QString value);
+    void setShopPreset(QString value);
+    void setLinkGroup(QString value);
+    void setCategory(QString value);
+    void setComp(QString value);
+    void setMainRatio(QString value);
+    void setWithText(bool value);
+    void setRefStrength(int value);
+    void setTkUGC(bool value);
+    void setRefKeep(QString value);
+    void setCustomPrompt(QString value);
+    void setPosterStyle(QString value);
+    void setBatchAnchor(bool value);
+    void setCopyEnText(QString value);
+    void setCopyEnBusy(bool value);
+    void setProductName(QString value);
+    void setTitle(QString value);
+    void setSubtitle(QString value);
+    void setPointsText(QString value);
+    void setProof(QString value);
+    void setUploaded(QStringList value);
+    void setRefIndex(int value);
+    void setGenerated(QMap<int, GenImage> value);
+    void setActiveShot(int value);
+    void setNewShots(QSet<int> value);
+    void setCompareMode(QString value);
+    void setCanvasMode(QString value);
+    void setGenerating(bool value);
+    void setGenProgress(double value);
+    void setGenQueue(QList<GenQueueItem> value);
+    void setGenHistory(QList<GenBatch> value);
+    void setFilmTab(QString value);
+    void setToast(QString value);
+    void setLinkInput(QString value);
+    void setCollecting(bool value);
+    void setUserPoints(int value);
+    void setTierName(QString value);
+    void setTierKey(QString value);
+    void setMonthQuota(int value);
+    void setMonthUsed(int value);
+    void setSliderPct(double value);
+    void setProductList(QList<ProductRow> value);
+    void setProductListOpen(bool value);
+    void setCurrentOfferId(QString value);
+    void setActiveType(QString value);
+    void setSkuList(QStringList value);
+    void setSkuSelected(QString value);
+    void setSkuGenerated(QMap<QString, GenImage> value);
+    void setSkuViewMode(QString value);
+    void setSkuSliderPct(double value);
+    void setDetailGen(QList<DetailTile> value);
+    void setDetailQueue(QList<DetailQueueItem> value);
+    void setDetailLongImage(QString value);
+    void setDetailPlan(QMap<QString, QString> value);
+    void setDetailPlanBusy(bool value);
+    void setDetailViewMode(QString value);
+    void setDetailSliderPct(double value);
+    void setSourceDetailImages(QStringList value);
+    void setSkuMeta(QMap<QString, SkuMeta> value);
+    void setPosterImage(QString value);
+    void setCopyBusy(bool value);
+    void setVideoStyle(QString value);
+    void setVideoAspect(QString value);
+    void setProductVideoUrl(QString value);
+    void setVideoHistory(QList<ProductVideo> value);
+    void setBatchBusy(bool value);
+    void setBatchStage(QString value);
+    void setBatchIndex(int value);
+    void setBatchTotal(int value);
+    void setVideoGenBusy(bool value);
+    void setVideoStage(QString value);
+    void setVideoResultUrl(QString value);
+
+    // One image source per shot position; the empty text where there is none.
+    Q_INVOKABLE QString generatedSource(int shot) const;
+    Q_INVOKABLE bool isNewShot(int shot) const { return m_newShots.contains(shot); }
+    // The white-background result of a SKU picture; the empty text where there is none.
+    Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
+    // One line of the detail-page plan, as the plan panel edits it.
+    Q_INVOKABLE QString detailPlanText(const QString &key) const { return m_detailPlan.value(key); }
+    Q_INVOKABLE void setDetailPlanText(const QString &key, const QString &text);
+
+    // Platform tabs and preset tables.
+    const QList<PlatformTab> &platforms() const { return m_platforms; }
+    static const QList<Shot> &defaultShots();
+    static const QList<Shot> &domesticShots();
+    static const QList<Shot> &tiktokShots();
+    static const QList<KeepOption> &keepOptions();
+    static const QList<PosterStyle> &posterStyles();
+    static const QList<DetailModule> &detailModules();
+
+    // Derived values.
+    const QList<Shot> &shots() const;
+    int mainCount() const { return int(shots().size()); }
+    Shot curShot() const;
+    QString shotSignature() const;
+    bool luneboActive() const;
+    bool isDomesticFive() const;
+    bool isTikTok() const;
+    QString filmstripHint() const;
+    KeepOption keepObj() const;
+    QString posterStyleDesc() const;
+    QString refStrengthWord() const;
+    QStringList points() const;
+    bool visualGroupAuto() const { return m_linkGroup.isEmpty(); }
+    QString skuSelectedName() const;
+    QString skuSelectedPrice() const;
+    QString aspectText() const;
+    QString videoFrame() const;
+
+    // Colour swatches and margins from colour texts.
+    Q_INVOKABLE static QColor colorFromHex(const QString &text);
+
+    // Settings operations.
+    Q_INVOKABLE void setPlatform(const QString &key);
+    Q_INVOKABLE void toggleDomesticPreset();
+    Q_INVOKABLE void resetBatch();
+
+    // The prompt context of one generated image (21 keys).
+    QVariantMap buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText, const QString &custom,
+                            bool hasAnchor, const QString &ratio, const QString &refName) const;
+
+    // Image sources named by a collected product record.
+    static QString imageSourceFrom(const QJsonValue &value);
+    static QStringList collectedImageSources(const QJsonObject &product);
+    static QStringList skuSourcesFrom(const QJsonObject &product);
+
+    // The draft file "workbench-draft.json" in the client's folder.
+    static std::optional<QString> draftFilePath();
+    Q_INVOKABLE void loadDraftFromDisk();
+    Q_INVOKABLE void saveDraftToDisk();
+
+    // Switching products and SKU selection.
+    Q_INVOKABLE void loadProduct(const ProductRow &row);
+    Q_INVOKABLE void selectSku(const QString &source);
+
+    // Product-link collection.
+    Q_INVOKABLE void collect();
+    QCoro::Task<bool> collectURLAsync(QString link);
+
+signals:
+    void platformChanged();
+    void shopPresetChanged();
+    void linkGroupChanged();
+    void categoryChanged();
+    void compChanged();
+    void mainRatioChanged();
+    void withTextChanged();
+    void refStrengthChanged();
+    void tkUGCChanged();
+    void refKeepChanged();
+    void customPromptChanged();
+    void posterStyleChanged();
+    void batchAnchorChanged();
+    void copyEnTextChanged();
+    void copyEnBusyChanged();
+    void productNameChanged();
+    void titleChanged();
+    void subtitleChanged();
+    void pointsTextChanged();
+    void proofChanged();
+    void uploadedChanged();
+    void refIndexChanged();
+    void generatedChanged();
+    void activeShotChanged();
+    void newShotsChanged();
+    void compareModeChanged();
+    void canvasModeChanged();
+    void generatingChanged();
+    void genProgressChanged();
+    void genQueueChanged();
+    void genHistoryChanged();
+    void filmTabChanged();
+    void toastChanged();
+    void linkInputChanged();
+    void collectingChanged();
+    void userPointsChanged();
+    void tierNameChanged();
+    void tierKeyChanged();
+    void monthQuotaChanged();
+    void monthUsedChanged();
+    void sliderPctChanged();
+    void productListChanged();
+    void productListOpenChanged();
+    void currentOfferIdChanged();
+    void activeTypeChanged();
+    void skuListChanged();
+    void skuSelectedChanged();
+    void skuGeneratedChanged();
+    void skuViewModeChanged();
+    void skuSliderPctChanged();
+    void detailGenChanged();
+    void detailQueueChanged();
+    void detailLongImageChanged();
+    void detailPlanChanged();
+    void detailPlanBusyChanged();
+    void detailViewModeChanged();
+    void detailSliderPctChanged();
+    void sourceDetailImagesChanged();
+    void skuMetaChanged();
+    void posterImageChanged();
+    void copyBusyChanged();
+    void videoStyleChanged();
+    void videoAspectChanged();
+    void productVideoUrlChanged();
+    void videoHistoryChanged();
+    void batchBusyChanged();
+    void batchStageChanged();
+    void batchIndexChanged();
+    void batchTotalChanged();
+    void videoGenBusyChanged();
+    void videoStageChanged();
+    void videoResultUrlChanged();
+
+    void shotsChanged();
+    void curShotChanged();
+    void luneboActiveChanged();
+    void isTikTokChanged();
+    void keepObjChanged();
+    void posterStyleDescChanged();
+    void refStrengthWordChanged();
+    void pointsChanged();
+    void visualGroupAutoChanged();
+    void skuSelectedMetaChanged();
+    void aspectTextChanged();
+    void videoFrameChanged();
+
+private:
+    WorkbenchSnapshot captureSnapshot() const;
+    void restoreSnapshot(const WorkbenchSnapshot &snapshot);
+    void announceDerivedValues();
+
+    // Main-image settings
+    QString m_platform = QStringLiteral("taobao");
+    QString m_shopPreset = QStringLiteral("lunebo");
+    QString m_linkGroup;
+    QString m_category = QStringLiteral("baby");
+    QString m_comp = QStringLiteral("top");
+    QString m_mainRatio = QStringLiteral("1:1");
+    bool m_withText = true;
+    int m_refStrength = 72;
+    bool m_tkUGC = false;
+    QString m_refKeep = QStringLiteral("product");
+    QString m_customPrompt;
+    QString m_posterStyle = QStringLiteral("promo");
+    bool m_batchAnchor = true;
+    // Copy texts, uploads and main-image generation
+    QString m_copyEnText;
+    bool m_copyEnBusy = false;
+    QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");
+    QString m_title = QStringLiteral("宝宝专属活动区");
+    QString m_subtitle = QStringLiteral("宽敞空间 安心陪伴");
+    QString m_pointsText = QStringLiteral("透气网布\n加固连接\n可视陪伴");
+    QString m_proof;
+    QStringList m_uploaded;
+    int m_refIndex = 0;
+    QMap<int, GenImage> m_generated;
+    int m_activeShot = 0;
+    QSet<int> m_newShots;
+    QString m_compareMode = QStringLiteral("before");
+    QString m_canvasMode = QStringLiteral("result");
+    bool m_generating = false;
+    double m_genProgress = 0.0;
+    QList<GenQueueItem> m_genQueue;
+    QList<GenBatch> m_genHistory;
+    QString m_filmTab = QStringLiteral("strip");
+    QString m_toast;
+    // Collection, account, product list and navigation
+    QString m_linkInput;
+    bool m_collecting = false;
+    int m_userPoints = 0;
+    QString m_tierName;
+    QString m_tierKey;
+    int m_monthQuota = 0;
+    int m_monthUsed = 0;
+    double m_sliderPct = 50.0;
+    QList<ProductRow> m_productList;
+    bool m_productListOpen = false;
+    QString m_currentOfferId;
+    QString m_activeType = QStringLiteral("main");
+    // SKU
+    QStringList m_skuList;
+    QString m_skuSelected;
+    QMap<QString, GenImage> m_skuGenerated;
+    QString m_skuViewMode = QStringLiteral("before");
+    double m_skuSliderPct = 50.0;
+    // Detail page, poster and copy
+    QList<DetailTile> m_detailGen;
+    QList<DetailQueueItem> m_detailQueue;
+    QString m_detailLongImage;
+    QMap<QString, QString> m_detailPlan;
+    bool m_detailPlanBusy = false;
+    QString m_detailViewMode = QStringLiteral("result");
+    double m_detailSliderPct = 50.0;
+    QStringList m_sourceDetailImages;
+    QMap<QString, SkuMeta> m_skuMeta;
+    QString m_posterImage;
+    bool m_copyBusy = false;
+    // Video
+    QString m_videoStyle = QStringLiteral("product");
+    QString m_videoAspect = QStringLiteral("9:16");
+    QString m_productVideoUrl;
+    QList<ProductVideo> m_videoHistory;
+    bool m_batchBusy = false;
+    QString m_batchStage;
+    int m_batchIndex = 0;
+    int m_batchTotal = 0;
+    bool m_videoGenBusy = false;
+    QString m_videoStage;
+    QString m_videoResultUrl;
+
+    // Plain fields
+    QPointer<QTimer> m_progressTimer;
+    QMap<QString, WorkbenchSnapshot> m_snapshots;
+    QString m_videoGenId;
+    QString m_videoTaskId;
+    QString m_videoReqKey;
+    int m_videoRunId = 0;
+    QList<PlatformTab> m_platforms;
+    // Set when the draft at launch existed but could not be read: it is moved
+    // aside before the first save so the save does not overwrite it.
+    bool m_setAsideUnreadableDraft = false;
+};

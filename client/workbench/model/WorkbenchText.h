@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+// Small text and number rules shared by the workbench's operations.
+namespace WorkbenchText {
+
+// Removes spaces, tabs and the other Unicode space separators from both ends;
+// line breaks stay.
+QString trimSpaces(const QString &text);
+
+// The first `count` characters as the user sees them (grapheme clusters), so a
+// cut never splits a surrogate pair or a combining sequence.
+QString leftGraphemes(const QString &text, qsizetype count);
+
+// A whole number read from outside (the draft, a service reply): a finite JSON
+// number, cut toward zero, inside the range of int. Anything else is no number.
+std::optional<int> intFromJson(const QJsonValue &value);
+
+// A finite JSON number; anything else is no number.
+std::optional<double> finiteFromJson(const QJsonValue &value);
+
+// A strict decimal integer text: an optional sign and ASCII digits only, inside
+// the range of int.
+std::optional<int> intFromDecimal(QStringView text);
+
+}
