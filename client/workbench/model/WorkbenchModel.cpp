@@ -34,7 +34,12 @@ void WorkbenchModel::announceDerivedValues()
     follow(&WorkbenchModel::posterStyleChanged, {&WorkbenchModel::posterStyleDescChanged});
     follow(&WorkbenchModel::refStrengthChanged, {&WorkbenchModel::refStrengthWordChanged});
     follow(&WorkbenchModel::pointsTextChanged, {&WorkbenchModel::pointsChanged});
-    follow(&WorkbenchModel::linkGroupChanged, {&WorkbenchModel::visualGroupAutoChanged});
+    follow(&WorkbenchModel::linkGroupChanged,
+           {&WorkbenchModel::visualGroupAutoChanged, &WorkbenchModel::visualGroupChanged});
+    follow(&WorkbenchModel::productNameChanged, {&WorkbenchModel::visualGroupChanged});
+    follow(&WorkbenchModel::titleChanged, {&WorkbenchModel::visualGroupChanged});
+    follow(&WorkbenchModel::shopPresetChanged, {&WorkbenchModel::visualGroupChanged});
+    follow(&WorkbenchModel::visualGroupsChanged, {&WorkbenchModel::visualGroupChanged});
     follow(&WorkbenchModel::skuSelectedChanged, {&WorkbenchModel::skuSelectedMetaChanged});
     follow(&WorkbenchModel::skuMetaChanged, {&WorkbenchModel::skuSelectedMetaChanged});
     follow(&WorkbenchModel::videoAspectChanged, {&WorkbenchModel::aspectTextChanged});

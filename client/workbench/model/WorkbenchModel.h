@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ProductRow.h"
+#include "prompt/PromptEngine.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
 
@@ -132,7 +133,11 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString posterStyleDesc READ posterStyleDesc NOTIFY posterStyleDescChanged)
     Q_PROPERTY(QString refStrengthWord READ refStrengthWord NOTIFY refStrengthWordChanged)
     Q_PROPERTY(QStringList points READ points NOTIFY pointsChanged)
+    Q_PROPERTY(QList<VisualGroup> visualGroups READ visualGroups NOTIFY visualGroupsChanged)
+    Q_PROPERTY(QString matchedGroupKey READ matchedGroupKey NOTIFY visualGroupChanged)
     Q_PROPERTY(bool visualGroupAuto READ visualGroupAuto NOTIFY visualGroupAutoChanged)
+    Q_PROPERTY(QString visualGroupName READ visualGroupName NOTIFY visualGroupChanged)
+    Q_PROPERTY(QVariant visualGroupPalette READ visualGroupPaletteView NOTIFY visualGroupChanged)
     Q_PROPERTY(QString skuSelectedName READ skuSelectedName NOTIFY skuSelectedMetaChanged)
     Q_PROPERTY(QString skuSelectedPrice READ skuSelectedPrice NOTIFY skuSelectedMetaChanged)
     Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
@@ -335,7 +340,14 @@ public:
     QString posterStyleDesc() const;
     QString refStrengthWord() const;
     QStringList points() const;
+    // Visual groups, always those of the preset "lunebo".
+    QList<VisualGroup> visualGroups() const;
+    QString matchedGroupKey() const;
     bool visualGroupAuto() const { return m_linkGroup.isEmpty(); }
+    QString visualGroupName() const;
+    std::optional<VisualGroupPalette> visualGroupPalette() const;
+    // The palette for QML: a visualGroupPalette value, or null.
+    QVariant visualGroupPaletteView() const;
     QString skuSelectedName() const;
     QString skuSelectedPrice() const;
     QString aspectText() const;
@@ -348,6 +360,11 @@ public:
     Q_INVOKABLE void setPlatform(const QString &key);
     Q_INVOKABLE void toggleDomesticPreset();
     Q_INVOKABLE void resetBatch();
+    Q_INVOKABLE void cycleLinkGroup();
+
+    // The prompt engine the model asks; the shared one unless a test gives its own.
+    PromptEngine &promptEngine() const;
+    void usePromptEngine(PromptEngine &engine);
 
     // The prompt context of one generated image (21 keys).
     QVariantMap buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText, const QString &custom,
@@ -453,6 +470,8 @@ signals:
     void posterStyleDescChanged();
     void refStrengthWordChanged();
     void pointsChanged();
+    void visualGroupsChanged();
+    void visualGroupChanged();
     void visualGroupAutoChanged();
     void skuSelectedMetaChanged();
     void aspectTextChanged();
@@ -550,6 +569,7 @@ private:
     QString m_videoReqKey;
     int m_videoRunId = 0;
     QList<PlatformTab> m_platforms;
+    PromptEngine *m_promptEngine = nullptr;
     // Set when the draft at launch existed but could not be read: it is moved
     // aside before the first save so the save does not overwrite it.
     bool m_setAsideUnreadableDraft = false;

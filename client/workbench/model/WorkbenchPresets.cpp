@@ -310,3 +310,84 @@ QVariantMap WorkbenchModel::buildCtxRaw(const QString &shotKey, const QString &s
         {QStringLiteral("tkUGC"), m_tkUGC},
     };
 }
+
+namespace {
+const QString groupPreset = QStringLiteral("lunebo");
+}
+
+PromptEngine &WorkbenchModel::promptEngine() const
+{
+    return m_promptEngine ? *m_promptEngine : PromptEngine::shared();
+}
+
+void WorkbenchModel::usePromptEngine(PromptEngine &engine)
+{
+    m_promptEngine = &engine;
+    emit visualGroupsChanged();
+}
+
+QList<VisualGroup> WorkbenchModel::visualGroups() const
+{
+    return promptEngine().visualGroups(groupPreset);
+}
+
+QString WorkbenchModel::matchedGroupKey() const
+{
+    if (!m_linkGroup.isEmpty())
+        return m_linkGroup;
+    const std::optional<VisualGroup> match =
+        promptEngine().matchGroup(groupPreset, m_productName + QLatin1Char(' ') + m_title);
+    return match ? match->key : QString();
+}
+
+QString WorkbenchModel::visualGroupName() const
+{
+    if (!luneboActive())
+        return {};
+    const QString key = matchedGroupKey();
+    for (const VisualGroup &group : visualGroups()) {
+        if (group.key == key)
+            return group.name;
+    }
+    return {};
+}
+
+std::optional<VisualGroupPalette> WorkbenchModel::visualGroupPalette() const
+{
+    if (!luneboActive())
+        return std::nullopt;
+    const QString key = matchedGroupKey();
+    if (key.isEmpty())
+        return std::nullopt;
+    return promptEngine().visualGroupInfo(groupPreset, key);
+}
+
+QVariant WorkbenchModel::visualGroupPaletteView() const
+{
+    const std::optional<VisualGroupPalette> palette = visualGroupPalette();
+    return palette ? QVariant::fromValue(*palette) : QVariant();
+}
+
+void WorkbenchModel::cycleLinkGroup()
+{
+    const QList<VisualGroup> groups = visualGroups();
+    if (groups.isEmpty())
+        return;
+    QString current = matchedGroupKey();
+    if (current.isEmpty())
+        current = groups.first().key;
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).key == current) {
+            position = i;
+            break;
+        }
+    }
+    setLinkGroup(groups.at((position + 1) % groups.size()).key);
+    for (const VisualGroup &group : groups) {
+        if (group.key == m_linkGroup) {
+            setToast(QStringLiteral("本链接视觉组已切换：") + group.name);
+            break;
+        }
+    }
+}

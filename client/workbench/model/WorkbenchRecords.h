@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ProductRow.h"
+#include "prompt/VisualGroupPalette.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -351,4 +352,12 @@ struct ProductRowListForeign
     QML_ANONYMOUS
     QML_FOREIGN(QList<ProductRow>)
     QML_SEQUENTIAL_CONTAINER(ProductRow)
+};
+
+struct VisualGroupListForeign
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    QML_FOREIGN(QList<VisualGroup>)
+    QML_SEQUENTIAL_CONTAINER(VisualGroup)
 };

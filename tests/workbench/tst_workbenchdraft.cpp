@@ -1,0 +1,382 @@
+#include "TestSupport.h"
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString draftPath()
+{
+    return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
+}
+
+void writeDraft(const QByteArray &bytes)
+{
+    QDir().mkpath(TestSupport::clientFolderPath());
+    QFile file(draftPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void writeDraft(const QJsonObject &draft)
+{
+    writeDraft(QJsonDocument(draft).toJson(QJsonDocument::Compact));
+}
+
+QByteArray draftBytes()
+{
+    QFile file(draftPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject savedDraft()
+{
+    return QJsonDocument::fromJson(draftBytes()).object();
+}
+
+QStringList setAsideFiles()
+{
+    return QDir(TestSupport::clientFolderPath())
+        .entryList({QStringLiteral("workbench-draft.json.unreadable-*")}, QDir::Files);
+}
+
+QJsonObject productJson(const QString &offerId, const QString &title, const QString &link = {})
+{
+    return QJsonObject{{"offerId", offerId}, {"title", title}, {"link", link},  {"image", ""}, {"price", "9.9"},
+                       {"sales", "12"},      {"repurchaseRate", "3%"},         {"shop", "s"}, {"region", "浙江"}};
+}
+
+ProductRow productRow(const QString &offerId, const QString &title, const QString &link = {})
+{
+    return *ProductRow::fromJson(productJson(offerId, title, link));
+}
+
+const QJsonValue missing = QStringLiteral("<missing>");
+
+// A snapshot object with all sixteen members; `changes` replaces members, or
+// removes those it gives the value `missing`.
+QJsonObject snapshotJson(const QString &name, const QJsonObject &changes = {})
+{
+    QJsonObject snapshot{
+        {"productName", name},  {"title", name + "-t"},  {"subtitle", "sub"},   {"pointsText", "a\nb"},
+        {"proof", "p"},         {"category", "toys"},    {"linkGroup", "g"},    {"uploaded", QJsonArray{"data:1", "data:2"}},
+        {"refIndex", 1},        {"generated", QJsonObject{{"0", QJsonObject{{"src", "data:g0"}}}}},
+        {"newShots", QJsonArray{0}}, {"activeShot", 0},  {"compareMode", "after"}, {"canvasMode", "compare"},
+        {"sliderPct", 30.5},    {"productVideoUrl", "https://v/" + name},
+    };
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value() == missing)
+            snapshot.remove(it.key());
+        else
+            snapshot.insert(it.key(), it.value());
+    }
+    return snapshot;
+}
+
+QJsonObject draftJson(const QJsonArray &products, const QString &current, const QJsonObject &snapshots)
+{
+    return QJsonObject{{"productList", products}, {"currentOfferId", current}, {"snapshots", snapshots}};
+}
+
+// The value at a path of member names.
+QJsonValue member(const QJsonObject &object, std::initializer_list<const char *> path)
+{
+    QJsonValue value = object;
+    for (const char *name : path)
+        value = value.toObject().value(QLatin1String(name));
+    return value;
+}
+
+
+}
+
+class TestWorkbenchDraft : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::wipeClientState(); }
+
+    void firstSaveWritesTheFreshState()
+    {
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+        QVERIFY(!QFile::exists(draftPath()));
+        model.saveDraftToDisk();
+
+        const QByteArray bytes = draftBytes();
+        QVERIFY(!bytes.contains('\n') && !bytes.contains(": "));
+        const QJsonObject draft = savedDraft();
+        QCOMPARE(draft.keys(), (QStringList{"currentOfferId", "productList", "snapshots"}));
+        QCOMPARE(draft.value("productList"), QJsonValue(QJsonArray()));
+        QCOMPARE(draft.value("currentOfferId"), QJsonValue(QString()));
+        const QJsonObject snapshots = draft.value("snapshots").toObject();
+        QCOMPARE(snapshots.keys(), QStringList{"__current__"});
+        const QJsonObject current = snapshots.value("__current__").toObject();
+        QCOMPARE(current.keys(),
+                 (QStringList{"activeShot", "canvasMode", "category", "compareMode", "generated", "linkGroup",
+                              "newShots", "pointsText", "productName", "productVideoUrl", "proof", "refIndex",
+                              "sliderPct", "subtitle", "title", "uploaded"}));
+        QCOMPARE(current.value("productName"), QJsonValue(QStringLiteral("宝宝游戏围栏 婴儿爬行护栏")));
+        QCOMPARE(current.value("pointsText"), QJsonValue(QStringLiteral("透气网布\n加固连接\n可视陪伴")));
+        QCOMPARE(current.value("category"), QJsonValue(QStringLiteral("baby")));
+        QCOMPARE(current.value("canvasMode"), QJsonValue(QStringLiteral("result")));
+        QCOMPARE(current.value("sliderPct"), QJsonValue(50));
+        QCOMPARE(current.value("uploaded"), QJsonValue(QJsonArray()));
+        QCOMPARE(current.value("generated"), QJsonValue(QJsonObject()));
+        QCOMPARE(current.value("newShots"), QJsonValue(QJsonArray()));
+        QVERIFY(setAsideFiles().isEmpty());
+
+        // What was saved loads back into a new model unchanged.
+        WorkbenchModel again;
+        again.loadDraftFromDisk();
+        again.saveDraftToDisk();
+        QCOMPARE(savedDraft(), draft);
+    }
+
+    void loadRestoresTheCurrentProduct()
+    {
+        writeDraft(draftJson(
+            {productJson("o1", "一"), productJson("o2", "二")}, "o2",
+            {{"o1", snapshotJson("one")},
+             {"o2", snapshotJson("two", {{"generated", QJsonObject{{"0", QJsonObject{{"src", "data:a"}, {"extra", 1}}},
+                                                                  {"3", QJsonObject{{"src", "https://b"}}}}},
+                                         {"newShots", QJsonArray{3, 3, 0.9}},
+                                         {"refIndex", 2.9},
+                                         {"activeShot", -1.5}})}}));
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+
+        QCOMPARE(model.productList(), (QList<ProductRow>{productRow("o1", "一"), productRow("o2", "二")}));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("o2"));
+        QCOMPARE(model.productName(), QStringLiteral("two"));
+        QCOMPARE(model.title(), QStringLiteral("two-t"));
+        QCOMPARE(model.category(), QStringLiteral("toys"));
+        QCOMPARE(model.linkGroup(), QStringLiteral("g"));
+        QCOMPARE(model.uploaded(), (QStringList{"data:1", "data:2"}));
+        QCOMPARE(model.generated().keys(), (QList<int>{0, 3}));
+        QCOMPARE(model.generatedSource(3), QStringLiteral("https://b"));
+        QCOMPARE(model.newShots(), (QSet<int>{0, 3}));
+        QCOMPARE(model.refIndex(), 2);
+        QCOMPARE(model.activeShot(), -1);
+        QCOMPARE(model.compareMode(), QStringLiteral("after"));
+        QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
+        QCOMPARE(model.sliderPct(), 30.5);
+        QCOMPARE(model.productVideoUrl(), QStringLiteral("https://v/two"));
+        QCOMPARE(model.snapshots().keys(), (QStringList{"o1", "o2"}));
+        // Settings that belong to no product keep their initial values.
+        QCOMPARE(model.platform(), QStringLiteral("taobao"));
+        QCOMPARE(model.mainCount(), 5);
+    }
+
+    void currentProductWithoutSnapshotRestoresNothing()
+    {
+        writeDraft(draftJson({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}}));
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+        QCOMPARE(model.productList().size(), 1);
+        QCOMPARE(model.currentOfferId(), QString());
+        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QCOMPARE(model.snapshots().keys(), QStringList{"__current__"});
+
+        // With no product open the "__current__" entry is the live state.
+        writeDraft(draftJson({}, "", {{"__current__", snapshotJson("cur")}}));
+        WorkbenchModel fresh;
+        fresh.loadDraftFromDisk();
+        QCOMPARE(fresh.productName(), QStringLiteral("cur"));
+        QCOMPARE(fresh.currentOfferId(), QString());
+    }
+
+    void unreadableDraftIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto row = [](const char *tag, const QJsonObject &draft) {
+            QTest::newRow(tag) << QJsonDocument(draft).toJson(QJsonDocument::Compact);
+        };
+        const QJsonArray products{productJson("o1", "一")};
+        const auto withSnapshot = [&](const QJsonObject &changes) {
+            return draftJson(products, "o1", {{"o1", snapshotJson("x", changes)}});
+        };
+        QTest::newRow("not json") << QByteArray("{\"productList\":[");
+        QTest::newRow("top-level array") << QByteArray("[]");
+        QTest::newRow("empty file") << QByteArray();
+        row("no productVideoUrl", withSnapshot({{"productVideoUrl", missing}}));
+        row("null title", withSnapshot({{"title", QJsonValue::Null}}));
+        row("refIndex as text", withSnapshot({{"refIndex", "1"}}));
+        row("refIndex past int", withSnapshot({{"refIndex", 3e9}}));
+        row("activeShot huge", withSnapshot({{"activeShot", 1e300}}));
+        row("newShots past int", withSnapshot({{"newShots", QJsonArray{-3e9}}}));
+        row("newShots text", withSnapshot({{"newShots", QJsonArray{"1"}}}));
+        row("sliderPct text", withSnapshot({{"sliderPct", "50"}}));
+        row("uploaded number", withSnapshot({{"uploaded", QJsonArray{"data:1", 2}}}));
+        row("generated letter", withSnapshot({{"generated", QJsonObject{{"a", QJsonObject{{"src", "x"}}}}}}));
+        row("generated spaced", withSnapshot({{"generated", QJsonObject{{" 1", QJsonObject{{"src", "x"}}}}}}));
+        row("src number", withSnapshot({{"generated", QJsonObject{{"0", QJsonObject{{"src", 1}}}}}}));
+        row("src missing", withSnapshot({{"generated", QJsonObject{{"0", QJsonObject{}}}}}));
+        row("product without region", draftJson({QJsonObject{{"offerId", "o"}}}, "", {}));
+        row("product null", draftJson({QJsonValue::Null}, "", {}));
+        row("currentOfferId null", QJsonObject{{"productList", products}, {"currentOfferId", QJsonValue::Null},
+                                               {"snapshots", QJsonObject()}});
+        row("no snapshots", QJsonObject{{"productList", products}, {"currentOfferId", ""}});
+        QByteArray huge = QJsonDocument(withSnapshot({})).toJson(QJsonDocument::Compact);
+        huge.replace("\"refIndex\":1", "\"refIndex\":1e400");
+        QTest::newRow("refIndex infinite") << huge;
+    }
+
+    // A draft that exists but cannot be read loads nothing, and the next save
+    // moves it aside instead of overwriting it.
+    void unreadableDraftIsSetAside()
+    {
+        QFETCH(QByteArray, bytes);
+        writeDraft(bytes);
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+        QVERIFY(model.productList().isEmpty());
+        QCOMPARE(model.currentOfferId(), QString());
+        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QCOMPARE(model.refIndex(), 0);
+        QVERIFY(model.snapshots().isEmpty());
+        QCOMPARE(draftBytes(), bytes);
+
+        model.saveDraftToDisk();
+        const QStringList aside = setAsideFiles();
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral(R"(^workbench-draft\.json\.unreadable-\d{8}T\d{6}Z$)"))
+                    .match(aside.first())
+                    .hasMatch());
+        QFile kept(TestSupport::clientFolderPath() + QLatin1Char('/') + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(savedDraft().value("snapshots").toObject().keys(), QStringList{"__current__"});
+
+        // Only the draft read at launch is set aside; later saves just write.
+        model.saveDraftToDisk();
+        QCOMPARE(setAsideFiles().size(), 1);
+        QVERIFY(TestSupport::logEvents().contains(QStringLiteral("draft_set_aside ") + aside.first()));
+    }
+
+    void switchingBetweenStoredProducts()
+    {
+        writeDraft(draftJson({productJson("A", "甲"), productJson("B", "乙")}, "A",
+                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+        model.setProductName(QStringLiteral("a edited"));
+        model.setGenerated({{4, GenImage(QStringLiteral("data:new"))}});
+        model.setProductListOpen(true);
+        model.setCopyEnText(QStringLiteral("english"));
+
+        model.loadProduct(productRow("B", "乙"));
+        QCOMPARE(model.productListOpen(), false);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+        QCOMPARE(model.productName(), QStringLiteral("b"));
+        QCOMPARE(model.toast(), QStringLiteral("已切换到「乙」"));
+        QCOMPARE(model.copyEnText(), QStringLiteral("english"));
+        QJsonObject saved = savedDraft();
+        QCOMPARE(saved.value("currentOfferId"), QJsonValue(QStringLiteral("B")));
+        QCOMPARE(member(saved, {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("a edited")));
+        QCOMPARE(member(saved, {"snapshots", "A", "generated"}), QJsonValue(QJsonObject{{"4", QJsonObject{{"src", "data:new"}}}}));
+
+        model.setProductName(QStringLiteral("b edited"));
+        model.loadProduct(productRow("A", QString()));
+        QCOMPARE(model.productName(), QStringLiteral("a edited"));
+        QCOMPARE(model.generated().keys(), QList<int>{4});
+        QCOMPARE(model.toast(), QStringLiteral("已切换到「商品」"));
+        saved = savedDraft();
+        QCOMPARE(saved.value("currentOfferId"), QJsonValue(QStringLiteral("A")));
+        QCOMPARE(member(saved, {"snapshots", "B", "productName"}), QJsonValue(QStringLiteral("b edited")));
+    }
+
+    void clickingTheOpenProductOnlyClosesTheList()
+    {
+        writeDraft(draftJson({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+        QVERIFY(QFile::remove(draftPath()));
+        model.setProductListOpen(true);
+        model.setProductName(QStringLiteral("typed"));
+        model.loadProduct(productRow("A", "甲"));
+        QCOMPARE(model.productListOpen(), false);
+        QCOMPARE(model.toast(), QString());
+        QCOMPARE(model.productName(), QStringLiteral("typed"));
+        QVERIFY(!QFile::exists(draftPath()));
+        QCOMPARE(model.snapshots().value("A").productName, QStringLiteral("a"));
+    }
+
+    void nothingHappensWhileCollecting()
+    {
+        WorkbenchModel model;
+        model.setCollecting(true);
+        model.setProductListOpen(true);
+        model.loadProduct(productRow("A", "甲", "https://x"));
+        QVERIFY(model.productListOpen());
+        QCOMPARE(model.currentOfferId(), QString());
+        QCOMPARE(model.toast(), QString());
+    }
+
+    void productWithoutSnapshotOrLink()
+    {
+        WorkbenchModel model;
+        model.setProductList({productRow("A", "甲"), productRow("B", "乙")});
+        // Leaving no product stores nothing.
+        model.loadProduct(productRow("A", "甲"));
+        QCOMPARE(model.toast(), QStringLiteral("该商品没有链接，无法采集"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        QVERIFY(model.snapshots().isEmpty());
+
+        model.setUploaded({QStringLiteral("data:photo")});
+        model.setProductListOpen(true);
+        model.loadProduct(productRow("B", "乙"));
+        QCOMPARE(model.toast(), QStringLiteral("该商品没有链接，无法采集"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+        QCOMPARE(model.productListOpen(), false);
+        QCOMPARE(model.uploaded(), QStringList{"data:photo"});
+        QCOMPARE(model.snapshots().value("A").uploaded, QStringList{"data:photo"});
+        QVERIFY(!QFile::exists(draftPath()));
+    }
+
+    void productWithLinkStartsFromNothing()
+    {
+        WorkbenchModel model;
+        model.setUploaded({QStringLiteral("data:photo")});
+        model.setGenerated({{1, GenImage(QStringLiteral("data:g"))}});
+        model.setActiveShot(1);
+        model.loadProduct(productRow("A", "甲", "https://detail.1688.com/offer/1.html"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        QVERIFY(model.uploaded().isEmpty());
+        QVERIFY(model.generated().isEmpty());
+        QCOMPARE(model.activeShot(), 0);
+        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+    }
+
+    void savesLeaveTheSnapshotMapAlone()
+    {
+        // "__current__" read at launch is written back unchanged once a product is open.
+        writeDraft(draftJson({productJson("A", "甲")}, "", {{"__current__", snapshotJson("cur")}}));
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+        model.loadProduct(productRow("A", "甲"));
+        model.setProductName(QStringLiteral("live"));
+        model.saveDraftToDisk();
+        model.saveDraftToDisk();
+        QJsonObject saved = savedDraft();
+        QCOMPARE(member(saved, {"snapshots", "__current__", "productName"}), QJsonValue(QStringLiteral("cur")));
+        QCOMPARE(member(saved, {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("live")));
+        QCOMPARE(model.snapshots().keys(), QStringList{"__current__"});
+
+        // Without it at launch, no "__current__" is written once a product is open.
+        TestSupport::wipeClientState();
+        WorkbenchModel other;
+        other.loadDraftFromDisk();
+        other.saveDraftToDisk();
+        other.loadProduct(productRow("A", "甲"));
+        other.saveDraftToDisk();
+        QCOMPARE(savedDraft().value("snapshots").toObject().keys(), QStringList{"A"});
+    }
+};
+
+MAVELO_TEST_MAIN(TestWorkbenchDraft)
+#include "tst_workbenchdraft.moc"

@@ -1,0 +1,637 @@
+#include "TestSupport.h"
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// A prompt-script folder whose preset "lunebo" has the groups A, B and C; the
+// matcher picks B for any text holding "bee".
+class GroupScripts
+{
+public:
+    GroupScripts()
+    {
+        write(QStringLiteral("prompt-templates.js"), R"JS(
+var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', visualGroups: [
+  { key: 'a', name: 'Alpha', base: '#111111', main: '#222222', accent: '#333333', text: '#444444' },
+  { key: 'b', name: 'Bee', base: '#AA0000' } ],
+  defaultGroup: { key: 'c', name: 'Sea', base: '#0000CC' } } ] };
+)JS");
+        write(QStringLiteral("prompt-engine.js"), R"JS(
+var MaveloPromptEngine = { version: '1',
+  resolveHierarchy: function() { return { productSubject: 'x' }; },
+  buildPrompt: function() { return 'p'; },
+  matchShopGroup: function(preset, text) { return text.indexOf('bee') >= 0 ? preset.visualGroups[1] : null; } };
+)JS");
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    void write(const QString &name, const char *content)
+    {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QTemporaryDir m_dir;
+};
+
+QMetaProperty metaProperty(const QObject &object, const char *name)
+{
+    const int index = object.metaObject()->indexOfProperty(name);
+    return index < 0 ? QMetaProperty() : object.metaObject()->property(index);
+}
+
+// How many times a property's change signal fires while `action` runs.
+int announcements(WorkbenchModel &model, const char *name, const std::function<void()> &action)
+{
+    const QMetaProperty prop = metaProperty(model, name);
+    if (!prop.hasNotifySignal())
+        return -1;
+    QSignalSpy spy(&model, prop.notifySignal());
+    action();
+    return int(spy.count());
+}
+
+GenImage image(const QString &src)
+{
+    return GenImage(src);
+}
+
+}
+
+class TestWorkbenchModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::wipeClientState(); }
+
+    void freshModelHoldsInitialValues_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char *name, const QVariant &value) { QTest::newRow(name) << name << value; };
+        const QString empty;
+        row("platform", QStringLiteral("taobao"));
+        row("shopPreset", QStringLiteral("lunebo"));
+        row("linkGroup", empty);
+        row("category", QStringLiteral("baby"));
+        row("comp", QStringLiteral("top"));
+        row("mainRatio", QStringLiteral("1:1"));
+        row("withText", true);
+        row("refStrength", 72);
+        row("tkUGC", false);
+        row("refKeep", QStringLiteral("product"));
+        row("customPrompt", empty);
+        row("posterStyle", QStringLiteral("promo"));
+        row("batchAnchor", true);
+        row("copyEnText", empty);
+        row("copyEnBusy", false);
+        row("productName", QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        row("title", QStringLiteral("宝宝专属活动区"));
+        row("subtitle", QStringLiteral("宽敞空间 安心陪伴"));
+        row("pointsText", QStringLiteral("透气网布\n加固连接\n可视陪伴"));
+        row("proof", empty);
+        row("uploaded", QStringList());
+        row("refIndex", 0);
+        row("generated", QVariantMap());
+        row("activeShot", 0);
+        row("newShots", QVariant::fromValue(QList<int>()));
+        row("compareMode", QStringLiteral("before"));
+        row("canvasMode", QStringLiteral("result"));
+        row("generating", false);
+        row("genProgress", 0.0);
+        row("filmTab", QStringLiteral("strip"));
+        row("toast", empty);
+        row("linkInput", empty);
+        row("collecting", false);
+        row("userPoints", 0);
+        row("tierName", empty);
+        row("tierKey", empty);
+        row("monthQuota", 0);
+        row("monthUsed", 0);
+        row("sliderPct", 50.0);
+        row("productListOpen", false);
+        row("currentOfferId", empty);
+        row("activeType", QStringLiteral("main"));
+        row("skuList", QStringList());
+        row("skuSelected", empty);
+        row("skuGenerated", QVariantMap());
+        row("skuViewMode", QStringLiteral("before"));
+        row("skuSliderPct", 50.0);
+        row("detailLongImage", empty);
+        row("detailPlan", QVariantMap());
+        row("detailPlanBusy", false);
+        row("detailViewMode", QStringLiteral("result"));
+        row("detailSliderPct", 50.0);
+        row("sourceDetailImages", QStringList());
+        row("skuMeta", QVariantMap());
+        row("posterImage", empty);
+        row("copyBusy", false);
+        row("videoStyle", QStringLiteral("product"));
+        row("videoAspect", QStringLiteral("9:16"));
+        row("productVideoUrl", empty);
+        row("batchBusy", false);
+        row("batchStage", empty);
+        row("batchIndex", 0);
+        row("batchTotal", 0);
+        row("videoGenBusy", false);
+        row("videoStage", empty);
+        row("videoResultUrl", empty);
+        // Derived values of the initial state.
+        row("mainCount", 5);
+        row("filmstripHint", QStringLiteral("5 张 · 第⑤张白底图"));
+        row("luneboActive", true);
+        row("isDomesticFive", true);
+        row("isTikTok", false);
+        row("refStrengthWord", QStringLiteral("稳健还原"));
+        row("points", QStringList{QStringLiteral("透气网布"), QStringLiteral("加固连接"), QStringLiteral("可视陪伴")});
+        row("visualGroupAuto", true);
+        row("posterStyleDesc", QStringLiteral("国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出"));
+        row("aspectText", QStringLiteral("9:16 竖版"));
+        row("videoFrame", empty);
+    }
+
+    void freshModelHoldsInitialValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, expected);
+        WorkbenchModel model;
+        const QMetaProperty prop = metaProperty(model, name.toLatin1().constData());
+        QVERIFY2(prop.isValid(), qPrintable(name));
+        QVERIFY2(prop.hasNotifySignal(), qPrintable(name));
+        QCOMPARE(prop.read(&model), expected);
+    }
+
+    void freshModelListsAndTables()
+    {
+        WorkbenchModel model;
+        QVERIFY(model.genQueue().isEmpty() && model.genHistory().isEmpty() && model.productList().isEmpty());
+        QVERIFY(model.detailGen().isEmpty() && model.detailQueue().isEmpty() && model.videoHistory().isEmpty());
+        QVERIFY(model.snapshots().isEmpty());
+        QCOMPARE(model.shots().first().sub, QStringLiteral("搜索点击首图"));
+        QCOMPARE(model.keepObj().label, QStringLiteral("锁定产品"));
+
+        QStringList tabs;
+        for (const PlatformTab &tab : model.platforms())
+            tabs << tab.key + QLatin1Char('=') + tab.name + (tab.cross ? QStringLiteral("+") : QString());
+        QCOMPARE(tabs, (QStringList{QStringLiteral("taobao=淘宝/天猫"), QStringLiteral("pdd=拼多多"),
+                                    QStringLiteral("douyin=抖店"), QStringLiteral("tiktok=TikTok+")}));
+
+        // A second model has equal tabs under new identities; the shot tables keep theirs.
+        WorkbenchModel other;
+        for (qsizetype i = 0; i < tabs.size(); ++i)
+            QVERIFY(other.platforms().at(i).id != model.platforms().at(i).id);
+        QCOMPARE(other.shots().first().id, model.shots().first().id);
+        QVERIFY(Shot(QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("s")).id
+                != Shot(QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("s")).id);
+    }
+
+    // Every writable property announces every assignment, also of the value it holds.
+    void everyAssignmentAnnounces()
+    {
+        WorkbenchModel model;
+        const QMetaObject *meta = model.metaObject();
+        int checked = 0;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty prop = meta->property(i);
+            if (!prop.isWritable())
+                continue;
+            const QVariant value = prop.read(&model);
+            const int count = announcements(model, prop.name(), [&] {
+                prop.write(&model, value);
+                prop.write(&model, value);
+            });
+            QVERIFY2(count == 2, prop.name());
+            ++checked;
+        }
+        QVERIFY(checked > 50);
+
+        // The operations' own writes announce too, in-place changes included.
+        QCOMPARE(announcements(model, "platform", [&] { model.setPlatform(QStringLiteral("taobao")); }), 1);
+        QCOMPARE(announcements(model, "detailPlan", [&] { model.setDetailPlanText(QStringLiteral("detailHero"), {}); }),
+                 1);
+        QCOMPARE(model.detailPlanView().value(QStringLiteral("detailHero")), QVariant(QString()));
+    }
+
+    void derivedValuesFollowTheirInputs_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("derived");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char *tag, const char *input, const QVariant &value, const char *derived,
+                            const QVariant &expected) {
+            QTest::newRow(tag) << input << value << derived << expected;
+        };
+        row("platform shots", "platform", QStringLiteral("tiktok"), "mainCount", 9);
+        row("platform hint", "platform", QStringLiteral("tiktok"), "filmstripHint",
+            QStringLiteral("9 张 · TikTok 跨境套图 · 首图白底"));
+        row("platform tiktok", "platform", QStringLiteral("tiktok"), "isTikTok", true);
+        row("platform domestic", "platform", QStringLiteral("pdd"), "isDomesticFive", true);
+        row("preset shots", "shopPreset", QString(), "mainCount", 6);
+        row("preset hint", "shopPreset", QString(), "filmstripHint", QStringLiteral("6 张 · 第⑤张白底图"));
+        row("preset flag", "shopPreset", QString(), "luneboActive", false);
+        row("preset domestic", "shopPreset", QString(), "isDomesticFive", false);
+        row("preset group", "shopPreset", QString(), "visualGroupName", QString());
+        row("shot", "activeShot", 2, "curShot", QStringLiteral("核心卖点图"));
+        row("shot outside", "activeShot", 7, "curShot", QStringLiteral("搜索点击首图"));
+        row("preset shot", "shopPreset", QString(), "curShot", QStringLiteral("卖点主图"));
+        row("keep", "refKeep", QStringLiteral("shape"), "keepObj", QStringLiteral("保留版型"));
+        row("keep unknown", "refKeep", QStringLiteral("nope"), "keepObj", QStringLiteral("锁定产品"));
+        row("poster", "posterStyle", QStringLiteral("dark"), "posterStyleDesc",
+            QStringLiteral("高客单品牌感，暗调背景、质感光影、高级氛围"));
+        row("poster unknown", "posterStyle", QStringLiteral("nope"), "posterStyleDesc",
+            QStringLiteral("国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出"));
+        row("strength", "refStrength", 90, "refStrengthWord", QStringLiteral("高度还原"));
+        row("points", "pointsText", QStringLiteral("x/y"), "points", QStringList{QStringLiteral("x"), QStringLiteral("y")});
+        row("group auto", "linkGroup", QStringLiteral("a"), "visualGroupAuto", false);
+        row("group chosen", "linkGroup", QStringLiteral("a"), "visualGroupName", QStringLiteral("Alpha"));
+        row("group key", "linkGroup", QStringLiteral("a"), "matchedGroupKey", QStringLiteral("a"));
+        row("group by name", "productName", QStringLiteral("bee box"), "visualGroupName", QStringLiteral("Bee"));
+        row("group by title", "title", QStringLiteral("bee"), "matchedGroupKey", QStringLiteral("b"));
+        row("sku name", "skuSelected", QStringLiteral("s1"), "skuSelectedName", QStringLiteral("Red"));
+        row("aspect", "videoAspect", QStringLiteral("16:9"), "aspectText", QStringLiteral("16:9 横版"));
+        row("frame photos", "uploaded", QStringList{QString(), QStringLiteral("p2")}, "videoFrame", QStringLiteral("p2"));
+        row("frame sku", "skuList", QStringList{QStringLiteral("s1")}, "videoFrame", QStringLiteral("s1"));
+    }
+
+    void derivedValuesFollowTheirInputs()
+    {
+        QFETCH(QString, input);
+        QFETCH(QVariant, value);
+        QFETCH(QString, derived);
+        QFETCH(QVariant, expected);
+        GroupScripts scripts;
+        PromptEngine engine(scripts.path());
+        WorkbenchModel model;
+        model.usePromptEngine(engine);
+        model.setSkuMeta({{QStringLiteral("s1"), SkuMeta(QStringLiteral("Red"), QStringLiteral("9.9"))}});
+
+        const int count = announcements(model, derived.toLatin1().constData(), [&] {
+            if (input == QLatin1String("platform"))
+                model.setPlatform(value.toString());
+            else
+                QVERIFY(metaProperty(model, input.toLatin1().constData()).write(&model, value));
+        });
+        QVERIFY2(count >= 1, qPrintable(derived));
+        QVariant actual = metaProperty(model, derived.toLatin1().constData()).read(&model);
+        if (derived == QLatin1String("curShot"))
+            actual = actual.value<Shot>().sub;
+        else if (derived == QLatin1String("keepObj"))
+            actual = actual.value<KeepOption>().label;
+        QCOMPARE(actual, expected);
+    }
+
+    void shotSetChangesClearResults_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("preset");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<int>("shots");
+        QTest::newRow("taobao to pdd") << "taobao" << true << "pdd" << false << 5;
+        QTest::newRow("pdd to tiktok") << "pdd" << true << "tiktok" << true << 9;
+        QTest::newRow("tiktok to douyin") << "tiktok" << true << "douyin" << true << 5;
+        QTest::newRow("same key") << "taobao" << true << "taobao" << false << 5;
+        QTest::newRow("preset off, domestic") << "pdd" << false << "douyin" << false << 6;
+        QTest::newRow("unknown platform") << "taobao" << false << "amazon" << false << 6;
+        QTest::newRow("toggle on taobao") << "taobao" << true << "toggle" << true << 6;
+        QTest::newRow("toggle back on") << "taobao" << false << "toggle" << true << 5;
+        QTest::newRow("toggle on tiktok") << "tiktok" << true << "toggle" << false << 9;
+    }
+
+    void shotSetChangesClearResults()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, preset);
+        QFETCH(QString, action);
+        QFETCH(bool, cleared);
+        QFETCH(int, shots);
+        WorkbenchModel model;
+        model.assignPlatform(from);
+        model.setShopPreset(preset ? QStringLiteral("lunebo") : QString());
+        model.setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
+        model.setNewShots({3});
+        model.setActiveShot(3);
+        model.setCompareMode(QStringLiteral("after"));
+        model.setCanvasMode(QStringLiteral("compare"));
+        model.setTkUGC(true);
+
+        if (action == QLatin1String("toggle"))
+            model.toggleDomesticPreset();
+        else
+            model.setPlatform(action);
+
+        QCOMPARE(model.mainCount(), shots);
+        QCOMPARE(model.generated().isEmpty(), cleared);
+        QCOMPARE(model.newShots().isEmpty(), cleared);
+        QCOMPARE(model.activeShot(), cleared ? 0 : 3);
+        QCOMPARE(model.compareMode(), cleared ? QStringLiteral("before") : QStringLiteral("after"));
+        QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
+        QVERIFY(model.tkUGC());
+        if (action == QLatin1String("toggle"))
+            QCOMPARE(model.luneboActive(), !preset);
+        else
+            QCOMPARE(model.platform(), action);
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("every separator") << QStringLiteral("A·B、C,D，E|F/G\n  H  \n\n")
+                                         << QStringList{"A", "B", "C", "D", "E", "F", "G", "H"};
+        QTest::newRow("runs and wide spaces") << QStringLiteral("A ·B、、C / \u3000D\t") << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("crlf lines") << QStringLiteral("一\r\n二") << QStringList{"一", "二"};
+        QTest::newRow("repeats stay") << QStringLiteral("x,x") << QStringList{"x", "x"};
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("separators only") << QStringLiteral(" / ,\n· ") << QStringList();
+    }
+
+    void points()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        WorkbenchModel model;
+        model.setPointsText(text);
+        QCOMPARE(model.points(), expected);
+    }
+
+    void refStrengthWord_data()
+    {
+        QTest::addColumn<int>("strength");
+        QTest::addColumn<QString>("word");
+        for (const auto &[strength, word] : std::initializer_list<std::pair<int, const char *>>{
+                 {150, "高度还原"}, {80, "高度还原"}, {79, "稳健还原"}, {55, "稳健还原"}, {54, "中等自由"},
+                 {35, "中等自由"}, {34, "大幅再创作"}, {0, "大幅再创作"}, {-5, "大幅再创作"}})
+            QTest::addRow("%d", strength) << strength << QString::fromUtf8(word);
+    }
+
+    void refStrengthWord()
+    {
+        QFETCH(int, strength);
+        QFETCH(QString, word);
+        WorkbenchModel model;
+        model.setRefStrength(strength);
+        QCOMPARE(model.refStrengthWord(), word);
+    }
+
+    void promptContextKeysAndTypes()
+    {
+        WorkbenchModel model;
+        model.setRefKeep(QStringLiteral("compose"));
+        const QVariantMap ctx = model.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底图"), false,
+                                                  QStringLiteral("c"), true, QStringLiteral("3:4"),
+                                                  QStringLiteral("参考图1"));
+        QCOMPARE(ctx.size(), 21);
+        QVERIFY(!ctx.contains(QStringLiteral("hierarchy")));
+        const QJsonObject json = QJsonObject::fromVariantMap(ctx);
+        const QStringList strings{"categoryKey", "platformKey", "compKey", "mainRatio", "copyTitle", "copySubtitle",
+                                  "custom", "shotKey", "shopPresetKey", "linkGroupKey", "shotSub", "refName"};
+        for (const QString &key : strings)
+            QVERIFY2(json.value(key).isString(), qPrintable(key));
+        for (const char *key : {"isSellingPointShot", "hasStyleAnchor", "withText", "tkUGC"})
+            QVERIFY2(ctx.value(QLatin1String(key)).typeId() == QMetaType::Bool, key);
+        QCOMPARE(ctx.value(QStringLiteral("refStrength")).typeId(), int(QMetaType::Int));
+        QCOMPARE(ctx.value(QStringLiteral("refStrength")).toInt(), 72);
+        QCOMPARE(json.value(QStringLiteral("hasStyleAnchor")), QJsonValue(true));
+        QCOMPARE(json.value(QStringLiteral("withText")), QJsonValue(false));
+        QCOMPARE(json.value(QStringLiteral("isSellingPointShot")), QJsonValue(false));
+        QCOMPARE(json.value(QStringLiteral("mainRatio")), QJsonValue(QStringLiteral("3:4")));
+        QCOMPARE(json.value(QStringLiteral("linkGroupKey")), QJsonValue(QString()));
+        QCOMPARE(json.value(QStringLiteral("keep")).toObject().keys(), (QStringList{"en", "prompt"}));
+        QCOMPARE(json.value(QStringLiteral("keep"))[QStringLiteral("prompt")].toString(),
+                 QStringLiteral("以参考图的角度与构图为参考，重新精修产品的商业摄影表现，"));
+
+        const QJsonObject breakdown = json.value(QStringLiteral("breakdown")).toObject();
+        QCOMPARE(breakdown.size(), 8);
+        QCOMPARE(breakdown.value(QStringLiteral("proof")), QJsonValue(QStringLiteral("透气网布 · 加固连接 · 可视陪伴")));
+        for (const char *key : {"productLook", "audience", "pain", "scene", "tone", "constraint"})
+            QCOMPARE(breakdown.value(QLatin1String(key)), QJsonValue(QString()));
+        const QJsonObject copy = json.value(QStringLiteral("copy")).toObject();
+        QCOMPARE(copy.size(), 7);
+        QCOMPARE(copy.value(QStringLiteral("productTitle")), QJsonValue(model.productName()));
+        QCOMPARE(copy.value(QStringLiteral("points")).toArray().first(),
+                 QJsonValue(QJsonObject{{QStringLiteral("text"), QStringLiteral("透气网布")}}));
+        QCOMPARE(json.value(QStringLiteral("copyPoints")).toArray().size(), 3);
+
+        // A proof of its own stands alone; no points leave both lists empty.
+        model.setProof(QStringLiteral("证书"));
+        model.setPointsText(QString());
+        const QVariantMap bare = model.buildCtxRaw({}, {}, true, {}, false, {}, {});
+        QCOMPARE(bare.value(QStringLiteral("breakdown")).toMap().value(QStringLiteral("proof")),
+                 QVariant(QStringLiteral("证书")));
+        QVERIFY(bare.value(QStringLiteral("copyPoints")).toStringList().isEmpty());
+        QVERIFY(bare.value(QStringLiteral("copy")).toMap().value(QStringLiteral("points")).toList().isEmpty());
+    }
+
+    void sellingShotsAreMarked()
+    {
+        WorkbenchModel model;
+        model.setShopPreset(QString());
+        QList<bool> marks;
+        for (const Shot &shot : model.shots())
+            marks << model.buildCtxRaw(shot.key, shot.sub, true, {}, false, {}, {})
+                         .value(QStringLiteral("isSellingPointShot"))
+                         .toBool();
+        QCOMPARE(marks, (QList<bool>{true, false, false, false, false, true}));
+    }
+
+    void colorFromHex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("rgb");
+        QTest::newRow("red") << QStringLiteral("#FF0000") << QList<int>{255, 0, 0};
+        QTest::newRow("bare") << QStringLiteral("ff0000") << QList<int>{255, 0, 0};
+        QTest::newRow("marks and blanks") << QStringLiteral(" ##FF0000# ") << QList<int>{255, 0, 0};
+        QTest::newRow("margin") << QStringLiteral("#FFF8EF") << QList<int>{255, 248, 239};
+        QTest::newRow("three digits") << QStringLiteral("#FFF") << QList<int>{0, 15, 255};
+        QTest::newRow("stops at G") << QStringLiteral("#12G456") << QList<int>{0, 0, 0x12};
+        QTest::newRow("eight digits") << QStringLiteral("#AABBCCDD") << QList<int>{0xBB, 0xCC, 0xDD};
+        QTest::newRow("prefix") << QStringLiteral("#0x00FF00") << QList<int>{0, 255, 0};
+        QTest::newRow("space before number") << QStringLiteral("#\t0000FF") << QList<int>{0, 0, 255};
+        QTest::newRow("no digits") << QStringLiteral("zz0000") << QList<int>{0, 0, 0};
+        QTest::newRow("empty") << QString() << QList<int>{0, 0, 0};
+        QTest::newRow("lone mark") << QStringLiteral("#") << QList<int>{0, 0, 0};
+        QTest::newRow("past 64 bits") << QStringLiteral("#123456789ABCDEF0123") << QList<int>{255, 255, 255};
+    }
+
+    void colorFromHex()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, rgb);
+        const QColor color = WorkbenchModel::colorFromHex(text);
+        QCOMPARE((QList<int>{color.red(), color.green(), color.blue()}), rgb);
+        QCOMPARE(color.alphaF(), 1.0f);
+        QCOMPARE(color.spec(), QColor::Rgb);
+        QCOMPARE(color.greenF(), rgb.at(1) / 255.0f);
+    }
+
+    void imageSourceFrom_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("text") << QJsonValue(QStringLiteral("https://a/b.jpg")) << QStringLiteral("https://a/b.jpg");
+        QTest::newRow("scheme-relative, blanks")
+            << QJsonValue(QStringLiteral(" \t//img.cn/x.png\u3000")) << QStringLiteral("https://img.cn/x.png");
+        QTest::newRow("line breaks stay") << QJsonValue(QStringLiteral("\nx")) << QStringLiteral("\nx");
+        QTest::newRow("first non-empty key")
+            << QJsonValue(QJsonObject{{"url", ""}, {"src", "http://s"}, {"thumb", "http://t"}, {"image", 5}})
+            << QStringLiteral("http://s");
+        QTest::newRow("key order")
+            << QJsonValue(QJsonObject{{"thumbnail", "http://z"}, {"dataUrl", "data:image/png;base64,AA"}})
+            << QStringLiteral("data:image/png;base64,AA");
+        QTest::newRow("no key") << QJsonValue(QJsonObject{{"other", "http://x"}}) << QString();
+        QTest::newRow("number") << QJsonValue(3) << QString();
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QString();
+        QTest::newRow("array") << QJsonValue(QJsonArray{"http://x"}) << QString();
+    }
+
+    void imageSourceFrom()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, source);
+        QCOMPARE(WorkbenchModel::imageSourceFrom(value), source);
+    }
+
+    void collectedPhotosAndSkuPictures()
+    {
+        QJsonArray many;
+        for (int i = 0; i < 30; ++i)
+            many.append(QStringLiteral("http://p/%1").arg(i));
+        const QJsonObject product{
+            {"imageUrl", "//main"},
+            {"images", QJsonArray{"http://a", "HTTP://caps", "rel/path", "", QJsonObject{{"img", "data:x"}}}},
+            {"detailImages", QJsonArray{"http://a", "http://d"}},
+            {"itemImages", many},
+        };
+        QCOMPARE(WorkbenchModel::collectedImageSources(product),
+                 (QStringList{"https://main", "http://a", "data:x", "http://d", "http://p/0", "http://p/1", "http://p/2",
+                              "http://p/3", "http://p/4", "http://p/5", "http://p/6", "http://p/7"}));
+        // Without "skuImages" the item pictures serve, the first 24.
+        const QStringList sku = WorkbenchModel::skuSourcesFrom(product);
+        QCOMPARE(sku.size(), 24);
+        QCOMPARE(sku.last(), QStringLiteral("http://p/23"));
+
+        QJsonObject withSku = product;
+        withSku.insert(QStringLiteral("skuImages"), QJsonArray());
+        QVERIFY(WorkbenchModel::skuSourcesFrom(withSku).isEmpty());
+        withSku.insert(QStringLiteral("skuImages"), QJsonArray{"//s", "//s", "ftp://x"});
+        QCOMPARE(WorkbenchModel::skuSourcesFrom(withSku), QStringList{"https://s"});
+
+        // A usable data URL is the main photo; one that names nothing gives way to the link.
+        QCOMPARE(WorkbenchModel::collectedImageSources({{"imageDataUrl", "data:m"}, {"imageUrl", "http://u"}}),
+                 QStringList{"data:m"});
+        QCOMPARE(WorkbenchModel::collectedImageSources({{"imageDataUrl", QJsonValue::Null}, {"imageUrl", "http://u"}}),
+                 QStringList{"http://u"});
+        QVERIFY(WorkbenchModel::collectedImageSources({{"images", "http://not-a-list"}}).isEmpty());
+    }
+
+    void cycleLinkGroup()
+    {
+        GroupScripts scripts;
+        PromptEngine engine(scripts.path());
+        WorkbenchModel model;
+        model.usePromptEngine(engine);
+        QCOMPARE(model.visualGroups().size(), 3);
+
+        // The example product matches nothing: the first press picks the second group.
+        QCOMPARE(model.matchedGroupKey(), QString());
+        QCOMPARE(model.visualGroupName(), QString());
+        QVERIFY(!model.visualGroupPaletteView().isValid());
+        QStringList picked;
+        for (int press = 0; press < 3; ++press) {
+            model.cycleLinkGroup();
+            picked << model.linkGroup() + QLatin1Char('/') + model.toast();
+        }
+        QCOMPARE(picked, (QStringList{QStringLiteral("b/本链接视觉组已切换：Bee"), QStringLiteral("c/本链接视觉组已切换：Sea"),
+                                      QStringLiteral("a/本链接视觉组已切换：Alpha")}));
+        QCOMPARE(model.visualGroupPalette()->swatchHexes(),
+                 (QStringList{"#111111", "#222222", "#333333", "#444444"}));
+
+        // A key the scripts no longer have counts as the first position.
+        model.setLinkGroup(QStringLiteral("gone"));
+        model.cycleLinkGroup();
+        QCOMPARE(model.linkGroup(), QStringLiteral("b"));
+
+        // With the preset off the card's values are empty, but cycling still works.
+        model.toggleDomesticPreset();
+        QCOMPARE(model.visualGroupName(), QString());
+        QVERIFY(!model.visualGroupPalette());
+        model.cycleLinkGroup();
+        QCOMPARE(model.linkGroup(), QStringLiteral("c"));
+
+        // An engine that is not ready has no groups: nothing happens.
+        PromptEngine broken(QString{});
+        model.usePromptEngine(broken);
+        model.setToast(QString());
+        model.cycleLinkGroup();
+        QCOMPARE(model.linkGroup(), QStringLiteral("c"));
+        QCOMPARE(model.toast(), QString());
+    }
+
+    void selectSku()
+    {
+        WorkbenchModel model;
+        model.setSkuGenerated({{QStringLiteral("s2"), image(QStringLiteral("w2"))}});
+        model.selectSku(QStringLiteral("s2"));
+        QCOMPARE(model.skuViewMode(), QStringLiteral("compare"));
+        model.selectSku(QStringLiteral("s1"));
+        QCOMPARE(model.skuSelected(), QStringLiteral("s1"));
+        QCOMPARE(model.skuViewMode(), QStringLiteral("before"));
+    }
+
+    // The page reads fields, lists, maps and records straight from the model.
+    void qmlReadsTheModel()
+    {
+        GroupScripts scripts;
+        PromptEngine prompts(scripts.path());
+        WorkbenchModel model;
+        model.usePromptEngine(prompts);
+        model.setTitle(QStringLiteral("bee"));
+        ProductRow row;
+        row.offerId = QStringLiteral("o1");
+        row.title = QStringLiteral("围栏");
+        model.setProductList({row});
+        model.setGenQueue({GenQueueItem(0, QStringLiteral("主图①"), QStringLiteral("s"), QStringLiteral("done"))});
+        model.setGenerated({{3, image(QStringLiteral("data:three"))}});
+        model.setNewShots({3, 1});
+        model.setGenHistory({GenBatch(QStringLiteral("10:00"), {QStringLiteral("i1"), QStringLiteral("i2")})});
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"QML(
+import QtQml
+import Mavelo
+QtObject {
+    required property WorkbenchModel m
+    property string summary: [m.productList.length, m.productList[0].title, m.genQueue[0].status,
+        m.shots.length, m.shots[4].sub, m.generated["3"].src, m.newShots.join("+"), m.genHistory[0].images[1],
+        m.platforms[3].cross, m.keepOptions[2].key, m.posterStyles.length, m.detailModules[0].title,
+        m.curShot.label, m.toast === "", m.visualGroupName, m.visualGroupPalette.swatchHexes[0]].join("|")
+}
+)QML", QUrl(QStringLiteral("qrc:/test.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("summary").toString(),
+                 QStringLiteral("1|围栏|done|5|白底确认图|data:three|1+3|i2|true|compose|4|首屏海报|主图①|true|Bee|#AA0000"));
+        model.setToast(QStringLiteral("hi"));
+        model.setPlatform(QStringLiteral("tiktok"));
+        QVERIFY(object->property("summary").toString().startsWith(QStringLiteral("1|围栏|done|9|使用场景|")));
+    }
+};
+
+MAVELO_TEST_MAIN(TestWorkbenchModel)
+#include "tst_workbenchmodel.moc"
