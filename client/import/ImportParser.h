@@ -1,0 +1,100 @@
+#pragma once
+
+#include "import/ImportError.h"
+#include "import/ProductRow.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Readers of product-selection sheets (.xlsx, .csv, .txt) and the merge of
+// their rows into the product list. Stateless; everything runs on the caller's
+// thread. The readers raise ImportError with a message for the user.
+namespace ImportParser {
+
+// Sheet files are read whole; larger ones are refused.
+inline constexpr qint64 maxFileBytes = qint64(100) * 1024 * 1024;
+
+// The nine field names in the column order of a sheet without a header row.
+const QStringList &fieldOrder();
+// Header labels of an exported sheet, each mapped to its field name.
+const QHash<QString, QString> &headerMap();
+
+// A record from field values in fieldOrder() order, taken as they stand.
+ProductRow rowFrom(const std::array<QString, 9> &values);
+
+// One product per line: the title (which may hold commas) then eight fixed
+// comma-separated fields. Lines with fewer fields or without a title and an
+// offer ID give nothing. Never fails.
+QList<ProductRow> parseText(QStringView text);
+
+// The first worksheet of a workbook whose members are stored uncompressed.
+QList<ProductRow> parseXlsx(QByteArrayView bytes); // throws ImportError
+
+// Reads one picked sheet file whole and hands it to the reader its extension
+// calls for. An unreadable file gives no rows; a file over maxFileBytes and a
+// broken workbook raise ImportError.
+QList<ProductRow> parseFile(const QString &path); // throws ImportError
+
+struct MergeResult
+{
+    QList<ProductRow> list;
+    int added = 0;
+    int updated = 0;
+};
+
+// Incoming rows replace existing rows of the same offer ID where they stand;
+// new offer IDs are appended in first-seen order; rows without an offer ID are
+// dropped.
+MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &incoming);
+
+// --- building blocks of the readers, open to tests and fuzzers ---
+
+// Removes Unicode space separators and tabs at both ends; line breaks stay.
+QStringView trimSpaces(QStringView text);
+
+// UTF-8 with every invalid sequence replaced by U+FFFD; a byte order mark stays.
+QString decodeUtf8(QByteArrayView bytes);
+
+// The content of one stored member of a ZIP container, or nothing when no
+// member has that name. Asked for "…worksheets/sheet1.xml", it falls back to
+// the worksheet whose name sorts first.
+std::optional<QString> findZipEntry(QByteArrayView bytes, const QString &name); // throws ImportError
+
+// One worksheet row: its cells by 0-based column, sorted and unique; positions
+// below `length` without a cell read as empty text.
+struct SheetRow
+{
+    int length = 0;
+    std::vector<std::pair<int, QString>> cells;
+
+    QString cell(int column) const;
+};
+
+// Turns the text of a shared-string cell's value into the string it stands for.
+using SharedStringLookup = std::function<QString(QStringView index)>; // throws ImportError
+
+// Calls `onRow` for every row of a worksheet's XML, in document order.
+void forEachSheetRow(QStringView xml, const SharedStringLookup &sharedString,
+                     const std::function<void(SheetRow &&)> &onRow);
+QList<SheetRow> parseSheetXmlRows(QStringView xml, const SharedStringLookup &sharedString);
+
+// The strings of xl/sharedStrings.xml in table order.
+QStringList parseSharedStrings(QStringView xml);
+
+// 0-based column of a cell reference such as "B7"; -1 when it has no column
+// letters or names a column past XFD.
+int colLetterToIndex(QStringView reference);
+
+// Replaces the five named and every numeric character reference, in one pass.
+QString decodeXmlEntities(QStringView text);
+
+}

@@ -1,0 +1,458 @@
+// The worksheet reader: a scan of the sheet XML for rows, cells, values and
+// inline texts (there is no XML parser), the shared-string table, and the
+// mapping of columns to product fields by header row or by position.
+
+#include "import/ImportParser.h"
+
+#include <algorithm>
+
+namespace ImportParser {
+
+namespace {
+
+// ICU's \w: letters, marks, decimal digits, connector punctuation, ZWNJ, ZWJ.
+bool isWordCharacter(char32_t c)
+{
+    if (c == 0x200C || c == 0x200D)
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Punctuation_Connector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char32_t codePointAt(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    return c.unicode();
+}
+
+// An index into `text` found from some position on; valid for every later
+// search from a position up to the index found, so a scan that moves forward
+// looks at each character once even when the sought text never comes.
+class ForwardFind
+{
+public:
+    ForwardFind(QStringView text, QStringView needle) : text(text), needle(needle) {}
+
+    qsizetype from(qsizetype position)
+    {
+        if (searched && position >= lastFrom && (found < 0 || position <= found))
+            return found;
+        searched = true;
+        lastFrom = position;
+        found = text.indexOf(needle, position);
+        return found;
+    }
+
+private:
+    QStringView text;
+    QStringView needle;
+    bool searched = false;
+    qsizetype lastFrom = 0;
+    qsizetype found = -1;
+};
+
+struct Element
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QStringView attributes;
+    QStringView content;
+    bool hasContent = false;
+};
+
+// Walks, left to right and without overlap, the elements matched by
+//   <name\b ATTRIBUTES (?: /> | > CONTENT </name>)
+// with ATTRIBUTES free of ">" and CONTENT the shortest text up to the closing
+// tag. `wordBoundary` off drops the \b; `selfClosing` off drops the "/>" form
+// (a "/" before ">" then belongs to the attributes).
+class ElementScanner
+{
+public:
+    ElementScanner(QStringView text, QStringView open, QStringView close, bool wordBoundary,
+                   bool selfClosing)
+        : text(text), open(open), close(close), wordBoundary(wordBoundary),
+          selfClosing(selfClosing), tagEnd(text, u">"), closeTag(text, close)
+    {
+    }
+
+    std::optional<Element> next()
+    {
+        while (position < text.size()) {
+            const qsizetype begin = text.indexOf(open, position);
+            if (begin < 0)
+                break;
+            const qsizetype afterName = begin + open.size();
+            if (wordBoundary && afterName < text.size()
+                && isWordCharacter(codePointAt(text, afterName))) {
+                position = begin + 1;
+                continue;
+            }
+            const qsizetype gt = tagEnd.from(afterName);
+            if (gt < 0)
+                break;
+            if (selfClosing && gt > afterName && text[gt - 1] == u'/') {
+                position = gt + 1;
+                return Element{begin, gt + 1, text.sliced(afterName, gt - 1 - afterName), {}, false};
+            }
+            const qsizetype closing = closeTag.from(gt + 1);
+            if (closing < 0) {
+                position = begin + 1;
+                continue;
+            }
+            position = closing + close.size();
+            return Element{begin, position, text.sliced(afterName, gt - afterName),
+                           text.sliced(gt + 1, closing - gt - 1), true};
+        }
+        position = text.size();
+        return std::nullopt;
+    }
+
+private:
+    QStringView text;
+    QStringView open;
+    QStringView close;
+    bool wordBoundary;
+    bool selfClosing;
+    ForwardFind tagEnd;
+    ForwardFind closeTag;
+    qsizetype position = 0;
+};
+
+// The first match of r="…" (one or more characters other than a double quote).
+std::optional<QStringView> cellReference(QStringView attributes)
+{
+    qsizetype position = 0;
+    while (true) {
+        const qsizetype at = attributes.indexOf(u"r=\"", position);
+        if (at < 0)
+            return std::nullopt;
+        const qsizetype begin = at + 3;
+        const qsizetype quote = attributes.indexOf(u'"', begin);
+        if (quote < 0)
+            return std::nullopt;
+        if (quote > begin)
+            return attributes.sliced(begin, quote - begin);
+        position = at + 1;
+    }
+}
+
+bool isXmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// The value of the attribute t, in either kind of quotes.
+QStringView cellType(QStringView attributes)
+{
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (attributes[i] != u't' || (i > 0 && !isXmlSpace(attributes[i - 1])))
+            continue;
+        qsizetype k = i + 1;
+        while (k < attributes.size() && isXmlSpace(attributes[k]))
+            ++k;
+        if (k >= attributes.size() || attributes[k] != u'=')
+            continue;
+        ++k;
+        while (k < attributes.size() && isXmlSpace(attributes[k]))
+            ++k;
+        if (k >= attributes.size() || (attributes[k] != u'"' && attributes[k] != u'\''))
+            continue;
+        const qsizetype end = attributes.indexOf(attributes[k], k + 1);
+        if (end < 0)
+            return {};
+        return attributes.sliced(k + 1, end - k - 1);
+    }
+    return {};
+}
+
+// The cell's text: its value element, else its first inline text element.
+QStringView rawCellText(QStringView content)
+{
+    if (auto value = ElementScanner(content, u"<v", u"</v>", false, false).next())
+        return value->content;
+    if (auto text = ElementScanner(content, u"<t", u"</t>", false, false).next())
+        return text->content;
+    return {};
+}
+
+void finishRow(SheetRow &row)
+{
+    auto &cells = row.cells;
+    const auto byColumn = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (std::adjacent_find(cells.begin(), cells.end(), [](const auto &a, const auto &b) {
+            return a.first >= b.first;
+        }) == cells.end())
+        return;
+    // A later cell with the same reference replaces an earlier one.
+    std::stable_sort(cells.begin(), cells.end(), byColumn);
+    std::vector<std::pair<int, QString>> unique;
+    unique.reserve(cells.size());
+    for (auto &cell : cells) {
+        if (!unique.empty() && unique.back().first == cell.first)
+            unique.back() = std::move(cell);
+        else
+            unique.push_back(std::move(cell));
+    }
+    cells = std::move(unique);
+}
+
+std::optional<qsizetype> parseIndex(QStringView text, qsizetype limit)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value >= limit)
+            return std::nullopt;
+    }
+    return value;
+}
+
+// A numeric character reference's body (between "&#" and ";") as a Unicode
+// scalar value.
+std::optional<char32_t> numericReference(QStringView body)
+{
+    int base = 10;
+    if (body.startsWith(u'x') || body.startsWith(u'X')) {
+        base = 16;
+        body = body.sliced(1);
+    }
+    if (body.startsWith(u'+'))
+        body = body.sliced(1);
+    if (body.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : body) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c.unicode() - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c.unicode() - u'A' + 10;
+        if (digit < 0 || digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return std::nullopt;
+    return char32_t(value);
+}
+
+constexpr int fieldCount = 9;
+constexpr int lastColumn = 16384; // XFD
+
+// Field positions in fieldOrder() by header label.
+const QHash<QString, int> &labelFields()
+{
+    static const QHash<QString, int> map = [] {
+        QHash<QString, int> result;
+        for (auto it = headerMap().cbegin(); it != headerMap().cend(); ++it)
+            result.insert(it.key(), int(fieldOrder().indexOf(it.value())));
+        return result;
+    }();
+    return map;
+}
+
+}
+
+QString SheetRow::cell(int column) const
+{
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const auto &cell, int c) { return cell.first < c; });
+    return it != cells.end() && it->first == column ? it->second : QString();
+}
+
+int colLetterToIndex(QStringView reference)
+{
+    int column = 0;
+    bool any = false;
+    for (qsizetype i = 0; i < reference.size(); ++i) {
+        const char32_t c = codePointAt(reference, i);
+        if (QChar::category(c) != QChar::Letter_Uppercase)
+            break;
+        // Only A to Z name columns, and none lies past XFD.
+        if (c < U'A' || c > U'Z')
+            return -1;
+        column = column * 26 + int(c - 64);
+        if (column > lastColumn)
+            return -1;
+        any = true;
+    }
+    return any ? column - 1 : -1;
+}
+
+QString decodeXmlEntities(QStringView text)
+{
+    if (!text.contains(u'&'))
+        return text.toString();
+    static constexpr struct
+    {
+        char16_t name[6];
+        char16_t character;
+    } named[] = {{u"lt;", u'<'}, {u"gt;", u'>'}, {u"quot;", u'"'}, {u"apos;", u'\''}, {u"amp;", u'&'}};
+    ForwardFind semicolon(text, u";");
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'&') {
+            out.append(c);
+            continue;
+        }
+        const QStringView rest = text.sliced(i + 1);
+        bool replaced = false;
+        for (const auto &entity : named) {
+            const QStringView name(entity.name);
+            if (rest.startsWith(name)) {
+                out.append(QChar(entity.character));
+                i += name.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced)
+            continue;
+        if (rest.startsWith(u'#')) {
+            const qsizetype end = semicolon.from(i + 2);
+            if (end >= 0) {
+                if (const auto scalar = numericReference(text.sliced(i + 2, end - i - 2))) {
+                    out.append(QString::fromUcs4(&*scalar, 1));
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+QStringList parseSharedStrings(QStringView xml)
+{
+    QStringList strings;
+    ElementScanner items(xml, u"<si", u"</si>", true, true);
+    while (const auto item = items.next()) {
+        // A rich string is the text of all its runs; phonetic runs are no part of it.
+        QString text;
+        ElementScanner texts(item->content, u"<t", u"</t>", true, true);
+        ElementScanner phonetic(item->content, u"<rPh", u"</rPh>", true, true);
+        auto phoneticRun = phonetic.next();
+        while (const auto t = texts.next()) {
+            while (phoneticRun && phoneticRun->end <= t->begin)
+                phoneticRun = phonetic.next();
+            if (phoneticRun && t->begin >= phoneticRun->begin)
+                continue;
+            text += decodeXmlEntities(t->content);
+        }
+        strings.append(text);
+    }
+    return strings;
+}
+
+void forEachSheetRow(QStringView xml, const SharedStringLookup &sharedString,
+                     const std::function<void(SheetRow &&)> &onRow)
+{
+    ElementScanner rows(xml, u"<row", u"</row>", true, false);
+    while (const auto rowElement = rows.next()) {
+        SheetRow row;
+        ElementScanner cells(rowElement->content, u"<c", u"</c>", true, true);
+        while (const auto cell = cells.next()) {
+            int column = row.length;
+            if (const auto reference = cellReference(cell->attributes))
+                column = colLetterToIndex(*reference);
+            if (column < 0)
+                continue;
+            QString value = decodeXmlEntities(rawCellText(cell->content));
+            if (cellType(cell->attributes) == u"s" && !value.isEmpty())
+                value = sharedString(value);
+            row.length = std::max(row.length, column + 1);
+            row.cells.emplace_back(column, std::move(value));
+        }
+        finishRow(row);
+        onRow(std::move(row));
+    }
+}
+
+QList<SheetRow> parseSheetXmlRows(QStringView xml, const SharedStringLookup &sharedString)
+{
+    QList<SheetRow> rows;
+    forEachSheetRow(xml, sharedString, [&rows](SheetRow &&row) { rows.append(std::move(row)); });
+    return rows;
+}
+
+QList<ProductRow> parseXlsx(QByteArrayView bytes)
+{
+    const std::optional<QString> xml = findZipEntry(bytes, QStringLiteral("xl/worksheets/sheet1.xml"));
+    if (!xml)
+        throw ImportError{QStringLiteral("未找到工作表内容（xl/worksheets/sheet1.xml）")};
+
+    // The shared-string table is read when the first cell refers to it.
+    std::optional<QStringList> table;
+    const SharedStringLookup sharedString = [&](QStringView index) {
+        if (!table) {
+            const auto tableXml = findZipEntry(bytes, QStringLiteral("xl/sharedStrings.xml"));
+            if (!tableXml)
+                throw ImportError{QStringLiteral("未找到共享字符串表（xl/sharedStrings.xml）")};
+            table = parseSharedStrings(*tableXml);
+        }
+        const auto position = parseIndex(index, table->size());
+        if (!position)
+            throw ImportError{QStringLiteral("共享字符串索引无效（xl/sharedStrings.xml）")};
+        return table->at(*position);
+    };
+
+    QList<ProductRow> products;
+    bool firstRow = true;
+    std::vector<std::pair<int, int>> keys; // column, field position
+    const auto readRow = [&](const SheetRow &row) {
+        std::array<QString, fieldCount> values;
+        for (const auto &[column, field] : keys) {
+            if (column < row.length)
+                values[field] = trimSpaces(row.cell(column)).toString();
+        }
+        if (!values[0].isEmpty() && !values[1].isEmpty())
+            products.append(rowFrom(values));
+    };
+    forEachSheetRow(*xml, sharedString, [&](SheetRow &&row) {
+        if (!firstRow) {
+            readRow(row);
+            return;
+        }
+        firstRow = false;
+        for (const auto &[column, text] : row.cells) {
+            const auto field = labelFields().constFind(trimSpaces(text).toString());
+            if (field != labelFields().cend())
+                keys.emplace_back(column, *field);
+        }
+        if (!keys.empty())
+            return;
+        for (int field = 0; field < fieldCount; ++field)
+            keys.emplace_back(field, field);
+        readRow(row);
+    });
+    return products;
+}
+
+}

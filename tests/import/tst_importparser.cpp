@@ -1,0 +1,539 @@
+#include "SheetFixtures.h"
+#include "TestSupport.h"
+#include "import/ImportParser.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace SheetFixtures;
+
+namespace {
+
+const QString notZip = QStringLiteral("不是有效的 zip/xlsx 文件");
+const QString noEocd = QStringLiteral("不是有效的 zip/xlsx 文件（找不到 EOCD）");
+const QString badDirectory = QStringLiteral("zip 中央目录解析失败");
+const QString badLocalHeader = QStringLiteral("zip 本地文件头解析失败");
+const QString compressed = QStringLiteral(
+    "这个 Excel 文件使用了压缩格式，暂不支持直接解析；请改用同批导出的 .txt/.csv 文件，或用「另存为 CSV」后再导入。");
+const QString outOfRange = QStringLiteral("zip 数据越界");
+const QString noSheet = QStringLiteral("未找到工作表内容（xl/worksheets/sheet1.xml）");
+const QString noSharedStrings = QStringLiteral("未找到共享字符串表（xl/sharedStrings.xml）");
+const QString badSharedIndex = QStringLiteral("共享字符串索引无效（xl/sharedStrings.xml）");
+const QString tooLarge = QStringLiteral("文件超过 100 MB，暂不支持导入；请拆分后再导入。");
+
+// The error message of a call, or "" when it succeeds.
+template<typename F>
+QString errorOf(F &&call)
+{
+    try {
+        call();
+    } catch (const ImportError &error) {
+        return error.msg;
+    }
+    return {};
+}
+
+ProductRow product(const QStringList &values)
+{
+    return ImportParser::rowFrom({values[0], values[1], values[2], values[3], values[4],
+                                  values[5], values[6], values[7], values[8]});
+}
+
+QStringList titlesAndIds(const QList<ProductRow> &rows)
+{
+    QStringList out;
+    for (const ProductRow &row : rows)
+        out << row.title + u'|' + row.offerId;
+    return out;
+}
+
+// A workbook with the given worksheet rows (raw XML) as sheet1.
+QByteArray rawWorkbook(const QByteArray &rows, const QList<Member> &more = {})
+{
+    return zip(QList<Member>{{"xl/worksheets/sheet1.xml", sheetXml(rows)}} + more);
+}
+
+QByteArray withU32(QByteArray data, qsizetype at, quint32 value)
+{
+    qToLittleEndian(value, data.data() + at);
+    return data;
+}
+
+QByteArray withU16(QByteArray data, qsizetype at, quint16 value)
+{
+    qToLittleEndian(value, data.data() + at);
+    return data;
+}
+
+}
+
+class TestImportParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void productRowJson_data();
+    void productRowJson();
+    void textLines_data();
+    void textLines();
+    void textLineEnds();
+    void merge_data();
+    void merge();
+    void zipMessages_data();
+    void zipMessages();
+    void zipMemberChoice_data();
+    void zipMemberChoice();
+    void zipEndRecordSearch();
+    void zipMemberCutAtEnd();
+    void workbookRows_data();
+    void workbookRows();
+    void sheetCells_data();
+    void sheetCells();
+    void sharedStringFailures_data();
+    void sharedStringFailures();
+    void entities_data();
+    void entities();
+    void columns_data();
+    void columns();
+    void files();
+};
+
+void TestImportParser::productRowJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("decodes");
+    const QByteArray nine = R"("offerId":"1","title":"t","link":"l","image":"i","price":"p","sales":"s","repurchaseRate":"r","shop":"h")";
+    QTest::newRow("all nine") << QByteArray("{" + nine + R"(,"region":"g"})") << true;
+    QTest::newRow("tenth key dropped") << QByteArray("{" + nine + R"(,"region":"g","extra":1})") << true;
+    QTest::newRow("region missing") << QByteArray("{" + nine + "}") << false;
+    QTest::newRow("region null") << QByteArray("{" + nine + R"(,"region":null})") << false;
+    QTest::newRow("region a number") << QByteArray("{" + nine + R"(,"region":5})") << false;
+}
+
+void TestImportParser::productRowJson()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, decodes);
+    const auto row = ProductRow::fromJson(QJsonDocument::fromJson(json).object());
+    QCOMPARE(row.has_value(), decodes);
+    if (!decodes)
+        return;
+    QCOMPARE(row->id(), QStringLiteral("1"));
+    QCOMPARE(row->region, QStringLiteral("g"));
+    const QJsonObject written = row->toJson();
+    QCOMPARE(written.size(), 9);
+    QCOMPARE(ProductRow::fromJson(written), row);
+
+    const QJsonObject empty = ProductRow().toJson();
+    QCOMPARE(empty.keys().size(), 9);
+    for (const QJsonValue &value : empty)
+        QCOMPARE(value, QJsonValue(QString()));
+}
+
+void TestImportParser::textLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QStringList>>("rows"); // expected rows, nine values each in positional order
+
+    QTest::newRow("title with commas and outer spaces")
+        << QStringLiteral("　韩版 宽松 T恤,女 夏季,纯棉 , 123456789012 ,https://x.example/o.html,"
+                          "//img.example/a.jpg,12.80,1000+,35%,某店,浙江 杭州")
+        << QList<QStringList>{{QStringLiteral("韩版 宽松 T恤,女 夏季,纯棉"), QStringLiteral("123456789012"),
+                               QStringLiteral("https://x.example/o.html"), QStringLiteral("//img.example/a.jpg"),
+                               QStringLiteral("12.80"), QStringLiteral("1000+"), QStringLiteral("35%"),
+                               QStringLiteral("某店"), QStringLiteral("浙江 杭州")}};
+    QTest::newRow("nine fields") << QStringLiteral("t,1,l,i,p,s,r,h,g")
+                                 << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("eight fields") << QStringLiteral("1,l,i,p,s,r,h,g") << QList<QStringList>{};
+    QTest::newRow("seven empty fields") << QStringLiteral("t,1,,,,,,,")
+                                        << QList<QStringList>{{"t", "1", "", "", "", "", "", "", ""}};
+    QTest::newRow("empty title") << QStringLiteral(" \t,1,l,i,p,s,r,h,g") << QList<QStringList>{};
+    QTest::newRow("empty offer id") << QStringLiteral("t,\u00a0,l,i,p,s,r,h,g") << QList<QStringList>{};
+    QTest::newRow("tabs and no-break spaces trimmed, inner spaces kept")
+        << QStringLiteral("\ta b\u00a0,\u20031 ,l,i,p,s,r,h,g\u3000")
+        << QList<QStringList>{{"a b", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("quotes are ordinary characters")
+        << QStringLiteral("\"a,b\",1,l,i,p,s,r,h,g")
+        << QList<QStringList>{{"\"a,b\"", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("blank lines between products")
+        << QStringLiteral("\n  \na,1,l,i,p,s,r,h,g\n\t\n\nb,2,l,i,p,s,r,h,g\n")
+        << QList<QStringList>{{"a", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"b", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("carriage returns alone make one line")
+        << QStringLiteral("a,1,l,i,p,s,r,h,g\rb,2,l,i,p,s,r,h,g")
+        << QList<QStringList>{{"a,1,l,i,p,s,r,h,g\rb", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("byte order mark stays in the title")
+        << QStringLiteral("\ufeff标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址")
+        << QList<QStringList>{{QStringLiteral("\ufeff标题"), QStringLiteral("产品ID"), QStringLiteral("产品链接"),
+                               QStringLiteral("图片链接"), QStringLiteral("价格"), QStringLiteral("累计销量"),
+                               QStringLiteral("复购率"), QStringLiteral("店铺名称"), QStringLiteral("地址")}};
+    QTest::newRow("only blank lines") << QStringLiteral(" \n\t\r\n\u3000") << QList<QStringList>{};
+    QTest::newRow("empty") << QString() << QList<QStringList>{};
+}
+
+void TestImportParser::textLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QStringList>, rows);
+    QList<ProductRow> expected;
+    for (const QStringList &values : rows)
+        expected << product(values);
+    QCOMPARE(ImportParser::parseText(text), expected);
+}
+
+void TestImportParser::textLineEnds()
+{
+    const QList<QStringList> table = productTable(3, false);
+    const QList<ProductRow> lf = ImportParser::parseText(QString::fromUtf8(csv(table, "\n")));
+    QCOMPARE(lf.size(), 3);
+    QCOMPARE(lf[2], product(productValues(2)));
+    QCOMPARE(ImportParser::parseText(QString::fromUtf8(csv(table, "\r\n"))), lf);
+    QCOMPARE(ImportParser::parseText(QString::fromUtf8(csv(table, "\r\n").chopped(2))), lf);
+}
+
+void TestImportParser::merge_data()
+{
+    QTest::addColumn<QStringList>("existing"); // "offerId:title"
+    QTest::addColumn<QStringList>("incoming");
+    QTest::addColumn<QStringList>("merged");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("updated");
+
+    QTest::newRow("update in place, add after, skip empty ids")
+        << QStringList{"1:A", "2:B"} << QStringList{"3:C", "1:A2", ":X", "3:C2"}
+        << QStringList{"1:A2", "2:B", "3:C2"} << 1 << 2;
+    QTest::newRow("into an empty list") << QStringList{} << QStringList{"1:A", "2:B", "3:C"}
+                                        << QStringList{"1:A", "2:B", "3:C"} << 3 << 0;
+    QTest::newRow("re-import") << QStringList{"1:A", "2:B"} << QStringList{"2:B2", "1:A2"}
+                               << QStringList{"1:A2", "2:B2"} << 0 << 2;
+    QTest::newRow("hand-edited list with an id twice")
+        << QStringList{"1:A", "1:A'", ":E"} << QStringList{"1:N", "2:B"}
+        << QStringList{"1:N", "1:A'", ":E", "2:B"} << 1 << 1;
+}
+
+void TestImportParser::merge()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, incoming);
+    const auto rows = [](const QStringList &specs) {
+        QList<ProductRow> out;
+        for (const QString &spec : specs)
+            out << ProductRow{spec.section(u':', 0, 0), spec.section(u':', 1), QStringLiteral("link")};
+        return out;
+    };
+    const ImportParser::MergeResult result = ImportParser::merge(rows(existing), rows(incoming));
+    QStringList merged;
+    for (const ProductRow &row : result.list)
+        merged << row.offerId + u':' + row.title;
+    QTEST(merged, "merged");
+    QTEST(result.added, "added");
+    QTEST(result.updated, "updated");
+}
+
+void TestImportParser::zipMessages_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray good = inlineWorkbook(productTable(1, true));
+    const qsizetype eocd = good.size() - 22;
+    const qsizetype directory = qFromLittleEndian<quint32>(good.constData() + eocd + 16);
+    // The worksheet is the third member; its directory record follows two others.
+    qsizetype sheetRecord = directory;
+    for (int i = 0; i < 2; ++i)
+        sheetRecord += 46 + qFromLittleEndian<quint16>(good.constData() + sheetRecord + 28);
+    const quint32 sheetHeader = qFromLittleEndian<quint32>(good.constData() + sheetRecord + 42);
+
+    QTest::newRow("21 bytes") << QByteArray(21, '\0') << notZip;
+    QTest::newRow("no end record") << QByteArray(4096, 'x') << noEocd;
+    QTest::newRow("more records than the directory holds") << withU16(good, eocd + 10, 4) << badDirectory;
+    QTest::newRow("directory past the end") << withU32(good, eocd + 16, quint32(good.size())) << badDirectory;
+    QTest::newRow("local header lacks its signature") << withU32(good, sheetHeader, 0x12345678) << badLocalHeader;
+    QTest::newRow("local header past the end") << withU32(good, sheetRecord + 42, quint32(good.size() - 10))
+                                               << badLocalHeader;
+    QTest::newRow("deflated") << inlineWorkbook(productTable(1, true), true) << compressed;
+    QTest::newRow("stored sheet, deflated shared strings")
+        << zip({{"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c t="s"><v>0</v></c><c><v>1</v></c></row>)")},
+                {"xl/sharedStrings.xml", "<sst><si><t>x</t></si></sst>", true}})
+        << compressed;
+    QTest::newRow("data begins past the end") << withU16(good, sheetHeader + 28, 0xFFFF) << outOfRange;
+    QTest::newRow("empty container") << withU32(QByteArray(22, '\0'), 0, 0x06054b50) << noSheet;
+    QTest::newRow("no worksheet") << zip({{"xl/workbook.xml", "<workbook/>"}}) << noSheet;
+}
+
+void TestImportParser::zipMessages()
+{
+    QFETCH(QByteArray, bytes);
+    QTEST(errorOf([&] { ImportParser::parseXlsx(bytes); }), "message");
+}
+
+void TestImportParser::zipMemberChoice_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names"); // member i holds "member i"
+    QTest::addColumn<QString>("chosen");
+    const auto list = [](std::initializer_list<const char *> names) {
+        QList<QByteArray> out;
+        for (const char *name : names)
+            out << name;
+        return out;
+    };
+    QTest::newRow("sheet1 by name") << list({"xl/worksheets/sheet2.xml", "xl/worksheets/sheet1.xml"}) << "member 1";
+    QTest::newRow("sheet2 and sheet3") << list({"xl/worksheets/sheet3.xml", "xl/worksheets/sheet2.xml"}) << "member 1";
+    QTest::newRow("sheet2 and sheet10") << list({"xl/worksheets/sheet2.xml", "xl/worksheets/sheet10.xml"}) << "member 1";
+    QTest::newRow("same name twice") << list({"xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"}) << "member 0";
+    QTest::newRow("not worksheets")
+        << list({"xl/worksheets/sheet.xml", "xl/worksheets/sheetA.xml", "xl/worksheets/sheet2.xml\n",
+                 "xl/worksheets/sheet2.xml.rels", "xl/worksheets/_rels/sheet2.xml"})
+        << QString();
+    QTest::newRow("full-width digits count as digits")
+        << list({"xl/worksheets/sheetA.xml", "xl/worksheets/sheet\xef\xbc\x92.xml"}) << "member 1";
+}
+
+void TestImportParser::zipMemberChoice()
+{
+    QFETCH(QList<QByteArray>, names);
+    QList<Member> members;
+    for (int i = 0; i < names.size(); ++i)
+        members << Member{names[i], "member " + QByteArray::number(i)};
+    const auto found = ImportParser::findZipEntry(zip(members), QStringLiteral("xl/worksheets/sheet1.xml"));
+    QTEST(found.value_or(QString()), "chosen");
+}
+
+void TestImportParser::zipEndRecordSearch()
+{
+    const QString name = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QList<Member> members{{name.toUtf8(), "content"}};
+    QCOMPARE(ImportParser::findZipEntry(zip(members, QByteArray(65535, 'c')), name), QStringLiteral("content"));
+
+    // More than 65,535 bytes behind the record's fixed part hide it.
+    QCOMPARE(errorOf([&] { ImportParser::findZipEntry(zip(members, QByteArray(65535, 'c')) + 'x', name); }),
+             noEocd);
+
+    // A signature inside the comment is taken for the record.
+    QByteArray fake(22, '\0');
+    qToLittleEndian<quint32>(0x06054b50, fake.data());
+    QCOMPARE(ImportParser::findZipEntry(zip(members, "ab" + fake), name), std::nullopt);
+}
+
+void TestImportParser::zipMemberCutAtEnd()
+{
+    const QString name = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray container = zip({{name.toUtf8(), "0123456789"}});
+    const qsizetype directory = qFromLittleEndian<quint32>(container.constData() + container.size() - 22 + 16);
+    const QByteArray grown = withU32(container, directory + 24, 0xFFFFFFF0u);
+    // The member's data runs on to the end of the file, over the directory.
+    const auto content = ImportParser::findZipEntry(grown, name);
+    QVERIFY(content);
+    QVERIFY(content->startsWith(u"0123456789"));
+    QVERIFY(content->mid(10).contains(name));
+}
+
+void TestImportParser::workbookRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows"); // title|offerId
+
+    const QStringList first = {productValues(0)[0] + u'|' + productValues(0)[1],
+                               productValues(1)[0] + u'|' + productValues(1)[1]};
+    QTest::newRow("header row, inline strings") << inlineWorkbook(productTable(2, true)) << first;
+    QTest::newRow("no header row") << inlineWorkbook(productTable(2, false)) << first;
+    QTest::newRow("shared strings") << sharedWorkbook(productTable(2, true)) << first;
+    QTest::newRow("header row only") << inlineWorkbook(productTable(0, true)) << QStringList{};
+    QTest::newRow("no rows") << rawWorkbook({}) << QStringList{};
+
+    QTest::newRow("labels among unknown columns, in any order")
+        << rawWorkbook(inlineRows({{"序号", "产品ID", " 标题 ", "Price"}, {"1", "42", "Shirt", "9"}}))
+        << QStringList{"Shirt|42"};
+    QTest::newRow("one label only is still a header")
+        << rawWorkbook(inlineRows({{"价格", "x"}, {"t", "1"}})) << QStringList{};
+    QTest::newRow("labels differ in case or spacing: no header")
+        << rawWorkbook(inlineRows({{"标 题", "产品id", "title"}, {"t", "1"}}))
+        << QStringList{"标 题|产品id", "t|1"};
+    QTest::newRow("two title columns: the later present one wins")
+        << rawWorkbook(inlineRows({{"标题", "产品ID", "标题"}, {"a", "1", "b"}, {"a", "2"}}))
+        << QStringList{"b|1", "a|2"};
+    QTest::newRow("only sheet2 and sheet10: sheet10 is read")
+        << zip({{"xl/worksheets/sheet2.xml", sheetXml(inlineRows({{"two", "2"}}))},
+                {"xl/worksheets/sheet10.xml", sheetXml(inlineRows({{"ten", "10"}}))}})
+        << QStringList{"ten|10"};
+    QTest::newRow("entities in inline and shared strings")
+        << zip({{"xl/worksheets/sheet1.xml",
+                 sheetXml(R"(<row><c t="inlineStr"><is><t>A&amp;B &lt;&#x4E2D;&#20013;&gt;</t></is></c>)"
+                          R"(<c t="s"><v>0</v></c></row>)")},
+                {"xl/sharedStrings.xml", "<sst><si><t>&#38;amp;&quot;1&apos;</t></si></sst>"}})
+        << QStringList{u"A&B <中中>|&amp;\"1'"_qs};
+    QTest::newRow("rich shared string: all runs, no phonetic text")
+        << zip({{"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c t="s"><v>1</v></c><c t='s'><v>0</v></c></row>)")},
+                {"xl/sharedStrings.xml",
+                 R"(<sst><si><t xml:space="preserve">id </t></si>)"
+                 R"(<si><r><rPr><b/></rPr><t>春</t></r><r><t>装</t></r><rPh sb="0" eb="1"><t>ハル</t></rPh></si></sst>)"}})
+        << QStringList{u"春装|id"_qs};
+    QTest::newRow("numbers and dates give their stored text")
+        << rawWorkbook(R"(<row><c r="A1"><v>44927</v></c><c r="B1" t="n"><v>123456789012</v></c></row>)")
+        << QStringList{"44927|123456789012"};
+}
+
+void TestImportParser::workbookRows()
+{
+    QFETCH(QByteArray, bytes);
+    QList<ProductRow> rows;
+    QCOMPARE(errorOf([&] { rows = ImportParser::parseXlsx(bytes); }), QString());
+    QTEST(titlesAndIds(rows), "rows");
+}
+
+void TestImportParser::sheetCells_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QList<QStringList>>("rows"); // dense rows
+
+    QTest::newRow("gap between A1 and C1") << QByteArray(R"(<row><c r="A1"><v>a</v></c><c r="C1"><v>c</v></c></row>)")
+                                            << QList<QStringList>{{"a", "", "c"}};
+    QTest::newRow("cells without references fill the next positions")
+        << QByteArray(R"(<row><c><v>a</v></c><c r="C1"><v>c</v></c><c><v>d</v></c></row>)")
+        << QList<QStringList>{{"a", "", "c", "d"}};
+    QTest::newRow("same reference twice: the later wins")
+        << QByteArray(R"(<row><c r="B1"><v>x</v></c><c r="A1"><v>a</v></c><c r="B1"><v>y</v></c></row>)")
+        << QList<QStringList>{{"a", "y"}};
+    QTest::newRow("columns past XFD and lower-case references dropped")
+        << QByteArray(R"(<row><c r="XFE1"><v>x</v></c><c r="a1"><v>y</v></c><c r="ÀB1"><v>z</v></c><c><v>a</v></c></row>)")
+        << QList<QStringList>{{"a"}};
+    QTest::newRow("value before inline text, first run of an inline rich text")
+        << QByteArray(R"(<row><c><is><t>x</t></is><v>v</v></c><c t="inlineStr"><is><r><t>one</t></r><r><t>two</t></r></is></c><c/></row>)")
+        << QList<QStringList>{{"v", "one", ""}};
+    QTest::newRow("self-closing row swallowed by the next")
+        << QByteArray(R"(<row r="1"/><row r="2"><c><v>b</v></c></row><row/>)")
+        << QList<QStringList>{{"b"}};
+    QTest::newRow("empty row kept, similar names ignored")
+        << QByteArray(R"(<rows><row></row><row><col/><c><v>a</v></c></row>)")
+        << QList<QStringList>{{}, {"a"}};
+    QTest::newRow("unclosed cell does not hide a later self-closing one")
+        << QByteArray(R"(<row><c r="B1"><v>x</v><c r="C1"/></row>)")
+        << QList<QStringList>{{"", "", ""}};
+}
+
+void TestImportParser::sheetCells()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QList<QStringList>, rows);
+    const QList<ImportParser::SheetRow> parsed =
+        ImportParser::parseSheetXmlRows(QString::fromUtf8(xml), [](QStringView) { return QString(); });
+    QList<QStringList> dense;
+    for (const ImportParser::SheetRow &row : parsed) {
+        QStringList cells;
+        for (int column = 0; column < row.length; ++column)
+            cells << row.cell(column);
+        dense << cells;
+    }
+    QCOMPARE(dense, rows);
+}
+
+void TestImportParser::sharedStringFailures_data()
+{
+    QTest::addColumn<QByteArray>("cell");
+    QTest::addColumn<QString>("message");
+    const QByteArray table = "<sst><si><t>a</t></si><si><t>b</t></si></sst>";
+    QTest::newRow("index past the table") << QByteArray(R"(<c t="s"><v>2</v></c>)") << badSharedIndex;
+    QTest::newRow("index with spaces") << QByteArray(R"(<c t="s"><v> 1</v></c>)") << badSharedIndex;
+    QTest::newRow("index in hexadecimal") << QByteArray(R"(<c t="s"><v>0x1</v></c>)") << badSharedIndex;
+    QTest::newRow("full-width index") << QByteArray("<c t=\"s\"><v>\xef\xbc\x91</v></c>") << badSharedIndex;
+    QTest::newRow("huge index") << QByteArray(R"(<c t="s"><v>99999999999999999999999</v></c>)") << badSharedIndex;
+    QTest::newRow("valid index") << QByteArray(R"(<c t="s"><v>1</v></c>)") << QString();
+}
+
+void TestImportParser::sharedStringFailures()
+{
+    QFETCH(QByteArray, cell);
+    const QByteArray rows = "<row><c><v>t</v></c>" + cell + "</row>";
+    QTEST(errorOf([&] {
+              ImportParser::parseXlsx(rawWorkbook(rows, {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si><si><t>b</t></si></sst>"}}));
+          }),
+          "message");
+    QCOMPARE(errorOf([&] { ImportParser::parseXlsx(rawWorkbook(rows)); }), noSharedStrings);
+}
+
+void TestImportParser::entities_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("named") << "&lt;a&gt; &quot;b&quot; &apos;c&apos; &amp;" << "<a> \"b\" 'c' &";
+    QTest::newRow("escaped named") << "&amp;lt;" << "&lt;";
+    QTest::newRow("escaped escape") << "&amp;amp;" << "&amp;";
+    QTest::newRow("numeric ampersand then amp;") << "&#38;amp;" << "&amp;";
+    QTest::newRow("escaped numeric") << "&amp;#20013;" << "&#20013;";
+    QTest::newRow("decimal") << "&#20013;" << u"中"_qs;
+    QTest::newRow("hexadecimal") << "&#x4E2D;&#X4e2d;" << u"中中"_qs;
+    QTest::newRow("plus sign") << "&#+65;&#x+41;" << "AA";
+    QTest::newRow("outside the basic plane") << "&#x1F600;" << u"\U0001F600"_qs;
+    QTest::newRow("bad hexadecimal digit") << "&#x4G;" << "&#x4G;";
+    QTest::newRow("empty body") << "&#;&#x;" << "&#;&#x;";
+    QTest::newRow("surrogate") << "&#xD800;" << "&#xD800;";
+    QTest::newRow("past Unicode") << "&#x110000;&#4294967296;" << "&#x110000;&#4294967296;";
+    QTest::newRow("no closing semicolon") << "&#65" << "&#65";
+    QTest::newRow("full-width digits") << u"&#６５;"_qs << u"&#６５;"_qs;
+    QTest::newRow("unknown name") << "&nbsp;&" << "&nbsp;&";
+}
+
+void TestImportParser::entities()
+{
+    QFETCH(QString, text);
+    QTEST(ImportParser::decodeXmlEntities(text), "decoded");
+}
+
+void TestImportParser::columns_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("column");
+    QTest::newRow("A1") << "A1" << 0;
+    QTest::newRow("Z9") << "Z9" << 25;
+    QTest::newRow("AA3") << "AA3" << 26;
+    QTest::newRow("XFD1") << "XFD1" << 16383;
+    QTest::newRow("XFE1") << "XFE1" << -1;
+    QTest::newRow("fourteen letters") << "ZZZZZZZZZZZZZZ1" << -1;
+    QTest::newRow("lower case") << "a1" << -1;
+    QTest::newRow("digit first") << "1A" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("non-Latin capital") << u"ÀA1"_qs << -1;
+    QTest::newRow("Greek capital after A") << u"AΩ1"_qs << -1;
+}
+
+void TestImportParser::columns()
+{
+    QFETCH(QString, reference);
+    QTEST(ImportParser::colLetterToIndex(reference), "column");
+}
+
+void TestImportParser::files()
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("upper.XLSX"), inlineWorkbook(productTable(2, true)));
+    QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("upper.XLSX"))).size(), 2);
+
+    // A ZIP container named .csv goes to the text reader.
+    write(QStringLiteral("zip.csv"), inlineWorkbook(productTable(2, true)));
+    QCOMPARE(errorOf([&] { QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("zip.csv"))).size(), 0); }),
+             QString());
+
+    // Invalid UTF-8 becomes U+FFFD and the line still reads.
+    write(QStringLiteral("latin.txt"), "caf\xe9,1,l,i,p,s,r,h,g\n");
+    QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("latin.txt"))).value(0).title,
+             QStringLiteral("caf\ufffd"));
+
+    QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("missing.csv"))).size(), 0);
+
+    // Refused by size before reading; a file of exactly the limit is read.
+    QFile big(dir.filePath(QStringLiteral("big.xlsx")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(ImportParser::maxFileBytes + 1));
+    big.close();
+    QCOMPARE(errorOf([&] { ImportParser::parseFile(big.fileName()); }), tooLarge);
+    QVERIFY(big.resize(ImportParser::maxFileBytes));
+    QCOMPARE(errorOf([&] { ImportParser::parseFile(big.fileName()); }), noEocd);
+}
+
+MAVELO_TEST_MAIN(TestImportParser)
+#include "tst_importparser.moc"
