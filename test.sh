@@ -7,3 +7,5 @@ tools/install-deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVELO_SANITIZE=ON -DMAVELO_BENCH=OFF
 cmake --build build/test
 tools/with-secret-service.sh ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
+# The sheet importer's fuzz targets (clang, libFuzzer), about 30 s each.
+fuzz/run.sh 30

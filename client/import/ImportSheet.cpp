@@ -382,7 +382,8 @@ void forEachSheetRow(QStringView xml, const SharedStringLookup &sharedString,
             int column = row.length;
             if (const auto reference = cellReference(cell->attributes))
                 column = colLetterToIndex(*reference);
-            if (column < 0)
+            // No sheet has a column past XFD; such cells are dropped.
+            if (column < 0 || column >= lastColumn)
                 continue;
             QString value = decodeXmlEntities(rawCellText(cell->content));
             if (cellType(cell->attributes) == u"s" && !value.isEmpty())

@@ -9,6 +9,8 @@
 
 // One product of the product list, as a product-selection sheet gives it. Every
 // field is text, kept as the sheet wrote it; `offerId` is the row's identity.
+// Built empty or memberwise in field order (ProductRow{offerId, title, link}),
+// fields left out being empty.
 struct ProductRow
 {
     Q_GADGET
@@ -25,15 +27,15 @@ struct ProductRow
     Q_PROPERTY(QString region MEMBER region)
 
 public:
-    QString offerId;
-    QString title;
-    QString link;
-    QString image;
-    QString price;
-    QString sales;
-    QString repurchaseRate;
-    QString shop;
-    QString region;
+    QString offerId{};
+    QString title{};
+    QString link{};
+    QString image{};
+    QString price{};
+    QString sales{};
+    QString repurchaseRate{};
+    QString shop{};
+    QString region{};
 
     QString id() const { return offerId; }
 

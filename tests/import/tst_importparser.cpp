@@ -397,6 +397,10 @@ void TestImportParser::sheetCells_data()
     QTest::newRow("columns past XFD and lower-case references dropped")
         << QByteArray(R"(<row><c r="XFE1"><v>x</v></c><c r="a1"><v>y</v></c><c r="ÀB1"><v>z</v></c><c><v>a</v></c></row>)")
         << QList<QStringList>{{"a"}};
+    QStringList lastColumn(16384);
+    lastColumn.last() = QStringLiteral("x");
+    QTest::newRow("no cell after XFD, with or without a reference")
+        << QByteArray(R"(<row><c r="XFD1"><v>x</v></c><c><v>y</v></c></row>)") << QList<QStringList>{lastColumn};
     QTest::newRow("value before inline text, first run of an inline rich text")
         << QByteArray(R"(<row><c><is><t>x</t></is><v>v</v></c><c t="inlineStr"><is><r><t>one</t></r><r><t>two</t></r></is></c><c/></row>)")
         << QList<QStringList>{{"v", "one", ""}};
