@@ -21,6 +21,8 @@
 #include <qcorotask.h>
 #include <optional>
 
+class ImportFilePicker;
+
 // The workbench's one state object: every setting, text, image, result list,
 // mode and busy flag the workbench page shows. Created once at launch and kept
 // for the life of the process, on the main thread.
@@ -383,6 +385,11 @@ public:
     // Switching products and SKU selection.
     Q_INVOKABLE void loadProduct(const ProductRow &row);
     Q_INVOKABLE void selectSku(const QString &source);
+
+    // Product-selection sheet import (client/import/WorkbenchImport.cpp). The
+    // model takes the picker; without one it opens a file dialog.
+    Q_INVOKABLE void importProducts();
+    void setImportFilePicker(ImportFilePicker *picker);
 
     // Product-link collection.
     Q_INVOKABLE void collect();

@@ -1,0 +1,62 @@
+// The workbench's sheet import: pick sheets, read each with its reader, merge
+// the rows into the product list, open the list, report and save the draft.
+
+#include "import/DialogImportFilePicker.h"
+#include "import/ImportParser.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QPointer>
+
+void WorkbenchModel::setImportFilePicker(ImportFilePicker *picker)
+{
+    const auto current = findChildren<ImportFilePicker *>(QString(), Qt::FindDirectChildrenOnly);
+    for (ImportFilePicker *old : current) {
+        if (old != picker)
+            delete old;
+    }
+    if (picker)
+        picker->setParent(this);
+}
+
+void WorkbenchModel::importProducts()
+{
+    auto *picker = findChild<ImportFilePicker *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!picker)
+        picker = new DialogImportFilePicker(this);
+    const QPointer<WorkbenchModel> self(this);
+    const std::optional<QStringList> files = picker->pickSheets();
+    if (!self || !files)
+        return;
+
+    QList<ProductRow> collected;
+    QString kept; // the first failed sheet's message
+    for (const QString &path : *files) {
+        try {
+            collected += ImportParser::parseFile(path);
+        } catch (const ImportError &error) {
+            if (kept.isEmpty())
+                kept = error.msg;
+        } catch (...) {
+            if (kept.isEmpty())
+                kept = QStringLiteral("解析失败");
+        }
+    }
+
+    if (collected.isEmpty()) {
+        setToast(kept.isEmpty()
+                     ? QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv")
+                     : kept);
+        return;
+    }
+
+    const ImportParser::MergeResult merged = ImportParser::merge(productList(), collected);
+    setProductList(merged.list);
+    setProductListOpen(true);
+    QString toast = QStringLiteral("已导入 %1 个新产品").arg(merged.added);
+    if (merged.updated > 0)
+        toast += QStringLiteral("，更新 %1 个").arg(merged.updated);
+    if (!kept.isEmpty())
+        toast += u'；' + kept;
+    setToast(toast);
+    saveDraftToDisk();
+}
