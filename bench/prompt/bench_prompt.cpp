@@ -1,0 +1,106 @@
+// Speed of the prompt engine with the shipped scripts: start-up, buildPrompt and
+// the three visual-group queries that the workbench reads on every redraw.
+
+#include "prompt/PromptEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Figures
+{
+    double median;
+    double p99;
+};
+
+// Times `calls` calls one by one, after a short warm-up (the script engine
+// compiles hot functions after their first calls).
+Figures measure(int calls, const std::function<void(int)> &call, int warmUp = 200)
+{
+    for (int i = 0; i < warmUp; ++i)
+        call(i);
+    std::vector<double> ms;
+    ms.reserve(calls);
+    QElapsedTimer timer;
+    for (int i = 0; i < calls; ++i) {
+        timer.start();
+        call(i);
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]};
+}
+
+// The goal is on the median call; the 99th percentile shows the occasional
+// garbage collection of the script engine.
+void report(const char *what, const Figures &f, double goalMs)
+{
+    std::printf("%-28s median %8.4f ms   p99 %8.4f ms", what, f.median, f.p99);
+    if (goalMs > 0)
+        std::printf("   goal: median < %.1f ms %s", goalMs, f.median < goalMs ? "(met)" : "(MISSED)");
+    std::printf("\n");
+}
+
+QVariantMap context(const QString &shotKey, const QString &platform, const QString &ratio)
+{
+    const QStringList points{"透气网布", "加固连接", "可视陪伴"};
+    QVariantList pointObjects;
+    for (const QString &p : points)
+        pointObjects.append(QVariantMap{{"text", p}});
+    return {
+        {"breakdown", QVariantMap{{"productName", "宝宝游戏围栏 婴儿爬行护栏"}, {"proof", points.join(" · ")}, {"productLook", ""},
+                                  {"audience", ""}, {"pain", ""}, {"scene", ""}, {"tone", ""}, {"constraint", ""}}},
+        {"copy", QVariantMap{{"productTitle", "宝宝游戏围栏 婴儿爬行护栏"}, {"title", "宝宝专属活动区"}, {"subtitle", "宽敞空间 安心陪伴"},
+                             {"points", pointObjects}, {"core", ""}, {"bottomBar", ""}, {"smallTag", ""}}},
+        {"categoryKey", "baby"}, {"platformKey", platform}, {"compKey", "top"}, {"mainRatio", ratio},
+        {"copyPoints", points}, {"copyTitle", "宝宝专属活动区"}, {"copySubtitle", "宽敞空间 安心陪伴"}, {"custom", ""},
+        {"refStrength", 72}, {"keep", QVariantMap{{"prompt", "完整保留产品的外观、颜色、材质、结构，"}, {"en", "Keep the product identical."}}},
+        {"isSellingPointShot", shotKey == "selling"}, {"shotKey", shotKey}, {"shopPresetKey", "lunebo"}, {"linkGroupKey", ""},
+        {"hasStyleAnchor", true}, {"shotSub", "主图"}, {"refName", "参考图1"}, {"withText", shotKey != "white"}, {"tkUGC", false}};
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    // The engine writes the client log: keep it out of the user's own folder.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+
+    constexpr int calls = 10000;
+    std::printf("prompt engine, %d calls per figure\n", calls);
+
+    const Figures startUp = measure(20, [](int) { PromptEngine engine(QStringLiteral(":/web")); }, 0);
+    report("start-up (20 engines)", startUp, 0);
+
+    PromptEngine engine(QStringLiteral(":/web"));
+    if (!engine.ready()) {
+        std::printf("the shipped scripts did not load\n");
+        return 1;
+    }
+
+    const QStringList shots{"heroClick", "scene", "sellPoints", "trustShot", "white", "selling", "detail", "size"};
+    const QStringList platforms{"taobao", "pdd", "douyin", "tiktok"};
+    std::vector<QVariantMap> contexts;
+    for (const QString &shot : shots)
+        for (const QString &platform : platforms)
+            contexts.push_back(context(shot, platform, contexts.size() % 2 ? "3:4" : "1:1"));
+    report("buildPrompt", measure(calls, [&](int i) { engine.buildPrompt(contexts[i % contexts.size()]); }), 1.0);
+
+    const QStringList titles{"宝宝游戏围栏 婴儿爬行护栏 宝宝专属活动区", "不锈钢炒锅 家用不粘锅", "纯棉短袖T恤女 宽松上衣",
+                             "简易鞋架 门口多层收纳", "Baby Playpen for Toddlers", "神秘礼盒"};
+    report("visualGroups", measure(calls, [&](int) { engine.visualGroups(QStringLiteral("lunebo")); }), 0.2);
+    report("matchGroup", measure(calls, [&](int i) { engine.matchGroup(QStringLiteral("lunebo"), titles[i % titles.size()]); }), 0.2);
+    const QStringList groupKeys{"nursery", "kitchen", "apparel", "living", "outdoor", "general"};
+    report("visualGroupInfo",
+           measure(calls, [&](int i) { engine.visualGroupInfo(QStringLiteral("lunebo"), groupKeys[i % groupKeys.size()]); }), 0.2);
+    return 0;
+}
