@@ -59,6 +59,10 @@ var MaveloPromptEngine = (function () {
     return trimmed + (lang === 'en' ? '.' : '。');
   }
 
+  function capitalise(value) {
+    return value.charAt(0).toUpperCase() + value.slice(1);
+  }
+
   function quote(value, lang) {
     return lang === 'en' ? '“' + value + '”' : '「' + value + '」';
   }
@@ -396,6 +400,7 @@ var MaveloPromptEngine = (function () {
     var ratioText = pick(object(T.ratios)[ratio], lang) ||
                     (lang === 'en' ? 'aspect ratio ' + ratio : '画幅比例 ' + ratio);
     var subjectText = subject ? quote(subject, lang) : (lang === 'en' ? 'the product' : '商品');
+    if (lang === 'en' && hasCjk(subject)) subjectText += ' (its Chinese listing name)';
     var lines = [];
     var extra = kind === 'shot' && !/^detail[A-Z]/.test(shotKey) ? custom : '';
 
@@ -445,7 +450,7 @@ var MaveloPromptEngine = (function () {
       }
     } else {
       var compositionText = art.composition + (lang === 'en' ? '; ' : '；') + ratioText;
-      if (variant) compositionText = pick(variant, lang) + (lang === 'en' ? '. ' : '。') + compositionText;
+      if (variant) compositionText = pick(variant, lang) + (lang === 'en' ? '. ' + capitalise(compositionText) : '。' + compositionText);
       lines.push(section(lang, 'composition', compositionText));
       var focus = (variant && variant.focus) || shot.focus;
       if (isWhite) {
