@@ -508,9 +508,9 @@ var MaveloPromptEngine = (function () {
     }
     var letters = kind === 'sku' || isWhite ? '' : lettering(lang, textSpec, copyForImage);
     if (withText && layout && letters) {
-      // The composition key places the headline block of a main image; grids,
-      // detail-page sections and posters have their own layouts.
-      var comp = kind === 'shot' && !/^detail[A-Z]/.test(shotKey) && textSpec.headline
+      // The composition key places the headline block of a main image; scenes,
+      // grids, detail-page sections and posters place their text themselves.
+      var comp = kind === 'shot' && !/^detail[A-Z]/.test(shotKey) && shotKey !== 'scene' && textSpec.headline
         ? pick(object(T.compositions)[text(c.compKey)], lang) : '';
       lines.push(section(lang, 'text', layout + (comp ? (lang === 'en' ? '; ' : '；') + comp : '') +
                                       (lang === 'en' ? '; ' : '；') + platform.textStyle + (lang === 'en' ? '. Text: ' : '。文案：') + letters));
