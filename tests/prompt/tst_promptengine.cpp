@@ -109,12 +109,9 @@ private slots:
             << QStringList{"jsengine_exception unknown", "jsengine_ready version=3 ready=true"};
         QTest::newRow("syntax error, no engine global")
             << plainTemplates << QByteArray("var MaveloPromptEngine = {") << false << ""
-            << QStringList{"jsengine_ready version= ready=false"};
+            << QStringList{"jsengine_exception SyntaxError*", "jsengine_ready version= ready=false"};
         QTest::newRow("empty version") << plainTemplates << QByteArray("var MaveloPromptEngine = { version: '' };") << false << ""
                                        << QStringList{"jsengine_ready version= ready=false"};
-        QTest::newRow("script global named like the glue is replaced")
-            << plainTemplates << engineScript("return 'engine';") + "\nvar __maveloBuildPrompt = 5;" << true << "3"
-            << QStringList{"jsengine_ready version=3 ready=true"};
     }
 
     void loading()
@@ -127,17 +124,25 @@ private slots:
 
         WebFolder web(templates, engine);
         PromptEngine prompts(web.path());
-        QStringList logged = TestSupport::logEvents();
-        if (QByteArray(QTest::currentDataTag()) == "syntax error, no engine global") {
-            QCOMPARE(logged.size(), 2);
-            QVERIFY2(logged.first().startsWith("jsengine_exception SyntaxError"), qPrintable(logged.first()));
-            logged.removeFirst();
+        // An expected event ending in "*" stands for any event that begins with the rest
+        // (the engine's own wording of a syntax error).
+        const QStringList logged = TestSupport::logEvents();
+        QCOMPARE(logged.size(), events.size());
+        for (int i = 0; i < events.size(); ++i) {
+            if (events[i].endsWith('*'))
+                QVERIFY2(logged[i].startsWith(events[i].chopped(1)), qPrintable(logged[i]));
+            else
+                QCOMPARE(logged[i], events[i]);
         }
-        QCOMPARE(logged, events);
         QCOMPARE(prompts.ready(), ready);
         QCOMPARE(prompts.version(), version);
-        if (ready && QByteArray(QTest::currentDataTag()).startsWith("script global"))
-            QCOMPARE(prompts.buildPrompt({}), QStringLiteral("engine"));
+    }
+
+    void glueReplacesAScriptGlobalOfItsName()
+    {
+        WebFolder web(plainTemplates, engineScript("return 'engine';") + "\nvar __maveloBuildPrompt = function() { return 'script'; };");
+        PromptEngine prompts(web.path());
+        QCOMPARE(prompts.buildPrompt({}), QStringLiteral("engine"));
     }
 
     void noWebRoot()
@@ -192,6 +197,8 @@ private slots:
             << "boolean,number,true,p1";
         QTest::newRow("outside text with line breaks") << QByteArray("return ctx.custom;")
                                                        << QVariantMap{{"custom", "a\r\"b\u2028\\c"}} << "a\r\"b\u2028\\c";
+        QTest::newRow("hierarchy throws inside the glue") << QByteArray("return 'unreached';")
+                                                          << QVariantMap{{"resolveThrows", true}} << "";
     }
 
     void buildPromptThroughGlue()
@@ -200,8 +207,8 @@ private slots:
         QFETCH(QVariantMap, ctx);
         QFETCH(QString, prompt);
 
-        // resolveHierarchy throws when a test expects it not to be called.
-        const QByteArray resolve = ctx.contains("hierarchy") ? "throw 'called';"
+        // resolveHierarchy throws where a row expects it not to be called, or asks it to.
+        const QByteArray resolve = ctx.contains("hierarchy") || ctx.contains("resolveThrows") ? "throw 'called';"
                                                               : "return { productSubject: 'S:' + (input.breakdown.productName || '') };";
         WebFolder web("var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', name: 'Lunebo' } ] };",
                       engineScript(body, resolve));
