@@ -426,9 +426,10 @@ var MaveloPromptEngine = (function () {
     }
 
     // What must stay true to the product photo.
-    // A SKU image shows one exact variant: it is always held to high fidelity.
+    // White-background images show the product as it ships (a SKU image one
+    // exact variant): they are always held to high fidelity.
     lines.push(section(lang, 'keep', keepSentence(c.keep, lang) + (lang === 'en' ? '. ' : '；') +
-                                     strengthSentence(c.refStrength, T, lang, kind === 'sku' ? 80 : -Infinity)));
+                                     strengthSentence(c.refStrength, T, lang, isWhite ? 80 : -Infinity)));
 
     if (kind === 'sku') {
       var rules = object(object(T.sku)[lang]).rules || [];

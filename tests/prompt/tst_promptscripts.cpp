@@ -90,6 +90,7 @@ class TestPromptScripts : public QObject
     Q_OBJECT
 
 private slots:
+    // First: it sees the shared engine's own start-up lines.
     void sharedEngineLoadsAndPassesSmokeCheck()
     {
         PromptEngine &prompts = PromptEngine::shared();
@@ -311,6 +312,7 @@ private slots:
         QTest::newRow("baby chair") << "儿童餐椅 宝宝吃饭座椅" << "nursery";
         QTest::newRow("shoe rack") << "简易鞋架 门口多层收纳" << "living";
         QTest::newRow("camping") << "户外露营折叠椅 便携" << "outdoor";
+        QTest::newRow("toy") << "儿童益智积木玩具" << "nursery";
         QTest::newRow("english playpen") << "Baby Playpen for Toddlers, Foldable Play Yard" << "nursery";
         QTest::newRow("english pants, not a pan") << "Women's Wide Leg Pants" << "apparel";
         QTest::newRow("nothing known") << "神秘礼盒" << "general";
