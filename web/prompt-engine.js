@@ -222,25 +222,11 @@ var MaveloPromptEngine = (function () {
 
   // ---- the brief --------------------------------------------------------------
 
-  var labels = {
-    zh: {
-      task: '任务', keep: '产品还原', composition: '构图', setting: '场景与道具', detailFocus: '细节重点',
-      scale: '尺度参照物（任选其一）', background: '背景', light: '光线', colour: '配色', store: '店铺调性', platform: '平台风格',
-      text: '画面文字', facts: '可用的商品参数（数字只以此为准）', show: '用画面而不是文字体现这些卖点', brief: '本屏策划要点',
-      posterStyle: '海报风格', extra: '补充要求（优先满足，但不得改变产品本身）', strength: '参考强度'
-    },
-    en: {
-      task: 'Task', keep: 'Product fidelity', composition: 'Composition', setting: 'Setting and props', detailFocus: 'Detail focus',
-      scale: 'Scale reference (pick one)', background: 'Background', light: 'Lighting', colour: 'Colour palette', store: 'Store look', platform: 'Marketplace style',
-      text: 'On-image text', facts: 'Product facts (the only source for any figures)', show: 'Show these benefits visually, not as text', brief: 'Brief for this section',
-      posterStyle: 'Poster style', extra: 'Extra requirements (take priority, but never change the product itself)', strength: 'Reference strength'
-    }
-  };
-
-  function section(lang, label, body) {
+  // One labelled line of the brief; '' when there is nothing to say.
+  function section(L, lang, label, body) {
     var b = endSentence(body, lang);
     if (!b) return '';
-    return labels[lang][label] + (lang === 'en' ? ': ' : '：') + b;
+    return (text(L[label]) || label) + (lang === 'en' ? ': ' : '：') + b;
   }
 
   function referenceName(refName, lang) {
@@ -253,25 +239,23 @@ var MaveloPromptEngine = (function () {
     return name;
   }
 
-  function strengthSentence(value, T, lang, floor) {
+  function strengthSentence(value, T, L, lang, floor) {
     var n = typeof value === 'number' && isFinite(value) ? Math.round(value) : 72;
     var bands = Array.isArray(T.strengthBands) ? T.strengthBands : [];
     for (var i = 0; i < bands.length; i++) {
       if (Math.max(n, floor) >= bands[i].min) {
         if (n < floor) return pick(bands[i], lang);
-        return labels[lang].strength + ' ' + n + '%' + (lang === 'en' ? ', ' : '，') + pick(bands[i], lang);
+        return text(L.strength) + ' ' + n + '%' + (lang === 'en' ? ', ' : '，') + pick(bands[i], lang);
       }
     }
     return '';
   }
 
-  function keepSentence(keep, lang) {
+  // The workbench's reference-keeping text, else the templates' own.
+  function keepSentence(keep, lang, common) {
     var k = object(keep);
     var own = lang === 'en' ? text(k.en) : text(k.prompt);
-    if (own) return own.replace(/[，,。．.；;\s]+$/, '');
-    return lang === 'en'
-      ? 'Keep the product\'s look, colour, material and structure identical to the reference'
-      : '完整保留产品的外观、颜色、材质与结构';
+    return (own || text(common.keep)).replace(/[，,。．.；;\s]+$/, '');
   }
 
   function paletteSentence(group, lang) {
@@ -308,15 +292,15 @@ var MaveloPromptEngine = (function () {
   }
 
   // The texts lettered on the image, as one sentence, or '' for none.
-  function lettering(lang, spec, copy) {
+  function lettering(lang, spec, copy, words) {
     var parts = [];
     var sep = lang === 'en' ? '; ' : '；';
-    var translate = lang === 'en' ? ' (render in short, natural English)' : '';
+    var translate = lang === 'en' ? ' ' + text(words.translate) : '';
     function item(label, value) {
       parts.push(label + quote(value, lang) + (lang === 'en' && hasCjk(value) ? translate : ''));
     }
-    if (spec.headline && copy.title) item(lang === 'en' ? 'headline ' : '主标题', copy.title);
-    if (spec.subtitle && copy.subtitle) item(lang === 'en' ? 'subline ' : '副标题', copy.subtitle);
+    if (spec.headline && copy.title) item(text(words.headline) + (lang === 'en' ? ' ' : ''), copy.title);
+    if (spec.subtitle && copy.subtitle) item(text(words.subline) + (lang === 'en' ? ' ' : ''), copy.subtitle);
     var points = copy.points;
     if (points.length && spec.points > 0) {
       var quoted = [];
@@ -325,7 +309,7 @@ var MaveloPromptEngine = (function () {
         quoted.push(quote(points[i], lang));
         anyCjk = anyCjk || hasCjk(points[i]);
       }
-      parts.push((lang === 'en' ? 'benefits ' : '卖点') + quoted.join(lang === 'en' ? ', ' : '、') +
+      parts.push(text(words.benefits) + (lang === 'en' ? ' ' : '') + quoted.join(lang === 'en' ? ', ' : '、') +
                  (lang === 'en' && anyCjk ? translate : ''));
     }
     return parts.join(sep);
@@ -358,7 +342,7 @@ var MaveloPromptEngine = (function () {
     var platforms = object(T.platforms);
     var platform = object(platforms[platformKey] || T.genericPlatform);
     var lang = platform.lang === 'en' ? 'en' : 'zh';
-    var L = labels[lang];
+    var L = object(object(T.sections)[lang]);
     var common = object(object(T.common)[lang]);
     var hierarchy = object(c.hierarchy);
     var breakdown = object(c.breakdown);
@@ -407,17 +391,17 @@ var MaveloPromptEngine = (function () {
     // Task.
     if (kind === 'sku') {
       var skuArt = object(object(T.sku)[lang]);
-      lines.push(section(lang, 'task', lang === 'en'
+      lines.push(section(L, lang, 'task', lang === 'en'
         ? 'Using ' + ref + ' as the only source of the product ' + subjectText + ', create a ' + skuArt.name + ' (' + ratio + '). Goal: ' + skuArt.goal
         : '以' + ref + '中的' + subjectText + '为唯一主体，制作一张' + skuArt.name + '（' + ratio + '）。目标：' + skuArt.goal));
     } else if (kind === 'poster') {
       var posterArt = object(object(T.poster)[lang]);
-      lines.push(section(lang, 'task', lang === 'en'
+      lines.push(section(L, lang, 'task', lang === 'en'
         ? 'Using ' + ref + ' as the only source of the product ' + subjectText + ', design a ' + platform.name + ' ' + posterArt.name + '. Goal: ' + posterArt.goal
         : '以' + ref + '中的' + subjectText + '为唯一主体，为' + platform.name + '设计一张' + posterArt.name + '。目标：' + posterArt.goal));
     } else {
       var shotName = art.name + (lang === 'zh' && shotSub && art.name.indexOf(shotSub) < 0 ? '（' + shotSub + '）' : '');
-      lines.push(section(lang, 'task', lang === 'en'
+      lines.push(section(L, lang, 'task', lang === 'en'
         ? 'Using ' + ref + ' as the only source of the product ' + subjectText + ', create a ' + platform.name + ' ' + art.name + '. Goal: ' + art.goal
         : '以' + ref + '中的' + subjectText + '为唯一主体，制作一张' + platform.name + shotName + '。目标：' + art.goal));
       if (!knownShot && shotSub)
@@ -428,69 +412,69 @@ var MaveloPromptEngine = (function () {
     // What must stay true to the product photo.
     // White-background images show the product as it ships (a SKU image one
     // exact variant): they are always held to high fidelity.
-    lines.push(section(lang, 'keep', keepSentence(c.keep, lang) + (lang === 'en' ? '. ' : '；') +
-                                     strengthSentence(c.refStrength, T, lang, isWhite ? 80 : -Infinity)));
+    lines.push(section(L, lang, 'keep', keepSentence(c.keep, lang, common) + (lang === 'en' ? '. ' : '；') +
+                                     strengthSentence(c.refStrength, T, L, lang, isWhite ? 80 : -Infinity)));
 
     if (kind === 'sku') {
       var rules = object(object(T.sku)[lang]).rules || [];
-      lines.push(section(lang, 'composition', ratioText + (lang === 'en' ? '; ' : '；') + rules.join(lang === 'en' ? '; ' : '；')));
-      if (proof) lines.push(section(lang, 'facts', proof));
+      lines.push(section(L, lang, 'composition', ratioText + (lang === 'en' ? '; ' : '；') + rules.join(lang === 'en' ? '; ' : '；')));
+      if (proof) lines.push(section(L, lang, 'facts', proof));
     } else if (kind === 'poster') {
       var pArt = object(object(T.poster)[lang]);
       var style = posterStyleFor(custom, T);
-      lines.push(section(lang, 'composition', pArt.composition + (lang === 'en' ? '; ' : '；') + ratioText));
+      lines.push(section(L, lang, 'composition', pArt.composition + (lang === 'en' ? '; ' : '；') + ratioText));
       if (style) {
-        lines.push(section(lang, 'posterStyle', pick(style, lang)));
+        lines.push(section(L, lang, 'posterStyle', pick(style, lang)));
         var extraAt = custom.indexOf('额外要求：');
         if (extraAt >= 0) extra = custom.slice(extraAt + 5).trim();
       } else if (custom) {
-        lines.push(section(lang, 'posterStyle', custom));
+        lines.push(section(L, lang, 'posterStyle', custom));
       } else {
         var fallback = (Array.isArray(T.posterStyles) && T.posterStyles[0]) || null;
-        if (fallback) lines.push(section(lang, 'posterStyle', pick(fallback, lang)));
+        if (fallback) lines.push(section(L, lang, 'posterStyle', pick(fallback, lang)));
       }
     } else {
       var compositionText = art.composition + (lang === 'en' ? '; ' : '；') + ratioText;
       if (variant) compositionText = pick(variant, lang) + (lang === 'en' ? '. ' + capitalise(compositionText) : '。' + compositionText);
-      lines.push(section(lang, 'composition', compositionText));
+      lines.push(section(L, lang, 'composition', compositionText));
       var focus = (variant && variant.focus) || shot.focus;
       if (isWhite) {
-        lines.push(section(lang, 'background', pick(T.whiteRules, lang)));
+        lines.push(section(L, lang, 'background', pick(T.whiteRules, lang)));
       } else if (shotKey === 'scene' || shotKey === 'detailScene') {
-        lines.push(section(lang, 'setting', family.scene + (lang === 'en' ? '; ' : '；') + family.people +
+        lines.push(section(L, lang, 'setting', family.scene + (lang === 'en' ? '; ' : '；') + family.people +
                                              (lang === 'en' ? '; mood: ' : '；氛围：') + family.mood));
       } else if (shotKey === 'detail' || shotKey === 'trustShot' || shotKey === 'detailMaterial') {
-        lines.push(section(lang, 'detailFocus', focus === 'material' ? family.material : family.detail));
+        lines.push(section(L, lang, 'detailFocus', focus === 'material' ? family.material : family.detail));
       } else if (shotKey === 'size' || shotKey === 'detailSize') {
-        lines.push(section(lang, 'scale', family.scale));
+        lines.push(section(L, lang, 'scale', family.scale));
       }
       if (shot.numbers) lines.push(endSentence(pick(shot.numbers, lang), lang));
       if (proof && (shot.numbers || shotKey === 'trustShot' || shotKey === 'detailMaterial'))
-        lines.push(section(lang, 'facts', proof));
-      lines.push(section(lang, 'light', art.light));
-      if (/^detail[A-Z]/.test(shotKey) && custom) lines.push(section(lang, 'brief', custom));
+        lines.push(section(L, lang, 'facts', proof));
+      lines.push(section(L, lang, 'light', art.light));
+      if (/^detail[A-Z]/.test(shotKey) && custom) lines.push(section(L, lang, 'brief', custom));
     }
 
     // Colour, store and marketplace look.
     if (!isWhite) {
       if (group) {
-        lines.push(section(lang, 'colour', paletteSentence(object(group), lang) +
+        lines.push(section(L, lang, 'colour', paletteSentence(object(group), lang) +
                                            (group.mood ? (lang === 'en' ? '; mood: ' : '；氛围：') + pick(group.mood, lang) : '')));
       } else {
-        lines.push(section(lang, 'colour', common.neutralPalette));
+        lines.push(section(L, lang, 'colour', common.neutralPalette));
       }
       if (preset) {
         var tone = kind === 'poster' && preset.posterTone ? preset.posterTone : preset.tone;
-        if (tone) lines.push(section(lang, 'store', pick(tone, lang)));
+        if (tone) lines.push(section(L, lang, 'store', pick(tone, lang)));
       }
       var isMainImage = kind === 'shot' && !/^detail[A-Z]/.test(shotKey);
-      lines.push(section(lang, 'platform', platform.tone +
+      lines.push(section(L, lang, 'platform', platform.tone +
                                            (isMainImage && platform.mainRules ? (lang === 'en' ? '; ' : '；') + platform.mainRules : '')));
     }
 
     // Selling points the picture itself should prove.
     if (!isWhite && copy.points.length && (shotKey === 'scene' || shotKey === 'detail' || shotKey === 'detailScene'))
-      lines.push(section(lang, 'show', copy.points.slice(0, 3).join(lang === 'en' ? ', ' : '、')));
+      lines.push(section(L, lang, 'show', copy.points.slice(0, 3).join(lang === 'en' ? ', ' : '、')));
 
     // Lettering.
     var textSpec;
@@ -507,17 +491,17 @@ var MaveloPromptEngine = (function () {
     if (variant && variant.pointsFrom && copy.points.length > variant.pointsFrom) {
       copyForImage = { title: copy.title, subtitle: copy.subtitle, points: copy.points.slice(variant.pointsFrom) };
     }
-    var letters = kind === 'sku' || isWhite ? '' : lettering(lang, textSpec, copyForImage);
+    var letters = kind === 'sku' || isWhite ? '' : lettering(lang, textSpec, copyForImage, common);
     if (withText && layout && letters) {
       // The composition key places the headline block of a main image; scenes,
       // grids, detail-page sections and posters place their text themselves.
       var comp = kind === 'shot' && !/^detail[A-Z]/.test(shotKey) && shotKey !== 'scene' && textSpec.headline
         ? pick(object(T.compositions)[text(c.compKey)], lang) : '';
-      lines.push(section(lang, 'text', layout + (comp ? (lang === 'en' ? '; ' : '；') + comp : '') +
+      lines.push(section(L, lang, 'text', layout + (comp ? (lang === 'en' ? '; ' : '；') + comp : '') +
                                       (lang === 'en' ? '; ' : '；') + platform.textStyle + (lang === 'en' ? '. Text: ' : '。文案：') + letters));
       lines.push(endSentence(common.textRules, lang));
     } else {
-      lines.push(section(lang, 'text', common.noText));
+      lines.push(section(L, lang, 'text', common.noText));
     }
 
     // A set that must look like one shoot.
@@ -525,7 +509,7 @@ var MaveloPromptEngine = (function () {
     if (lang === 'en' && c.tkUGC === true && !isWhite && kind !== 'poster') lines.push(endSentence(common.ugc, lang));
 
     // The seller's own requirement.
-    if (extra) lines.push(section(lang, 'extra', extra));
+    if (extra) lines.push(section(L, lang, 'extra', extra));
 
     var ugc = lang === 'en' && c.tkUGC === true && !isWhite && kind !== 'poster';
     lines.push(endSentence(ugc ? common.ugcQuality : common.quality, lang));

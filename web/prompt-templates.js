@@ -706,12 +706,30 @@ var MaveloPromptTemplates = (function () {
     }
   };
 
+  // Labels of the lines of a brief.
+  var sections = {
+    zh: {
+      task: '任务', keep: '产品还原', composition: '构图', setting: '场景与道具', detailFocus: '细节重点',
+      scale: '尺度参照物（任选其一）', background: '背景', light: '光线', colour: '配色', store: '店铺调性', platform: '平台风格',
+      text: '画面文字', facts: '可用的商品参数（数字只以此为准）', show: '用画面而不是文字体现这些卖点', brief: '本屏策划要点',
+      posterStyle: '海报风格', extra: '补充要求（优先满足，但不得改变产品本身）', strength: '参考强度'
+    },
+    en: {
+      task: 'Task', keep: 'Product fidelity', composition: 'Composition', setting: 'Setting and props', detailFocus: 'Detail focus',
+      scale: 'Scale reference (pick one)', background: 'Background', light: 'Lighting', colour: 'Colour palette', store: 'Store look', platform: 'Marketplace style',
+      text: 'On-image text', facts: 'Product facts (the only source for any figures)', show: 'Show these benefits visually, not as text', brief: 'Brief for this section',
+      posterStyle: 'Poster style', extra: 'Extra requirements (take priority, but never change the product itself)', strength: 'Reference strength'
+    }
+  };
+
   var common = {
     zh: {
       anchor: '随附的最后一张参考图是本套图的风格锚：沿用它的光线方向、色温、背景材质、字体与排版风格，让整套图像是同一场拍摄；但不要复制它的构图和内容，产品外观仍以产品参考图为准',
       textRules: '画面文字用简体中文，必须逐字使用上面给出的文案，不增字、不改字、不出现错别字和乱码；文字不遮挡产品主体，四周留出安全边距',
       noText: '画面中不出现任何文字、字母、数字、标签、水印或 LOGO（产品本身印有的除外）',
       neutralPalette: '背景与道具选用与产品主色协调的干净中性色，整体不超过三种主色，产品保持参考图原色',
+      keep: '完整保留产品的外观、颜色、材质与结构',
+      headline: '主标题', subline: '副标题', benefits: '卖点',
       quality: '画质：商业摄影级，对焦锐利、色彩准确、材质真实，边缘干净，透视自然',
       avoid: '避免：改变产品颜色、结构或数量，添加不存在的配件，虚构品牌 LOGO 或认证标志，水印，二维码，拼接痕迹，畸形的手和肢体，重复的产品'
     },
@@ -721,6 +739,8 @@ var MaveloPromptTemplates = (function () {
       textRules: 'All on-image text in English only (no Chinese characters), short and natural, spelled correctly, never covering the product, with safe margins',
       noText: 'no text, letters, numbers, labels, watermark or logo anywhere in the image (except what is printed on the product itself)',
       neutralPalette: 'clean neutral background and props that harmonise with the product\'s main colour, no more than three main colours, the product keeps its true colours',
+      keep: 'Keep the product\'s look, colour, material and structure identical to the reference',
+      headline: 'headline', subline: 'subline', benefits: 'benefits', translate: '(render in short, natural English)',
       quality: 'Quality: commercial photography grade, tack-sharp focus, accurate colour, true-to-life materials, clean edges, natural perspective',
       ugcQuality: 'Quality: a real, sharp smartphone photo with accurate colour and true-to-life materials; natural, not glossy, with believable perspective',
       avoid: 'Avoid: changing the product\'s colour, structure or quantity, adding parts it does not have, invented brand logos or certification marks, watermarks, QR codes, visible compositing, malformed hands or limbs, duplicated products'
@@ -754,6 +774,7 @@ var MaveloPromptTemplates = (function () {
     whiteRules: whiteRules,
     posterStyles: posterStyles,
     poster: poster,
+    sections: sections,
     common: common
   };
 })();
