@@ -1,5 +1,7 @@
 #include "ShowcaseArt.h"
 
+#include "signin/SoftBlur.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,7 +10,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <cmath>
 
 namespace ShowcaseArt {
 
@@ -28,49 +29,6 @@ QColor withAlpha(QColor c, qreal alpha)
     return c;
 }
 
-// Three box-blur passes over a premultiplied image approximate a Gaussian blur.
-void blur(QImage &image, int radius)
-{
-    if (radius < 1)
-        return;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<quint32> line(size_t(std::max(w, h)));
-    auto pass = [&](bool horizontal) {
-        const int outer = horizontal ? h : w;
-        const int inner = horizontal ? w : h;
-        for (int o = 0; o < outer; ++o) {
-            auto pixel = [&](int i) -> QRgb & {
-                return horizontal ? reinterpret_cast<QRgb *>(image.scanLine(o))[i]
-                                  : reinterpret_cast<QRgb *>(image.scanLine(i))[o];
-            };
-            for (int i = 0; i < inner; ++i)
-                line[size_t(i)] = pixel(i);
-            int sum[4] = {0, 0, 0, 0};
-            const int window = 2 * radius + 1;
-            auto add = [&](int i, int sign) {
-                const QRgb c = line[size_t(std::clamp(i, 0, inner - 1))];
-                sum[0] += sign * qAlpha(c);
-                sum[1] += sign * qRed(c);
-                sum[2] += sign * qGreen(c);
-                sum[3] += sign * qBlue(c);
-            };
-            for (int i = -radius; i <= radius; ++i)
-                add(i, 1);
-            for (int i = 0; i < inner; ++i) {
-                pixel(i) = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
-                add(i + radius + 1, 1);
-                add(i - radius, -1);
-            }
-        }
-    };
-    for (int round = 0; round < 3; ++round) {
-        pass(true);
-        pass(false);
-    }
-}
-
 // Draws `shape` filled with `color`, blurred by `radius`, onto the painter.
 void softShape(QPainter &p, const QSize &canvas, const QPainterPath &shape, const QColor &color, int radius)
 {
@@ -81,7 +39,7 @@ void softShape(QPainter &p, const QSize &canvas, const QPainterPath &shape, cons
         lp.setRenderHint(QPainter::Antialiasing);
         lp.fillPath(shape, color);
     }
-    blur(layer, radius);
+    softBlur(layer, radius);
     p.drawImage(0, 0, layer);
 }
 

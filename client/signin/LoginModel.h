@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+// The state and actions of the sign-in page: sign in with an SMS code or a
+// password, or register; the resend countdown; the remembered sign-in.
+class LoginModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(Tab tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool showPwd READ showPwd WRITE setShowPwd NOTIFY showPwdChanged)
+    Q_PROPERTY(bool rememberPwd READ rememberPwd WRITE setRememberPwd NOTIFY rememberPwdChanged)
+    Q_PROPERTY(qint64 countdown READ countdown NOTIFY countdownChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString toast READ toast WRITE setToast NOTIFY toastChanged)
+    Q_PROPERTY(bool phoneOk READ phoneOk NOTIFY phoneChanged)
+    Q_PROPERTY(bool needCode READ needCode NOTIFY inputsChanged)
+    Q_PROPERTY(bool needPwd READ needPwd NOTIFY inputsChanged)
+
+public:
+    enum class Mode { Login, Register };
+    Q_ENUM(Mode)
+    enum class Tab { Code, Pwd };
+    Q_ENUM(Tab)
+
+    explicit LoginModel(QObject *parent = nullptr);
+    ~LoginModel() override;
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+    Tab tab() const { return m_tab; }
+    void setTab(Tab tab);
+    QString phone() const { return m_phone; }
+    void setPhone(const QString &phone);
+    QString code() const { return m_code; }
+    void setCode(const QString &code);
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
+    bool showPwd() const { return m_showPwd; }
+    void setShowPwd(bool show);
+    bool rememberPwd() const { return m_rememberPwd; }
+    void setRememberPwd(bool remember);
+    qint64 countdown() const { return m_countdown; }
+    bool loading() const { return m_loading; }
+    QString toast() const { return m_toast; }
+    void setToast(const QString &toast);
+
+    // "1" and ten more decimal digits (any script's digits), nothing else.
+    bool phoneOk() const;
+    bool needCode() const { return m_mode == Mode::Register || m_tab == Tab::Code; }
+    bool needPwd() const { return m_mode == Mode::Register || m_tab == Tab::Pwd; }
+
+    // Asks the service to text a code to `phone`; starts the resend countdown
+    // on success. Does nothing while the countdown runs.
+    Q_INVOKABLE void sendCode();
+
+    // Signs in or registers with what the form holds now. `onSuccess` runs
+    // once, after the session has been stored; never after a failure.
+    void submit(std::function<void()> onSuccess);
+    Q_INVOKABLE void submit(const QJSValue &onSuccess);
+
+    // The resend countdown: 60 s in 1 s steps.
+    static constexpr int countdownSeconds = 60;
+
+signals:
+    void modeChanged();
+    void tabChanged();
+    void phoneChanged();
+    void codeChanged();
+    void passwordChanged();
+    void showPwdChanged();
+    void rememberPwdChanged();
+    void countdownChanged();
+    void loadingChanged();
+    void toastChanged();
+    void inputsChanged();
+
+private:
+    void loadRemembered();
+    void applyRemembered(const QString &phone, const QString &password);
+    void startCountdown();
+    void tick();
+    void setCountdown(qint64 seconds);
+    void setLoading(bool loading);
+
+    Mode m_mode = Mode::Login;
+    Tab m_tab = Tab::Code;
+    QString m_phone;
+    QString m_code;
+    QString m_password;
+    bool m_showPwd = false;
+    bool m_rememberPwd = false;
+    qint64 m_countdown = 0;
+    bool m_loading = false;
+    QString m_toast;
+    QTimer m_timer;
+};
