@@ -12,13 +12,11 @@ BlurredShape::BlurredShape(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    connect(this, &QQuickItem::widthChanged, this, [this] { m_cache = {}; });
-    connect(this, &QQuickItem::heightChanged, this, [this] { m_cache = {}; });
 }
 
 void BlurredShape::changed()
 {
-    m_cache = {};
+    m_cacheSize = {};
     emit shapeChanged();
     update();
 }
@@ -75,21 +73,27 @@ void BlurredShape::paint(QPainter *painter)
     const QSize pixels = (size() * ratio).toSize();
     if (pixels.isEmpty())
         return;
-    if (m_cache.size() != pixels) {
-        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (m_cacheSize != pixels) {
+        // A wide blur hides detail anyway: work at half resolution and let
+        // the painter scale the result up, which is four times less work.
+        const qreal sigma = m_blurRadius / 2 * ratio;
+        const qreal scale = sigma >= 4 ? ratio / 2 : ratio;
+        m_cache = QImage((size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_cache.fill(Qt::transparent);
         const qreal e = extent();
         const QRectF shape = QRectF(e, e, width() - 2 * e, height() - 2 * e).translated(m_offsetX, m_offsetY);
         {
             QPainter p(&m_cache);
             p.setRenderHint(QPainter::Antialiasing);
-            p.scale(ratio, ratio);
+            p.scale(scale, scale);
             QPainterPath path;
             const qreal r = std::min({m_cornerRadius, shape.width() / 2, shape.height() / 2});
             path.addRoundedRect(shape, r, r);
             p.fillPath(path, m_color);
         }
-        softBlur(m_cache, m_blurRadius / 2 * ratio);
+        softBlur(m_cache, m_blurRadius / 2 * scale);
+        m_cacheSize = pixels;
     }
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(boundingRect(), m_cache);
 }

@@ -52,5 +52,6 @@ private:
     qreal m_blurRadius = 0;
     qreal m_offsetX = 0;
     qreal m_offsetY = 0;
-    QImage m_cache;
+    QImage m_cache;   // the blurred shape, possibly at a lower resolution
+    QSize m_cacheSize; // the item's pixel size that m_cache was made for
 };

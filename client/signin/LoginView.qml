@@ -140,6 +140,29 @@ Item {
         background: null
     }
 
+    // One of the two tiles of the tab switch.
+    component TabTile: Button {
+        id: tile
+        property bool selected: false
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 34
+        padding: 0
+        checked: selected
+        background: Rectangle {
+            radius: 8
+            color: tile.selected ? "white" : "transparent"
+        }
+        contentItem: UiText {
+            text: tile.text
+            size: 13
+            font.weight: Font.Bold
+            color: tile.selected ? Theme.ink : Theme.sub
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     // A plain text button: the label is the whole button.
     component TextButton: Button {
         id: textButton
@@ -463,39 +486,22 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 4
                         spacing: 6
-                        Repeater {
-                            model: [
-                                { title: "验证码登录", tab: LoginModel.Code, name: "tabCode" },
-                                { title: "密码登录", tab: LoginModel.Pwd, name: "tabPwd" }
-                            ]
-                            delegate: Button {
-                                id: tabButton
-                                required property var modelData
-                                readonly property bool selected: root.m.tab === modelData.tab
-                                objectName: modelData.name
-                                text: modelData.title
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
-                                Layout.preferredHeight: 34
-                                padding: 0
-                                checkable: false
-                                checked: selected
-                                background: Rectangle {
-                                    radius: 8
-                                    color: tabButton.selected ? "white" : "transparent"
-                                }
-                                contentItem: UiText {
-                                    text: tabButton.text
-                                    size: 13
-                                    font.weight: Font.Bold
-                                    color: tabButton.selected ? Theme.ink : Theme.sub
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                                onClicked: {
-                                    root.m.tab = modelData.tab
-                                    root.m.toast = ""
-                                }
+                        TabTile {
+                            objectName: "tabCode"
+                            text: "验证码登录"
+                            selected: root.m.tab === LoginModel.Code
+                            onClicked: {
+                                root.m.tab = LoginModel.Code
+                                root.m.toast = ""
+                            }
+                        }
+                        TabTile {
+                            objectName: "tabPwd"
+                            text: "密码登录"
+                            selected: root.m.tab === LoginModel.Pwd
+                            onClicked: {
+                                root.m.tab = LoginModel.Pwd
+                                root.m.toast = ""
                             }
                         }
                     }
@@ -561,6 +567,7 @@ Item {
                             objectName: "passwordField"
                             placeholderText: "至少 6 位密码"
                             echoMode: root.m.showPwd ? TextInput.Normal : TextInput.Password
+                            passwordCharacter: "•"
                             text: root.m.password
                             onTextEdited: root.m.password = text
                         }

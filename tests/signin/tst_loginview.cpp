@@ -1,37 +1,344 @@
 #include "TestSupport.h"
 
+#include "signin/LoginModel.h"
+
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 
+#include <memory>
+
+// The sign-in page offscreen: rows, texts, enabled states and key sizes of its
+// three states, what the card's own buttons do, and the showcase pictures.
+// With MAVELO_GRAB_DIR set, each state is also saved as a PNG to look at.
 class TestLoginView : public QObject
 {
     Q_OBJECT
 
 private:
     QQmlEngine engine;
+    std::unique_ptr<QQuickWidget> view;
+
+    QQuickItem *root() const { return view->rootObject(); }
+    LoginModel *model() const { return root()->property("m").value<LoginModel *>(); }
+    QQuickItem *item(const char *name) const
+    {
+        auto *found = root()->findChild<QQuickItem *>(QLatin1String(name));
+        if (!found)
+            qWarning("no item named %s", name);
+        return found;
+    }
+    QString text(const char *name) const { return item(name)->property("text").toString(); }
+    bool shown(const char *name) const { return item(name)->isVisible(); }
+    QRectF sceneRect(const char *name) const
+    {
+        QQuickItem *it = item(name);
+        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+    // Font size in design points (tests run at 96 dpi).
+    qreal fontSize(const char *name) const { return item(name)->property("font").value<QFont>().pointSizeF() * 96.0 / 72.0; }
+    QColor color(const char *name) const { return item(name)->property("color").value<QColor>(); }
+    // Lets the layouts follow a model change (they settle on the next frame).
+    static void settle() { QTest::qWait(20); }
+    void click(const char *name)
+    {
+        settle();
+        const QRectF r = sceneRect(name);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, r.center().toPoint());
+        QTest::qWait(10);
+    }
+    QImage grab(const QString &state)
+    {
+        settle();
+        const QImage picture = view->grabFramebuffer();
+        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
+        if (!dir.isEmpty())
+            picture.save(dir + QStringLiteral("/login-") + state + QStringLiteral(".png"));
+        return picture;
+    }
 
 private slots:
-    void grabStates();
+    void init();
+    void cleanup();
+    void states_data();
+    void states();
+    void keySizes();
+    void widerWindowKeepsPanelsAndCentresCard();
+    void tabAndModeKeepInputsAndClearToast();
+    void eyeAndRememberFollowModel();
+    void toastLineIsPlainAndLeavesNoGap();
+    void typingWritesModel();
+    void missingPictureFallsBackToFieldColour();
 };
 
-void TestLoginView::grabStates()
+void TestLoginView::init()
 {
-    {
-    QQuickWidget view(qEnvironmentVariableIsSet("OWN_ENGINE") ? nullptr : &engine, nullptr);
-    view.setResizeMode(QQuickWidget::SizeRootObjectToView);
-    view.setSource(qEnvironmentVariableIsSet("SCRATCH_QML") ? QUrl::fromLocalFile(qEnvironmentVariable("SCRATCH_QML")) : QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")));
-    QVERIFY2(view.status() == QQuickWidget::Ready, qPrintable(QDebug::toString(view.errors())));
-    view.resize(960, 680);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTest::qWait(200);
-    const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
-    if (!dir.isEmpty())
-        view.grabFramebuffer().save(dir + QStringLiteral("/login-code.png"));
+    view = std::make_unique<QQuickWidget>(&engine, nullptr);
+    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")));
+    QVERIFY2(view->status() == QQuickWidget::Ready, qPrintable(QDebug::toString(view->errors())));
+    view->resize(960, 680);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(model());
+}
+
+void TestLoginView::cleanup()
+{
+    view.reset();
+}
+
+void TestLoginView::states_data()
+{
+    QTest::addColumn<LoginModel::Mode>("mode");
+    QTest::addColumn<LoginModel::Tab>("tab");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<bool>("tabs");
+    QTest::addColumn<bool>("codeRow");
+    QTest::addColumn<bool>("passwordRow");
+    QTest::addColumn<bool>("rememberRow");
+    QTest::addColumn<QString>("passwordLabel");
+    QTest::addColumn<QString>("primary");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("link");
+
+    const QString loginSubtitle = QStringLiteral("登录卖家账号，开始一键上新");
+    const QString registerSubtitle = QStringLiteral("注册后默认开通入门版会员，赠送 50 上新积分，可继续充值积分包");
+    QTest::newRow("code") << LoginModel::Mode::Login << LoginModel::Tab::Code << loginSubtitle << true << true << false
+                          << false << QStringLiteral("登录密码") << QStringLiteral("进入映岚AI工作台")
+                          << QStringLiteral("还没有账号？") << QStringLiteral("去注册");
+    QTest::newRow("pwd") << LoginModel::Mode::Login << LoginModel::Tab::Pwd << loginSubtitle << true << false << true
+                         << true << QStringLiteral("登录密码") << QStringLiteral("进入映岚AI工作台")
+                         << QStringLiteral("还没有账号？") << QStringLiteral("去注册");
+    QTest::newRow("register") << LoginModel::Mode::Register << LoginModel::Tab::Pwd << registerSubtitle << false << true
+                              << true << false << QStringLiteral("设置登录密码") << QStringLiteral("注册并进入工作台")
+                              << QStringLiteral("已有账号？") << QStringLiteral("去登录");
+}
+
+void TestLoginView::states()
+{
+    QFETCH(LoginModel::Mode, mode);
+    QFETCH(LoginModel::Tab, tab);
+    QFETCH(QString, subtitle);
+    QFETCH(bool, tabs);
+    QFETCH(bool, codeRow);
+    QFETCH(bool, passwordRow);
+    QFETCH(bool, rememberRow);
+    QFETCH(QString, passwordLabel);
+    QFETCH(QString, primary);
+    QFETCH(QString, prompt);
+    QFETCH(QString, link);
+    model()->setMode(mode);
+    model()->setTab(tab);
+
+    QCOMPARE(text("title"), QStringLiteral("映岚 AI"));
+    QCOMPARE(text("subtitle"), subtitle);
+    QCOMPARE(shown("tabSwitch"), tabs);
+    QCOMPARE(shown("registerGap"), !tabs);
+    QVERIFY(shown("phoneRow"));
+    QCOMPARE(shown("codeRow"), codeRow);
+    QCOMPARE(shown("passwordRow"), passwordRow);
+    QCOMPARE(shown("rememberRow"), rememberRow);
+    QCOMPARE(item("passwordRow")->property("label").toString(), passwordLabel);
+    QCOMPARE(text("primaryLabel"), primary);
+    QCOMPARE(text("modePrompt"), prompt);
+    QCOMPARE(text("modeLink"), link);
+    QVERIFY(!shown("toast"));
+
+    // The selected tab reads in ink on a white tile, the other in sub.
+    if (shown("tabSwitch")) {
+        const char *selected = tab == LoginModel::Tab::Code ? "tabCode" : "tabPwd";
+        const char *other = tab == LoginModel::Tab::Code ? "tabPwd" : "tabCode";
+        QVERIFY(item(selected)->property("selected").toBool());
+        QVERIFY(!item(other)->property("selected").toBool());
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(50);
+    // Placeholders and the send-code button at rest.
+    QCOMPARE(item("phoneField")->property("placeholderText").toString(), QStringLiteral("请输入手机号"));
+    if (shown("codeRow")) {
+        QCOMPARE(item("codeField")->property("placeholderText").toString(), QStringLiteral("6 位验证码"));
+        QCOMPARE(text("sendCodeButton"), QStringLiteral("获取验证码"));
+        QVERIFY(item("sendCodeButton")->isEnabled());
+    }
+    if (shown("passwordRow")) {
+        QCOMPARE(item("passwordField")->property("placeholderText").toString(), QStringLiteral("至少 6 位密码"));
+        QCOMPARE(item("passwordField")->property("echoMode").toInt(), 2); // TextInput.Password
+    }
+    QVERIFY(item("primaryButton")->isEnabled());
+    QVERIFY(!shown("spinner"));
+
+    // A real picture: the orange panel on the left, the white card on the right.
+    const QImage picture = grab(QString::fromLatin1(QTest::currentDataTag()));
+    const QColor panel = picture.pixelColor(20, 340);
+    QVERIFY2(panel.red() > 220 && panel.green() < 140 && panel.blue() < 90, qPrintable(panel.name()));
+    const QRectF card = sceneRect("card");
+    QCOMPARE(picture.pixelColor(card.left() + 10, card.center().y()), QColor(Qt::white));
+    const QRectF primaryRect = sceneRect("primaryButton");
+    const QColor button = picture.pixelColor(primaryRect.left() + 20, primaryRect.center().y());
+    QVERIFY2(qAbs(button.red() - 240) < 4 && qAbs(button.green() - 83) < 4, qPrintable(button.name()));
+}
+
+void TestLoginView::keySizes()
+{
+    model()->setTab(LoginModel::Tab::Pwd);
+    settle();
+    QCOMPARE(item("showcase")->width(), 540.0);
+    QCOMPARE(item("card")->width(), 360.0);
+    QCOMPARE(sceneRect("beforeAfter"), QRectF(44, sceneRect("beforeAfter").top(), 452, 210));
+    QCOMPARE(item("beforeTile")->width(), 225.0);
+    QCOMPARE(item("afterTile")->x(), 227.0);
+    QCOMPARE(item("beforeAfterBar")->width(), 2.0);
+    // Rows, tiles and buttons of the card.
+    QCOMPARE(sceneRect("primaryButton").size(), QSizeF(304, 46));
+    QCOMPARE(item("tabCode")->height(), 34.0);
+    QCOMPARE(item("tabCode")->width(), item("tabPwd")->width());
+    QCOMPARE(item("tabSwitch")->height(), 42.0);
+    const QRectF phone = sceneRect("phoneField");
+    QCOMPARE(phone.height(), 42.0);
+    QCOMPARE(sceneRect("phoneRow").width(), 304.0);
+    // The card's content starts 28 in; the primary button sits 16 below the rows.
+    QCOMPARE(sceneRect("phoneRow").left() - sceneRect("card").left(), 28.0);
+    QCOMPARE(sceneRect("primaryButton").top() - sceneRect("rememberRow").bottom(), 16.0);
+    QCOMPARE(sceneRect("modeToggle").top() - sceneRect("primaryButton").bottom(), 14.0);
+    QCOMPARE(sceneRect("card").bottom() - sceneRect("modeToggle").bottom(), 28.0);
+    // Font sizes and colours of the key texts.
+    QCOMPARE(fontSize("title"), 26.0);
+    const QRgb brand = QColor::fromRgbF(0.941f, 0.325f, 0.106f).rgb();
+    const QRgb sub = QColor::fromRgbF(0.541f, 0.51f, 0.463f).rgb();
+    QCOMPARE(color("title").rgb(), brand);
+    QCOMPARE(color("subtitle").rgb(), sub);
+    QCOMPARE(item("modeLink")->property("textColor").value<QColor>().rgb(), brand);
+    QCOMPARE(fontSize("subtitle"), 12.0);
+    QCOMPARE(fontSize("primaryLabel"), 15.0);
+    QCOMPARE(fontSize("headline"), 28.0);
+    QCOMPARE(text("headline"), QStringLiteral("国内上新、跨境铺货\n一套图文快速开卖"));
+}
+
+void TestLoginView::widerWindowKeepsPanelsAndCentresCard()
+{
+    view->resize(1400, 900);
+    settle();
+    QCOMPARE(item("showcase")->width(), 540.0);
+    const QRectF card = sceneRect("card");
+    QCOMPARE(card.width(), 360.0);
+    QCOMPARE(card.center().x(), 540 + (1400 - 540) / 2.0);
+    QCOMPARE(card.center().y(), 450.0);
+    // The brand row stays 44 from the top, the footer 44 from the bottom.
+    QCOMPARE(sceneRect("brandRow").top(), 44.0);
+    QCOMPARE(sceneRect("beforeAfter").width(), 452.0);
+}
+
+void TestLoginView::tabAndModeKeepInputsAndClearToast()
+{
+    LoginModel *m = model();
+    m->setPhone(QStringLiteral("138 abc"));
+    m->setCode(QStringLiteral("12"));
+    m->setPassword(QStringLiteral("secret1"));
+
+    struct Step {
+        const char *button;
+        LoginModel::Mode mode;
+        LoginModel::Tab tab;
+    };
+    const Step steps[] = {
+        {"tabCode", LoginModel::Mode::Login, LoginModel::Tab::Code}, // the selected tab still clears
+        {"tabPwd", LoginModel::Mode::Login, LoginModel::Tab::Pwd},
+        {"modeLink", LoginModel::Mode::Register, LoginModel::Tab::Pwd},
+        {"modeLink", LoginModel::Mode::Login, LoginModel::Tab::Pwd},
+    };
+    for (const Step &step : steps) {
+        m->setToast(QStringLiteral("旧提示"));
+        click(step.button);
+        QCOMPARE(m->mode(), step.mode);
+        QCOMPARE(m->tab(), step.tab);
+        QCOMPARE(m->toast(), QString());
+        QCOMPARE(m->phone(), QStringLiteral("138 abc"));
+        QCOMPARE(m->code(), QStringLiteral("12"));
+        QCOMPARE(m->password(), QStringLiteral("secret1"));
+    }
+
+    click("forgotButton");
+    QCOMPARE(m->toast(), QStringLiteral("可用验证码登录后，在账户设置里重置密码；或联系客服"));
+    QCOMPARE(m->tab(), LoginModel::Tab::Pwd);
+    QCOMPARE(m->mode(), LoginModel::Mode::Login);
+}
+
+void TestLoginView::eyeAndRememberFollowModel()
+{
+    LoginModel *m = model();
+    m->setTab(LoginModel::Tab::Pwd);
+    m->setPassword(QStringLiteral("secret1"));
+
+    QCOMPARE(item("eyeIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-eye.svg"));
+    click("eyeButton");
+    QVERIFY(m->showPwd());
+    QCOMPARE(item("passwordField")->property("echoMode").toInt(), 0); // TextInput.Normal
+    QCOMPARE(item("passwordField")->property("text").toString(), QStringLiteral("secret1"));
+    QCOMPARE(item("eyeIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-eye-slash.svg"));
+    click("eyeButton");
+    QVERIFY(!m->showPwd());
+
+    QCOMPARE(item("rememberIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-checkbox-off.svg"));
+    click("rememberBox");
+    QVERIFY(m->rememberPwd());
+    QCOMPARE(item("rememberIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-checkbox-on.svg"));
+    // A change from the model (the remembered sign-in arriving) still reaches the box.
+    m->setRememberPwd(false);
+    QVERIFY(!item("rememberBox")->property("checked").toBool());
+    m->setRememberPwd(true);
+    QVERIFY(item("rememberBox")->property("checked").toBool());
+    grab(QStringLiteral("pwd-remembered"));
+}
+
+void TestLoginView::toastLineIsPlainAndLeavesNoGap()
+{
+    const qreal bare = item("card")->height();
+    const QString outside = QStringLiteral("<b>服务</b> & <a href='x'>链接</a>");
+    model()->setToast(outside);
+    settle();
+    QVERIFY(shown("toast"));
+    QCOMPARE(text("toast"), outside);
+    QCOMPARE(item("toast")->property("textFormat").toInt(), int(Qt::PlainText));
+    QCOMPARE(fontSize("toast"), 11.5);
+    QCOMPARE(sceneRect("toast").top() - sceneRect("modeToggle").bottom(), 12.0);
+    QVERIFY(item("card")->height() > bare + 12);
+    model()->setToast(QStringLiteral("验证码已发送 · 演示验证码 123456"));
+    grab(QStringLiteral("code-toast"));
+    model()->setToast(QString());
+    settle();
+    QVERIFY(!shown("toast"));
+    QCOMPARE(item("card")->height(), bare);
+}
+
+void TestLoginView::typingWritesModel()
+{
+    LoginModel *m = model();
+    click("phoneField");
+    QTest::keyClicks(view.get(), QStringLiteral("13x 8001380000099"));
+    QCOMPARE(m->phone(), QStringLiteral("13x 8001380000099")); // no filter, no maximum length
+    m->setPhone(QStringLiteral("13800138000"));
+    QCOMPARE(item("phoneField")->property("text").toString(), QStringLiteral("13800138000"));
+
+    m->setMode(LoginModel::Mode::Register);
+    click("passwordField");
+    QTest::keyClicks(view.get(), QStringLiteral("abc123"));
+    QCOMPARE(m->password(), QStringLiteral("abc123"));
+    grab(QStringLiteral("register"));
+}
+
+void TestLoginView::missingPictureFallsBackToFieldColour()
+{
+    QQuickItem *tile = item("beforeTile");
+    QVERIFY(tile->property("hasPicture").toBool());
+    QVERIFY(item("afterTile")->property("hasPicture").toBool());
+    tile->setProperty("source", QUrl(QStringLiteral("qrc:/web/assets/missing.jpg")));
+    QVERIFY(!tile->property("hasPicture").toBool());
+    const QImage picture = grab(QStringLiteral("missing-picture"));
+    const QRectF r = sceneRect("beforeTile");
+    const QColor centre = picture.pixelColor(r.center().toPoint());
+    QVERIFY2(qAbs(centre.red() - 250) <= 1 && qAbs(centre.green() - 247) <= 1 && qAbs(centre.blue() - 243) <= 1,
+             qPrintable(centre.name()));
+    // The badge stays 8 in from the tile's corner.
+    QCOMPARE(r.size(), QSizeF(225, 210));
 }
 
 MAVELO_TEST_MAIN(TestLoginView)
