@@ -1,0 +1,353 @@
+#include "service/BackendClient.h"
+
+#include "BuildInfo.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopedPointer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+using ReplyPtr = std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater>;
+
+const QString invalidAddress = QStringLiteral("无效的服务地址");
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The member `key` when it is a text, else nothing.
+std::optional<QString> textMember(const QJsonObject &object, QLatin1String key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// A trim of spaces and tabs only: line breaks stay.
+QString trimSpacesAndTabs(const QString &text)
+{
+    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString trimQuotes(const QString &text)
+{
+    const auto isQuote = [](QChar c) { return c == u'"' || c == u'\'' || c == u'「' || c == u'」'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isQuote(text.at(begin)))
+        ++begin;
+    while (end > begin && isQuote(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// A reply that brought no usable HTTP answer: no status at all, or a failure of
+// the connection itself (reset, refused, timeout, TLS) even after a status line.
+bool isTransportFailure(const QNetworkReply &reply)
+{
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return true;
+    const int code = reply.error();
+    return code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied;
+}
+
+QString transportText(const QNetworkReply &reply)
+{
+    // The manager aborts a request whose transfer timeout expired; nothing else
+    // here cancels a request.
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("请求超时");
+    return reply.errorString();
+}
+
+// Base64 of the reply's remaining bytes written straight into `out`, read in
+// pieces so the body and its text are never both held as whole byte arrays.
+void appendBase64(QNetworkReply &reply, QString &out)
+{
+    constexpr qint64 piece = 3 * 64 * 1024;
+    for (;;) {
+        QByteArray bytes = reply.read(piece);
+        if (bytes.isEmpty())
+            break;
+        // Only the last piece may end off a three-byte boundary (and be padded).
+        while (bytes.size() % 3 != 0) {
+            const QByteArray more = reply.read(3 - bytes.size() % 3);
+            if (more.isEmpty())
+                break;
+            bytes += more;
+        }
+        out.append(QLatin1String(bytes.toBase64()));
+    }
+}
+
+} // namespace
+
+BackendClient::BackendClient()
+    : m_base(defaultBase())
+{
+}
+
+BackendClient::BackendClient(QString base)
+    : m_base(std::move(base))
+{
+}
+
+QString BackendClient::defaultBase()
+{
+    const QString builtIn = QString::fromUtf8("https://") + QLatin1String(BuildInfo::serviceHost)
+        + QString::fromUtf8("/mavelo-api");
+    const QString setting = qEnvironmentVariable("MAVELO_SERVICE_ROOT");
+    if (setting.isEmpty())
+        return builtIn;
+    const QUrl url(setting, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || !isLoopbackHost(url.host()) || !url.query().isEmpty() || !url.fragment().isEmpty())
+        return builtIn;
+    QString root = setting;
+    while (root.endsWith(u'/'))
+        root.chop(1);
+    return root;
+}
+
+QNetworkAccessManager *BackendClient::networkManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return manager;
+}
+
+QCoro::Task<QJsonObject> BackendClient::request(QString path, QString method, std::optional<QJsonObject> body,
+                                                QString token, double timeoutSeconds) const
+{
+    const QUrl url(m_base + path, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw BackendError(invalidAddress);
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(timeoutSeconds * 1000));
+    request.setRawHeader("Content-Type", "application/json");
+    if (!token.isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    }
+
+    QNetworkAccessManager *manager = networkManager();
+    const QByteArray verb = method.toUtf8();
+    ReplyPtr reply(body ? manager->sendCustomRequest(request, verb, QJsonDocument(*body).toJson(QJsonDocument::Compact))
+                        : manager->sendCustomRequest(request, verb));
+    co_await reply.get();
+
+    if (isTransportFailure(*reply))
+        throw BackendError(QString::fromUtf8("网络请求失败：") + transportText(*reply));
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonObject object = document.isObject() ? document.object() : QJsonObject();
+    if (status >= 200 && status <= 299)
+        co_return object;
+
+    if (auto error = textMember(object, QLatin1String("error")))
+        throw BackendError(*error, status);
+    if (auto message = textMember(object, QLatin1String("message")))
+        throw BackendError(*message, status);
+    throw BackendError(QString::fromUtf8("服务请求失败(%1)").arg(status), status);
+}
+
+QCoro::Task<QJsonObject> BackendClient::smsSend(QString phone) const
+{
+    return request(QString::fromUtf8("/auth/sms/send"), QString::fromUtf8("POST"), QJsonObject{{QLatin1String("phone"), phone}}, {});
+}
+
+QCoro::Task<QJsonObject> BackendClient::loginPassword(QString phone, QString password) const
+{
+    return request(QString::fromUtf8("/auth/login/password"), QString::fromUtf8("POST"),
+                   QJsonObject{{QLatin1String("phone"), phone}, {QLatin1String("password"), password}}, {});
+}
+
+QCoro::Task<QJsonObject> BackendClient::loginSms(QString phone, QString code) const
+{
+    return request(QString::fromUtf8("/auth/login/sms"), QString::fromUtf8("POST"),
+                   QJsonObject{{QLatin1String("phone"), phone}, {QLatin1String("code"), code}}, {});
+}
+
+QCoro::Task<QJsonObject> BackendClient::registerAccount(QString phone, QString code, QString password) const
+{
+    return request(QString::fromUtf8("/auth/register"), QString::fromUtf8("POST"),
+                   QJsonObject{{QLatin1String("phone"), phone}, {QLatin1String("code"), code}, {QLatin1String("password"), password}}, {});
+}
+
+QCoro::Task<QJsonObject> BackendClient::me(QString token) const
+{
+    return request(QString::fromUtf8("/me"), QString::fromUtf8("GET"), std::nullopt, token);
+}
+
+QCoro::Task<QJsonObject> BackendClient::generateImage(QJsonObject payload, QString token, double timeoutSeconds) const
+{
+    return request(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), payload, token, timeoutSeconds);
+}
+
+QCoro::Task<QJsonObject> BackendClient::collectProductLink(QString url, QString token) const
+{
+    auto pending = request(QString::fromUtf8("/collect/product-link"), QString::fromUtf8("POST"),
+                                               QJsonObject{{QLatin1String("url"), url}}, token, 90);
+    const QJsonObject reply = co_await std::move(pending);
+    const QJsonValue product = reply.value(QLatin1String("product"));
+    if (!product.isObject())
+        throw BackendError(QString::fromUtf8("采集未返回商品数据"));
+    co_return product.toObject();
+}
+
+QCoro::Task<QString> BackendClient::aiText(QString prompt, QString token) const
+{
+    auto pending = request(QString::fromUtf8("/ai/text"), QString::fromUtf8("POST"),
+                                               QJsonObject{{QLatin1String("prompt"), prompt}}, token, 60);
+    const QJsonObject reply = co_await std::move(pending);
+    const QString text = textMember(reply, QLatin1String("text")).value_or(QString());
+    co_return trimQuotes(text.trimmed());
+}
+
+QCoro::Task<VideoSubmission> BackendClient::submitVideo(QJsonObject payload, QString token) const
+{
+    auto pending = request(QString::fromUtf8("/ai/video"), QString::fromUtf8("POST"), payload, token, 60);
+    const QJsonObject reply = co_await std::move(pending);
+    VideoSubmission submission;
+    submission.taskId = textMember(reply, QLatin1String("taskId")).value_or(QString());
+    if (submission.taskId.isEmpty())
+        throw BackendError(textMember(reply, QLatin1String("message")).value_or(QString::fromUtf8("视频任务提交失败")));
+    submission.generationId = textMember(reply, QLatin1String("generationId")).value_or(QString());
+    submission.reqKey = textMember(reply, QLatin1String("reqKey")).value_or(QString());
+    co_return submission;
+}
+
+QCoro::Task<VideoStatus> BackendClient::videoStatus(QString taskId, QString reqKey, QString generationId,
+                                                    QString token) const
+{
+    QJsonObject body{{QLatin1String("taskId"), taskId}, {QLatin1String("reqKey"), reqKey}};
+    if (!generationId.isEmpty())
+        body.insert(QLatin1String("generationId"), generationId);
+    auto pending = request(QString::fromUtf8("/ai/video/status"), QString::fromUtf8("POST"), body, token, 30);
+    const QJsonObject reply = co_await std::move(pending);
+    co_return VideoStatus{
+        textMember(reply, QLatin1String("status")).value_or(QString::fromUtf8("running")),
+        textMember(reply, QLatin1String("videoUrl")).value_or(QString()),
+        textMember(reply, QLatin1String("message")).value_or(QString()),
+    };
+}
+
+QCoro::Task<QJsonObject> BackendClient::createOrder(QString type, QString itemKey, QString token) const
+{
+    return request(QString::fromUtf8("/orders"), QString::fromUtf8("POST"),
+                   QJsonObject{{QLatin1String("type"), type}, {QLatin1String("itemKey"), itemKey}, {QLatin1String("paymentProvider"), "wechat"}}, token, 30);
+}
+
+QCoro::Task<QJsonObject> BackendClient::orderStatus(QString id, QString token) const
+{
+    return orderRequest(id, QString::fromUtf8("/status"), QString::fromUtf8("GET"), std::nullopt, token, 20);
+}
+
+QCoro::Task<QJsonObject> BackendClient::cancelOrder(QString id, QString token) const
+{
+    return orderRequest(id, QString::fromUtf8("/cancel"), QString::fromUtf8("POST"), QJsonObject(), token, 20);
+}
+
+QCoro::Task<QJsonObject> BackendClient::payOrder(QString id, QString token) const
+{
+    return orderRequest(id, QString::fromUtf8("/pay"), QString::fromUtf8("POST"),
+                        QJsonObject{{QLatin1String("paymentProvider"), "wechat"}}, token, 30);
+}
+
+QCoro::Task<QJsonObject> BackendClient::billingSummary(QString token) const
+{
+    return request(QString::fromUtf8("/billing/summary"), QString::fromUtf8("GET"), std::nullopt, token, 20);
+}
+
+QCoro::Task<QJsonObject> BackendClient::orderRequest(QString id, QString tail, QString method,
+                                                     std::optional<QJsonObject> body, QString token,
+                                                     double timeoutSeconds) const
+{
+    // An id that is empty or walks the path ("." or "..") would address another
+    // resource of the service than this order's.
+    const QStringList segments = id.split(u'/');
+    const bool walks = std::any_of(segments.cbegin(), segments.cend(), [](const QString &segment) {
+        return segment == QLatin1String(".") || segment == QLatin1String("..");
+    });
+    if (id.isEmpty() || walks)
+        throw BackendError(invalidAddress);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(id, "!$&'()*+,;=:@/"));
+    auto pending = request(QString::fromUtf8("/orders/") + encoded + tail, method, body, token, timeoutSeconds);
+    co_return co_await std::move(pending);
+}
+
+QCoro::Task<std::optional<QString>> BackendClient::fetchImageDataURL(QString source) const
+{
+    QString text = trimSpacesAndTabs(source);
+    if (text.startsWith(QLatin1String("data:")))
+        co_return text;
+    if (text.startsWith(QLatin1String("//")))
+        text.prepend(QLatin1String("https:"));
+    if (!text.startsWith(QLatin1String("http")))
+        co_return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        co_return std::nullopt;
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(30 * 1000);
+    ReplyPtr reply(networkManager()->get(request));
+    QNetworkReply *raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64 total) {
+        if (received > maxImageBytes || total > maxImageBytes)
+            raw->abort();
+    });
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299
+        || reply->bytesAvailable() > maxImageBytes)
+        co_return std::nullopt;
+
+    QString type;
+    const QList<QByteArray> pieces = reply->rawHeader("Content-Type").split(';');
+    for (const QByteArray &piece : pieces) {
+        if (!piece.isEmpty()) {
+            type = QString::fromLatin1(piece);
+            break;
+        }
+    }
+    if (!type.startsWith(QLatin1String("image/")))
+        type = QString::fromUtf8("image/jpeg");
+
+    const QString prefix = QString::fromUtf8("data:") + type + QString::fromUtf8(";base64,");
+    QString dataUrl;
+    dataUrl.reserve(prefix.size() + (reply->bytesAvailable() + 2) / 3 * 4);
+    dataUrl.append(prefix);
+    appendBase64(*reply, dataUrl);
+    co_return dataUrl;
+}

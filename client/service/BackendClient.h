@@ -1,0 +1,136 @@
+#pragma once
+
+#include "service/BackendError.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QCoroTask>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// What the service answers to a submitted video: each member is the reply's
+// text of the same name, empty when the reply had none.
+struct VideoSubmission
+{
+    QString generationId;
+    QString taskId;
+    QString reqKey;
+};
+
+// One answer of the video status endpoint: `status` is "running" when the reply
+// named none; `videoUrl` and `message` are empty when absent.
+struct VideoStatus
+{
+    QString status;
+    QString videoUrl;
+    QString message;
+};
+
+// The client's one road to the cloud service: a plain value holding the service
+// root. Copy it freely; every operation is independent of the others.
+//
+// Every operation is a QCoro task to be awaited on the main thread. The tasks
+// copy what they need before their first suspension, so a client value (or the
+// model holding it) may be destroyed while a request is in flight. All requests
+// go through one long-lived QNetworkAccessManager owned by the application
+// object.
+//
+// Failures: every service and transport failure is thrown as BackendError (see
+// `request`); fetchImageDataURL never throws. Nothing here writes to the client
+// log: no request, reply, token or failure.
+class BackendClient
+{
+public:
+    // Uses defaultBase().
+    BackendClient();
+    // A client for another root (tests, benchmarks).
+    explicit BackendClient(QString base);
+
+    // The service root: "https://" + the build's service host + "/mavelo-api".
+    // The environment setting MAVELO_SERVICE_ROOT (an http or https URL, e.g.
+    // "http://127.0.0.1:8080/mavelo-api") replaces it only when its host is a
+    // loopback address (127.0.0.0/8, ::1, "localhost"); any other value is
+    // ignored. A trailing "/" of the setting is dropped. Read on every call.
+    static QString defaultBase();
+
+    QString base() const { return m_base; }
+
+    // One JSON request: POST (or `method`) to base + `path`, with
+    // "Content-Type: application/json" always and "Authorization: Bearer <token>"
+    // when `token` is not empty (such requests never follow a redirect to
+    // another origin). `body`, when given, is sent as compact JSON; without it
+    // the request has no body. `timeoutSeconds` is the time the request may wait
+    // for data before it fails.
+    //
+    // Returns the reply's JSON object for a status 200-299 (an empty object when
+    // the reply is not a JSON object). Throws BackendError:
+    //  - "无效的服务地址", no status: base + path is no valid URL (nothing sent);
+    //  - "网络请求失败：" + the transport's text, no status: no HTTP reply
+    //    (unreachable, TLS failure, reset, timeout);
+    //  - status outside 200-299: the reply's "error" text, else its "message"
+    //    text, else "服务请求失败(<status>)", with statusCode = status. A member
+    //    that is not a text counts as absent; an empty text counts.
+    QCoro::Task<QJsonObject> request(QString path, QString method, std::optional<QJsonObject> body,
+                                     QString token, double timeoutSeconds = 30) const;
+
+    // Sign-in and registration: no token, 30 s; the reply object unchanged.
+    QCoro::Task<QJsonObject> smsSend(QString phone) const;                          // POST /auth/sms/send
+    QCoro::Task<QJsonObject> loginPassword(QString phone, QString password) const;  // POST /auth/login/password
+    QCoro::Task<QJsonObject> loginSms(QString phone, QString code) const;           // POST /auth/login/sms
+    // `register` is a C++ keyword, hence the longer name.
+    QCoro::Task<QJsonObject> registerAccount(QString phone, QString code, QString password) const; // POST /auth/register
+
+    // GET /me, bearer, 30 s; the reply object.
+    QCoro::Task<QJsonObject> me(QString token) const;
+    // POST /ai/image with `payload` unchanged, bearer; the reply object.
+    QCoro::Task<QJsonObject> generateImage(QJsonObject payload, QString token, double timeoutSeconds = 300) const;
+    // POST /collect/product-link {"url"}, bearer, 90 s; the reply's "product"
+    // object. Throws "采集未返回商品数据" when there is no "product" object.
+    QCoro::Task<QJsonObject> collectProductLink(QString url, QString token) const;
+    // POST /ai/text {"prompt"}, bearer, 60 s; the reply's "text" (empty when not
+    // a text), trimmed of white space and line breaks, then of the quotes
+    // " ' 「 」 at both ends.
+    QCoro::Task<QString> aiText(QString prompt, QString token) const;
+    // POST /ai/video with `payload` unchanged, bearer, 60 s. Throws the reply's
+    // "message" text, else "视频任务提交失败" (no status) when the reply has no
+    // non-empty "taskId" text.
+    QCoro::Task<VideoSubmission> submitVideo(QJsonObject payload, QString token) const;
+    // POST /ai/video/status {"taskId","reqKey"} plus "generationId" when not
+    // empty, bearer, 30 s. The reply's content never fails it.
+    QCoro::Task<VideoStatus> videoStatus(QString taskId, QString reqKey, QString generationId,
+                                         QString token) const;
+
+    // Orders and billing, bearer. An order id is percent-encoded for a URL path
+    // ("/" stays); an empty id, or one that makes a "." or ".." path segment,
+    // is refused with "无效的服务地址" and nothing is sent.
+    QCoro::Task<QJsonObject> createOrder(QString type, QString itemKey, QString token) const; // POST /orders, 30 s
+    QCoro::Task<QJsonObject> orderStatus(QString id, QString token) const;  // GET /orders/<id>/status, 20 s
+    QCoro::Task<QJsonObject> cancelOrder(QString id, QString token) const;  // POST /orders/<id>/cancel {}, 20 s
+    QCoro::Task<QJsonObject> payOrder(QString id, QString token) const;     // POST /orders/<id>/pay, 30 s
+    QCoro::Task<QJsonObject> billingSummary(QString token) const;           // GET /billing/summary, 20 s
+
+    // An image source as a data URL. The source is trimmed of spaces and tabs
+    // (not line breaks); a "data:" text comes back as it is without a request;
+    // "//host/..." becomes "https://host/..."; anything else must begin with
+    // "http" and parse as a URL. The link is fetched with a plain GET (no token,
+    // 30 s). Gives nothing on every failure: no reply, a status outside 200-299,
+    // or a body over 30 MiB. The media type is the reply's "Content-Type" up to
+    // its first ";" when that begins with "image/", else "image/jpeg". Never
+    // throws, never logs.
+    QCoro::Task<std::optional<QString>> fetchImageDataURL(QString source) const;
+
+    // Largest image body fetchImageDataURL accepts.
+    static constexpr qint64 maxImageBytes = 30 * 1024 * 1024;
+
+    // The application-wide network manager every request goes through (created
+    // on first use as a child of the application object, on its thread).
+    static QNetworkAccessManager *networkManager();
+
+private:
+    QCoro::Task<QJsonObject> orderRequest(QString id, QString tail, QString method,
+                                          std::optional<QJsonObject> body, QString token,
+                                          double timeoutSeconds) const;
+
+    QString m_base;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <optional>
+
+// The one failure the service client throws of its own making.
+//
+// `message` is the user-facing text: models show it unchanged (it may be empty
+// when the service sent an empty "error" text). `statusCode` is the HTTP status
+// of a reply outside 200-299 (0 for a reply that was not HTTP) and absent for
+// every other failure: an invalid address, a transport failure or timeout, or
+// a failure the client raises itself about a reply's content.
+class BackendError : public std::exception
+{
+public:
+    explicit BackendError(QString message, std::optional<int> statusCode = std::nullopt);
+
+    // The message as UTF-8.
+    const char *what() const noexcept override;
+
+    QString message;
+    std::optional<int> statusCode;
+
+private:
+    QByteArray m_what;
+};

@@ -1,0 +1,339 @@
+#include "StandInService.h"
+
+#include "FakeService.h"
+
+#include <QJsonDocument>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <sys/socket.h>
+
+namespace {
+
+constexpr qsizetype maxHeaderBytes = 64 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+StandInService::Reply StandInService::Reply::json(int status, const QJsonObject &object)
+{
+    return raw(status, QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json");
+}
+
+StandInService::Reply StandInService::Reply::raw(int status, QByteArray body, QByteArray contentType)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
+StandInService::Reply StandInService::Reply::file(QByteArray bytes, QByteArray contentType)
+{
+    return raw(200, std::move(bytes), std::move(contentType));
+}
+
+StandInService::Reply StandInService::Reply::redirect(const QString &location, int status)
+{
+    Reply reply = raw(status, {}, {});
+    reply.headers.append({"Location", location.toUtf8()});
+    return reply;
+}
+
+StandInService::Reply StandInService::Reply::hanging()
+{
+    Reply reply;
+    reply.hang = true;
+    return reply;
+}
+
+StandInService::Reply StandInService::Reply::resetting()
+{
+    Reply reply;
+    reply.reset = true;
+    return reply;
+}
+
+QByteArray StandInService::Request::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (QByteArrayView(key).compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool StandInService::Request::hasHeader(QByteArrayView name) const
+{
+    for (const auto &entry : headers) {
+        if (QByteArrayView(entry.first).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QJsonObject StandInService::Request::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QString StandInService::Request::queryItem(const QString &key) const
+{
+    return QUrlQuery(QString::fromUtf8(query)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+StandInService::StandInService(QObject *parent)
+    : QObject(parent)
+    , m_fake(std::make_unique<FakeService>(this))
+{
+}
+
+StandInService::~StandInService()
+{
+    stop();
+}
+
+bool StandInService::start(quint16 port, const std::optional<QSslConfiguration> &tls)
+{
+    stop();
+    m_tls = tls;
+    if (tls) {
+        auto *server = new QSslServer(this);
+        server->setSslConfiguration(*tls);
+        m_server = server;
+    } else {
+        m_server = new QTcpServer(this);
+    }
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &StandInService::onNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &StandInService::onNewConnection);
+    if (!m_server->listen(QHostAddress::LocalHost, port)) {
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void StandInService::stop()
+{
+    const auto sockets = m_buffers.keys();
+    m_buffers.clear();
+    for (QTcpSocket *socket : sockets) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    delete m_server;
+    m_server = nullptr;
+}
+
+quint16 StandInService::port() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+QString StandInService::origin() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port());
+}
+
+QString StandInService::root() const
+{
+    return origin() + QStringLiteral("/mavelo-api");
+}
+
+QString StandInService::url(const QString &path) const
+{
+    return origin() + path;
+}
+
+void StandInService::useAsServiceRoot() const
+{
+    qputenv("MAVELO_SERVICE_ROOT", root().toUtf8());
+}
+
+void StandInService::script(const QString &path, const Reply &reply)
+{
+    m_scripts.insert(path, reply);
+}
+
+void StandInService::scriptApi(const QString &apiPath, const Reply &reply)
+{
+    script(QStringLiteral("/mavelo-api") + apiPath, reply);
+}
+
+void StandInService::scriptOnce(const QString &path, const Reply &reply)
+{
+    m_onceScripts[path].enqueue(reply);
+}
+
+void StandInService::clearScripts()
+{
+    m_scripts.clear();
+    m_onceScripts.clear();
+}
+
+void StandInService::setFakeServiceEnabled(bool enabled)
+{
+    m_fakeEnabled = enabled;
+}
+
+QList<StandInService::Request> StandInService::requests() const
+{
+    return m_requests;
+}
+
+QList<StandInService::Request> StandInService::requestsTo(const QByteArray &path) const
+{
+    QList<Request> matching;
+    for (const Request &request : m_requests) {
+        if (request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void StandInService::clearRequests()
+{
+    m_requests.clear();
+}
+
+FakeService &StandInService::fake()
+{
+    return *m_fake;
+}
+
+void StandInService::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        socket->setParent(this);
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void StandInService::onReadyRead(QTcpSocket *socket)
+{
+    auto buffer = m_buffers.find(socket);
+    if (buffer == m_buffers.end())
+        return;
+    buffer->append(socket->readAll());
+
+    const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+    if (headerEnd < 0) {
+        if (buffer->size() > maxHeaderBytes)
+            socket->abort();
+        return;
+    }
+    const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() != 3) {
+        socket->abort();
+        return;
+    }
+
+    Request request;
+    request.method = requestLine.at(0);
+    const QByteArray target = requestLine.at(1);
+    const qsizetype queryStart = target.indexOf('?');
+    request.path = queryStart < 0 ? target : target.left(queryStart);
+    request.query = queryStart < 0 ? QByteArray() : target.mid(queryStart + 1);
+    qsizetype contentLength = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+            contentLength = value.toLongLong();
+    }
+    const qsizetype total = headerEnd + 4 + contentLength;
+    if (buffer->size() < total)
+        return;
+    request.body = buffer->mid(headerEnd + 4, contentLength);
+    buffer->remove(0, total);
+    // Each connection carries one request ("Connection: close" in every answer).
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    handle(socket, std::move(request));
+}
+
+void StandInService::handle(QTcpSocket *socket, Request request)
+{
+    m_requests.append(request);
+    emit requestReceived(request);
+
+    const QString path = QString::fromUtf8(request.path);
+    std::optional<Reply> reply;
+    auto once = m_onceScripts.find(path);
+    if (once != m_onceScripts.end() && !once->isEmpty()) {
+        reply = once->dequeue();
+    } else if (auto scripted = m_scripts.constFind(path); scripted != m_scripts.cend()) {
+        reply = *scripted;
+    } else if (m_fakeEnabled) {
+        reply = m_fake->answer(request);
+    }
+    if (!reply)
+        reply = Reply::json(404, {{"error", QStringLiteral("未找到接口 %1").arg(path)}});
+
+    if (reply->hang)
+        return;
+    if (reply->delayMs > 0) {
+        QTimer::singleShot(reply->delayMs, socket, [this, socket, answer = *reply] { send(socket, answer); });
+        return;
+    }
+    send(socket, *reply);
+}
+
+void StandInService::send(QTcpSocket *socket, const Reply &reply)
+{
+    if (reply.reset) {
+        // A zero linger time makes close() send a TCP reset.
+        const linger hard{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        m_buffers.remove(socket);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    socket->write(head);
+    socket->write(reply.body);
+    socket->disconnectFromHost();
+}

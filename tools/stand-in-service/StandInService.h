@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QQueue>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QTcpServer;
+class QTcpSocket;
+class FakeService;
+
+// A small HTTP/1.1 server on 127.0.0.1 that stands in for the cloud service.
+//
+// In tests it runs in-process on the test's thread (the event loop must run
+// while the client waits, as QCoro::waitFor and QTRY_* do):
+//
+//     StandInService service;
+//     QVERIFY(service.start());          // a free loopback port
+//     service.useAsServiceRoot();        // MAVELO_SERVICE_ROOT = service.root()
+//     service.scriptApi("/me", StandInService::Reply::json(401, {{"error", "x"}}));
+//     ... run the client ...
+//     QCOMPARE(service.requests().last().header("authorization"), "Bearer T");
+//
+// A request is answered by, in order: the next reply queued with scriptOnce for
+// its path, the reply set with script for its path, else the fake service (a
+// plausible service with accounts, images, videos and orders, see
+// FakeService.h) unless setFakeServiceEnabled(false), else 404. Paths are
+// matched exactly as they arrive, percent escapes included, without the query.
+//
+// Every request is recorded whole (method, path, query, headers, body).
+class StandInService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One scripted answer.
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json"; // empty: no Content-Type header
+        QList<std::pair<QByteArray, QByteArray>> headers; // further headers
+        int delayMs = 0;    // wait this long before answering
+        bool hang = false;  // never answer; keep the connection open
+        bool reset = false; // drop the connection with a TCP reset instead of answering
+
+        static Reply json(int status, const QJsonObject &object);
+        static Reply raw(int status, QByteArray body, QByteArray contentType);
+        static Reply file(QByteArray bytes, QByteArray contentType);
+        static Reply redirect(const QString &location, int status = 302);
+        static Reply hanging();
+        static Reply resetting();
+    };
+
+    // One request as the service received it.
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;  // as sent, percent escapes kept, without the query
+        QByteArray query; // after "?", empty when none
+        QList<std::pair<QByteArray, QByteArray>> headers; // as sent, in order
+        QByteArray body;
+
+        // The first header of that name (any case), empty when absent.
+        QByteArray header(QByteArrayView name) const;
+        bool hasHeader(QByteArrayView name) const;
+        // The body as a JSON object; empty when it is none.
+        QJsonObject json() const;
+        // A query item, decoded.
+        QString queryItem(const QString &key) const;
+    };
+
+    explicit StandInService(QObject *parent = nullptr);
+    ~StandInService() override;
+
+    // Listens on 127.0.0.1 at `port` (0: a free port). With `tls` set, speaks
+    // HTTPS with that configuration (certificate and key).
+    bool start(quint16 port = 0, const std::optional<QSslConfiguration> &tls = std::nullopt);
+    // Closes the listener and every open connection.
+    void stop();
+
+    quint16 port() const;
+    QString origin() const; // "http://127.0.0.1:<port>" (https with TLS)
+    QString root() const;   // origin() + "/mavelo-api", the client's service root
+    QString url(const QString &path) const; // origin() + path
+    // Points the client at this service (MAVELO_SERVICE_ROOT = root()).
+    void useAsServiceRoot() const;
+
+    void script(const QString &path, const Reply &reply);
+    void scriptApi(const QString &apiPath, const Reply &reply); // "/mavelo-api" + apiPath
+    void scriptOnce(const QString &path, const Reply &reply);
+    void clearScripts();
+    void setFakeServiceEnabled(bool enabled);
+
+    QList<Request> requests() const;
+    QList<Request> requestsTo(const QByteArray &path) const;
+    void clearRequests();
+
+    // The fake service behind unscripted paths (never null).
+    FakeService &fake();
+
+signals:
+    void requestReceived(const StandInService::Request &request);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, Request request);
+    void send(QTcpSocket *socket, const Reply &reply);
+
+    QTcpServer *m_server = nullptr;
+    std::optional<QSslConfiguration> m_tls;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QString, Reply> m_scripts;
+    QHash<QString, QQueue<Reply>> m_onceScripts;
+    QList<Request> m_requests;
+    bool m_fakeEnabled = true;
+    std::unique_ptr<FakeService> m_fake;
+};

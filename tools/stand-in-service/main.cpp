@@ -1,0 +1,41 @@
+#include "StandInService.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QTextStream>
+
+// Runs the stand-in service on 127.0.0.1 until interrupted. Point the client at
+// it with MAVELO_SERVICE_ROOT set to the root it prints.
+int main(int argc, char **argv)
+{
+    // Images are drawn without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("stand-in-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A local stand-in for the 映岚AI cloud service."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free port)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        QTextStream(stderr) << "stand-in-service: --port needs a number from 0 to 65535\n";
+        return 2;
+    }
+
+    StandInService service;
+    if (!service.start(quint16(port))) {
+        QTextStream(stderr) << "stand-in-service: cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << "stand-in-service listening on " << service.origin() << '\n'
+        << "MAVELO_SERVICE_ROOT=" << service.root() << Qt::endl;
+    return app.exec();
+}
