@@ -55,8 +55,10 @@ public:
     // The string form of MaveloPromptEngine.version; "" when loading stopped early.
     QString version() const;
 
-    // The prompt for a prompt context (the workbench's 21-key dictionary).
-    // "" when not ready or when the scripts fail; never throws, logs nothing.
+    // The prompt for a prompt context (the workbench's 21-key dictionary), which
+    // reaches the scripts as a copy. "" when not ready, when the scripts fail
+    // (a failure inside them is not logged) or give no value (undefined or null).
+    // Never throws.
     QString buildPrompt(const QVariantMap &ctx);
 
     // MaveloPromptEngine.resolveHierarchy(ctx, MaveloPromptTemplates) as a
