@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <csignal>
 
 namespace {
 
@@ -135,6 +139,56 @@ private slots:
         again.loadDraftFromDisk();
         again.saveDraftToDisk();
         QCOMPARE(savedDraft(), draft);
+    }
+
+    void textsSurviveSaveAndLoad_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString emoji = QStringLiteral("😀");
+        QTest::newRow("escapes") << QStringLiteral("q\"b\\s/\n\r\t\b\f\x01\x1f") << QString();
+        QTest::newRow("chinese and emoji") << QStringLiteral("宝宝 😀 é \u202e") << QString();
+        QTest::newRow("pair across blocks") << QString(4095, QLatin1Char('a')) + emoji + QStringLiteral("z") << QString();
+        QTest::newRow("escape at block end") << QString(4095, QLatin1Char('a')) + QStringLiteral("\"") << QString();
+        QTest::newRow("lone high") << QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b")
+                                   << QStringLiteral("a\uFFFDb");
+        QTest::newRow("lone low at end") << QStringLiteral("a") + QChar(0xDE00) << QStringLiteral("a\uFFFD");
+        QTest::newRow("long data url") << QStringLiteral("data:image/png;base64,") + QString(100000, QLatin1Char('Q'))
+                                       << QString();
+    }
+
+    void textsSurviveSaveAndLoad()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        if (expected.isNull())
+            expected = text;
+        WorkbenchModel model;
+        model.setProductName(text);
+        model.setUploaded({text, QStringLiteral("data:2")});
+        model.setGenerated({{2, GenImage(text)}});
+        model.setSliderPct(12.25);
+        model.saveDraftToDisk();
+        QCOMPARE(member(savedDraft(), {"snapshots", "__current__", "productName"}).toString(), expected);
+
+        WorkbenchModel loaded;
+        loaded.loadDraftFromDisk();
+        QCOMPARE(loaded.productName(), expected);
+        QCOMPARE(loaded.uploaded(), (QStringList{expected, QStringLiteral("data:2")}));
+        QCOMPARE(loaded.generatedSource(2), expected);
+        QCOMPARE(loaded.sliderPct(), 12.25);
+    }
+
+    // A value that JSON cannot carry fails the save; the file keeps what it had.
+    void failedEncodingKeepsThePreviousFile()
+    {
+        WorkbenchModel model;
+        model.saveDraftToDisk();
+        const QByteArray before = draftBytes();
+        model.setProductName(QStringLiteral("changed"));
+        model.setSliderPct(qQNaN());
+        model.saveDraftToDisk();
+        QCOMPARE(draftBytes(), before);
     }
 
     void loadRestoresTheCurrentProduct()
@@ -375,6 +429,38 @@ private slots:
         other.loadProduct(productRow("A", "甲"));
         other.saveDraftToDisk();
         QCOMPARE(savedDraft().value("snapshots").toObject().keys(), QStringList{"A"});
+    }
+
+    // A process killed in the middle of its saves leaves the old draft or the
+    // new one on disk, never a broken one.
+    void killedDuringSavesLeavesAWholeDraft()
+    {
+        int leftovers = 0;
+        for (int round = 0; round < 25; ++round) {
+            QProcess saver;
+            saver.start(QStringLiteral(DRAFT_SAVE_LOOP), QStringList());
+            QVERIFY(saver.waitForStarted());
+            QVERIFY(saver.waitForReadyRead(60000));
+            QCOMPARE(saver.readAllStandardOutput().trimmed(), QByteArray("ready"));
+            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
+            ::kill(pid_t(saver.processId()), SIGKILL);
+            QVERIFY(saver.waitForFinished());
+            QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(draftBytes(), &error);
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+            WorkbenchModel model;
+            model.loadDraftFromDisk();
+            QCOMPARE(model.currentOfferId(), QString());
+            QVERIFY(model.productName().endsWith(QStringLiteral("次保存")));
+            QCOMPARE(model.uploaded().size(), 8);
+            leftovers = int(QDir(TestSupport::clientFolderPath())
+                                .entryList({QStringLiteral("workbench-draft.json.*")}, QDir::Files)
+                                .size());
+        }
+        QVERIFY(setAsideFiles().isEmpty());
+        qInfo("temporary files left by killed saves: %d", leftovers);
     }
 };
 

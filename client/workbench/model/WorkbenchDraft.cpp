@@ -3,6 +3,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include "app/ClientLog.h"
+#include "workbench/model/DraftJsonWriter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -57,21 +58,74 @@ std::optional<Draft> decodeDraft(const QByteArray &bytes)
     return draft;
 }
 
-QByteArray encodeDraft(const QList<ProductRow> &productList, const QString &currentOfferId,
-                       const QMap<QString, WorkbenchSnapshot> &snapshots)
+void writeSnapshot(DraftJsonWriter &json, const WorkbenchSnapshot &snapshot)
 {
-    QJsonArray products;
-    for (const ProductRow &row : productList)
-        products.append(row.toJson());
-    QJsonObject entries;
-    for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it)
-        entries.insert(it.key(), it.value().toJson());
-    const QJsonObject top{
-        {QStringLiteral("productList"), products},
-        {QStringLiteral("currentOfferId"), currentOfferId},
-        {QStringLiteral("snapshots"), entries},
+    json.beginObject();
+    const auto text = [&](QStringView name, const QString &value) {
+        json.key(name);
+        json.string(value);
     };
-    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+    text(u"productName", snapshot.productName);
+    text(u"title", snapshot.title);
+    text(u"subtitle", snapshot.subtitle);
+    text(u"pointsText", snapshot.pointsText);
+    text(u"proof", snapshot.proof);
+    text(u"category", snapshot.category);
+    text(u"linkGroup", snapshot.linkGroup);
+    json.key(u"uploaded");
+    json.beginArray();
+    for (const QString &photo : snapshot.uploaded)
+        json.string(photo);
+    json.endArray();
+    json.key(u"refIndex");
+    json.number(snapshot.refIndex);
+    json.key(u"generated");
+    json.beginObject();
+    for (auto it = snapshot.generated.cbegin(); it != snapshot.generated.cend(); ++it) {
+        json.key(QString::number(it.key()));
+        json.beginObject();
+        json.key(u"src");
+        json.string(it.value().src);
+        json.endObject();
+    }
+    json.endObject();
+    json.key(u"newShots");
+    json.beginArray();
+    for (int shot : snapshot.newShots)
+        json.number(shot);
+    json.endArray();
+    json.key(u"activeShot");
+    json.number(snapshot.activeShot);
+    text(u"compareMode", snapshot.compareMode);
+    text(u"canvasMode", snapshot.canvasMode);
+    json.key(u"sliderPct");
+    json.number(snapshot.sliderPct);
+    text(u"productVideoUrl", snapshot.productVideoUrl);
+    json.endObject();
+}
+
+// The whole draft as compact JSON, written as it is made.
+bool writeDraft(QIODevice &device, const QList<ProductRow> &productList, const QString &currentOfferId,
+                const QMap<QString, WorkbenchSnapshot> &snapshots)
+{
+    DraftJsonWriter json(device);
+    json.beginObject();
+    json.key(u"productList");
+    json.beginArray();
+    for (const ProductRow &row : productList)
+        json.value(row.toJson());
+    json.endArray();
+    json.key(u"currentOfferId");
+    json.string(currentOfferId);
+    json.key(u"snapshots");
+    json.beginObject();
+    for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it) {
+        json.key(it.key());
+        writeSnapshot(json, it.value());
+    }
+    json.endObject();
+    json.endObject();
+    return json.finish();
 }
 
 // Moves an unreadable draft out of the way under a name of its own, so that
@@ -156,12 +210,11 @@ void WorkbenchModel::saveDraftToDisk()
     }
     QMap<QString, WorkbenchSnapshot> snapshots = m_snapshots;
     snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, captureSnapshot());
-    const QByteArray bytes = encodeDraft(m_productList, m_currentOfferId, snapshots);
 
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    if (file.write(bytes) != bytes.size()) {
+    if (!writeDraft(file, m_productList, m_currentOfferId, snapshots)) {
         file.cancelWriting();
         return;
     }

@@ -7,11 +7,6 @@ Shot::Shot(QString key, QString label, QString sub)
 {
 }
 
-QJsonObject GenImage::toJson() const
-{
-    return QJsonObject{{QStringLiteral("src"), src}};
-}
-
 std::optional<GenImage> GenImage::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())

@@ -51,8 +51,6 @@ public:
 
     QString src;
 
-    // {"src": …}
-    QJsonObject toJson() const;
     // Requires "src" as a string; other members are ignored.
     static std::optional<GenImage> fromJson(const QJsonValue &value);
 };

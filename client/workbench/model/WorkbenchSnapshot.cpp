@@ -16,34 +16,6 @@ std::optional<QString> stringMember(const QJsonObject &object, const char *key)
 
 }
 
-QJsonObject WorkbenchSnapshot::toJson() const
-{
-    QJsonObject images;
-    for (auto it = generated.cbegin(); it != generated.cend(); ++it)
-        images.insert(QString::number(it.key()), it.value().toJson());
-    QJsonArray fresh;
-    for (int shot : newShots)
-        fresh.append(shot);
-    return QJsonObject{
-        {QStringLiteral("productName"), productName},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("subtitle"), subtitle},
-        {QStringLiteral("pointsText"), pointsText},
-        {QStringLiteral("proof"), proof},
-        {QStringLiteral("category"), category},
-        {QStringLiteral("linkGroup"), linkGroup},
-        {QStringLiteral("uploaded"), QJsonArray::fromStringList(uploaded)},
-        {QStringLiteral("refIndex"), refIndex},
-        {QStringLiteral("generated"), images},
-        {QStringLiteral("newShots"), fresh},
-        {QStringLiteral("activeShot"), activeShot},
-        {QStringLiteral("compareMode"), compareMode},
-        {QStringLiteral("canvasMode"), canvasMode},
-        {QStringLiteral("sliderPct"), sliderPct},
-        {QStringLiteral("productVideoUrl"), productVideoUrl},
-    };
-}
-
 std::optional<WorkbenchSnapshot> WorkbenchSnapshot::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())

@@ -32,7 +32,6 @@ struct WorkbenchSnapshot
     double sliderPct = 50.0;
     QString productVideoUrl;
 
-    QJsonObject toJson() const;
     // All sixteen members with their JSON types; integers must be finite and
     // inside int (fractions are cut toward zero); "generated" member names must
     // be decimal integers. Anything else gives nothing.

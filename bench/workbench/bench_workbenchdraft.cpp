@@ -1,0 +1,131 @@
+// Saving and loading a heavy workbench draft, beside writing and reading the
+// same bytes raw. 20 products, each with 5 photos and 5 generated images as
+// 1 MB data URLs: about 200 MB of JSON text.
+//
+// Goals: a save within 2x the raw write (it runs on the main thread at every
+// generated image) and no more than two copies of the draft text in memory at
+// its peak.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(MaveloPlugin)
+
+namespace {
+
+constexpr int products = 20;
+constexpr int imagesEach = 5;
+constexpr qsizetype imageBytes = 1024 * 1024;
+
+// Resident memory now and at its peak since the last reset, in bytes.
+qint64 statusField(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+QString dataUrl(int seed)
+{
+    QByteArray bytes(imageBytes * 3 / 4, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+template <typename F> double seconds(F &&work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+
+    // One product after another: each switch keeps the product left as a snapshot.
+    WorkbenchModel model;
+    int seed = 0;
+    for (int p = 0; p < products; ++p) {
+        ProductRow row;
+        row.offerId = QStringLiteral("offer-%1").arg(p);
+        row.title = QStringLiteral("商品 %1").arg(p);
+        QList<ProductRow> list = model.productList();
+        list << row;
+        model.setProductList(list);
+        model.loadProduct(row);
+        QStringList photos;
+        QMap<int, GenImage> results;
+        for (int i = 0; i < imagesEach; ++i) {
+            photos << dataUrl(++seed);
+            results.insert(i, GenImage(dataUrl(++seed)));
+        }
+        model.setUploaded(photos);
+        model.setGenerated(results);
+    }
+
+    const QString path = *WorkbenchModel::draftFilePath();
+    const qint64 before = statusField("VmRSS:");
+    resetPeak();
+    const double save = seconds([&] { model.saveDraftToDisk(); });
+    const qint64 savePeak = statusField("VmHWM:") - before;
+
+    QByteArray text;
+    const double rawRead = seconds([&] {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll();
+    });
+    const double draftMb = text.size() / 1e6;
+    const double rawWrite = seconds([&] {
+        QSaveFile file(path + QStringLiteral(".raw"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text);
+            file.commit();
+        }
+    });
+    text.clear();
+    text.squeeze();
+
+    WorkbenchModel loaded;
+    const qint64 beforeLoad = statusField("VmRSS:");
+    resetPeak();
+    const double load = seconds([&] { loaded.loadDraftFromDisk(); });
+    const qint64 loadPeak = statusField("VmHWM:") - beforeLoad;
+    const bool same = loaded.productList().size() == products && loaded.uploaded() == model.uploaded();
+
+    std::printf("workbench draft: %.1f MB of JSON, %d products, loaded back %s\n", draftMb, products,
+                same ? "intact" : "DIFFERENT");
+    std::printf("  save  %7.3f s   raw write %7.3f s   ratio %.2f (goal <= 2)\n", save, rawWrite, save / rawWrite);
+    std::printf("  load  %7.3f s   raw read  %7.3f s   ratio %.2f\n", load, rawRead, load / rawRead);
+    std::printf("  peak memory added: save %.2f x the draft text (goal <= 2), load %.2f x\n",
+                savePeak / (draftMb * 1e6), loadPeak / (draftMb * 1e6));
+    return same ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+// Saves a heavy workbench draft again and again until it is killed. Prints
+// "ready" once the first save is on disk. Used by the draft tests.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QCoreApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(MaveloPlugin)
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    WorkbenchModel model;
+    ProductRow row;
+    row.offerId = QStringLiteral("loop");
+    row.title = QStringLiteral("保存循环");
+    model.setProductList({row});
+    QStringList photos;
+    for (int i = 0; i < 8; ++i)
+        photos << QStringLiteral("data:image/png;base64,") + QString(256 * 1024, QLatin1Char('A' + i));
+    model.setUploaded(photos);
+    for (quint64 round = 0;; ++round) {
+        model.setProductName(QStringLiteral("第 %1 次保存").arg(round));
+        model.setGenerated({{int(round % 5), GenImage(photos.at(round % 8))}});
+        model.saveDraftToDisk();
+        if (round == 0) {
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+    }
+}
