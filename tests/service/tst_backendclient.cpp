@@ -2,49 +2,21 @@
 #include "service/BackendClient.h"
 
 #include "StandInService.h"
+#include "Outcome.h"
+#include "BuildInfo.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 using Reply = StandInService::Reply;
+using Call = std::function<QCoro::Task<QJsonObject>()>;
 
-namespace {
-
-// The outcome of one awaited client call: its value or its BackendError.
-template<typename T>
-struct Outcome
-{
-    std::optional<T> value;
-    std::optional<BackendError> error;
-};
-
-template<typename T>
-QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (const BackendError &error) {
-        outcome.error = error;
-    }
-    co_return outcome;
-}
-
-// QCoro 0.8's waitFor never returns when the task throws, so the error is
-// caught inside a coroutine first.
-template<typename T>
-Outcome<T> run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(settle(std::move(task)));
-}
-
-QByteArray compact(const QJsonObject &object)
+static QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
-
-} // namespace
 
 class TestBackendClient : public QObject
 {
@@ -159,26 +131,26 @@ private slots:
 
     void signInEndpointsSendTheirMembersWithoutToken_data()
     {
-        QTest::addColumn<std::function<QCoro::Task<QJsonObject>()>>("call");
+        QTest::addColumn<Call>("call");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QJsonObject>("body");
         const BackendClient client;
-        QTest::newRow("sms send") << std::function([client] { return client.smsSend("13800000000"); })
+        QTest::newRow("sms send") << Call([client] { return client.smsSend("13800000000"); })
                                   << QByteArray("/mavelo-api/auth/sms/send") << QJsonObject{{"phone", "13800000000"}};
-        QTest::newRow("password") << std::function([client] { return client.loginPassword("1", "p w"); })
+        QTest::newRow("password") << Call([client] { return client.loginPassword("1", "p w"); })
                                   << QByteArray("/mavelo-api/auth/login/password")
                                   << QJsonObject{{"phone", "1"}, {"password", "p w"}};
-        QTest::newRow("sms login") << std::function([client] { return client.loginSms("1", "123456"); })
+        QTest::newRow("sms login") << Call([client] { return client.loginSms("1", "123456"); })
                                    << QByteArray("/mavelo-api/auth/login/sms")
                                    << QJsonObject{{"phone", "1"}, {"code", "123456"}};
-        QTest::newRow("register") << std::function([client] { return client.registerAccount("1", "2", "3"); })
+        QTest::newRow("register") << Call([client] { return client.registerAccount("1", "2", "3"); })
                                   << QByteArray("/mavelo-api/auth/register")
                                   << QJsonObject{{"phone", "1"}, {"code", "2"}, {"password", "3"}};
     }
 
     void signInEndpointsSendTheirMembersWithoutToken()
     {
-        QFETCH(std::function<QCoro::Task<QJsonObject>()>, call);
+        QFETCH(Call, call);
         QFETCH(QByteArray, path);
         QFETCH(QJsonObject, body);
         service.script(QString::fromLatin1(path), Reply::json(200, {{"token", "t"}}));
@@ -190,6 +162,258 @@ private slots:
         QCOMPARE(sent.json(), body);
         QCOMPARE(sent.header("content-type"), "application/json");
         QVERIFY(!sent.hasHeader("authorization"));
+    }
+    void serviceRootOnlyMovesToLoopback_data()
+    {
+        const QString builtIn = QStringLiteral("https://") + BuildInfo::serviceHost + QStringLiteral("/mavelo-api");
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("unset") << QByteArray() << builtIn;
+        QTest::newRow("127.0.0.1") << QByteArray("http://127.0.0.1:8080/mavelo-api") << "http://127.0.0.1:8080/mavelo-api";
+        QTest::newRow("127/8 with slash") << QByteArray("http://127.8.9.10/mavelo-api/") << "http://127.8.9.10/mavelo-api";
+        QTest::newRow("::1") << QByteArray("http://[::1]:9000/mavelo-api") << "http://[::1]:9000/mavelo-api";
+        QTest::newRow("localhost https") << QByteArray("https://LocalHost:9/mavelo-api") << "https://LocalHost:9/mavelo-api";
+        QTest::newRow("remote host") << QByteArray("https://api.example.com/mavelo-api") << builtIn;
+        QTest::newRow("loopback-looking name") << QByteArray("http://127.0.0.1.example.com/x") << builtIn;
+        QTest::newRow("user info") << QByteArray("http://localhost@example.com/x") << builtIn;
+        QTest::newRow("other scheme") << QByteArray("ftp://127.0.0.1/x") << builtIn;
+        QTest::newRow("not a url") << QByteArray("127.0.0.1:8080") << builtIn;
+    }
+
+    void serviceRootOnlyMovesToLoopback()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, root);
+        const QByteArray saved = qgetenv("MAVELO_SERVICE_ROOT");
+        if (setting.isNull())
+            qunsetenv("MAVELO_SERVICE_ROOT");
+        else
+            qputenv("MAVELO_SERVICE_ROOT", setting);
+        const QString base = BackendClient().base();
+        qputenv("MAVELO_SERVICE_ROOT", saved);
+        QCOMPARE(base, root);
+        QCOMPARE(BackendClient::defaultBase(), service.root());
+    }
+
+    void orderIdsArePathEncoded_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("space and slash") << "a b/c" << QByteArray("/mavelo-api/orders/a%20b/c/status");
+        QTest::newRow("query and fragment marks") << "x?y#z%" << QByteArray("/mavelo-api/orders/x%3Fy%23z%25/status");
+        QTest::newRow("sub-delimiters stay") << "o-1_2.3~!$&'()*+,;=:@" << QByteArray("/mavelo-api/orders/o-1_2.3~!$&'()*+,;=:@/status");
+        QTest::newRow("non-ascii") << "订单" << QByteArray("/mavelo-api/orders/%E8%AE%A2%E5%8D%95/status");
+        QTest::newRow("dots inside a segment") << "a..b" << QByteArray("/mavelo-api/orders/a..b/status");
+    }
+
+    void orderIdsArePathEncoded()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, path);
+        service.script(QString::fromUtf8(path), Reply::json(200, {{"order", QJsonObject{{"status", "paid"}}}}));
+        const auto outcome = run(BackendClient().orderStatus(id, "T"));
+        QVERIFY(outcome.value);
+        QCOMPARE(service.requests().size(), 1);
+        QCOMPARE(service.requests().last().path, path);
+        QCOMPARE(service.requests().last().method, "GET");
+    }
+
+    void unusableOrderIdsSendNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << "";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("climbing") << "a/../../me";
+        QTest::newRow("leading") << "./x";
+    }
+
+    void unusableOrderIdsSendNothing()
+    {
+        QFETCH(QString, id);
+        const BackendClient client;
+        for (Call call : {Call([&] { return client.orderStatus(id, "T"); }), Call([&] { return client.cancelOrder(id, "T"); }),
+                          Call([&] { return client.payOrder(id, "T"); })}) {
+            const auto outcome = run(call());
+            QVERIFY(outcome.error);
+            QCOMPARE(outcome.error->message, "无效的服务地址");
+            QCOMPARE(outcome.error->statusCode, std::nullopt);
+        }
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    void bearerEndpointsSendTheirBodies_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        const BackendClient client;
+        const QJsonObject payload{{"prompt", "p"}, {"referenceImages", QJsonArray{"a"}}, {"withText", true}};
+        QTest::newRow("image") << Call([=] { return client.generateImage(payload, "T"); }) << QByteArray("POST")
+                               << QByteArray("/mavelo-api/ai/image") << compact(payload);
+        QTest::newRow("create order") << Call([=] { return client.createOrder("tier", "pro", "T"); }) << QByteArray("POST")
+                                      << QByteArray("/mavelo-api/orders")
+                                      << compact({{"type", "tier"}, {"itemKey", "pro"}, {"paymentProvider", "wechat"}});
+        QTest::newRow("cancel") << Call([=] { return client.cancelOrder("7", "T"); }) << QByteArray("POST")
+                                << QByteArray("/mavelo-api/orders/7/cancel") << QByteArray("{}");
+        QTest::newRow("pay") << Call([=] { return client.payOrder("7", "T"); }) << QByteArray("POST")
+                             << QByteArray("/mavelo-api/orders/7/pay") << compact({{"paymentProvider", "wechat"}});
+        QTest::newRow("billing") << Call([=] { return client.billingSummary("T"); }) << QByteArray("GET")
+                                 << QByteArray("/mavelo-api/billing/summary") << QByteArray();
+    }
+
+    void bearerEndpointsSendTheirBodies()
+    {
+        QFETCH(Call, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        service.script(QString::fromLatin1(path), Reply::json(200, {{"ok", 1}}));
+        QCOMPARE(run(call()).value, std::optional(QJsonObject{{"ok", 1}}));
+        const auto sent = service.requests().last();
+        QCOMPARE(sent.method, method);
+        QCOMPARE(sent.path, path);
+        QCOMPARE(QJsonDocument::fromJson(sent.body), QJsonDocument::fromJson(body));
+        QCOMPARE(sent.body.isEmpty(), body.isEmpty());
+        QCOMPARE(sent.header("content-type"), "application/json");
+        QCOMPARE(sent.header("authorization"), "Bearer T");
+    }
+
+    void aiTextTrimsSpacesThenQuotes_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("corner brackets") << QJsonObject{{"text", "  「 夏日草帽 」 \n"}} << " 夏日草帽 ";
+        QTest::newRow("mixed quotes") << QJsonObject{{"text", "\"'标题 \"内\" 文'\""}} << "标题 \"内\" 文";
+        QTest::newRow("quotes then spaces stay") << QJsonObject{{"text", "\" x \n\""}} << " x \n";
+        QTest::newRow("no text") << QJsonObject{{"message", "m"}} << "";
+        QTest::newRow("numeric text") << QJsonObject{{"text", 12}} << "";
+    }
+
+    void aiTextTrimsSpacesThenQuotes()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, text);
+        service.scriptApi("/ai/text", Reply::json(200, reply));
+        QCOMPARE(run(BackendClient().aiText("写标题", "T")).value, std::optional(text));
+        QCOMPARE(service.requests().last().json(), (QJsonObject{{"prompt", "写标题"}}));
+    }
+
+    void submitVideoNeedsATaskId_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("numeric task id") << QJsonObject{{"taskId", 42}} << "视频任务提交失败";
+        QTest::newRow("empty task id with message") << QJsonObject{{"taskId", ""}, {"message", "额度不足"}} << "额度不足";
+        QTest::newRow("empty reply") << QJsonObject() << "视频任务提交失败";
+        QTest::newRow("task only") << QJsonObject{{"taskId", "t1"}, {"reqKey", 3}} << "";
+    }
+
+    void submitVideoNeedsATaskId()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, error);
+        service.scriptApi("/ai/video", Reply::json(200, reply));
+        const QJsonObject payload{{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}};
+        const auto outcome = run(BackendClient().submitVideo(payload, "T"));
+        QCOMPARE(service.requests().last().json(), payload);
+        if (error.isEmpty()) {
+            QCOMPARE(outcome.value->taskId, "t1");
+            QCOMPARE(outcome.value->generationId, "");
+            QCOMPARE(outcome.value->reqKey, "");
+        } else {
+            QCOMPARE(outcome.error->message, error);
+            QCOMPARE(outcome.error->statusCode, std::nullopt);
+        }
+    }
+
+    void submitVideoReturnsTheThreeIds()
+    {
+        service.scriptApi("/ai/video", Reply::json(200, {{"generationId", "g"}, {"taskId", "t"}, {"reqKey", "r"}}));
+        const auto outcome = run(BackendClient().submitVideo({}, "T"));
+        QCOMPARE(outcome.value->generationId, "g");
+        QCOMPARE(outcome.value->taskId, "t");
+        QCOMPARE(outcome.value->reqKey, "r");
+    }
+
+    void videoStatusBodyAndDefaults_data()
+    {
+        QTest::addColumn<QString>("generationId");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QStringList>("result");
+        QTest::newRow("two members, running by default")
+            << "" << QJsonObject{{"taskId", "t"}, {"reqKey", ""}} << QJsonObject() << QStringList{"running", "", ""};
+        QTest::newRow("generation id, non-text members")
+            << "g" << QJsonObject{{"taskId", "t"}, {"reqKey", ""}, {"generationId", "g"}}
+            << QJsonObject{{"status", 1}, {"videoUrl", "u"}, {"message", QJsonValue::Null}} << QStringList{"running", "u", ""};
+        QTest::newRow("succeeded") << "" << QJsonObject{{"taskId", "t"}, {"reqKey", ""}}
+                                   << QJsonObject{{"status", "succeeded"}, {"videoUrl", "http://v/1.mp4"}, {"message", "ok"}}
+                                   << QStringList{"succeeded", "http://v/1.mp4", "ok"};
+    }
+
+    void videoStatusBodyAndDefaults()
+    {
+        QFETCH(QString, generationId);
+        QFETCH(QJsonObject, body);
+        QFETCH(QJsonObject, reply);
+        QFETCH(QStringList, result);
+        service.scriptApi("/ai/video/status", Reply::json(200, reply));
+        const auto outcome = run(BackendClient().videoStatus("t", "", generationId, "T"));
+        QCOMPARE(service.requests().last().json(), body);
+        QCOMPARE((QStringList{outcome.value->status, outcome.value->videoUrl, outcome.value->message}), result);
+    }
+
+    void collectProductLinkNeedsAProductObject_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("object") << QJsonObject{{"product", QJsonObject{{"title", "草帽"}}}} << true;
+        QTest::newRow("array") << QJsonObject{{"product", QJsonArray{QJsonObject{{"title", "草帽"}}}}} << false;
+        QTest::newRow("null") << QJsonObject{{"product", QJsonValue::Null}} << false;
+        QTest::newRow("empty reply") << QJsonObject() << false;
+    }
+
+    void collectProductLinkNeedsAProductObject()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, found);
+        service.scriptApi("/collect/product-link", Reply::json(200, reply));
+        const auto outcome = run(BackendClient().collectProductLink("https://detail.1688.com/offer/1.html", "T"));
+        QCOMPARE(service.requests().last().json(), (QJsonObject{{"url", "https://detail.1688.com/offer/1.html"}}));
+        if (found) {
+            QCOMPARE(*outcome.value, (QJsonObject{{"title", "草帽"}}));
+        } else {
+            QCOMPARE(outcome.error->message, "采集未返回商品数据");
+            QCOMPARE(outcome.error->statusCode, std::nullopt);
+        }
+    }
+
+    void endpointFailuresPassThrough()
+    {
+        service.scriptApi("/collect/product-link", Reply::raw(404, {}, {}));
+        const auto outcome = run(BackendClient().collectProductLink("u", "T"));
+        QCOMPARE(outcome.error->message, "服务请求失败(404)");
+        QCOMPARE(outcome.error->statusCode, std::optional(404));
+    }
+
+    void tokenRequestsStayOnTheirOrigin()
+    {
+        StandInService other;
+        QVERIFY(other.start());
+        other.script("/steal", Reply::json(200, {{"user", "x"}}));
+
+        service.scriptApi("/me", Reply::redirect(other.url("/steal")));
+        const auto crossed = run(BackendClient().me("T"));
+        QVERIFY(crossed.error);
+        QVERIFY(other.requests().isEmpty());
+
+        // Within the origin the redirect is followed, token and all.
+        service.scriptApi("/me", Reply::redirect(service.url("/mavelo-api/me2")));
+        service.scriptApi("/me2", Reply::json(200, {{"user", "me"}}));
+        QCOMPARE(run(BackendClient().me("T")).value, std::optional(QJsonObject{{"user", "me"}}));
+        QCOMPARE(service.requestsTo("/mavelo-api/me2").last().header("authorization"), "Bearer T");
     }
 };
 
