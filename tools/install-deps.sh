@@ -14,7 +14,7 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libsecret-1-dev
     libgl-dev libglx-dev libxkbcommon-dev
     fonts-noto-cjk
-    dbus dbus-x11 gnome-keyring
+    dbus dbus-x11 gnome-keyring curl
     clang libclang-rt-14-dev
 )
 

@@ -3,17 +3,35 @@
 #include "StandInService.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
 
-// The plausible service behind a StandInService's unscripted paths, kept in
-// memory for the life of the service:
-//  - any 11-digit number starting with 1 gets the SMS code "123456" (sent back
-//    as "devCode"); SMS sign-in opens an account on first use; registration
-//    sets a password; password sign-in checks it. The account 13800138000 with
-//    password "mavelo123" exists from the start.
-//  - /me answers points, quota, used and tier of the bearer's account.
+// The plausible service behind a StandInService's unscripted paths. Its state
+// lives in memory for the life of the service.
+//
+//  - Sign-in: any 11-digit number starting with 1 gets the SMS code "123456"
+//    (sent back as "devCode"); SMS sign-in opens an account on first use;
+//    registration sets a password; password sign-in checks it. The account
+//    13800138000 / "mavelo123" exists from the start.
+//  - /me: points, quota, used and tier of the bearer's account.
+//  - /ai/image: a PNG made on the fly (size from "ratio") that shows the kind
+//    of picture, the shot's place in its batch and the product name, in a
+//    colour drawn from the prompt; costs points.
+//  - /ai/text: when the prompt holds a JSON template ("{…}"), the template
+//    filled with sample texts, as JSON text; else a sample sentence.
+//  - /collect/product-link: a product whose photos, SKU pictures and video
+//    this service serves itself under /files/.
+//  - /ai/video: a task that reports "running" on its first status poll and
+//    "succeeded" with a link to a short clip from the second on.
+//  - Orders: created "pending" with a WeChat QR text; its status polls report
+//    NOTPAY, then USERPAYING, then SUCCESS and "paid", which grants the points
+//    (and the plan); cancel and pay again work on pending orders.
+//  - /billing/summary: the account's orders and points ledger, newest first.
+//  - /client/update: compares the client's version and build with
+//    setLatestRelease (default 0.1.0 build 0: no update).
+// Failures answer {"error": text} with a fitting status.
 class FakeService
 {
 public:
@@ -29,22 +47,56 @@ public:
     // The answer to a request, or nothing for a path the fake does not know.
     std::optional<Reply> answer(const Request &request);
 
+    void setLatestRelease(const QString &version, const QString &build);
+
 private:
     struct Account
     {
         QString phone;
         QString password;
-        int points = 200;
-        int used = 0;
-        int quota = 200;
+        qint64 points = 200;
+        qint64 used = 0;
+        qint64 quota = 200;
         QString tier = QStringLiteral("starter");
+        QJsonArray ledger; // newest first
+    };
+    struct Order
+    {
+        QString phone;
+        QJsonObject order;
+        int polls = 0;
+        qint64 points = 0;
+        QString tier; // set for plan orders
+    };
+    struct Video
+    {
+        QString phone;
+        QString prompt;
+        int polls = 0;
     };
 
+    std::optional<Reply> answerAccount(const QByteArray &path, const QJsonObject &body);
+    std::optional<Reply> answerSignedIn(const Request &request, Account &account);
+    std::optional<Reply> answerOrder(const Request &request, Account &account);
+    std::optional<Reply> answerFile(const QByteArray &path);
+    Reply update(const Request &request) const;
     Reply signIn(Account &account);
+    Reply image(const QJsonObject &payload, Account &account);
+    Reply text(const QString &prompt, Account &account);
+    Reply product(const QString &url);
+    bool charge(Account &account, qint64 points, const QString &type, const QString &note);
+    void credit(Account &account, qint64 points, const QString &type, const QString &note);
     Account *bearer(const Request &request);
     QJsonObject userJson(const Account &account) const;
+    QJsonObject paymentJson(const Order &order, const QString &tradeState) const;
 
     StandInService *m_service;
     QHash<QString, Account> m_accounts; // by phone
     QHash<QString, QString> m_sessions; // token -> phone
+    QHash<QString, Order> m_orders;     // by id
+    QStringList m_orderIds;             // oldest first
+    QHash<QString, Video> m_videos;     // by task id
+    int m_nextOrder = 1001;
+    QString m_latestVersion = QStringLiteral("0.1.0");
+    QString m_latestBuild = QStringLiteral("0");
 };

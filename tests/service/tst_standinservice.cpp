@@ -1,0 +1,160 @@
+#include "TestSupport.h"
+#include "service/BackendClient.h"
+
+#include "FakeService.h"
+#include "Outcome.h"
+#include "StandInService.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+
+// The stand-in's own service, as the client sees it, and the executable alone.
+class TestStandInService : public QObject
+{
+    Q_OBJECT
+
+    StandInService service;
+    BackendClient api() const { return BackendClient(service.root()); }
+
+    QString signIn()
+    {
+        const auto reply = run(api().loginSms("13900000001", FakeService::smsCode));
+        return reply.value ? reply.value->value("token").toString() : QString();
+    }
+
+    static QImage imageOf(const QString &dataUrl)
+    {
+        const QString prefix = "data:image/png;base64,";
+        if (!dataUrl.startsWith(prefix))
+            return {};
+        return QImage::fromData(QByteArray::fromBase64(dataUrl.mid(prefix.size()).toLatin1()), "PNG");
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(service.start()); }
+
+    void signInAndRegistration()
+    {
+        const auto sent = run(api().smsSend("13900000001"));
+        QCOMPARE(sent.value->value("devCode").toString(), FakeService::smsCode);
+        QCOMPARE(run(api().smsSend("2390000000")).error->statusCode, std::optional(400));
+        QCOMPARE(run(api().loginSms("13900000001", "000000")).error->statusCode, std::optional(401));
+
+        QVERIFY(!signIn().isEmpty());
+        QCOMPARE(run(api().loginPassword("13900000002", "secret1")).error->message, "手机号或密码错误");
+        const auto registered = run(api().registerAccount("13900000002", FakeService::smsCode, "secret1"));
+        QVERIFY(!registered.value->value("token").toString().isEmpty());
+        QVERIFY(registered.value->value("expiresAt").isString());
+        const auto signedIn = run(api().loginPassword("13900000002", "secret1"));
+        const QString token = signedIn.value->value("token").toString();
+        QVERIFY(!token.isEmpty());
+
+        const auto me = run(api().me(token));
+        QVERIFY(me.value->value("user")["points"].isDouble());
+        QCOMPARE(me.value->value("user")["tier"].toString(), "starter");
+        QCOMPARE(run(api().me("forged")).error->statusCode, std::optional(401));
+    }
+
+    void generationAndCollection()
+    {
+        const QString token = signIn();
+        const auto image = run(api().generateImage({{"prompt", "红色草帽 白底"}, {"ratio", "3:4"}, {"outputType", "poster"},
+                                                    {"batchIndex", 1}, {"batchTotal", 1}, {"productName", "草帽"}},
+                                                   token));
+        const QImage poster = imageOf(image.value->value("dataUrl").toString());
+        QCOMPARE(poster.size(), QSize(600, 800));
+
+        const QString plan = run(api().aiText(R"(只返回 JSON：{"subject":"主体","modules":{"detailHero":"首屏"}})", token)).value.value();
+        const QJsonObject planned = QJsonDocument::fromJson(plan.toUtf8()).object();
+        QVERIFY(!planned["modules"]["detailHero"].toString().isEmpty());
+
+        const auto product = run(api().collectProductLink("https://detail.1688.com/offer/6543.html", token));
+        const QJsonArray photos = product.value->value("images").toArray();
+        QVERIFY(!photos.isEmpty());
+        const auto photo = QCoro::waitFor(api().fetchImageDataURL(photos.first().toString()));
+        QVERIFY(!imageOf(photo.value_or(QString())).isNull());
+
+        const auto task = run(api().submitVideo({{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}}, token));
+        QCOMPARE(run(api().videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId, token)).value->status,
+                 "running");
+        const auto done = run(api().videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId, token));
+        QCOMPARE(done.value->status, "succeeded");
+        const auto clip = QCoro::waitFor(api().fetchImageDataURL(done.value->videoUrl));
+        QVERIFY(clip && QByteArray::fromBase64(clip->section(',', 1).toLatin1()).startsWith("RIFF"));
+    }
+
+    void ordersGoThroughThePaymentStates()
+    {
+        const QString token = signIn();
+        const qint64 before = run(api().me(token)).value->value("user")["points"].toInteger();
+        const auto created = run(api().createOrder("package", "pkg-600", token));
+        const QString id = created.value->value("order")["id"].toString();
+        QVERIFY(!created.value->value("payment")["qrText"].toString().isEmpty());
+        QCOMPARE(run(api().createOrder("package", "pkg-9", token)).error->statusCode, std::optional(400));
+
+        QStringList states;
+        for (int poll = 0; poll < 3; ++poll) {
+            const auto status = run(api().orderStatus(id, token));
+            states << status.value->value("payment")["tradeState"].toString() + "/" + status.value->value("order")["status"].toString();
+        }
+        QCOMPARE(states, (QStringList{"NOTPAY/pending", "USERPAYING/pending", "SUCCESS/paid"}));
+        QCOMPARE(run(api().me(token)).value->value("user")["points"].toInteger(), before + 300);
+        QCOMPARE(run(api().payOrder(id, token)).error->statusCode, std::optional(409));
+
+        const auto other = run(api().createOrder("tier", "pro", token));
+        const QString otherId = other.value->value("order")["id"].toString();
+        QCOMPARE(run(api().cancelOrder(otherId, token)).value->value("order")["status"].toString(), "cancelled");
+
+        const auto summary = run(api().billingSummary(token));
+        const QJsonArray orders = summary.value->value("orders").toArray();
+        QCOMPARE(orders.size(), 2);
+        QCOMPARE(orders.at(0)["id"].toString(), otherId);
+        QCOMPARE(orders.at(1)["status"].toString(), "paid");
+        QCOMPARE(summary.value->value("ledger").toArray().first()["change"].toInteger(), 300);
+        QCOMPARE(run(api().orderStatus(id, "forged")).error->statusCode, std::optional(401));
+    }
+
+    void updateEndpointComparesVersions()
+    {
+        service.fake().setLatestRelease("0.2.0", "7");
+        const auto older = run(api().request("/client/update?platform=linux&version=0.1.0&build=9", "GET", std::nullopt, {}));
+        QCOMPARE(older.value->value("updateAvailable").toBool(), true);
+        QCOMPARE(older.value->value("latestBuild").toString(), "7");
+        const auto same = run(api().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
+        QCOMPARE(same.value->value("updateAvailable").toBool(), false);
+    }
+
+    void executableServesAlone()
+    {
+        const QString curl = QStandardPaths::findExecutable("curl");
+        QVERIFY2(!curl.isEmpty(), "curl is needed (tools/install-deps.sh installs it)");
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        QProcess standIn;
+        standIn.start(STAND_IN_SERVICE_EXE, {"--port", QString::number(port)});
+        QVERIFY(standIn.waitForStarted());
+        QByteArray banner;
+        QTRY_VERIFY2_WITH_TIMEOUT((banner += standIn.readAllStandardOutput()).contains("MAVELO_SERVICE_ROOT="),
+                                  standIn.readAllStandardError().constData(), 20000);
+
+        QProcess request;
+        request.start(curl, {"-s", "-X", "POST", "-H", "Content-Type: application/json", "-d", R"({"phone":"13800000000"})",
+                             QStringLiteral("http://127.0.0.1:%1/mavelo-api/auth/sms/send").arg(port)});
+        QVERIFY(request.waitForFinished(20000));
+        const QJsonObject reply = QJsonDocument::fromJson(request.readAllStandardOutput()).object();
+        standIn.kill();
+        standIn.waitForFinished();
+        QCOMPARE(reply.value("devCode").toString(), FakeService::smsCode);
+    }
+};
+
+MAVELO_TEST_MAIN(TestStandInService)
+#include "tst_standinservice.moc"
