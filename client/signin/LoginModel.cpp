@@ -1,9 +1,15 @@
 #include "signin/LoginModel.h"
 
 #include "app/ClientLog.h"
+#include "service/BackendError.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+
+#include <cmath>
 
 namespace {
 
@@ -17,6 +23,39 @@ qsizetype visibleLength(const QString &text)
     while (finder.toNextBoundary() != -1)
         ++count;
     return count;
+}
+
+// The decimal text of a JSON number: whole numbers as plain digits (no
+// exponent, no fraction), others in their shortest form.
+QString numberText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 9007199254740992.0)
+        return QString::number(value, 'f', 0);
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The status line after a code was sent. The service's demonstration mode
+// returns the code itself ("devCode"), which is then shown so that it can be
+// typed; it is never logged.
+QString codeSentText(const QJsonValue &devCode)
+{
+    const QString prefix = QStringLiteral("验证码已发送 · 演示验证码 ");
+    if (devCode.isString() && !devCode.toString().isEmpty())
+        return prefix + devCode.toString();
+    if (devCode.isDouble())
+        return prefix + numberText(devCode.toDouble());
+    return QStringLiteral("验证码已发送，请查看手机短信");
+}
+
+// A service message for the log: one line, and without the phone number, code
+// or password of the attempt, should the service have echoed one of them.
+QString loggableMessage(QString message, const QStringList &secrets)
+{
+    for (const QString &secret : secrets) {
+        if (!secret.isEmpty())
+            message.replace(secret, QStringLiteral("***"));
+    }
+    return maveloLogText(message);
 }
 
 }
@@ -124,6 +163,14 @@ bool LoginModel::phoneOk() const
 
 void LoginModel::loadRemembered()
 {
+    fillRemembered(this, m_store);
+}
+
+QCoro::Task<> LoginModel::fillRemembered(QPointer<LoginModel> model, AuthStore store)
+{
+    const std::optional<RememberedLogin> remembered = co_await store.readRemembered();
+    if (model && remembered)
+        model->applyRemembered(remembered->phone, remembered->password);
 }
 
 void LoginModel::applyRemembered(const QString &phone, const QString &password)
@@ -146,12 +193,34 @@ void LoginModel::sendCode()
     if (m_countdown != 0)
         return;
     setToast(QStringLiteral("正在发送验证码…"));
+    requestCode(this, m_backend, m_phone);
+}
+
+QCoro::Task<> LoginModel::requestCode(QPointer<LoginModel> model, BackendClient backend, QString phone)
+{
+    QString toast;
+    bool sent = false;
+    try {
+        const QJsonObject reply = co_await backend.smsSend(phone);
+        toast = codeSentText(reply.value(QLatin1String("devCode")));
+        sent = true;
+    } catch (const BackendError &error) {
+        toast = error.message;
+    } catch (...) {
+        toast = QStringLiteral("验证码发送失败");
+    }
+    // A reply for a page that has gone changes nothing.
+    if (!model)
+        co_return;
+    model->setToast(toast);
+    if (sent)
+        model->startCountdown();
 }
 
 void LoginModel::startCountdown()
 {
     setCountdown(countdownSeconds);
-    m_timer.start();
+    m_timer.start(); // restarts a running countdown from its full interval
 }
 
 void LoginModel::tick()
@@ -174,7 +243,6 @@ void LoginModel::submit(const QJSValue &onSuccess)
 
 void LoginModel::submit(std::function<void()> onSuccess)
 {
-    Q_UNUSED(onSuccess);
     if (m_loading)
         return;
     if (!phoneOk()) {
@@ -189,4 +257,69 @@ void LoginModel::submit(std::function<void()> onSuccess)
         setToast(QStringLiteral("请输入至少 6 位登录密码"));
         return;
     }
+    setLoading(true);
+    setToast(QString());
+    // Everything the reply is handled with is taken now: what the user types
+    // or switches while the request runs must not decide what is remembered
+    // or logged (an unverified password is never remembered).
+    signIn(this, m_backend, m_store, Attempt{m_mode == Mode::Register, m_tab, m_phone, m_code, m_password},
+           std::move(onSuccess));
+}
+
+QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store, Attempt attempt,
+                                 std::function<void()> onSuccess)
+{
+    QJsonObject reply;
+    std::optional<QString> failure;
+    try {
+        if (attempt.registering)
+            reply = co_await backend.registerAccount(attempt.phone, attempt.code, attempt.password);
+        else if (attempt.tab == Tab::Code)
+            reply = co_await backend.loginSms(attempt.phone, attempt.code);
+        else
+            reply = co_await backend.loginPassword(attempt.phone, attempt.password);
+    } catch (const BackendError &error) {
+        failure = error.message;
+    } catch (...) {
+        failure = QStringLiteral("登录失败，请稍后再试");
+    }
+    if (!model)
+        co_return;
+
+    const QJsonValue token = reply.value(QLatin1String("token"));
+    if (!failure && (!token.isString() || token.toString().isEmpty()))
+        failure = QStringLiteral("服务未返回登录凭证");
+    if (failure) {
+        model->setLoading(false);
+        model->setToast(*failure);
+        maveloAppendLog(QStringLiteral("native_login_fail ")
+                        + loggableMessage(model->m_toast, {attempt.phone, attempt.code, attempt.password}));
+        co_return;
+    }
+
+    const QJsonValue expires = reply.value(QLatin1String("expiresAt"));
+    const QString expiresAt = expires.isString() ? expires.toString()
+                              : expires.isDouble() ? numberText(expires.toDouble())
+                                                   : QString();
+    // An absent "user" is stored as null.
+    store.write(token.toString(), expiresAt, reply.value(QLatin1String("user")));
+
+    // Only a password sign-in decides about the remembered pair.
+    if (!attempt.registering && attempt.tab == Tab::Pwd) {
+        if (model->m_rememberPwd)
+            co_await store.saveRemembered(attempt.phone, attempt.password);
+        else
+            co_await store.clearRemembered();
+    }
+
+    maveloAppendLog(QStringLiteral("native_login_ok mode=%1 tab=%2")
+                        .arg(attempt.registering ? QStringLiteral("register") : QStringLiteral("login"),
+                             attempt.tab == Tab::Code ? QStringLiteral("code") : QStringLiteral("pwd")));
+    if (!model)
+        co_return;
+    model->setLoading(false);
+    model->setToast((attempt.registering ? QStringLiteral("注册成功") : QStringLiteral("登录成功"))
+                    + QStringLiteral("，正在进入工作台…"));
+    if (onSuccess)
+        onSuccess();
 }

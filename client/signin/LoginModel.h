@@ -1,7 +1,11 @@
 #pragma once
 
+#include "service/AuthStore.h"
+#include "service/BackendClient.h"
+
 #include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -87,6 +91,20 @@ signals:
     void inputsChanged();
 
 private:
+    // What a submission uses after its reply: the values of the press.
+    struct Attempt {
+        bool registering = false;
+        Tab tab = Tab::Code;
+        QString phone;
+        QString code;
+        QString password;
+    };
+
+    static QCoro::Task<> fillRemembered(QPointer<LoginModel> model, AuthStore store);
+    static QCoro::Task<> requestCode(QPointer<LoginModel> model, BackendClient backend, QString phone);
+    static QCoro::Task<> signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store, Attempt attempt,
+                                std::function<void()> onSuccess);
+
     void loadRemembered();
     void applyRemembered(const QString &phone, const QString &password);
     void startCountdown();
@@ -104,5 +122,7 @@ private:
     qint64 m_countdown = 0;
     bool m_loading = false;
     QString m_toast;
-    QTimer m_timer;
+    const BackendClient m_backend;
+    const AuthStore m_store;
+    QTimer m_timer{this}; // the resend countdown, 1 s steps
 };

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
+#include "StandInService.h"
 #include "signin/LoginModel.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -16,6 +18,7 @@ class TestLoginView : public QObject
     Q_OBJECT
 
 private:
+    StandInService service;
     QQmlEngine engine;
     std::unique_ptr<QQuickWidget> view;
 
@@ -58,6 +61,7 @@ private:
     }
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void states_data();
@@ -69,7 +73,15 @@ private slots:
     void toastLineIsPlainAndLeavesNoGap();
     void typingWritesModel();
     void missingPictureFallsBackToFieldColour();
+    void sendCodeButtonCountsDown();
+    void primaryButtonWhileLoading();
 };
+
+void TestLoginView::initTestCase()
+{
+    QVERIFY(service.start());
+    service.useAsServiceRoot();
+}
 
 void TestLoginView::init()
 {
@@ -339,6 +351,57 @@ void TestLoginView::missingPictureFallsBackToFieldColour()
              qPrintable(centre.name()));
     // The badge stays 8 in from the tile's corner.
     QCOMPARE(r.size(), QSizeF(225, 210));
+}
+
+void TestLoginView::sendCodeButtonCountsDown()
+{
+    service.scriptApi(QStringLiteral("/auth/sms/send"), StandInService::Reply::json(200, {{"devCode", "123456"}}));
+    service.clearRequests();
+    model()->setPhone(QStringLiteral("13800138000"));
+    click("sendCodeButton");
+    QTRY_COMPARE(model()->toast(), QStringLiteral("验证码已发送 · 演示验证码 123456"));
+    QCOMPARE(text("sendCodeButton"), QStringLiteral("60s"));
+    QVERIFY(!item("sendCodeButton")->isEnabled());
+    QCOMPARE(item("sendCodeButton")->property("textColor").value<QColor>().rgb(),
+             QColor::fromRgbF(0.541f, 0.51f, 0.463f).rgb());
+    grab(QStringLiteral("code-sent"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("sendCodeButton"), QStringLiteral("59s"), 1500);
+
+    // A press on the disabled button sends nothing; register mode shows the same seconds.
+    click("sendCodeButton");
+    click("modeLink");
+    QVERIFY(text("sendCodeButton").endsWith(QLatin1Char('s')));
+    QVERIFY(!item("sendCodeButton")->isEnabled());
+    QCOMPARE(service.requests().size(), 1);
+}
+
+void TestLoginView::primaryButtonWhileLoading()
+{
+    auto reply = StandInService::Reply::json(200, {{"token", "T"}});
+    reply.delayMs = 400;
+    service.scriptApi(QStringLiteral("/auth/login/password"), reply);
+    service.clearRequests();
+    QSignalSpy success(root(), SIGNAL(success()));
+    LoginModel *m = model();
+    m->setTab(LoginModel::Tab::Pwd);
+    m->setPhone(QStringLiteral("13800138000"));
+    m->setPassword(QStringLiteral("mavelo123"));
+    click("primaryButton");
+    QVERIFY(m->loading());
+    settle();
+    QVERIFY(shown("spinner"));
+    QCOMPARE(text("primaryLabel"), QStringLiteral("请稍候…"));
+    QVERIFY(!item("primaryButton")->isEnabled());
+    grab(QStringLiteral("loading"));
+    click("primaryButton"); // ignored
+    click("eyeButton");     // the rest of the card still acts
+    QVERIFY(m->showPwd());
+
+    QTRY_COMPARE(success.size(), 1);
+    QCOMPARE(service.requests().size(), 1);
+    QCOMPARE(m->toast(), QStringLiteral("登录成功，正在进入工作台…"));
+    QVERIFY(item("primaryButton")->isEnabled());
+    QVERIFY(!shown("spinner"));
 }
 
 MAVELO_TEST_MAIN(TestLoginView)
