@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "StandInService.h"
+#include "service/AuthStore.h"
 #include "signin/LoginModel.h"
 
 #include <QQmlEngine>
@@ -75,6 +76,7 @@ private slots:
     void missingPictureFallsBackToFieldColour();
     void sendCodeButtonCountsDown();
     void primaryButtonWhileLoading();
+    void rememberedPairArrivesInTheCard();
 };
 
 void TestLoginView::initTestCase()
@@ -402,6 +404,19 @@ void TestLoginView::primaryButtonWhileLoading()
     QCOMPARE(m->toast(), QStringLiteral("登录成功，正在进入工作台…"));
     QVERIFY(item("primaryButton")->isEnabled());
     QVERIFY(!shown("spinner"));
+}
+
+void TestLoginView::rememberedPairArrivesInTheCard()
+{
+    QCoro::waitFor(AuthStore().saveRemembered(QStringLiteral("13800138000"), QStringLiteral("mavelo123")));
+    init(); // a new page, whose model reads the pair
+    QTRY_VERIFY(item("tabPwd")->property("selected").toBool());
+    QCOMPARE(item("phoneField")->property("text").toString(), QStringLiteral("13800138000"));
+    QCOMPARE(item("passwordField")->property("text").toString(), QStringLiteral("mavelo123"));
+    QVERIFY(item("rememberBox")->property("checked").toBool());
+    settle();
+    QVERIFY(shown("rememberRow"));
+    QCoro::waitFor(AuthStore().clearRemembered());
 }
 
 MAVELO_TEST_MAIN(TestLoginView)
