@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QtQml/qqmlfile.h>
 
 CoverPicture::CoverPicture(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -15,11 +16,7 @@ void CoverPicture::setSource(const QUrl &source)
     if (source == m_source)
         return;
     m_source = source;
-    QString path;
-    if (source.scheme() == QLatin1String("qrc"))
-        path = QLatin1Char(':') + source.path();
-    else if (source.isLocalFile())
-        path = source.toLocalFile();
+    const QString path = QQmlFile::urlToLocalFileOrQrc(source);
     m_picture = path.isEmpty() ? QImage() : QImage(path);
     m_scaled = {};
     emit sourceChanged();

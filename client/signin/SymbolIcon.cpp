@@ -1,6 +1,7 @@
 #include "signin/SymbolIcon.h"
 
 #include <QPainter>
+#include <QtQml/qqmlfile.h>
 
 SymbolIcon::SymbolIcon(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -13,12 +14,11 @@ void SymbolIcon::setSource(const QUrl &source)
     if (source == m_source)
         return;
     m_source = source;
-    if (source.scheme() == QLatin1String("qrc"))
-        m_renderer.load(QLatin1Char(':') + source.path());
-    else if (source.isLocalFile())
-        m_renderer.load(source.toLocalFile());
-    else
+    const QString path = QQmlFile::urlToLocalFileOrQrc(source);
+    if (path.isEmpty())
         m_renderer.load(QByteArray());
+    else
+        m_renderer.load(path);
     emit sourceChanged();
     update();
 }

@@ -283,11 +283,14 @@ void TestLoginView::eyeAndRememberFollowModel()
     m->setPassword(QStringLiteral("secret1"));
 
     QCOMPARE(item("eyeIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-eye.svg"));
+    QVERIFY(item("eyeIcon")->property("valid").toBool());
+    QVERIFY(item("rememberIcon")->property("valid").toBool());
     click("eyeButton");
     QVERIFY(m->showPwd());
     QCOMPARE(item("passwordField")->property("echoMode").toInt(), 0); // TextInput.Normal
     QCOMPARE(item("passwordField")->property("text").toString(), QStringLiteral("secret1"));
     QCOMPARE(item("eyeIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-eye-slash.svg"));
+    QVERIFY(item("eyeIcon")->property("valid").toBool());
     click("eyeButton");
     QVERIFY(!m->showPwd());
 
