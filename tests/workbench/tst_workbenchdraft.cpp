@@ -404,6 +404,8 @@ private slots:
         QVERIFY(model.generated().isEmpty());
         QCOMPARE(model.activeShot(), 0);
         QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        // Not signed in: the collection step says so.
+        QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
     }
 
     void savesLeaveTheSnapshotMapAlone()

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchText.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaProperty>
@@ -580,6 +582,71 @@ private slots:
         model.cycleLinkGroup();
         QCOMPARE(model.linkGroup(), QStringLiteral("c"));
         QCOMPARE(model.toast(), QString());
+    }
+
+    void rawImageBytes_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("png") << "data:image/png;base64,aGk=" << QByteArray("hi") << "png";
+        QTest::newRow("webp") << "data:image/webp;base64,aGk=" << QByteArray("hi") << "webp";
+        QTest::newRow("jpeg") << "data:image/jpeg;base64,aGk=" << QByteArray("hi") << "jpg";
+        QTest::newRow("gif") << "data:image/gif;base64,aGk=" << QByteArray("hi") << "jpg";
+        QTest::newRow("empty body") << "data:image/png;base64," << QByteArray("") << "png";
+        QTest::newRow("link") << "https://x/y.png" << QByteArray() << QString();
+        QTest::newRow("no comma") << "data:image/png;base64" << QByteArray() << QString();
+        QTest::newRow("blank in body") << "data:image/png;base64,aG k=" << QByteArray() << QString();
+        QTest::newRow("line break") << "data:image/png;base64,aGk=\n" << QByteArray() << QString();
+        QTest::newRow("unpadded") << "data:image/png;base64,aGk" << QByteArray() << QString();
+        QTest::newRow("wide letter") << "data:image/png;base64,aＧk=" << QByteArray() << QString();
+    }
+
+    void rawImageBytes()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, extension);
+        const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(source);
+        QCOMPARE(raw.has_value(), !extension.isNull());
+        if (raw) {
+            QCOMPARE(raw->bytes, bytes);
+            QCOMPARE(raw->extension, extension);
+        }
+    }
+
+    void nsImage()
+    {
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        const QString source = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        QCOMPARE(WorkbenchModel::nsImage(source).size(), QSize(3, 2));
+        QVERIFY(WorkbenchModel::nsImage(QStringLiteral("https://x/y.png")).isNull());
+        QVERIFY(WorkbenchModel::nsImage(QStringLiteral("data:image/png;base64,aGk=")).isNull());
+    }
+
+    void leftGraphemes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shorter") << QStringLiteral("商品") << 12 << QStringLiteral("商品");
+        QTest::newRow("chinese") << QStringLiteral("宝宝游戏围栏") << 3 << QStringLiteral("宝宝游");
+        QTest::newRow("emoji pair") << QStringLiteral("a😀b") << 2 << QStringLiteral("a😀");
+        QTest::newRow("combining mark") << QStringLiteral("e\u0301x") << 1 << QStringLiteral("e\u0301");
+        QTest::newRow("flag") << QStringLiteral("🇨🇳中") << 1 << QStringLiteral("🇨🇳");
+        QTest::newRow("zero") << QStringLiteral("abc") << 0 << QString();
+    }
+
+    void leftGraphemes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        QCOMPARE(WorkbenchText::leftGraphemes(text, count), expected);
     }
 
     void selectSku()

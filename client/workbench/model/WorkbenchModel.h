@@ -2,10 +2,14 @@
 
 #include "import/ProductRow.h"
 #include "prompt/PromptEngine.h"
+#include "service/AuthStore.h"
+#include "service/BackendClient.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -382,6 +386,17 @@ public:
     Q_INVOKABLE void loadDraftFromDisk();
     Q_INVOKABLE void saveDraftToDisk();
 
+    // The bytes and file extension ("png", "webp" or "jpg") of a data-URL image
+    // source whose body is strict Base64; nothing for any other source.
+    struct RawImage
+    {
+        QByteArray bytes;
+        QString extension;
+    };
+    static std::optional<RawImage> rawImageBytes(const QString &source);
+    // The picture of a data-URL image source; a null image when there is none.
+    static QImage nsImage(const QString &source);
+
     // Switching products and SKU selection.
     Q_INVOKABLE void loadProduct(const ProductRow &row);
     Q_INVOKABLE void selectSku(const QString &source);
@@ -575,6 +590,8 @@ private:
     QString m_videoTaskId;
     QString m_videoReqKey;
     int m_videoRunId = 0;
+    BackendClient m_backend;
+    AuthStore m_store;
     QList<PlatformTab> m_platforms;
     PromptEngine *m_promptEngine = nullptr;
     // Set when the draft at launch existed but could not be read: it is moved

@@ -50,10 +50,13 @@ void WorkbenchModel::collect()
     collectURLAsync(link);
 }
 
-// Product collection arrives with the service client; until then a link is
-// not collected and nothing changes.
+// The collection step. Without a stored session it asks the user to sign in;
+// the collection itself (request and applying the product) is still to come,
+// so with a session nothing further happens yet.
 QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
 {
     Q_UNUSED(link);
+    if (m_store.token().isEmpty())
+        setToast(QStringLiteral("请先登录卖家账号"));
     co_return false;
 }

@@ -1,0 +1,35 @@
+// Image sources as bytes and pictures.
+
+#include "workbench/model/WorkbenchModel.h"
+
+std::optional<WorkbenchModel::RawImage> WorkbenchModel::rawImageBytes(const QString &source)
+{
+    if (!source.startsWith(QLatin1String("data:")))
+        return std::nullopt;
+    const qsizetype comma = source.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return std::nullopt;
+    const QStringView header = QStringView(source).left(comma);
+    const QStringView body = QStringView(source).mid(comma + 1);
+    // Standard Base64: padded to whole quads, nothing outside the alphabet.
+    if (body.size() % 4 != 0)
+        return std::nullopt;
+    for (QChar c : body) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+    }
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QString extension = header.contains(QLatin1String("png"))    ? QStringLiteral("png")
+                              : header.contains(QLatin1String("webp")) ? QStringLiteral("webp")
+                                                                       : QStringLiteral("jpg");
+    return RawImage{decoded.decoded, extension};
+}
+
+QImage WorkbenchModel::nsImage(const QString &source)
+{
+    const std::optional<RawImage> raw = rawImageBytes(source);
+    return raw ? QImage::fromData(raw->bytes) : QImage();
+}
