@@ -3,10 +3,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString xml = ImportParser::decodeUtf8(QByteArrayView(data, qsizetype(size)));
+    const QByteArrayView xml(data, qsizetype(size));
 
-    const QString decoded = ImportParser::decodeXmlEntities(xml);
-    FUZZ_CHECK(decoded.size() <= xml.size());
+    const QString text = ImportParser::decodeUtf8(xml);
+    FUZZ_CHECK(ImportParser::decodeXmlEntities(text).size() <= text.size());
 
     const QStringList table = ImportParser::parseSharedStrings(xml);
     const ImportParser::SharedStringLookup lookup = [&table](QStringView index) {

@@ -102,6 +102,9 @@ QStringView trimSpaces(QStringView text)
 
 QString decodeUtf8(QByteArrayView bytes)
 {
+    // QString::fromUtf8() would drop a leading byte order mark.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }

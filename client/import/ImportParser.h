@@ -68,6 +68,8 @@ QString decodeUtf8(QByteArrayView bytes);
 // member has that name. Asked for "…worksheets/sheet1.xml", it falls back to
 // the worksheet whose name sorts first.
 std::optional<QString> findZipEntry(QByteArrayView bytes, const QString &name); // throws ImportError
+// The same member's bytes, where they lie in `bytes`.
+std::optional<QByteArrayView> findZipMember(QByteArrayView bytes, const QString &name); // throws ImportError
 
 // One worksheet row: its cells by 0-based column, sorted and unique; positions
 // below `length` without a cell read as empty text.
@@ -82,13 +84,13 @@ struct SheetRow
 // Turns the text of a shared-string cell's value into the string it stands for.
 using SharedStringLookup = std::function<QString(QStringView index)>; // throws ImportError
 
-// Calls `onRow` for every row of a worksheet's XML, in document order.
-void forEachSheetRow(QStringView xml, const SharedStringLookup &sharedString,
+// Calls `onRow` for every row of a worksheet's XML (UTF-8), in document order.
+void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
                      const std::function<void(SheetRow &&)> &onRow);
-QList<SheetRow> parseSheetXmlRows(QStringView xml, const SharedStringLookup &sharedString);
+QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString);
 
-// The strings of xl/sharedStrings.xml in table order.
-QStringList parseSharedStrings(QStringView xml);
+// The strings of xl/sharedStrings.xml (UTF-8) in table order.
+QStringList parseSharedStrings(QByteArrayView xml);
 
 // 0-based column of a cell reference such as "B7"; -1 when it has no column
 // letters or names a column past XFD.

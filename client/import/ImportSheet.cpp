@@ -1,6 +1,10 @@
 // The worksheet reader: a scan of the sheet XML for rows, cells, values and
 // inline texts (there is no XML parser), the shared-string table, and the
 // mapping of columns to product fields by header row or by position.
+//
+// The scan runs over the UTF-8 bytes of the member where it lies in the file:
+// every delimiter it looks for is ASCII, which no multi-byte sequence holds,
+// so only the texts it keeps are decoded.
 
 #include "import/ImportParser.h"
 
@@ -9,6 +13,8 @@
 namespace ImportParser {
 
 namespace {
+
+constexpr int lastColumn = 16384; // XFD
 
 // ICU's \w: letters, marks, decimal digits, connector punctuation, ZWNJ, ZWJ.
 bool isWordCharacter(char32_t c)
@@ -41,13 +47,48 @@ char32_t codePointAt(QStringView text, qsizetype i)
     return c.unicode();
 }
 
+// The character whose UTF-8 sequence starts at byte i; U+FFFD for a broken one.
+char32_t codePointAt(QByteArrayView text, qsizetype i)
+{
+    const quint8 lead = quint8(text[i]);
+    if (lead < 0x80)
+        return lead;
+    int length = 0;
+    char32_t c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return QChar::ReplacementCharacter;
+    }
+    if (i + length > text.size())
+        return QChar::ReplacementCharacter;
+    for (int k = 1; k < length; ++k) {
+        const quint8 next = quint8(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return QChar::ReplacementCharacter;
+        c = c << 6 | (next & 0x3F);
+    }
+    const char32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < lowest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return QChar::ReplacementCharacter;
+    return c;
+}
+
 // An index into `text` found from some position on; valid for every later
 // search from a position up to the index found, so a scan that moves forward
 // looks at each character once even when the sought text never comes.
+template<typename View>
 class ForwardFind
 {
 public:
-    ForwardFind(QStringView text, QStringView needle) : text(text), needle(needle) {}
+    ForwardFind(View text, View needle) : text(text), needle(needle) {}
 
     qsizetype from(qsizetype position)
     {
@@ -60,8 +101,8 @@ public:
     }
 
 private:
-    QStringView text;
-    QStringView needle;
+    View text;
+    View needle;
     bool searched = false;
     qsizetype lastFrom = 0;
     qsizetype found = -1;
@@ -71,8 +112,8 @@ struct Element
 {
     qsizetype begin = 0;
     qsizetype end = 0;
-    QStringView attributes;
-    QStringView content;
+    QByteArrayView attributes;
+    QByteArrayView content;
     bool hasContent = false;
 };
 
@@ -84,10 +125,10 @@ struct Element
 class ElementScanner
 {
 public:
-    ElementScanner(QStringView text, QStringView open, QStringView close, bool wordBoundary,
+    ElementScanner(QByteArrayView text, QByteArrayView open, QByteArrayView close, bool wordBoundary,
                    bool selfClosing)
         : text(text), open(open), close(close), wordBoundary(wordBoundary),
-          selfClosing(selfClosing), tagEnd(text, u">"), closeTag(text, close)
+          selfClosing(selfClosing), tagEnd(text, ">"), closeTag(text, close)
     {
     }
 
@@ -106,7 +147,7 @@ public:
             const qsizetype gt = tagEnd.from(afterName);
             if (gt < 0)
                 break;
-            if (selfClosing && gt > afterName && text[gt - 1] == u'/') {
+            if (selfClosing && gt > afterName && text[gt - 1] == '/') {
                 position = gt + 1;
                 return Element{begin, gt + 1, text.sliced(afterName, gt - 1 - afterName), {}, false};
             }
@@ -124,26 +165,26 @@ public:
     }
 
 private:
-    QStringView text;
-    QStringView open;
-    QStringView close;
+    QByteArrayView text;
+    QByteArrayView open;
+    QByteArrayView close;
     bool wordBoundary;
     bool selfClosing;
-    ForwardFind tagEnd;
-    ForwardFind closeTag;
+    ForwardFind<QByteArrayView> tagEnd;
+    ForwardFind<QByteArrayView> closeTag;
     qsizetype position = 0;
 };
 
 // The first match of r="…" (one or more characters other than a double quote).
-std::optional<QStringView> cellReference(QStringView attributes)
+std::optional<QByteArrayView> cellReference(QByteArrayView attributes)
 {
     qsizetype position = 0;
     while (true) {
-        const qsizetype at = attributes.indexOf(u"r=\"", position);
+        const qsizetype at = attributes.indexOf("r=\"", position);
         if (at < 0)
             return std::nullopt;
         const qsizetype begin = at + 3;
-        const qsizetype quote = attributes.indexOf(u'"', begin);
+        const qsizetype quote = attributes.indexOf('"', begin);
         if (quote < 0)
             return std::nullopt;
         if (quote > begin)
@@ -152,26 +193,26 @@ std::optional<QStringView> cellReference(QStringView attributes)
     }
 }
 
-bool isXmlSpace(QChar c)
+bool isXmlSpace(char c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // The value of the attribute t, in either kind of quotes.
-QStringView cellType(QStringView attributes)
+QByteArrayView cellType(QByteArrayView attributes)
 {
     for (qsizetype i = 0; i < attributes.size(); ++i) {
-        if (attributes[i] != u't' || (i > 0 && !isXmlSpace(attributes[i - 1])))
+        if (attributes[i] != 't' || (i > 0 && !isXmlSpace(attributes[i - 1])))
             continue;
         qsizetype k = i + 1;
         while (k < attributes.size() && isXmlSpace(attributes[k]))
             ++k;
-        if (k >= attributes.size() || attributes[k] != u'=')
+        if (k >= attributes.size() || attributes[k] != '=')
             continue;
         ++k;
         while (k < attributes.size() && isXmlSpace(attributes[k]))
             ++k;
-        if (k >= attributes.size() || (attributes[k] != u'"' && attributes[k] != u'\''))
+        if (k >= attributes.size() || (attributes[k] != '"' && attributes[k] != '\''))
             continue;
         const qsizetype end = attributes.indexOf(attributes[k], k + 1);
         if (end < 0)
@@ -182,13 +223,36 @@ QStringView cellType(QStringView attributes)
 }
 
 // The cell's text: its value element, else its first inline text element.
-QStringView rawCellText(QStringView content)
+QByteArrayView rawCellText(QByteArrayView content)
 {
-    if (auto value = ElementScanner(content, u"<v", u"</v>", false, false).next())
+    if (auto value = ElementScanner(content, "<v", "</v>", false, false).next())
         return value->content;
-    if (auto text = ElementScanner(content, u"<t", u"</t>", false, false).next())
+    if (auto text = ElementScanner(content, "<t", "</t>", false, false).next())
         return text->content;
     return {};
+}
+
+// Decoded text with its character references replaced.
+QString xmlText(QByteArrayView raw)
+{
+    QString text = decodeUtf8(raw);
+    return text.contains(u'&') ? decodeXmlEntities(text) : text;
+}
+
+// The column of a cell reference's letters; bytes on the fast path, the text
+// for anything past ASCII.
+int columnOf(QByteArrayView reference)
+{
+    int column = 0;
+    qsizetype i = 0;
+    for (; i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z'; ++i) {
+        column = column * 26 + (reference[i] - 'A' + 1);
+        if (column > lastColumn)
+            return -1;
+    }
+    if (i < reference.size() && quint8(reference[i]) >= 0x80)
+        return colLetterToIndex(decodeUtf8(reference));
+    return i > 0 ? column - 1 : -1;
 }
 
 void finishRow(SheetRow &row)
@@ -261,7 +325,6 @@ std::optional<char32_t> numericReference(QStringView body)
 }
 
 constexpr int fieldCount = 9;
-constexpr int lastColumn = 16384; // XFD
 
 // Field positions in fieldOrder() by header label.
 const QHash<QString, int> &labelFields()
@@ -312,7 +375,7 @@ QString decodeXmlEntities(QStringView text)
         char16_t name[6];
         char16_t character;
     } named[] = {{u"lt;", u'<'}, {u"gt;", u'>'}, {u"quot;", u'"'}, {u"apos;", u'\''}, {u"amp;", u'&'}};
-    ForwardFind semicolon(text, u";");
+    ForwardFind<QStringView> semicolon(text, u";");
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -349,44 +412,44 @@ QString decodeXmlEntities(QStringView text)
     return out;
 }
 
-QStringList parseSharedStrings(QStringView xml)
+QStringList parseSharedStrings(QByteArrayView xml)
 {
     QStringList strings;
-    ElementScanner items(xml, u"<si", u"</si>", true, true);
+    ElementScanner items(xml, "<si", "</si>", true, true);
     while (const auto item = items.next()) {
         // A rich string is the text of all its runs; phonetic runs are no part of it.
         QString text;
-        ElementScanner texts(item->content, u"<t", u"</t>", true, true);
-        ElementScanner phonetic(item->content, u"<rPh", u"</rPh>", true, true);
+        ElementScanner texts(item->content, "<t", "</t>", true, true);
+        ElementScanner phonetic(item->content, "<rPh", "</rPh>", true, true);
         auto phoneticRun = phonetic.next();
         while (const auto t = texts.next()) {
             while (phoneticRun && phoneticRun->end <= t->begin)
                 phoneticRun = phonetic.next();
             if (phoneticRun && t->begin >= phoneticRun->begin)
                 continue;
-            text += decodeXmlEntities(t->content);
+            text += xmlText(t->content);
         }
         strings.append(text);
     }
     return strings;
 }
 
-void forEachSheetRow(QStringView xml, const SharedStringLookup &sharedString,
+void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
                      const std::function<void(SheetRow &&)> &onRow)
 {
-    ElementScanner rows(xml, u"<row", u"</row>", true, false);
+    ElementScanner rows(xml, "<row", "</row>", true, false);
     while (const auto rowElement = rows.next()) {
         SheetRow row;
-        ElementScanner cells(rowElement->content, u"<c", u"</c>", true, true);
+        ElementScanner cells(rowElement->content, "<c", "</c>", true, true);
         while (const auto cell = cells.next()) {
             int column = row.length;
             if (const auto reference = cellReference(cell->attributes))
-                column = colLetterToIndex(*reference);
+                column = columnOf(*reference);
             // No sheet has a column past XFD; such cells are dropped.
             if (column < 0 || column >= lastColumn)
                 continue;
-            QString value = decodeXmlEntities(rawCellText(cell->content));
-            if (cellType(cell->attributes) == u"s" && !value.isEmpty())
+            QString value = xmlText(rawCellText(cell->content));
+            if (cellType(cell->attributes) == QByteArrayView("s") && !value.isEmpty())
                 value = sharedString(value);
             row.length = std::max(row.length, column + 1);
             row.cells.emplace_back(column, std::move(value));
@@ -396,7 +459,7 @@ void forEachSheetRow(QStringView xml, const SharedStringLookup &sharedString,
     }
 }
 
-QList<SheetRow> parseSheetXmlRows(QStringView xml, const SharedStringLookup &sharedString)
+QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString)
 {
     QList<SheetRow> rows;
     forEachSheetRow(xml, sharedString, [&rows](SheetRow &&row) { rows.append(std::move(row)); });
@@ -405,7 +468,7 @@ QList<SheetRow> parseSheetXmlRows(QStringView xml, const SharedStringLookup &sha
 
 QList<ProductRow> parseXlsx(QByteArrayView bytes)
 {
-    const std::optional<QString> xml = findZipEntry(bytes, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const std::optional<QByteArrayView> xml = findZipMember(bytes, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (!xml)
         throw ImportError{QStringLiteral("未找到工作表内容（xl/worksheets/sheet1.xml）")};
 
@@ -413,7 +476,7 @@ QList<ProductRow> parseXlsx(QByteArrayView bytes)
     std::optional<QStringList> table;
     const SharedStringLookup sharedString = [&](QStringView index) {
         if (!table) {
-            const auto tableXml = findZipEntry(bytes, QStringLiteral("xl/sharedStrings.xml"));
+            const auto tableXml = findZipMember(bytes, QStringLiteral("xl/sharedStrings.xml"));
             if (!tableXml)
                 throw ImportError{QStringLiteral("未找到共享字符串表（xl/sharedStrings.xml）")};
             table = parseSharedStrings(*tableXml);

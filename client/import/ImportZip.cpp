@@ -84,6 +84,12 @@ bool isWorksheetName(const QString &name)
 
 std::optional<QString> findZipEntry(QByteArrayView bytes, const QString &name)
 {
+    const std::optional<QByteArrayView> member = findZipMember(bytes, name);
+    return member ? std::optional<QString>(decodeUtf8(*member)) : std::nullopt;
+}
+
+std::optional<QByteArrayView> findZipMember(QByteArrayView bytes, const QString &name)
+{
     const Reader zip(bytes);
     const qint64 count = zip.count();
     if (count < endOfDirectorySize)
@@ -145,7 +151,7 @@ std::optional<QString> findZipEntry(QByteArrayView bytes, const QString &name)
     const qint64 end = std::min(count, start + qint64(chosen->uncompSize));
     if (end < start)
         fail(u"zip 数据越界");
-    return zip.text(start, end);
+    return bytes.sliced(start, end - start);
 }
 
 }

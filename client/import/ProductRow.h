@@ -47,4 +47,6 @@ public:
     friend bool operator==(const ProductRow &, const ProductRow &) = default;
 };
 
+// Nine QStrings move by their bytes, so lists of rows grow by reallocation.
+Q_DECLARE_TYPEINFO(ProductRow, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(ProductRow)

@@ -410,6 +410,10 @@ void TestImportParser::sheetCells_data()
     QTest::newRow("empty row kept, similar names ignored")
         << QByteArray(R"(<rows><row></row><row><col/><c><v>a</v></c></row>)")
         << QList<QStringList>{{}, {"a"}};
+    QTest::newRow("a letter after the name makes another element; a broken byte does not; a BOM stays")
+        << QByteArray("<row><c\xc3\xa9 r=\"A1\"><v>x</v></c\xc3\xa9><c\xff><v>y</v></c>"
+                      "<c><v>\xef\xbb\xbfz</v></c></row><row\xe4\xb8\xad><c><v>w</v></c></row>")
+        << QList<QStringList>{{"y", QStringLiteral("\ufeffz")}};
     QTest::newRow("unclosed cell does not hide a later self-closing one")
         << QByteArray(R"(<row><c r="B1"><v>x</v><c r="C1"/></row>)")
         << QList<QStringList>{{"", "", ""}};
@@ -420,7 +424,7 @@ void TestImportParser::sheetCells()
     QFETCH(QByteArray, xml);
     QFETCH(QList<QStringList>, rows);
     const QList<ImportParser::SheetRow> parsed =
-        ImportParser::parseSheetXmlRows(QString::fromUtf8(xml), [](QStringView) { return QString(); });
+        ImportParser::parseSheetXmlRows(xml, [](QStringView) { return QString(); });
     QList<QStringList> dense;
     for (const ImportParser::SheetRow &row : parsed) {
         QStringList cells;

@@ -1,0 +1,166 @@
+// Import of generated product-selection sheets: .csv, stored .xlsx with inline
+// strings and stored .xlsx with a shared-string table, at 1,000, 10,000 and
+// 100,000 rows: reading the file, parsing it and merging the rows into an
+// empty list. Each case runs in a fresh process of its own (this program
+// started again with --one), which imports the file twice: the first import on
+// a fresh heap ("cold", as a first import after start-up, page faults of every
+// new buffer included) with the peak resident memory it adds, then the best of
+// several more ("warm", as later imports in a running client). The figures are
+// medians over several processes. Goal: 10,000 rows of either kind in under
+// 100 ms, and time and memory growing linearly from 10,000 to 100,000 rows.
+
+#include "SheetFixtures.h"
+#include "import/ImportParser.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace SheetFixtures;
+
+namespace {
+
+struct Measure
+{
+    double coldMs = 0;
+    double warmMs = 0;
+    double peakMiB = 0;
+    long long rows = 0;
+};
+
+// A figure of /proc/self/status in KiB.
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (fd >= 0) {
+        [[maybe_unused]] const auto written = ::write(fd, "5", 1);
+        ::close(fd);
+    }
+}
+
+double importOnce(const QString &path, long long *rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto merged = ImportParser::merge({}, ImportParser::parseFile(path));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    *rows = merged.list.size();
+    return ms;
+}
+
+// The child's part: measure one file, print the figures.
+int measureHere(const QString &path, int warmRuns)
+{
+    Measure m;
+    const long before = statusKiB("VmRSS:");
+    resetPeak();
+    m.coldMs = importOnce(path, &m.rows);
+    m.peakMiB = (statusKiB("VmHWM:") - before) / 1024.0;
+    m.warmMs = m.coldMs;
+    for (int i = 0; i < warmRuns; ++i)
+        m.warmMs = std::min(m.warmMs, importOnce(path, &m.rows));
+    std::printf("%f %f %f %lld\n", m.coldMs, m.warmMs, m.peakMiB, m.rows);
+    return 0;
+}
+
+Measure measureInProcess(const QByteArray &self, const QString &path, int warmRuns)
+{
+    const QByteArray command = "'" + self + "' --one '" + path.toLocal8Bit() + "' " + QByteArray::number(warmRuns);
+    FILE *child = ::popen(command.constData(), "r");
+    Measure m;
+    if (!child || std::fscanf(child, "%lf %lf %lf %lld", &m.coldMs, &m.warmMs, &m.peakMiB, &m.rows) != 4)
+        qFatal("measuring %s failed", qPrintable(path));
+    ::pclose(child);
+    return m;
+}
+
+// Medians of each figure over several processes.
+Measure measure(const QByteArray &self, const QString &path, int processes, int warmRuns)
+{
+    QList<Measure> all;
+    for (int i = 0; i < processes; ++i)
+        all << measureInProcess(self, path, warmRuns);
+    const auto median = [&](double Measure::*field) {
+        QList<double> values;
+        for (const Measure &m : all)
+            values << m.*field;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(&Measure::coldMs), median(&Measure::warmMs), median(&Measure::peakMiB), all[0].rows};
+}
+
+QByteArray build(const QByteArray &kind, int rows)
+{
+    // The text reader has no header detection: a text sheet is data lines only.
+    if (kind == "csv")
+        return csv(productTable(rows, false), "\r\n");
+    const QList<QStringList> table = productTable(rows, true);
+    if (kind == "xlsx")
+        return inlineWorkbook(table);
+    return sharedWorkbook(table);
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--one") == 0)
+        return measureHere(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+
+    const QByteArray self = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    QTemporaryDir dir;
+    const QList<QByteArray> kinds = {"csv", "xlsx", "xlsx-shared"};
+    const QList<int> sizes = {1000, 10000, 100000};
+    std::printf("%-12s %8s %9s %9s %9s %10s\n", "kind", "rows", "file MiB", "cold ms", "warm ms", "peak +MiB");
+    bool coldGoal = true;
+    bool warmGoal = true;
+    for (const QByteArray &kind : kinds) {
+        QHash<int, Measure> byRows;
+        for (const int rows : sizes) {
+            const QString path = dir.filePath(QString::fromLatin1(kind) + QString::number(rows)
+                                              + QLatin1String(kind == "csv" ? ".csv" : ".xlsx"));
+            const QByteArray bytes = build(kind, rows);
+            {
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                    qFatal("cannot write %s", qPrintable(path));
+            }
+            const Measure m = measure(self, path, rows >= 100000 ? 3 : 5, rows >= 100000 ? 3 : 10);
+            if (m.rows != rows)
+                qFatal("%s: %lld rows read, %d expected", kind.constData(), m.rows, rows);
+            byRows.insert(rows, m);
+            std::printf("%-12s %8d %9.2f %9.2f %9.2f %10.1f\n", kind.constData(), rows,
+                        bytes.size() / 1048576.0, m.coldMs, m.warmMs, m.peakMiB);
+            if (rows == 10000) {
+                coldGoal = coldGoal && m.coldMs < 100;
+                warmGoal = warmGoal && m.warmMs < 100;
+            }
+        }
+        const Measure &small = byRows[10000];
+        const Measure &large = byRows[100000];
+        std::printf("%-12s growth 10,000 -> 100,000 rows: cold time x%.1f, warm time x%.1f, memory x%.1f"
+                    " (linear: about x10)\n",
+                    kind.constData(), large.coldMs / small.coldMs, large.warmMs / small.warmMs,
+                    large.peakMiB / std::max(0.1, small.peakMiB));
+    }
+    std::printf("goal, 10,000 rows of each kind under 100 ms: cold %s, warm %s\n", coldGoal ? "met" : "NOT met",
+                warmGoal ? "met" : "NOT met");
+    return 0;
+}
