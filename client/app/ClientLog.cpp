@@ -43,7 +43,9 @@ void maveloAppendLog(const QString &event)
     // One write(2) on an O_APPEND descriptor lands whole at the end of the file,
     // also against other processes; the mutex keeps this process's threads from
     // splitting a line should the kernel ever write it in parts.
-    static QMutex mutex;
+    // A QBasicMutex needs no destructor, so appends from a dying process (the
+    // uncaught-exception record) still find it usable.
+    Q_CONSTINIT static QBasicMutex mutex;
     const QMutexLocker locker(&mutex);
     const int fd = ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)

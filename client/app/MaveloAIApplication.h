@@ -1,8 +1,25 @@
 #pragma once
 
-// The program's entry: builds the application object and runs its event loop.
-class MaveloAIApplication
+#include <QApplication>
+
+class AppDelegate;
+
+// The program's entry type and its application object. An exception that
+// escapes an event handler or slot is recorded in the client log as an
+// uncaught exception, and the process then ends.
+class MaveloAIApplication : public QApplication
 {
+    Q_OBJECT
+
 public:
+    MaveloAIApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The process entry: builds the application object, installs the
+    // delegate, finishes launching and runs the event loop.
     static int main(int argc, char **argv);
+
+    // The one application delegate, created on first use.
+    static AppDelegate *delegate();
 };

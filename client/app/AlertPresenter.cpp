@@ -1,0 +1,30 @@
+#include "app/AlertPresenter.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+int MessageBoxAlertPresenter::present(const AlertRequest &alert)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(QStringLiteral("映岚 AI"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(alert.title);
+    box.setInformativeText(alert.text);
+    // Texts can come from the service (update notes): never read them as markup.
+    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    // One role for every button keeps them in the order given.
+    QList<QAbstractButton *> buttons;
+    for (const QString &label : alert.buttons)
+        buttons << box.addButton(label, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+        box.setEscapeButton(buttons.last());
+    }
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}

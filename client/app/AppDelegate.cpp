@@ -1,0 +1,212 @@
+#include "app/AppDelegate.h"
+
+#include "BuildInfo.h"
+#include "app/ClientLog.h"
+#include "app/UncaughtException.h"
+#include "app/UpdateCheck.h"
+#include "prompt/PromptEngine.h"
+#include "service/BackendClient.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+const QString firstRunKey = QStringLiteral("mavelo.didShowFirstRunNotice.v1");
+}
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+    , m_updateEndpoint(BackendClient::defaultBase() + QStringLiteral("/client/update"))
+    , m_alerts(std::make_unique<MessageBoxAlertPresenter>())
+    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    , m_updaterPublicKey(QString::fromUtf8(BuildInfo::updaterPublicKey))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    // Pages first: they hold objects of the QML engine and observe the model.
+    delete m_window.data();
+    if (m_menuBar && !m_menuBar->parent())
+        delete m_menuBar.data();
+}
+
+void AppDelegate::attachTo(QCoreApplication *app)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+}
+
+QString AppDelegate::appVersion()
+{
+    const QString version = QString::fromUtf8(BuildInfo::version);
+    return version.isEmpty() ? QStringLiteral("0.0.0") : version;
+}
+
+QString AppDelegate::appBuild()
+{
+    const QString build = QString::fromUtf8(BuildInfo::build);
+    return build.isEmpty() ? QStringLiteral("0") : build;
+}
+
+std::optional<QString> AppDelegate::appSupportFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return std::nullopt;
+    const QString folder = base + QStringLiteral("/映岚AI");
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> AppDelegate::backendSessionURL()
+{
+    const auto folder = appSupportFolder();
+    if (!folder)
+        return std::nullopt;
+    return *folder + QStringLiteral("/backend-session.json");
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // An ordinary windowed application on Linux needs no activation policy.
+    maveloInstallUncaughtExceptionHandler();
+    maveloAppendLog(QStringLiteral("app_launch version=") + appVersion() + QStringLiteral(" build=") + appBuild()
+                    + QStringLiteral(" system=") + maveloSystemVersion());
+    m_promptEngine = &PromptEngine::shared();
+    m_promptEngine->smokeCheck();
+    m_workbenchModel = new WorkbenchModel(this);
+    m_workbenchModel->loadDraftFromDisk();
+    configureUpdater();
+    buildMenu();
+    buildWindow();
+    showLogin();
+    showMainWindow();
+    QTimer::singleShot(300, this, &AppDelegate::showMainWindow);
+    QTimer::singleShot(800, this, &AppDelegate::showFirstRunNoticeIfNeeded);
+    QTimer::singleShot(2000, this, &AppDelegate::checkForUpdatesIfNeeded);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    if (m_workbenchModel)
+        m_workbenchModel->saveDraftToDisk();
+    maveloAppendLog(QStringLiteral("app_terminate"));
+}
+
+void AppDelegate::setAlertPresenter(std::unique_ptr<AlertPresenter> presenter)
+{
+    m_alerts = std::move(presenter);
+}
+
+void AppDelegate::setVisibleFrameProvider(std::function<std::optional<QRect>()> provider)
+{
+    m_visibleFrame = std::move(provider);
+}
+
+void AppDelegate::setUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    m_openUrl = std::move(opener);
+}
+
+void AppDelegate::setUpdaterPublicKey(const QString &key)
+{
+    m_updaterPublicKey = key;
+}
+
+void AppDelegate::setUpdaterFactory(std::function<std::unique_ptr<UpdaterController>()> factory)
+{
+    m_updaterFactory = std::move(factory);
+}
+
+void AppDelegate::buildMenu()
+{
+    // The menu bar lives in the main window on Linux; buildWindow installs it.
+    auto *bar = new QMenuBar;
+    m_menuBar = bar;
+    const auto add = [this](QMenu *menu, const QString &text, const QKeySequence &keys, auto &&slot) {
+        QAction *action = menu->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, std::forward<decltype(slot)>(slot));
+        return action;
+    };
+
+    QMenu *appMenu = bar->addMenu(QStringLiteral("映岚 AI"));
+    add(appMenu, QStringLiteral("关于映岚AI矩阵 · 映岚 AI"), {}, &AppDelegate::showAbout);
+    add(appMenu, QStringLiteral("检查更新…"), {}, &AppDelegate::checkForUpdatesFromMenu);
+    add(appMenu, QStringLiteral("问题反馈与日志…"), {}, &AppDelegate::showFeedbackAndLogs);
+    appMenu->addSeparator();
+    add(appMenu, QStringLiteral("退出登录"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &AppDelegate::logoutFromMenu);
+    appMenu->addSeparator();
+    add(appMenu, QStringLiteral("退出映岚 AI"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
+
+    QMenu *editMenu = bar->addMenu(QStringLiteral("编辑"));
+    add(editMenu, QStringLiteral("撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { performEditAction("undo"); });
+    add(editMenu, QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+        [this] { performEditAction("redo"); });
+    editMenu->addSeparator();
+    add(editMenu, QStringLiteral("剪切"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { performEditAction("cut"); });
+    add(editMenu, QStringLiteral("复制"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { performEditAction("copy"); });
+    add(editMenu, QStringLiteral("粘贴"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { performEditAction("paste"); });
+    add(editMenu, QStringLiteral("全选"), QKeySequence(Qt::CTRL | Qt::Key_A),
+        [this] { performEditAction("selectAll"); });
+
+    QMenu *windowMenu = bar->addMenu(QStringLiteral("窗口"));
+    add(windowMenu, QStringLiteral("最小化"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
+        if (m_window)
+            m_window->showMinimized();
+    });
+}
+
+QAction *AppDelegate::menuAction(const QString &text) const
+{
+    if (!m_menuBar)
+        return nullptr;
+    for (QAction *top : m_menuBar->actions()) {
+        if (!top->menu())
+            continue;
+        for (QAction *action : top->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+void AppDelegate::showAbout()
+{
+    m_alerts->present({QStringLiteral("映岚AI矩阵 · 映岚 AI"),
+                       QStringLiteral("映岚AI矩阵中的电商图文生产客户端，面向国内与跨境电商卖家。\n版本 ") + appVersion()
+                           + QStringLiteral("（") + appBuild() + QStringLiteral("）"),
+                       {QStringLiteral("好")}});
+}
+
+void AppDelegate::showFirstRunNoticeIfNeeded()
+{
+    QSettings settings;
+    if (settings.value(firstRunKey, false).toBool())
+        return;
+    settings.setValue(firstRunKey, true);
+    settings.sync();
+    m_alerts->present({QStringLiteral("欢迎使用映岚AI矩阵 · 映岚 AI"),
+                       QStringLiteral("映岚 AI 是映岚AI矩阵中的电商图文生产客户端。客户端会把草稿和生成记录保存在本机应用支持目录，"
+                                      "导出的上新包会保存到“下载/映岚AI”。生成、登录、短信和积分会访问 ")
+                           + QString::fromUtf8(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。"),
+                       {QStringLiteral("开始使用")}});
+    maveloAppendLog(QStringLiteral("first_run_notice_shown"));
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/AlertPresenter.h"
+#include "app/UpdaterController.h"
+#include "service/AuthStore.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PromptEngine;
+class QAction;
+class QMainWindow;
+class QMenuBar;
+class QNetworkAccessManager;
+class QQmlEngine;
+class QQuickWidget;
+class WorkbenchModel;
+
+// The client's one application delegate: it launches the client in a fixed
+// order, owns the main window, switches its pages, builds the menus, shows the
+// shell's dialogs, checks for updates and saves the draft at quit. Main thread
+// only.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Quit handling for `app`: closing the last window quits, and quitting
+    // (however asked) runs applicationWillTerminate.
+    void attachTo(QCoreApplication *app);
+
+    // The launch steps, in their fixed order, and the three delayed steps.
+    void applicationDidFinishLaunching();
+    // Saves the draft, then logs "app_terminate". Runs once.
+    void applicationWillTerminate();
+
+    // Version and build of this client ("0.0.0" and "0" when not set).
+    static QString appVersion();
+    static QString appBuild();
+
+    // The client folder, created on demand; none when it cannot be formed or created.
+    static std::optional<QString> appSupportFolder();
+    // The session file in the client folder; none when the folder is not there.
+    static std::optional<QString> backendSessionURL();
+
+    // Fields.
+    QMainWindow *window() const { return m_window; }
+    QString currentPageName() const { return m_currentPageName; }
+    QUrl updateEndpoint() const { return m_updateEndpoint; }
+    PromptEngine *promptEngine() const { return m_promptEngine; }
+    WorkbenchModel *workbenchModel() const { return m_workbenchModel; }
+    UpdaterController *updaterController() const { return m_updaterController.get(); }
+    QQmlEngine *qmlEngine() const { return m_qmlEngine.get(); }
+    // The page shown in the window.
+    QQuickWidget *currentPage() const;
+    // The menu bar's actions by their text ("退出登录", "复制", …).
+    QAction *menuAction(const QString &text) const;
+
+    // Window sizes for the current page.
+    QSize minimumContentSize() const;
+    QSize preferredContentSize() const;
+    QSize fittedContentSize() const;
+    QRect initialWindowFrame() const;
+
+    // Update check.
+    bool updaterPublicKeyConfigured() const;
+    void configureUpdater();
+    void checkForUpdatesIfNeeded();
+    void checkForUpdates(bool silent);
+    QUrl updateRequestURL() const;
+    void showUpdateAvailable(const QJsonObject &reply);
+
+    // Diagnostics.
+    QString makeDiagnosticsReport() const;
+    static QString recentLogLines(int limit);
+    void openLogFile();
+    void showSimpleAlert(const QString &title, const QString &text);
+
+    // Settings a test or another platform puts in place of the real ones.
+    void setAlertPresenter(std::unique_ptr<AlertPresenter> presenter);
+    // The visible frame of the window's screen; none when there is no screen.
+    void setVisibleFrameProvider(std::function<std::optional<QRect>()> provider);
+    // Opens a link with the system's handler (download links, the log folder).
+    void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    void setUpdaterPublicKey(const QString &key);
+    // Creates the update framework's controller; without one the client's own check serves.
+    void setUpdaterFactory(std::function<std::unique_ptr<UpdaterController>()> factory);
+
+public slots:
+    void showMainWindow();
+    void showLogin();
+    void showNativeWorkbench();
+    void showNativeBilling();
+    void logout();
+    void logoutFromMenu();
+    void showAbout();
+    void showFirstRunNoticeIfNeeded();
+    void checkForUpdatesFromMenu();
+    void showFeedbackAndLogs();
+
+signals:
+    // A page was put in the window (its widget is currentPage()).
+    void pageShown(const QString &pageName);
+
+private:
+    void buildMenu();
+    void buildWindow();
+    void clearBackendSessionFile();
+    void applyWindowWork();
+    std::optional<QRect> visibleFrame() const;
+    void showPage(const QString &pageName, const QString &file, const QVariantMap &initialProperties,
+                  const QList<std::pair<const char *, const char *>> &callbacks, const QString &event);
+    void performEditAction(const char *method);
+    QCoro::Task<> runUpdateCheck(QUrl url, bool silent);
+
+    // Fields, in the order the launch fills them.
+    QPointer<QMainWindow> m_window;
+    QString m_currentPageName = QStringLiteral("login");
+    QUrl m_updateEndpoint;
+    AuthStore m_authStore;
+    PromptEngine *m_promptEngine = nullptr;
+    WorkbenchModel *m_workbenchModel = nullptr;
+    std::unique_ptr<UpdaterController> m_updaterController;
+
+    std::unique_ptr<QQmlEngine> m_qmlEngine;
+    QPointer<QMenuBar> m_menuBar;
+    QNetworkAccessManager *m_network = nullptr;
+    bool m_terminated = false;
+
+    std::unique_ptr<AlertPresenter> m_alerts;
+    std::function<std::optional<QRect>()> m_visibleFrame;
+    std::function<bool(const QUrl &)> m_openUrl;
+    QString m_updaterPublicKey;
+    std::function<std::unique_ptr<UpdaterController>()> m_updaterFactory;
+};

@@ -1,0 +1,197 @@
+// The main window and its pages.
+#include "app/AppDelegate.h"
+
+#include "app/ClientLog.h"
+#include "app/WindowFitting.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+QSize AppDelegate::minimumContentSize() const
+{
+    return WindowFitting::minimumContentSize(m_currentPageName);
+}
+
+QSize AppDelegate::preferredContentSize() const
+{
+    return WindowFitting::preferredContentSize(m_currentPageName);
+}
+
+QSize AppDelegate::fittedContentSize() const
+{
+    return WindowFitting::fittedContentSize(preferredContentSize(), visibleFrame());
+}
+
+QRect AppDelegate::initialWindowFrame() const
+{
+    return WindowFitting::initialWindowFrame(fittedContentSize(), visibleFrame());
+}
+
+std::optional<QRect> AppDelegate::visibleFrame() const
+{
+    if (m_visibleFrame)
+        return m_visibleFrame();
+    QScreen *screen = nullptr;
+    if (m_window && m_window->windowHandle())
+        screen = m_window->windowHandle()->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+
+void AppDelegate::buildWindow()
+{
+    auto *window = new QMainWindow;
+    m_window = window;
+    window->setGeometry(initialWindowFrame());
+    window->setWindowTitle(QStringLiteral("映岚 AI"));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.98f, 0.97f, 0.96f));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setMinimumSize(minimumContentSize().boundedTo(window->size()));
+    window->setCentralWidget(new QWidget);
+    if (m_menuBar)
+        window->setMenuBar(m_menuBar);
+    if (auto *boxes = dynamic_cast<MessageBoxAlertPresenter *>(m_alerts.get()))
+        boxes->setParentWindow(window);
+}
+
+void AppDelegate::showMainWindow()
+{
+    QTimer::singleShot(0, this, &AppDelegate::applyWindowWork);
+}
+
+void AppDelegate::applyWindowWork()
+{
+    if (!m_window)
+        buildWindow();
+    if (!m_window->centralWidget())
+        m_window->setCentralWidget(new QWidget);
+    const QSize fitted = fittedContentSize();
+    // On a screen smaller than the page's minimum the window keeps the fitted
+    // size, so the minimum the user may drag to is never above it.
+    m_window->setMinimumSize(minimumContentSize().boundedTo(fitted));
+    m_window->resize(fitted);
+    if (const auto frame = visibleFrame())
+        m_window->move(WindowFitting::centred(fitted, *frame).topLeft());
+    m_window->setWindowOpacity(1.0);
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+QQuickWidget *AppDelegate::currentPage() const
+{
+    return m_window ? qobject_cast<QQuickWidget *>(m_window->centralWidget()) : nullptr;
+}
+
+void AppDelegate::showPage(const QString &pageName, const QString &file, const QVariantMap &initialProperties,
+                           const QList<std::pair<const char *, const char *>> &callbacks, const QString &event)
+{
+    if (!m_qmlEngine)
+        m_qmlEngine = std::make_unique<QQmlEngine>();
+    if (!m_window)
+        buildWindow();
+
+    const QUrl source(QStringLiteral("qrc:/Mavelo/") + file);
+    auto *page = new QQuickWidget(m_qmlEngine.get(), nullptr);
+    page->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    auto *component = new QQmlComponent(m_qmlEngine.get(), source, QQmlComponent::PreferSynchronous, page);
+    QObject *root = component->isReady() ? component->createWithInitialProperties(initialProperties) : nullptr;
+    if (!root)
+        qWarning().noquote() << "page" << file << "failed to load:" << component->errorString();
+    page->setContent(source, component, root);
+
+    // Sign-in, billing and back switch pages on a later turn of the event loop
+    // (after the page's own handler has returned); the update request runs at
+    // once. Either way a connection whose receiver is gone does nothing.
+    if (root) {
+        const QMetaObject *pageMeta = root->metaObject();
+        for (const auto &[signal, slot] : callbacks) {
+            const int signalIndex = pageMeta->indexOfSignal(signal);
+            const int slotIndex = metaObject()->indexOfSlot(slot);
+            if (signalIndex < 0 || slotIndex < 0) {
+                qWarning() << "page" << file << "lacks" << signal;
+                continue;
+            }
+            const bool immediate = qstrcmp(slot, "checkForUpdatesFromMenu()") == 0;
+            connect(root, pageMeta->method(signalIndex), this, metaObject()->method(slotIndex),
+                    immediate ? Qt::DirectConnection : Qt::QueuedConnection);
+        }
+    }
+
+    m_currentPageName = pageName;
+    m_window->setCentralWidget(page);
+    page->setFocus();
+    if (pageName == QLatin1String("login"))
+        m_window->setMinimumSize(minimumContentSize().boundedTo(fittedContentSize()));
+    showMainWindow();
+    emit pageShown(pageName);
+    maveloAppendLog(event);
+}
+
+void AppDelegate::showLogin()
+{
+    showPage(QStringLiteral("login"), QStringLiteral("LoginView.qml"), {}, {{"success()", "showNativeWorkbench()"}},
+             QStringLiteral("native_show_login"));
+}
+
+void AppDelegate::showNativeWorkbench()
+{
+    showPage(QStringLiteral("native-workbench"), QStringLiteral("WorkbenchView.qml"),
+             {{QStringLiteral("m"), QVariant::fromValue(m_workbenchModel)}},
+             {{"openBilling()", "showNativeBilling()"}, {"checkForUpdates()", "checkForUpdatesFromMenu()"}},
+             QStringLiteral("native_workbench_show"));
+}
+
+void AppDelegate::showNativeBilling()
+{
+    showPage(QStringLiteral("billing"), QStringLiteral("BillingView.qml"), {}, {{"close()", "showNativeWorkbench()"}},
+             QStringLiteral("native_billing_show"));
+}
+
+void AppDelegate::logout()
+{
+    m_authStore.clear();
+    clearBackendSessionFile();
+    showLogin();
+    maveloAppendLog(QStringLiteral("native_logout"));
+}
+
+void AppDelegate::logoutFromMenu()
+{
+    logout();
+}
+
+void AppDelegate::clearBackendSessionFile()
+{
+    if (const auto path = backendSessionURL())
+        QFile::remove(*path);
+}
+
+void AppDelegate::performEditAction(const char *method)
+{
+    QQuickWidget *page = currentPage();
+    if (!page || !page->quickWindow())
+        return;
+    QQuickItem *item = page->quickWindow()->activeFocusItem();
+    if (!item)
+        return;
+    const QByteArray signature = QByteArray(method) + "()";
+    if (item->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(item, method);
+}
