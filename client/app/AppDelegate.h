@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -20,8 +22,6 @@
 
 class PromptEngine;
 class QAction;
-class QMainWindow;
-class QMenuBar;
 class QNetworkAccessManager;
 class QQmlEngine;
 class QQuickWidget;

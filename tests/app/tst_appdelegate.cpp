@@ -1,0 +1,530 @@
+#include "ShellFixture.h"
+#include "TestSupport.h"
+
+#include "app/ClientLog.h"
+#include "app/WindowFitting.h"
+#include "workbench/model/WorkbenchModel.h"
+#include "BuildInfo.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QRegularExpression>
+#include <QSettings>
+
+using OptionalRect = std::optional<QRect>;
+Q_DECLARE_METATYPE(OptionalRect)
+
+namespace {
+
+QString sessionFile()
+{
+    return TestSupport::clientFolderPath() + QStringLiteral("/backend-session.json");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Emits a signal declared in QML on the page's root object.
+void emitPageSignal(AppDelegate &delegate, const char *signal)
+{
+    QQuickWidget *page = delegate.currentPage();
+    QVERIFY(page && page->rootObject());
+    QVERIFY(QMetaObject::invokeMethod(page->rootObject(), signal));
+}
+
+// The log's events from the first one equal to `from` on.
+QStringList eventsFrom(const QString &from)
+{
+    const QStringList events = TestSupport::logEvents();
+    return events.mid(events.lastIndexOf(from));
+}
+
+}
+
+// A fake desktop file manager on the session bus.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shown;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &) { shown << uris; }
+};
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestSupport::wipeClientState();
+        // A check sent by the delayed launch step goes nowhere.
+        qputenv("MAVELO_SERVICE_ROOT", "http://127.0.0.1:9/mavelo-api");
+    }
+
+    void launchOrderFirstRunNoticeAndSecondLaunch()
+    {
+        writeFile(sessionFile(), R"({"token":"stored-token","expiresAt":"","user":null})");
+        QElapsedTimer clock;
+        qint64 noticeAt = -1;
+        {
+            ShellFixture shell;
+            shell.alerts->onPresent = [&](const AlertRequest &) { noticeAt = clock.elapsed(); };
+            clock.start();
+            shell.delegate->applicationDidFinishLaunching();
+
+            // A stored session does not skip the sign-in page.
+            QCOMPARE(shell.delegate->currentPageName(), QStringLiteral("login"));
+            QVERIFY(shell.delegate->currentPage()->rootObject());
+            QTRY_VERIFY_WITH_TIMEOUT(shell.delegate->window()->isVisible(), 2000);
+
+            QTRY_COMPARE_WITH_TIMEOUT(shell.alerts->shown.size(), 1, 3000);
+            QVERIFY2(noticeAt >= 750, qPrintable(QString::number(noticeAt)));
+            const AlertRequest notice = shell.alerts->shown.first();
+            QCOMPARE(notice.title, QStringLiteral("欢迎使用映岚AI矩阵 · 映岚 AI"));
+            QCOMPARE(notice.buttons, QStringList{QStringLiteral("开始使用")});
+            QVERIFY(notice.text.contains(QStringLiteral("导出的上新包会保存到“下载/映岚AI”")));
+            QVERIFY(notice.text.endsWith(QLatin1String(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。")));
+        }
+
+        const QStringList lines = TestSupport::logLines();
+        static const QRegularExpression launchLine(
+            QStringLiteral(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] app_launch version=\S+ build=\S+ system=.+$)"));
+        QVERIFY2(launchLine.match(lines.first()).hasMatch(), qPrintable(lines.first()));
+
+        const QStringList events = TestSupport::logEvents();
+        const auto indexOf = [&](const QString &prefix) {
+            for (qsizetype i = 0; i < events.size(); ++i) {
+                if (events[i].startsWith(prefix))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const QList<qsizetype> order{indexOf(QStringLiteral("app_launch ")), indexOf(QStringLiteral("jsengine_ready")),
+                                     indexOf(QStringLiteral("jsengine_smoke")),
+                                     indexOf(QStringLiteral("updater_disabled reason=missing_public_key")),
+                                     indexOf(QStringLiteral("native_show_login")),
+                                     indexOf(QStringLiteral("first_run_notice_shown"))};
+        QVERIFY2(!order.contains(-1), qPrintable(events.join(QLatin1Char('\n'))));
+        QVERIFY2(std::is_sorted(order.begin(), order.end()), qPrintable(events.join(QLatin1Char('\n'))));
+        QVERIFY(QSettings().value(QStringLiteral("mavelo.didShowFirstRunNotice.v1")).toBool());
+
+        // The second launch shows no notice.
+        ShellFixture second;
+        second.delegate->applicationDidFinishLaunching();
+        QTest::qWait(1200);
+        QVERIFY(second.alerts->shown.isEmpty());
+        QCOMPARE(TestSupport::logEvents().count(QStringLiteral("first_run_notice_shown")), 1);
+    }
+
+    void fittedSizes_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<OptionalRect>("screen");
+        QTest::addColumn<QSize>("fitted");
+        QTest::addColumn<QSize>("minimum");
+        const QSize loginMin(860, 600), wideMin(1180, 720);
+        QTest::newRow("login, large screen") << "login" << OptionalRect(QRect(0, 0, 1920, 1080)) << QSize(960, 680) << loginMin;
+        QTest::newRow("workbench, large screen") << "native-workbench" << OptionalRect(QRect(0, 0, 1920, 1080))
+                                                 << QSize(1360, 860) << wideMin;
+        QTest::newRow("billing, large screen") << "billing" << OptionalRect(QRect(0, 0, 1920, 1080)) << QSize(1360, 860)
+                                               << wideMin;
+        QTest::newRow("login, 1280x700") << "login" << OptionalRect(QRect(0, 0, 1280, 700)) << QSize(960, 680) << loginMin;
+        QTest::newRow("workbench, 1280x700, below its minimum")
+            << "native-workbench" << OptionalRect(QRect(0, 0, 1280, 700)) << QSize(1280, 700) << wideMin;
+        QTest::newRow("login, 800x500, floor above the screen")
+            << "login" << OptionalRect(QRect(0, 0, 800, 500)) << QSize(820, 560) << loginMin;
+        QTest::newRow("billing, 800x500") << "billing" << OptionalRect(QRect(0, 0, 800, 500)) << QSize(820, 560) << wideMin;
+        QTest::newRow("login, no screen") << "login" << OptionalRect() << QSize(960, 680) << loginMin;
+        QTest::newRow("workbench, no screen") << "native-workbench" << OptionalRect() << QSize(1360, 860) << wideMin;
+    }
+
+    void fittedSizes()
+    {
+        QFETCH(QString, page);
+        QFETCH(OptionalRect, screen);
+        QFETCH(QSize, fitted);
+        QFETCH(QSize, minimum);
+        QCOMPARE(WindowFitting::fittedContentSize(WindowFitting::preferredContentSize(page), screen), fitted);
+        QCOMPARE(WindowFitting::minimumContentSize(page), minimum);
+    }
+
+    void windowFollowsPageAndScreen_data()
+    {
+        QTest::addColumn<OptionalRect>("screen");
+        QTest::addColumn<QRect>("loginGeometry");
+        QTest::addColumn<QSize>("workbenchSize");
+        QTest::addColumn<QSize>("workbenchMinimum");
+        QTest::newRow("1280x700") << OptionalRect(QRect(0, 0, 1280, 700)) << QRect(160, 10, 960, 680)
+                                  << QSize(1280, 700) << QSize(1180, 700);
+        QTest::newRow("800x500") << OptionalRect(QRect(100, 50, 800, 500)) << QRect(90, 20, 820, 560)
+                                 << QSize(820, 560) << QSize(820, 560);
+        // Without a screen the first frame is centred on (80, 80, 1280, 800).
+        QTest::newRow("no screen") << OptionalRect() << QRect(240, 140, 960, 680) << QSize(1360, 860)
+                                   << QSize(1180, 720);
+    }
+
+    void windowFollowsPageAndScreen()
+    {
+        QFETCH(OptionalRect, screen);
+        QFETCH(QRect, loginGeometry);
+        QFETCH(QSize, workbenchSize);
+        QFETCH(QSize, workbenchMinimum);
+        ShellFixture shell(screen);
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        QMainWindow *window = shell.delegate->window();
+        QCOMPARE(shell.delegate->initialWindowFrame(), loginGeometry);
+        QTRY_COMPARE(window->geometry(), loginGeometry);
+        QCOMPARE(window->minimumSize(), QSize(860, 600).boundedTo(loginGeometry.size()));
+
+        emitPageSignal(*shell.delegate, "success");
+        QTRY_COMPARE(shell.delegate->currentPageName(), QStringLiteral("native-workbench"));
+        QTRY_COMPARE(window->size(), workbenchSize);
+        QCOMPARE(window->minimumSize(), workbenchMinimum);
+        QTRY_COMPARE(shell.delegate->currentPage()->width(), workbenchSize.width());
+    }
+
+    void pagesSwitchWithFreshViewsOverOneEngine()
+    {
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        AppDelegate &app = *shell.delegate;
+        QPointer<QQuickWidget> login = app.currentPage();
+
+        // Sign-in success switches on a later turn of the event loop.
+        emitPageSignal(app, "success");
+        QCOMPARE(app.currentPageName(), QStringLiteral("login"));
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        QPointer<QQuickWidget> workbench = app.currentPage();
+        QVERIFY(workbench != login);
+        QCOMPARE(workbench->engine(), app.qmlEngine());
+        QCOMPARE(workbench->rootObject()->property("m").value<QObject *>(), app.workbenchModel());
+        QTRY_VERIFY(!login); // the old page is gone
+
+        emitPageSignal(app, "openBilling");
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("billing"));
+        QObject *firstBilling = app.currentPage()->rootObject();
+        emitPageSignal(app, "close");
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        QCOMPARE(app.currentPage()->rootObject()->property("m").value<QObject *>(), app.workbenchModel());
+        QVERIFY(app.currentPage() != workbench.data());
+        QPointer<QObject> firstBillingGone(firstBilling);
+        emitPageSignal(app, "openBilling");
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("billing"));
+        QVERIFY(app.currentPage()->rootObject() != firstBilling || !firstBillingGone);
+        QCOMPARE(app.currentPage()->engine(), app.qmlEngine());
+
+        // The workbench's update request runs at once, without a page switch.
+        emitPageSignal(app, "close");
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        emitPageSignal(app, "checkForUpdates");
+        QVERIFY(TestSupport::logEvents().last().startsWith(QStringLiteral("update_check_start silent=false")));
+
+        QCOMPARE(eventsFrom(QStringLiteral("native_workbench_show")).first(), QStringLiteral("native_workbench_show"));
+        const QStringList events = TestSupport::logEvents();
+        QCOMPARE(events.count(QStringLiteral("native_billing_show")), 2);
+        QCOMPARE(events.count(QStringLiteral("native_workbench_show")), 3);
+    }
+
+    void logoutFromAnyPageKeepsDraft_data()
+    {
+        QTest::addColumn<bool>("fromBilling");
+        QTest::addColumn<bool>("sessionPresent");
+        QTest::newRow("billing page, session stored") << true << true;
+        QTest::newRow("workbench, session already gone") << false << false;
+    }
+
+    void logoutFromAnyPageKeepsDraft()
+    {
+        QFETCH(bool, fromBilling);
+        QFETCH(bool, sessionPresent);
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        AppDelegate &app = *shell.delegate;
+        emitPageSignal(app, "success");
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        if (fromBilling) {
+            emitPageSignal(app, "openBilling");
+            QTRY_COMPARE(app.currentPageName(), QStringLiteral("billing"));
+        }
+        if (sessionPresent)
+            writeFile(sessionFile(), R"({"token":"t","expiresAt":"","user":null})");
+        const QString draft = TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
+        app.workbenchModel()->saveDraftToDisk();
+        QVERIFY(QFile::exists(draft));
+        QObject *model = app.workbenchModel();
+
+        QMainWindow *window = app.window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+
+        QCOMPARE(app.currentPageName(), QStringLiteral("login"));
+        QVERIFY(!QFile::exists(sessionFile()));
+        QVERIFY(QFile::exists(draft));
+        QCOMPARE(app.workbenchModel(), model);
+        const QStringList events = TestSupport::logEvents();
+        QCOMPARE(events.mid(events.size() - 2),
+                 (QStringList{QStringLiteral("native_show_login"), QStringLiteral("native_logout")}));
+    }
+
+    void menuItemsAndKeys_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("about") << QStringLiteral("关于映岚AI矩阵 · 映岚 AI") << QKeySequence();
+        QTest::newRow("updates") << QStringLiteral("检查更新…") << QKeySequence();
+        QTest::newRow("feedback") << QStringLiteral("问题反馈与日志…") << QKeySequence();
+        QTest::newRow("logout") << QStringLiteral("退出登录") << QKeySequence(QStringLiteral("Ctrl+Shift+L"));
+        QTest::newRow("quit") << QStringLiteral("退出映岚 AI") << QKeySequence(QStringLiteral("Ctrl+Q"));
+        QTest::newRow("undo") << QStringLiteral("撤销") << QKeySequence(QStringLiteral("Ctrl+Z"));
+        QTest::newRow("redo") << QStringLiteral("重做") << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+        QTest::newRow("cut") << QStringLiteral("剪切") << QKeySequence(QStringLiteral("Ctrl+X"));
+        QTest::newRow("copy") << QStringLiteral("复制") << QKeySequence(QStringLiteral("Ctrl+C"));
+        QTest::newRow("paste") << QStringLiteral("粘贴") << QKeySequence(QStringLiteral("Ctrl+V"));
+        QTest::newRow("select all") << QStringLiteral("全选") << QKeySequence(QStringLiteral("Ctrl+A"));
+        QTest::newRow("minimise") << QStringLiteral("最小化") << QKeySequence(QStringLiteral("Ctrl+M"));
+    }
+
+    void menuItemsAndKeys()
+    {
+        QFETCH(QString, item);
+        QFETCH(QKeySequence, keys);
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        QAction *action = shell.delegate->menuAction(item);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), keys);
+        const QList<QAction *> menus = shell.delegate->window()->menuBar()->actions();
+        QStringList titles;
+        for (QAction *menu : menus)
+            titles << menu->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("映岚 AI"), QStringLiteral("编辑"), QStringLiteral("窗口")}));
+    }
+
+    void aboutBoxAndMinimise()
+    {
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        const int logSize = int(TestSupport::logLines().size());
+        shell.delegate->menuAction(QStringLiteral("关于映岚AI矩阵 · 映岚 AI"))->trigger();
+        QCOMPARE(shell.alerts->shown.size(), 1);
+        const AlertRequest about = shell.alerts->shown.first();
+        QCOMPARE(about.title, QStringLiteral("映岚AI矩阵 · 映岚 AI"));
+        QCOMPARE(about.text, QStringLiteral("映岚AI矩阵中的电商图文生产客户端，面向国内与跨境电商卖家。\n版本 %1（%2）")
+                                 .arg(QLatin1String(BuildInfo::version), QLatin1String(BuildInfo::build)));
+        QCOMPARE(about.buttons, QStringList{QStringLiteral("好")});
+        QCOMPARE(TestSupport::logLines().size(), logSize);
+
+        QMainWindow *window = shell.delegate->window();
+        QTRY_VERIFY(window->isVisible());
+        shell.delegate->menuAction(QStringLiteral("最小化"))->trigger();
+        QVERIFY(window->isMinimized());
+        shell.delegate->showMainWindow();
+        QTRY_VERIFY(!window->isMinimized());
+    }
+
+    void editItemsReachTheFocusedField()
+    {
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        QMainWindow *window = shell.delegate->window();
+        auto *page = new QQuickWidget(shell.delegate->qmlEngine(), nullptr);
+        page->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        QQmlComponent component(shell.delegate->qmlEngine());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nItem { property alias field: f\n"
+                          "TextField { id: f; objectName: \"field\"; width: 200; text: \"hello\"; focus: true } }",
+                          QUrl(QStringLiteral("qrc:/EditProbe.qml")));
+        QObject *root = component.create();
+        QVERIFY2(root, qPrintable(component.errorString()));
+        page->setContent(QUrl(), nullptr, root);
+        window->setCentralWidget(page);
+        QTRY_VERIFY(window->isVisible());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        page->setFocus();
+        auto *field = root->findChild<QQuickItem *>(QStringLiteral("field"));
+        field->forceActiveFocus();
+        QTRY_COMPARE(page->quickWindow()->activeFocusItem(), field);
+
+        const auto trigger = [&](const QString &item) { shell.delegate->menuAction(item)->trigger(); };
+        const auto text = [&] { return field->property("text").toString(); };
+        trigger(QStringLiteral("全选"));
+        QCOMPARE(field->property("selectedText").toString(), QStringLiteral("hello"));
+        trigger(QStringLiteral("复制"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+        trigger(QStringLiteral("剪切"));
+        QCOMPARE(text(), QString());
+        trigger(QStringLiteral("粘贴"));
+        trigger(QStringLiteral("粘贴"));
+        QCOMPARE(text(), QStringLiteral("hellohello"));
+        trigger(QStringLiteral("撤销"));
+        QCOMPARE(text(), QStringLiteral("hello"));
+        trigger(QStringLiteral("重做"));
+        QCOMPARE(text(), QStringLiteral("hellohello"));
+    }
+
+    void feedbackDialog_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QStringList>("alertTitles");
+        QTest::newRow("copy diagnostics") << 0 << QStringList{QStringLiteral("问题反馈与日志"), QStringLiteral("已复制诊断信息")};
+        QTest::newRow("close") << 2 << QStringList{QStringLiteral("问题反馈与日志")};
+    }
+
+    void feedbackDialog()
+    {
+        QFETCH(int, button);
+        QFETCH(QStringList, alertTitles);
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        AppDelegate &app = *shell.delegate;
+        emitPageSignal(app, "success");
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        shell.alerts->answers = {button};
+        app.menuAction(QStringLiteral("问题反馈与日志…"))->trigger();
+        QCOMPARE(shell.alerts->titles(), alertTitles);
+        const AlertRequest dialog = shell.alerts->shown.first();
+        QCOMPARE(dialog.buttons, (QStringList{QStringLiteral("复制诊断信息"), QStringLiteral("打开日志文件"),
+                                              QStringLiteral("关闭")}));
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("feedback_dialog_open"));
+        if (button != 0) {
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+            return;
+        }
+        QCOMPARE(shell.alerts->shown.last().text, QStringLiteral("可以把这段信息连同问题截图一起发给技术支持。"));
+        const QString report = QGuiApplication::clipboard()->text();
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 9),
+                 (QStringList{QStringLiteral("映岚 AI 客户端诊断信息"),
+                              QStringLiteral("版本：%1（%2）").arg(AppDelegate::appVersion(), AppDelegate::appBuild()),
+                              QStringLiteral("系统：") + maveloSystemVersion(),
+                              QStringLiteral("设备：") + machineHardwareName(),
+                              QStringLiteral("当前页面：native-workbench"),
+                              QStringLiteral("后端入口：http://127.0.0.1:9/mavelo-api/"),
+                              QStringLiteral("日志文件：") + *maveloLogFilePath(), QString(), QStringLiteral("最近日志：")}));
+        // The last block is the end of the log, up to this dialog's own entry.
+        QVERIFY(report.endsWith(QStringLiteral("] feedback_dialog_open\n")));
+        QCOMPARE(lines.mid(9), TestSupport::logLines().mid(TestSupport::logLines().size() - (lines.size() - 10)) << QString());
+    }
+
+    void recentLogLines_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QByteArray eighty;
+        QStringList lastSeventyNine;
+        for (int i = 1; i <= 80; ++i) {
+            eighty += "line " + QByteArray::number(i) + '\n';
+            if (i > 1)
+                lastSeventyNine << QStringLiteral("line %1").arg(i);
+        }
+        QTest::newRow("80 lines keep the last 79") << eighty << 80 << lastSeventyNine.join(QLatin1Char('\n')) + u'\n';
+        QTest::newRow("3 lines") << QByteArray("a\nb\nc\n") << 80 << QStringLiteral("a\nb\nc\n");
+        QTest::newRow("empty file") << QByteArray("") << 80 << QString();
+        QTest::newRow("not UTF-8") << QByteArray("ok\n\xff\xfe\n") << 80 << QStringLiteral("暂无客户端日志");
+        QTest::newRow("no file") << QByteArray() << 80 << QStringLiteral("暂无客户端日志");
+    }
+
+    void recentLogLines()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        if (!log.isNull())
+            writeFile(*maveloLogFilePath(), log);
+        QCOMPARE(AppDelegate::recentLogLines(limit), expected);
+    }
+
+    void openLogFileShowsItInTheFileManager()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            QSKIP("no session bus");
+        FakeFileManager fileManager;
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                   QDBusConnection::ExportAllSlots));
+        ShellFixture shell;
+        shell.alerts->answers = {1};
+        shell.delegate->showFeedbackAndLogs();
+        // The dialog's own entry created the log: nothing more is written.
+        QTRY_COMPARE(fileManager.shown.size(), 1);
+        QCOMPARE(fileManager.shown.first(), QUrl::fromLocalFile(*maveloLogFilePath()).toString(QUrl::FullyEncoded));
+        QCOMPARE(TestSupport::logEvents(), QStringList{QStringLiteral("feedback_dialog_open")});
+        QVERIFY(shell.opened->isEmpty());
+
+        // Deleted while the dialog was open: the file is created again first.
+        QFile::remove(*maveloLogFilePath());
+        shell.delegate->openLogFile();
+        QTRY_COMPARE(fileManager.shown.size(), 2);
+        QCOMPARE(TestSupport::logEvents(), QStringList{QStringLiteral("log_file_created")});
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+
+    void openLogFileFallsBackToTheFolder()
+    {
+        ShellFixture shell;
+        shell.delegate->openLogFile();
+        QTRY_COMPARE(shell.opened->size(), 1);
+        QCOMPARE(shell.opened->first(), QUrl::fromLocalFile(QFileInfo(*maveloLogFilePath()).absolutePath()));
+        QCOMPARE(TestSupport::logEvents(), QStringList{QStringLiteral("log_file_created")});
+    }
+
+    void messageBoxShowsButtonsInOrder()
+    {
+        MessageBoxAlertPresenter presenter;
+        QStringList seen;
+        QTimer::singleShot(50, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                seen << box->text() << box->informativeText();
+                QList<QAbstractButton *> buttons = box->buttons();
+                std::sort(buttons.begin(), buttons.end(),
+                          [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+                for (QAbstractButton *button : buttons)
+                    seen << button->text();
+                buttons.at(1)->click();
+            }
+        });
+        const int answer = presenter.present({QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"),
+                                              {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}});
+        QCOMPARE(seen, (QStringList{QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"), QStringLiteral("一"),
+                                    QStringLiteral("二"), QStringLiteral("三")}));
+        QCOMPARE(answer, 1);
+    }
+};
+
+MAVELO_TEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"
