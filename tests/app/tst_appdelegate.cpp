@@ -46,12 +46,22 @@ void emitPageSignal(AppDelegate &delegate, const char *signal)
     QVERIFY(QMetaObject::invokeMethod(page->rootObject(), signal));
 }
 
-// The log's events from the first one equal to `from` on.
-QStringList eventsFrom(const QString &from)
+// Launches with the first-run notice already seen.
+void launch(ShellFixture &shell)
 {
-    const QStringList events = TestSupport::logEvents();
-    return events.mid(events.lastIndexOf(from));
+    QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+    shell.delegate->applicationDidFinishLaunching();
 }
+
+// Emits a page signal and waits until the window shows `pageName`.
+bool switchPage(AppDelegate &delegate, const char *signal, const QString &pageName)
+{
+    QQuickWidget *page = delegate.currentPage();
+    if (!page || !page->rootObject() || !QMetaObject::invokeMethod(page->rootObject(), signal))
+        return false;
+    return QTest::qWaitFor([&] { return delegate.currentPageName() == pageName; });
+}
+
 
 }
 
@@ -189,15 +199,13 @@ private slots:
         QFETCH(QSize, workbenchSize);
         QFETCH(QSize, workbenchMinimum);
         ShellFixture shell(screen);
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
+        launch(shell);
         QMainWindow *window = shell.delegate->window();
         QCOMPARE(shell.delegate->initialWindowFrame(), loginGeometry);
         QTRY_COMPARE(window->geometry(), loginGeometry);
         QCOMPARE(window->minimumSize(), QSize(860, 600).boundedTo(loginGeometry.size()));
 
-        emitPageSignal(*shell.delegate, "success");
-        QTRY_COMPARE(shell.delegate->currentPageName(), QStringLiteral("native-workbench"));
+        QVERIFY(switchPage(*shell.delegate, "success", QStringLiteral("native-workbench")));
         QTRY_COMPARE(window->size(), workbenchSize);
         QCOMPARE(window->minimumSize(), workbenchMinimum);
         QTRY_COMPARE(shell.delegate->currentPage()->width(), workbenchSize.width());
@@ -206,8 +214,7 @@ private slots:
     void pagesSwitchWithFreshViewsOverOneEngine()
     {
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
+        launch(shell);
         AppDelegate &app = *shell.delegate;
         QPointer<QQuickWidget> login = app.currentPage();
 
@@ -221,26 +228,21 @@ private slots:
         QCOMPARE(workbench->rootObject()->property("m").value<QObject *>(), app.workbenchModel());
         QTRY_VERIFY(!login); // the old page is gone
 
-        emitPageSignal(app, "openBilling");
-        QTRY_COMPARE(app.currentPageName(), QStringLiteral("billing"));
-        QObject *firstBilling = app.currentPage()->rootObject();
-        emitPageSignal(app, "close");
-        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        // Every switch builds its page anew, also to the page shown before.
+        QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+        app.currentPage()->rootObject()->setProperty("seenBefore", true);
+        QVERIFY(switchPage(app, "close", QStringLiteral("native-workbench")));
         QCOMPARE(app.currentPage()->rootObject()->property("m").value<QObject *>(), app.workbenchModel());
         QVERIFY(app.currentPage() != workbench.data());
-        QPointer<QObject> firstBillingGone(firstBilling);
-        emitPageSignal(app, "openBilling");
-        QTRY_COMPARE(app.currentPageName(), QStringLiteral("billing"));
-        QVERIFY(app.currentPage()->rootObject() != firstBilling || !firstBillingGone);
+        QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+        QVERIFY(!app.currentPage()->rootObject()->property("seenBefore").isValid());
         QCOMPARE(app.currentPage()->engine(), app.qmlEngine());
 
         // The workbench's update request runs at once, without a page switch.
-        emitPageSignal(app, "close");
-        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        QVERIFY(switchPage(app, "close", QStringLiteral("native-workbench")));
         emitPageSignal(app, "checkForUpdates");
         QVERIFY(TestSupport::logEvents().last().startsWith(QStringLiteral("update_check_start silent=false")));
 
-        QCOMPARE(eventsFrom(QStringLiteral("native_workbench_show")).first(), QStringLiteral("native_workbench_show"));
         const QStringList events = TestSupport::logEvents();
         QCOMPARE(events.count(QStringLiteral("native_billing_show")), 2);
         QCOMPARE(events.count(QStringLiteral("native_workbench_show")), 3);
@@ -259,14 +261,11 @@ private slots:
         QFETCH(bool, fromBilling);
         QFETCH(bool, sessionPresent);
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
+        launch(shell);
         AppDelegate &app = *shell.delegate;
-        emitPageSignal(app, "success");
-        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
         if (fromBilling) {
-            emitPageSignal(app, "openBilling");
-            QTRY_COMPARE(app.currentPageName(), QStringLiteral("billing"));
+            QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
         }
         if (sessionPresent)
             writeFile(sessionFile(), R"({"token":"t","expiresAt":"","user":null})");
@@ -312,8 +311,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QKeySequence, keys);
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
+        launch(shell);
         QAction *action = shell.delegate->menuAction(item);
         QVERIFY(action);
         QCOMPARE(action->shortcut(), keys);
@@ -327,8 +325,7 @@ private slots:
     void aboutBoxAndMinimise()
     {
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
+        launch(shell);
         const int logSize = int(TestSupport::logLines().size());
         shell.delegate->menuAction(QStringLiteral("关于映岚AI矩阵 · 映岚 AI"))->trigger();
         QCOMPARE(shell.alerts->shown.size(), 1);
@@ -350,8 +347,7 @@ private slots:
     void editItemsReachTheFocusedField()
     {
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
+        launch(shell);
         QMainWindow *window = shell.delegate->window();
         auto *page = new QQuickWidget(shell.delegate->qmlEngine(), nullptr);
         page->setResizeMode(QQuickWidget::SizeRootObjectToView);
@@ -401,11 +397,9 @@ private slots:
         QFETCH(int, button);
         QFETCH(QStringList, alertTitles);
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
+        launch(shell);
         AppDelegate &app = *shell.delegate;
-        emitPageSignal(app, "success");
-        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
         shell.alerts->answers = {button};

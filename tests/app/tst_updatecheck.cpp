@@ -276,36 +276,43 @@ private slots:
         QVERIFY(!QSettings().contains(lastCheckKey));
     }
 
-    void frameworkModeSendsNothingOfItsOwn()
+    void updaterMode_data()
     {
-        int frameworkChecks = 0;
-        ShellFixture shell;
-        shell.delegate->setUpdaterPublicKey(QStringLiteral("pfYa1c9kq2Vx3w=="));
-        shell.delegate->setUpdaterFactory([&] { return std::make_unique<FakeUpdater>(&frameworkChecks); });
-        shell.delegate->configureUpdater();
-        QVERIFY(shell.delegate->updaterController());
-        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("updater_enabled"));
-        shell.delegate->checkForUpdatesIfNeeded();
-        shell.delegate->checkForUpdatesFromMenu();
-        QCOMPARE(frameworkChecks, 1);
-        QTest::qWait(200);
-        QVERIFY(server->targets.isEmpty());
-        QVERIFY(!QSettings().contains(lastCheckKey));
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("frameworkAvailable");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("usable key") << QStringLiteral("pfYa1c9kq2Vx3w==") << true << QStringLiteral("updater_enabled");
+        QTest::newRow("placeholder key") << QStringLiteral("your-public-key") << true
+                                         << QStringLiteral("updater_disabled reason=missing_public_key");
+        QTest::newRow("no key") << QString() << true << QStringLiteral("updater_disabled reason=missing_public_key");
+        QTest::newRow("usable key, no framework") << QStringLiteral("pfYa1c9kq2Vx3w==") << false
+                                                  << QStringLiteral("updater_disabled reason=no_update_framework");
     }
 
-    void placeholderKeyKeepsTheOwnCheck()
+    // With the framework, neither the automatic nor the menu path sends the
+    // client's own request; without it, both do.
+    void updaterMode()
     {
+        QFETCH(QString, key);
+        QFETCH(bool, frameworkAvailable);
+        QFETCH(QString, event);
         int frameworkChecks = 0;
-        ShellFixture shell;
-        shell.delegate->setUpdaterPublicKey(QStringLiteral("your-public-key"));
-        shell.delegate->setUpdaterFactory([&] { return std::make_unique<FakeUpdater>(&frameworkChecks); });
-        shell.delegate->configureUpdater();
-        QVERIFY(!shell.delegate->updaterController());
-        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("updater_disabled reason=missing_public_key"));
         server->body = R"({"updateAvailable":false})";
+        ShellFixture shell;
+        shell.delegate->setUpdaterPublicKey(key);
+        if (frameworkAvailable)
+            shell.delegate->setUpdaterFactory([&] { return std::make_unique<FakeUpdater>(&frameworkChecks); });
+        shell.delegate->configureUpdater();
+        QCOMPARE(TestSupport::logEvents().last(), event);
+        const bool framework = event == QLatin1String("updater_enabled");
+        QCOMPARE(shell.delegate->updaterController() != nullptr, framework);
+
+        shell.delegate->checkForUpdatesIfNeeded();
         shell.delegate->checkForUpdatesFromMenu();
-        QTRY_COMPARE(server->targets.size(), 1);
-        QCOMPARE(frameworkChecks, 0);
+        QCOMPARE(frameworkChecks, framework ? 1 : 0);
+        QTest::qWait(framework ? 200 : 0);
+        QTRY_COMPARE(server->targets.size(), framework ? 0 : 2);
+        QCOMPARE(QSettings().contains(lastCheckKey), !framework);
     }
 };
 
