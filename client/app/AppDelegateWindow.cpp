@@ -5,6 +5,7 @@
 #include "app/WindowFitting.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>

@@ -1,14 +1,11 @@
 #pragma once
 
 // Helpers shared by the shell's tests: a scripted stand-in for the modal
-// alerts, a delegate wired to it, and a small HTTP server with a fixed answer.
+// alerts and a delegate wired to it.
 
 #include "app/AppDelegate.h"
 
-#include <QByteArray>
 #include <QList>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <functional>
@@ -66,43 +63,5 @@ struct ShellFixture
             *list << url;
             return true;
         });
-    }
-};
-
-// Answers every HTTP request with `status` and `body`, and records the request
-// targets ("/path?query"). `onRequest` runs when a request has arrived.
-class FixedHttpServer : public QTcpServer
-{
-public:
-    int status = 200;
-    QByteArray body;
-    QStringList targets;
-    std::function<void()> onRequest;
-
-    FixedHttpServer() { listen(QHostAddress::LocalHost); }
-
-    QString root() const { return QStringLiteral("http://127.0.0.1:%1/mavelo-api").arg(serverPort()); }
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
-            targets << QString::fromUtf8(requestLine.value(1));
-            if (onRequest)
-                onRequest();
-            QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            socket->write(answer);
-            socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 };

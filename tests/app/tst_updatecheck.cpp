@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
+#include "StandInService.h"
 #include "app/UpdateCheck.h"
 
 #include <QDateTime>
@@ -32,7 +33,15 @@ class TestUpdateCheck : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FixedHttpServer> server;
+    std::unique_ptr<StandInService> service;
+
+    void scriptUpdate(int status, const QByteArray &body)
+    {
+        service->scriptApi(QStringLiteral("/client/update"),
+                           StandInService::Reply::raw(status, body, "application/json"));
+    }
+
+    qsizetype updateRequests() const { return service->requestsTo("/mavelo-api/client/update").size(); }
 
     // The events the update check wrote, in order.
     static QStringList updateEvents()
@@ -49,9 +58,10 @@ private slots:
     void init()
     {
         TestSupport::wipeClientState();
-        server = std::make_unique<FixedHttpServer>();
-        QVERIFY(server->isListening());
-        qputenv("MAVELO_SERVICE_ROOT", server->root().toUtf8());
+        service = std::make_unique<StandInService>();
+        QVERIFY(service->start());
+        service->setFakeServiceEnabled(false);
+        service->useAsServiceRoot();
     }
 
     void publicKeyRule_data()
@@ -173,8 +183,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(QStringList, buttons);
-        server->status = status;
-        server->body = body;
+        scriptUpdate(status, body);
         ShellFixture shell;
         shell.alerts->answers = {1};
         shell.delegate->checkForUpdatesFromMenu();
@@ -189,17 +198,18 @@ private slots:
                  (QStringList{QStringLiteral("update_check_start silent=false version=%1 build=%2")
                                   .arg(AppDelegate::appVersion(), AppDelegate::appBuild()),
                               event}));
-        QCOMPARE(server->targets,
-                 QStringList{QStringLiteral("/mavelo-api/client/update?platform=linux&version=%1&build=%2")
-                                 .arg(AppDelegate::appVersion(), AppDelegate::appBuild())});
+        const QList<StandInService::Request> requests = service->requestsTo("/mavelo-api/client/update");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().method, QByteArray("GET"));
+        QCOMPARE(QString::fromUtf8(requests.first().query),
+                 QStringLiteral("platform=linux&version=%1&build=%2").arg(AppDelegate::appVersion(), AppDelegate::appBuild()));
+        QVERIFY(!requests.first().hasHeader("authorization"));
         QVERIFY(shell.opened->isEmpty()); // the second button never opens the link
     }
 
     void transportFailure()
     {
-        const QString root = server->root();
-        server.reset(); // nothing listens there now
-        qputenv("MAVELO_SERVICE_ROOT", root.toUtf8());
+        service->scriptApi(QStringLiteral("/client/update"), StandInService::Reply::resetting());
         ShellFixture shell;
         shell.delegate->checkForUpdatesFromMenu();
         QTRY_COMPARE(shell.alerts->shown.size(), 1);
@@ -224,8 +234,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, alert);
-        server->status = status;
-        server->body = body;
+        scriptUpdate(status, body);
         ShellFixture shell;
         shell.delegate->checkForUpdates(true);
         QTRY_COMPARE(updateEvents().size(), 2);
@@ -251,14 +260,15 @@ private slots:
         QFETCH(bool, sent);
         if (lastAgo)
             QSettings().setValue(lastCheckKey, nowSeconds() - *lastAgo);
-        server->body = R"({"updateAvailable":false})";
+        scriptUpdate(200, R"({"updateAvailable":false})");
         double storedWhenSent = -1;
-        server->onRequest = [&] { storedWhenSent = QSettings().value(lastCheckKey).toDouble(); };
+        connect(service.get(), &StandInService::requestReceived, this,
+                [&] { storedWhenSent = QSettings().value(lastCheckKey).toDouble(); });
         ShellFixture shell;
         const double before = nowSeconds();
         shell.delegate->checkForUpdatesIfNeeded();
         QTest::qWait(sent ? 0 : 300);
-        QTRY_COMPARE(server->targets.size(), sent ? 1 : 0);
+        QTRY_COMPARE(updateRequests(), sent ? 1 : 0);
         if (!sent)
             return;
         // The time is stored before the request leaves.
@@ -269,7 +279,7 @@ private slots:
 
     void menuCheckLeavesTheThrottleAlone()
     {
-        server->body = R"({"updateAvailable":false})";
+        scriptUpdate(200, R"({"updateAvailable":false})");
         ShellFixture shell;
         shell.delegate->checkForUpdatesFromMenu();
         QTRY_COMPARE(shell.alerts->shown.size(), 1);
@@ -297,7 +307,7 @@ private slots:
         QFETCH(bool, frameworkAvailable);
         QFETCH(QString, event);
         int frameworkChecks = 0;
-        server->body = R"({"updateAvailable":false})";
+        scriptUpdate(200, R"({"updateAvailable":false})");
         ShellFixture shell;
         shell.delegate->setUpdaterPublicKey(key);
         if (frameworkAvailable)
@@ -311,7 +321,7 @@ private slots:
         shell.delegate->checkForUpdatesFromMenu();
         QCOMPARE(frameworkChecks, framework ? 1 : 0);
         QTest::qWait(framework ? 200 : 0);
-        QTRY_COMPARE(server->targets.size(), framework ? 0 : 2);
+        QTRY_COMPARE(updateRequests(), framework ? 0 : 2);
         QCOMPARE(QSettings().contains(lastCheckKey), !framework);
     }
 };
