@@ -112,6 +112,9 @@ public slots:
     void checkForUpdatesFromMenu();
     void showFeedbackAndLogs();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // A page was put in the window (its widget is currentPage()).
     void pageShown(const QString &pageName);

@@ -66,8 +66,19 @@ void AppDelegate::buildWindow()
     window->setCentralWidget(new QWidget);
     if (m_menuBar)
         window->setMenuBar(m_menuBar);
+    window->installEventFilter(this);
     if (auto *boxes = dynamic_cast<MessageBoxAlertPresenter *>(m_alerts.get()))
         boxes->setParentWindow(window);
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closing the main window quits the client, even when a queued
+    // showMainWindow would bring the window back before Qt notices that the
+    // last window closed.
+    if (event->type() == QEvent::Close && watched == m_window)
+        QTimer::singleShot(0, this, [] { QCoreApplication::quit(); });
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::showMainWindow()

@@ -322,6 +322,7 @@ private slots:
         QCOMPARE(frameworkChecks, framework ? 1 : 0);
         QTest::qWait(framework ? 200 : 0);
         QTRY_COMPARE(updateRequests(), framework ? 0 : 2);
+        QTRY_COMPARE(updateEvents().size(), framework ? 0 : 4); // both checks ended
         QCOMPARE(QSettings().contains(lastCheckKey), !framework);
     }
 };
