@@ -54,13 +54,14 @@ private slots:
         shell.delegate->attachTo(QCoreApplication::instance());
         shell.delegate->applicationDidFinishLaunching();
         QMainWindow *window = shell.delegate->window();
+        QTRY_VERIFY(window->isVisible());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         QTimer::singleShot(400, window, [window, how] {
-            if (how == QLatin1String("close")) {
+            if (how == QLatin1String("close"))
                 window->close();
-            } else {
-                window->activateWindow();
+            else
                 QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
-            }
         });
         QTimer guard;
         guard.setSingleShot(true);
