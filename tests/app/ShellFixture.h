@@ -5,7 +5,10 @@
 
 #include "app/AppDelegate.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QTest>
+#include <qt6keychain/keychain.h>
 #include <QUrl>
 
 #include <functional>
@@ -65,3 +68,11 @@ struct ShellFixture
         });
     }
 };
+
+// Lets the keychain reads that sign-in pages start finish (they run as
+// children of the application), so no task is left waiting when a test ends.
+inline bool keychainJobsFinished()
+{
+    return QTest::qWaitFor([] { return QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty(); },
+                           30000);
+}

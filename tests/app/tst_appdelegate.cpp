@@ -83,6 +83,8 @@ class TestAppDelegate : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { QVERIFY(keychainJobsFinished()); }
+
     void init()
     {
         TestSupport::wipeClientState();

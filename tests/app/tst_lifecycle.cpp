@@ -29,6 +29,8 @@ class TestLifecycle : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { QVERIFY(keychainJobsFinished()); }
+
     void init()
     {
         TestSupport::wipeClientState();
