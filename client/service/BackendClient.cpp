@@ -14,6 +14,8 @@
 #include <QScopedPointer>
 #include <QUrl>
 
+#include <array>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -83,25 +85,125 @@ QString transportText(const QNetworkReply &reply)
     return reply.errorString();
 }
 
-// Base64 of the reply's remaining bytes written straight into `out`, read in
-// pieces so the body and its text are never both held as whole byte arrays.
-void appendBase64(QNetworkReply &reply, QString &out)
+// Builds the data URL of an image reply while its body arrives: each piece is
+// encoded straight into the text and dropped, so the body is never held whole
+// beside its Base64 text, and encoding overlaps the transfer.
+class DataUrlWriter
 {
-    constexpr qint64 piece = 3 * 64 * 1024;
-    for (;;) {
-        QByteArray bytes = reply.read(piece);
-        if (bytes.isEmpty())
-            break;
-        // Only the last piece may end off a three-byte boundary (and be padded).
-        while (bytes.size() % 3 != 0) {
-            const QByteArray more = reply.read(3 - bytes.size() % 3);
-            if (more.isEmpty())
-                break;
-            bytes += more;
-        }
-        out.append(QLatin1String(bytes.toBase64()));
+public:
+    static constexpr qint64 pieceBytes = 3 * 64 * 1024;
+
+    explicit DataUrlWriter(QNetworkReply *reply)
+        : m_reply(reply)
+    {
     }
-}
+
+    // Takes what has arrived; refuses (and aborts) a reply outside 2xx or one
+    // growing over the cap.
+    void take()
+    {
+        if (m_refused)
+            return;
+        if (!m_started && !start())
+            return;
+        while (m_reply->bytesAvailable() > 0) {
+            if (m_received + m_reply->bytesAvailable() > BackendClient::maxImageBytes) {
+                refuse();
+                return;
+            }
+            // Bounded pieces: what waits in the reply is never copied whole.
+            const QByteArray piece = m_reply->read(pieceBytes);
+            m_received += piece.size();
+            m_pending += piece;
+            const qsizetype whole = m_pending.size() - m_pending.size() % 3;
+            append(m_pending.constData(), whole);
+            m_pending.remove(0, whole);
+        }
+    }
+
+    // The data URL once the reply has finished, or nothing.
+    std::optional<QString> finish()
+    {
+        take();
+        if (m_refused || m_reply->error() != QNetworkReply::NoError)
+            return std::nullopt;
+        append(m_pending.constData(), m_pending.size());
+        return std::move(m_text);
+    }
+
+private:
+    bool start()
+    {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (status < 200 || status > 299 || length > BackendClient::maxImageBytes) {
+            refuse();
+            return false;
+        }
+        m_started = true;
+        QString type;
+        const QList<QByteArray> pieces = m_reply->rawHeader("Content-Type").split(';');
+        for (const QByteArray &piece : pieces) {
+            if (!piece.isEmpty()) {
+                type = QString::fromLatin1(piece);
+                break;
+            }
+        }
+        if (!type.startsWith(QLatin1String("image/")))
+            type = QStringLiteral("image/jpeg");
+        const QString prefix = QStringLiteral("data:") + type + QStringLiteral(";base64,");
+        m_text.reserve(prefix.size() + (qMax<qint64>(length, 0) + 2) / 3 * 4);
+        m_text.append(prefix);
+        return true;
+    }
+
+    void refuse()
+    {
+        m_refused = true;
+        m_text = QString();
+        m_pending = QByteArray();
+        m_reply->abort();
+    }
+
+    // Standard Base64 of `size` bytes, padded; only the last call may pass a
+    // size that is not a multiple of three.
+    void append(const char *data, qsizetype size)
+    {
+        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        // Two output characters per 12 input bits.
+        static const std::array<std::array<char16_t, 2>, 4096> pairs = [] {
+            std::array<std::array<char16_t, 2>, 4096> table{};
+            for (uint i = 0; i < 4096; ++i)
+                table[i] = {char16_t(alphabet[i >> 6]), char16_t(alphabet[i & 63])};
+            return table;
+        }();
+        const auto *in = reinterpret_cast<const uchar *>(data);
+        const qsizetype at = m_text.size();
+        m_text.resize(at + (size + 2) / 3 * 4);
+        char16_t *out = reinterpret_cast<char16_t *>(m_text.data()) + at;
+        qsizetype i = 0;
+        for (; i + 3 <= size; i += 3) {
+            const uint group = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | in[i + 2];
+            std::memcpy(out, pairs[group >> 12].data(), 4);
+            std::memcpy(out + 2, pairs[group & 4095].data(), 4);
+            out += 4;
+        }
+        if (i < size) {
+            const uint group = uint(in[i]) << 16 | (i + 1 < size ? uint(in[i + 1]) << 8 : 0);
+            *out++ = char16_t(alphabet[group >> 18]);
+            *out++ = char16_t(alphabet[group >> 12 & 63]);
+            *out++ = i + 1 < size ? char16_t(alphabet[group >> 6 & 63]) : u'=';
+            *out++ = u'=';
+        }
+    }
+
+    QNetworkReply *m_reply;
+    QString m_text;
+    QByteArray m_pending;
+    qint64 m_received = 0;
+    bool m_started = false;
+    bool m_refused = false;
+};
 
 } // namespace
 
@@ -321,33 +423,11 @@ QCoro::Task<std::optional<QString>> BackendClient::fetchImageDataURL(QString sou
     QNetworkRequest request(url);
     request.setTransferTimeout(30 * 1000);
     ReplyPtr reply(networkManager()->get(request));
-    QNetworkReply *raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64 total) {
-        if (received > maxImageBytes || total > maxImageBytes)
-            raw->abort();
-    });
+    // Flow control: the transfer waits while the encoder catches up, so a fast
+    // link never piles the whole body up in memory.
+    reply->setReadBufferSize(1024 * 1024);
+    auto writer = std::make_shared<DataUrlWriter>(reply.get());
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [writer] { writer->take(); });
     co_await reply.get();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299
-        || reply->bytesAvailable() > maxImageBytes)
-        co_return std::nullopt;
-
-    QString type;
-    const QList<QByteArray> pieces = reply->rawHeader("Content-Type").split(';');
-    for (const QByteArray &piece : pieces) {
-        if (!piece.isEmpty()) {
-            type = QString::fromLatin1(piece);
-            break;
-        }
-    }
-    if (!type.startsWith(QLatin1String("image/")))
-        type = QString::fromUtf8("image/jpeg");
-
-    const QString prefix = QString::fromUtf8("data:") + type + QString::fromUtf8(";base64,");
-    QString dataUrl;
-    dataUrl.reserve(prefix.size() + (reply->bytesAvailable() + 2) / 3 * 4);
-    dataUrl.append(prefix);
-    appendBase64(*reply, dataUrl);
-    co_return dataUrl;
+    co_return writer->finish();
 }
