@@ -41,29 +41,28 @@ std::optional<QString> textMember(const QJsonObject &object, QLatin1String key)
     return value.toString();
 }
 
-// A trim of spaces and tabs only: line breaks stay.
-QString trimSpacesAndTabs(const QString &text)
+// `text` without the characters at either end for which `strip` holds.
+template<typename Predicate>
+QString trimEnds(const QString &text, Predicate strip)
 {
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
+    while (begin < end && strip(text.at(begin)))
         ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
+    while (end > begin && strip(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
 }
 
+// A trim of spaces and tabs only: line breaks stay.
+QString trimSpacesAndTabs(const QString &text)
+{
+    return trimEnds(text, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
+}
+
 QString trimQuotes(const QString &text)
 {
-    const auto isQuote = [](QChar c) { return c == u'"' || c == u'\'' || c == u'「' || c == u'」'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isQuote(text.at(begin)))
-        ++begin;
-    while (end > begin && isQuote(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return trimEnds(text, [](QChar c) { return c == u'"' || c == u'\'' || c == u'「' || c == u'」'; });
 }
 
 // A reply that brought no usable HTTP answer: no status at all, or a failure of
