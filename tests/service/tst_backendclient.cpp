@@ -390,6 +390,17 @@ private slots:
         }
     }
 
+    void clientMayGoWhileItsRequestRuns()
+    {
+        Reply slow = Reply::json(200, {{"product", QJsonObject{{"title", "t"}}}});
+        slow.delayMs = 200;
+        service.scriptApi("/collect/product-link", slow);
+        auto client = std::make_unique<BackendClient>();
+        auto pending = client->collectProductLink("u", "T");
+        client.reset();
+        QCOMPARE(run(std::move(pending)).value, std::optional(QJsonObject{{"title", "t"}}));
+    }
+
     void endpointFailuresPassThrough()
     {
         service.scriptApi("/collect/product-link", Reply::raw(404, {}, {}));
