@@ -130,7 +130,9 @@ private slots:
     {
         const QByteArray password = "Plain-Text-Marker-5Xq";
         QCoro::waitFor(store.saveRemembered("13800000003", QString::fromLatin1(password)));
-        QCOMPARE(readBack()->password, password);
+        const auto remembered = readBack();
+        QVERIFY(remembered);
+        QCOMPARE(remembered->password, password);
         QStringList roots{TestSupport::homePath()};
         if (qEnvironmentVariableIsSet("MAVELO_KEYRING_HOME"))
             roots << qEnvironmentVariable("MAVELO_KEYRING_HOME");
