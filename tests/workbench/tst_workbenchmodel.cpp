@@ -685,9 +685,10 @@ import Mavelo
 QtObject {
     required property WorkbenchModel m
     property string summary: [m.productList.length, m.productList[0].title, m.genQueue[0].status,
-        m.shots.length, m.shots[4].sub, m.generated["3"].src, m.newShots.join("+"), m.genHistory[0].images[1],
+        m.shots.length, m.shots[4].sub, (m.generated["3"] || {}).src, m.newShots.join("+"), m.genHistory[0].images[1],
         m.platforms[3].cross, m.keepOptions[2].key, m.posterStyles.length, m.detailModules[0].title,
         m.curShot.label, m.toast === "", m.visualGroupName, m.visualGroupPalette.swatchHexes[0]].join("|")
+    function open() { m.loadProduct(m.productList[0]) }
 }
 )QML", QUrl(QStringLiteral("qrc:/test.qml")));
         std::unique_ptr<QObject> object(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
@@ -697,6 +698,11 @@ QtObject {
         model.setToast(QStringLiteral("hi"));
         model.setPlatform(QStringLiteral("tiktok"));
         QVERIFY(object->property("summary").toString().startsWith(QStringLiteral("1|围栏|done|9|使用场景|")));
+
+        // A row of the list goes back to the model as it is.
+        QVERIFY(QMetaObject::invokeMethod(object.get(), "open"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("o1"));
+        QCOMPARE(model.toast(), QStringLiteral("该商品没有链接，无法采集"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "workbench/model/HexColor.h"
 
+#include "workbench/model/WorkbenchText.h"
+
 #include <limits>
 
 namespace {
@@ -37,21 +39,11 @@ quint64 scanHex(QStringView text)
     return number;
 }
 
-bool isTrimmed(QChar c)
-{
-    return c == QLatin1Char('#') || c == QLatin1Char(' ');
-}
-
 }
 
 QColor colorFromHex(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(text.at(end - 1)))
-        --end;
-    const quint64 number = scanHex(QStringView(text).mid(begin, end - begin));
+    const quint64 number = scanHex(WorkbenchText::trimmedBy(
+        text, [](QChar c) { return c == QLatin1Char('#') || c == QLatin1Char(' '); }));
     return QColor::fromRgb(int((number >> 16) & 0xFF), int((number >> 8) & 0xFF), int(number & 0xFF));
 }

@@ -398,7 +398,7 @@ public:
     static QImage nsImage(const QString &source);
 
     // Switching products and SKU selection.
-    Q_INVOKABLE void loadProduct(const ProductRow &row);
+    Q_INVOKABLE void loadProduct(const ProductRow &clicked);
     Q_INVOKABLE void selectSku(const QString &source);
 
     // Product-selection sheet import (client/import/WorkbenchImport.cpp). The

@@ -4,8 +4,10 @@
 
 #include "workbench/model/WorkbenchText.h"
 
-void WorkbenchModel::loadProduct(const ProductRow &row)
+void WorkbenchModel::loadProduct(const ProductRow &clicked)
 {
+    // A copy: the announcements below may let a view change the list it came from.
+    const ProductRow row = clicked;
     if (m_collecting)
         return;
     setProductListOpen(false);

@@ -18,15 +18,8 @@ bool isSpace(QChar c)
 
 QString trimSpaces(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isSpace(text.at(end - 1)))
-        --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
+    const QStringView trimmed = trimmedBy(text, isSpace);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString leftGraphemes(const QString &text, qsizetype count)

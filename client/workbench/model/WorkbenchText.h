@@ -7,6 +7,16 @@
 // Small text and number rules shared by the workbench's operations.
 namespace WorkbenchText {
 
+// The text without the characters that `strip` accepts at either end.
+template <typename Strip> QStringView trimmedBy(QStringView text, Strip strip)
+{
+    while (!text.isEmpty() && strip(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && strip(text.back()))
+        text.chop(1);
+    return text;
+}
+
 // Removes spaces, tabs and the other Unicode space separators from both ends;
 // line breaks stay.
 QString trimSpaces(const QString &text);
