@@ -230,8 +230,15 @@ void WorkbenchModel::loadDraftFromDisk()
     if (!file.exists())
         return;
     std::optional<Draft> draft;
-    if (file.open(QIODevice::ReadOnly))
-        draft = decodeDraft(file.readAll());
+    if (file.open(QIODevice::ReadOnly)) {
+        // Parsed in place from a mapping where possible: a heavy draft is not
+        // copied into memory first. Our saves replace the file by renaming, so
+        // the mapped file never changes under the parser.
+        const qint64 size = file.size();
+        const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+        draft = decodeDraft(mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
+                                   : file.readAll());
+    }
     if (!draft) {
         m_setAsideUnreadableDraft = true;
         return;
