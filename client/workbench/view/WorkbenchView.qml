@@ -19,6 +19,37 @@ Item {
         onClicked: root.openBilling()
     }
 
+    // Bringing in a product-selection sheet, and the toast that reports it.
+    Row {
+        anchors { top: parent.top; left: parent.left; margins: 16 }
+        spacing: 12
+        Button {
+            objectName: "importButton"
+            text: "导入选品表"
+            onClicked: root.m.importProducts()
+        }
+        Label {
+            objectName: "productCount"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.m.productList.length > 0
+            text: "选品表 " + root.m.productList.length + " 个"
+            color: Theme.sub
+        }
+    }
+
+    Label {
+        objectName: "toast"
+        anchors { bottom: parent.bottom; horizontalCenter: parent.horizontalCenter; bottomMargin: 24 }
+        visible: root.m.toast !== ""
+        text: root.m.toast
+        textFormat: Text.PlainText
+        color: "white"
+        padding: 10
+        leftPadding: 18
+        rightPadding: 18
+        background: Rectangle { color: Theme.ink; radius: height / 2; opacity: 0.9 }
+    }
+
     Button {
         objectName: "versionLine"
         anchors { bottom: parent.bottom; left: parent.left; margins: 16 }
