@@ -410,8 +410,11 @@ Item {
     // ---- Right-hand area with the sign-in card --------------------------
     Item {
         id: rightArea
-        x: showcase.width
-        width: Math.max(360, root.width - showcase.width)
+        // Below 900 wide (the window may be as narrow as 820) the card area
+        // keeps its 360 and covers the showcase's right edge, so the card's
+        // controls are never cut off.
+        x: Math.max(0, Math.min(showcase.width, root.width - 360))
+        width: Math.max(360, root.width - x)
         height: root.height
 
         Rectangle {

@@ -42,8 +42,13 @@ private:
     // Font size in design points (tests run at 96 dpi).
     qreal fontSize(const char *name) const { return item(name)->property("font").value<QFont>().pointSizeF() * 96.0 / 72.0; }
     QColor color(const char *name) const { return item(name)->property("color").value<QColor>(); }
-    // Lets the layouts follow a model change (they settle on the next frame).
-    static void settle() { QTest::qWait(20); }
+    // Lets queued work run, then renders one frame: rendering polishes every
+    // layout first, so sizes and positions are settled however loaded the machine is.
+    void settle()
+    {
+        QTest::qWait(5);
+        (void)view->grabFramebuffer();
+    }
     void click(const char *name)
     {
         settle();
@@ -69,6 +74,7 @@ private slots:
     void states();
     void keySizes();
     void widerWindowKeepsPanelsAndCentresCard();
+    void narrowWindowKeepsTheWholeCard();
     void tabAndModeKeepInputsAndClearToast();
     void eyeAndRememberFollowModel();
     void toastLineIsPlainAndLeavesNoGap();
@@ -239,6 +245,20 @@ void TestLoginView::widerWindowKeepsPanelsAndCentresCard()
     // The brand row stays 44 from the top, the footer 44 from the bottom.
     QCOMPARE(sceneRect("brandRow").top(), 44.0);
     QCOMPARE(sceneRect("beforeAfter").width(), 452.0);
+}
+
+void TestLoginView::narrowWindowKeepsTheWholeCard()
+{
+    // The window may be narrower than the two panels (860 minimum, 820 on a
+    // small screen): the card area keeps its width and covers the showcase's edge.
+    for (int width : {860, 820}) {
+        view->resize(width, 680);
+        settle();
+        const QRectF card = sceneRect("card");
+        QCOMPARE(card.width(), 360.0);
+        QVERIFY2(card.right() <= width, qPrintable(QString::number(card.right())));
+        QCOMPARE(card.center().x(), width - 180.0);
+    }
 }
 
 void TestLoginView::tabAndModeKeepInputsAndClearToast()
