@@ -450,8 +450,8 @@ var MaveloPromptTemplates = (function () {
         text: '用细线尺寸标注线标出长、宽、高（服饰标出衣长、胸围等关键尺码），配一个简洁的参数小表'
       },
       en: {
-        name: 'size and specification image',
-        goal: 'shows the exact size and specifications so shoppers buy the right one and do not return it',
+        name: 'size and dimensions image',
+        goal: 'shows the exact size and dimensions so shoppers buy the right one and do not return it',
         composition: 'the whole product straight-on or at a standard three-quarter view, neatly placed on a clean light background with generous space; one familiar object may sit beside it for scale',
         light: 'even, soft studio light, light shadows, clear edges for annotation',
         text: 'thin dimension lines mark length, width and height (for apparel: length, chest and other key measurements), with a small clean spec table'
@@ -620,7 +620,7 @@ var MaveloPromptTemplates = (function () {
       },
       en: {
         name: 'detail-page size section',
-        goal: 'the size section: specifications at a glance',
+        goal: 'the size section: dimensions and parameters at a glance',
         composition: 'the product shown straight-on or flat-laid on a clean light background with room for annotations, optionally a reference object',
         light: 'even, soft flat light, clean edges',
         text: 'thin dimension lines and a small spec table, neatly aligned'
