@@ -1,5 +1,6 @@
 #include "signin/CoverPicture.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -16,8 +17,15 @@ void CoverPicture::setSource(const QUrl &source)
     if (source == m_source)
         return;
     m_source = source;
-    const QString path = QQmlFile::urlToLocalFileOrQrc(source);
-    m_picture = path.isEmpty() ? QImage() : QImage(path);
+    // Only the header is read here; the picture is decoded when it is first
+    // painted, at the size it is shown (see paint).
+    m_path = QQmlFile::urlToLocalFileOrQrc(source);
+    m_pictureSize = {};
+    if (!m_path.isEmpty()) {
+        QImageReader reader(m_path);
+        if (reader.canRead())
+            m_pictureSize = reader.size();
+    }
     m_scaled = {};
     emit sourceChanged();
     update();
@@ -71,23 +79,36 @@ void CoverPicture::paint(QPainter *painter)
 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_picture.isNull()) {
-        painter->fillPath(clip, m_fallbackColor);
-        return;
-    }
     // Scale to cover the box, cut the excess evenly on both sides, and fill
     // the clip shape with the result (a filled path keeps its edges smooth).
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (box.size() * ratio).toSize();
-    if (m_scaled.size() != pixels) {
-        const QSizeF picture = m_picture.size();
-        const qreal scale = std::max(box.width() / picture.width(), box.height() / picture.height());
-        const QSizeF shown(box.width() / scale, box.height() / scale);
-        const QRect sourceRect(QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2).toPoint(),
-                               shown.toSize());
-        m_scaled = m_picture.copy(sourceRect).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (hasPicture() && !pixels.isEmpty() && m_scaled.size() != pixels)
+        m_scaled = decodeCovering(pixels);
+    if (m_scaled.isNull()) {
+        painter->fillPath(clip, m_fallbackColor);
+        return;
     }
     QBrush brush(m_scaled);
     brush.setTransform(QTransform::fromTranslate(box.left(), box.top()).scale(1 / ratio, 1 / ratio));
     painter->fillPath(clip, brush);
+}
+
+QImage CoverPicture::decodeCovering(QSize pixels) const
+{
+    // The reader decodes only the visible part and scales it while decoding
+    // (a JPEG is scaled down in its own transform), so a large picture never
+    // exists in memory at full size.
+    const QSizeF picture = m_pictureSize;
+    const qreal scale = std::max(pixels.width() / picture.width(), pixels.height() / picture.height());
+    const QSizeF shown(pixels.width() / scale, pixels.height() / scale);
+    const QRect sourceRect(QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2).toPoint(),
+                           shown.toSize());
+    QImageReader reader(m_path);
+    reader.setClipRect(sourceRect);
+    reader.setScaledSize(pixels);
+    QImage image = reader.read();
+    if (!image.isNull() && image.size() != pixels)
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }

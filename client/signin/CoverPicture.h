@@ -25,7 +25,7 @@ public:
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl &source);
-    bool hasPicture() const { return !m_picture.isNull(); }
+    bool hasPicture() const { return m_pictureSize.isValid() && !m_pictureSize.isEmpty(); }
     QColor fallbackColor() const { return m_fallbackColor; }
     void setFallbackColor(const QColor &color);
     qreal leftRadius() const { return m_leftRadius; }
@@ -40,9 +40,12 @@ signals:
     void lookChanged();
 
 private:
+    QImage decodeCovering(QSize pixels) const;
+
     QUrl m_source;
-    QImage m_picture;
-    QImage m_scaled; // the visible part at the item's pixel size
+    QString m_path;      // the picture's file (or resource) path
+    QSize m_pictureSize; // its full size, invalid when it cannot be read
+    QImage m_scaled;     // the visible part at the item's pixel size
     QColor m_fallbackColor = Qt::lightGray;
     qreal m_leftRadius = 0;
     qreal m_rightRadius = 0;
