@@ -1,6 +1,7 @@
 #include "app/MaveloAIApplication.h"
 
 #include "app/AppDelegate.h"
+#include "app/DeferredIconStyle.h"
 #include "app/TerminationSignals.h"
 
 #include <exception>
@@ -16,6 +17,7 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("mavelo-ai"));
     setApplicationDisplayName(QStringLiteral("映岚 AI"));
     setApplicationVersion(AppDelegate::appVersion());
+    setStyle(new DeferredIconStyle);
 }
 
 bool MaveloAIApplication::notify(QObject *receiver, QEvent *event)
