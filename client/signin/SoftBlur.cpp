@@ -15,6 +15,11 @@ void boxPass(QImage &image, int radius, bool horizontal)
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto *bits = reinterpret_cast<QRgb *>(image.bits());
     std::vector<QRgb> line(static_cast<size_t>(inner));
+    // Every sum lies in 0 … 255 · window: look the means up instead of
+    // dividing four times for every pixel.
+    std::vector<uchar> mean(size_t(255 * window + 1));
+    for (size_t sum = 0; sum < mean.size(); ++sum)
+        mean[sum] = uchar(sum / size_t(window));
     for (int o = 0; o < outer; ++o) {
         QRgb *first = horizontal ? bits + o * stride : bits + o;
         const qsizetype step = horizontal ? 1 : stride;
@@ -31,7 +36,7 @@ void boxPass(QImage &image, int radius, bool horizontal)
         for (int i = -radius; i <= radius; ++i)
             add(i, 1);
         for (int i = 0; i < inner; ++i) {
-            first[i * step] = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+            first[i * step] = qRgba(mean[size_t(sum[1])], mean[size_t(sum[2])], mean[size_t(sum[3])], mean[size_t(sum[0])]);
             add(i + radius + 1, 1);
             add(i - radius, -1);
         }
