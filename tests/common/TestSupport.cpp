@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -53,6 +55,18 @@ void wipeClientState()
     QDir(clientFolderPath()).removeRecursively();
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).removeRecursively();
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+void finishNetwork()
+{
+    const auto managers = qApp->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkAccessManager *manager : managers) {
+        manager->clearConnectionCache();
+        QTest::qWait(20);
+        delete manager;
+    }
+    // The managers' worker threads delete their last objects on their way out.
+    QTest::qWait(managers.isEmpty() ? 0 : 50);
 }
 
 QStringList logLines()

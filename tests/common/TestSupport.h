@@ -19,6 +19,10 @@ QString clientFolderPath();
 // Removes the client folder and the settings file, for a test that needs a first launch.
 void wipeClientState();
 
+// Ends the process's network managers while the event loop can still run, so
+// their worker threads finish and free their connections before exit.
+void finishNetwork();
+
 // Every line of the client log (without the final empty piece).
 QStringList logLines();
 
@@ -38,5 +42,7 @@ QStringList logEvents();
         app.setAttribute(Qt::AA_Use96Dpi, true);                                      \
         TestObject tc;                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                    \
-        return QTest::qExec(&tc, argc, argv);                                         \
+        const int status = QTest::qExec(&tc, argc, argv);                             \
+        TestSupport::finishNetwork();                                                 \
+        return status;                                                                \
     }
