@@ -58,7 +58,8 @@ double importOnce(const QString &path, long long *rows)
 {
     QElapsedTimer timer;
     timer.start();
-    const auto merged = ImportParser::merge({}, ImportParser::parseFile(path));
+    ImportParser::ReadBudget budget;
+    const auto merged = ImportParser::merge({}, ImportParser::parseFile(path, budget));
     const double ms = timer.nsecsElapsed() / 1e6;
     *rows = merged.list.size();
     return ms;

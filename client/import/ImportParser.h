@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TextRules.h"
 #include "import/ImportError.h"
 #include "import/ProductRow.h"
 
@@ -18,10 +19,25 @@
 // Readers of product-selection sheets (.xlsx, .csv, .txt) and the merge of
 // their rows into the product list. Stateless; everything runs on the caller's
 // thread. The readers raise ImportError with a message for the user.
+//
+// Files: ImportParser.cpp (the fields), ImportText.cpp (the text reader),
+// ImportZip.cpp and ImportSheet.cpp (the workbook reader), ImportFile.cpp (a
+// picked file to its reader), ImportMerge.cpp (the merge).
 namespace ImportParser {
 
-// Sheet files are read whole; larger ones are refused.
-inline constexpr qint64 maxFileBytes = qint64(100) * 1024 * 1024;
+// One import reads at most this many bytes, all picked files together; sheet
+// files are read whole.
+inline constexpr qint64 maxImportBytes = qint64(100) * 1024 * 1024;
+
+// What one import may read: each file that parseFile reads counts against the
+// limit; a refused file counts nothing.
+struct ReadBudget
+{
+    qint64 limit = maxImportBytes;
+    qint64 used = 0;
+
+    qint64 left() const { return limit - used; }
+};
 
 // The nine field names in the column order of a sheet without a header row.
 const QStringList &fieldOrder();
@@ -40,9 +56,10 @@ QList<ProductRow> parseText(QStringView text);
 QList<ProductRow> parseXlsx(QByteArrayView bytes); // throws ImportError
 
 // Reads one picked sheet file whole and hands it to the reader its extension
-// calls for. An unreadable file gives no rows; a file over maxFileBytes and a
-// broken workbook raise ImportError.
-QList<ProductRow> parseFile(const QString &path); // throws ImportError
+// calls for. An unreadable file gives no rows; a file larger than the budget
+// (alone, or with what the budget already holds) and a broken workbook raise
+// ImportError.
+QList<ProductRow> parseFile(const QString &path, ReadBudget &budget); // throws ImportError
 
 struct MergeResult
 {
@@ -59,7 +76,7 @@ MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &in
 // --- building blocks of the readers, open to tests and fuzzers ---
 
 // Removes Unicode space separators and tabs at both ends; line breaks stay.
-QStringView trimSpaces(QStringView text);
+using TextRules::trimSpaces;
 
 // UTF-8 with every invalid sequence replaced by U+FFFD; a byte order mark stays.
 QString decodeUtf8(QByteArrayView bytes);

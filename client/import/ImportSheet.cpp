@@ -494,7 +494,7 @@ QList<ProductRow> parseXlsx(QByteArrayView bytes)
         std::array<QString, fieldCount> values;
         for (const auto &[column, field] : keys) {
             if (column < row.length)
-                values[field] = trimSpaces(row.cell(column)).toString();
+                values[field] = trimSpaces(row.cell(column));
         }
         if (!values[0].isEmpty() && !values[1].isEmpty())
             products.append(rowFrom(values));
@@ -506,7 +506,7 @@ QList<ProductRow> parseXlsx(QByteArrayView bytes)
         }
         firstRow = false;
         for (const auto &[column, text] : row.cells) {
-            const auto field = labelFields().constFind(trimSpaces(text).toString());
+            const auto field = labelFields().constFind(trimSpaces(text));
             if (field != labelFields().cend())
                 keys.emplace_back(column, *field);
         }

@@ -1,38 +1,34 @@
 // The workbench's sheet import: pick sheets, read each with its reader, merge
 // the rows into the product list, open the list, report and save the draft.
 
-#include "import/DialogImportFilePicker.h"
+#include "app/FileDialogs.h"
 #include "import/ImportParser.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QPointer>
 
-void WorkbenchModel::setImportFilePicker(ImportFilePicker *picker)
-{
-    const auto current = findChildren<ImportFilePicker *>(QString(), Qt::FindDirectChildrenOnly);
-    for (ImportFilePicker *old : current) {
-        if (old != picker)
-            delete old;
-    }
-    if (picker)
-        picker->setParent(this);
-}
-
 void WorkbenchModel::importProducts()
 {
-    auto *picker = findChild<ImportFilePicker *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!picker)
-        picker = new DialogImportFilePicker(this);
+    FileDialogs::OpenRequest request;
+    request.title = QStringLiteral("导入选品表");
+    request.nameFilter = QStringLiteral("选品表 (*.xlsx *.txt *.csv)");
+    request.acceptLabel = QStringLiteral("导入选品表");
+    request.multiple = true;
     const QPointer<WorkbenchModel> self(this);
-    const std::optional<QStringList> files = picker->pickSheets();
+    const std::optional<QStringList> files = FileDialogs::current().openFiles(request);
     if (!self || !files)
         return;
 
+    // All picked files together stay within one budget: a run never holds more
+    // than the limit of sheet bytes, however many files were picked.
+    ImportParser::ReadBudget budget;
+    if (m_importByteLimit)
+        budget.limit = *m_importByteLimit;
     QList<ProductRow> collected;
     QString kept; // the first failed sheet's message
     for (const QString &path : *files) {
         try {
-            collected += ImportParser::parseFile(path);
+            collected += ImportParser::parseFile(path, budget);
         } catch (const ImportError &error) {
             if (kept.isEmpty())
                 kept = error.msg;

@@ -1,6 +1,7 @@
 #include "service/BackendClient.h"
 
 #include "BuildInfo.h"
+#include "app/TextRules.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -52,12 +53,6 @@ QString trimEnds(const QString &text, Predicate strip)
     while (end > begin && strip(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
-}
-
-// A trim of spaces and tabs only: line breaks stay.
-QString trimSpacesAndTabs(const QString &text)
-{
-    return trimEnds(text, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
 QString trimQuotes(const QString &text)
@@ -406,7 +401,7 @@ QCoro::Task<QJsonObject> BackendClient::orderRequest(QString id, QString tail, Q
 
 QCoro::Task<std::optional<QString>> BackendClient::fetchImageDataURL(QString source) const
 {
-    QString text = trimSpacesAndTabs(source);
+    QString text = TextRules::trimSpaces(source);
     if (text.startsWith(QLatin1String("data:")))
         co_return text;
     if (text.startsWith(QLatin1String("//")))

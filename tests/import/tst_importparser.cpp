@@ -20,6 +20,7 @@ const QString noSheet = QStringLiteral("未找到工作表内容（xl/worksheets
 const QString noSharedStrings = QStringLiteral("未找到共享字符串表（xl/sharedStrings.xml）");
 const QString badSharedIndex = QStringLiteral("共享字符串索引无效（xl/sharedStrings.xml）");
 const QString tooLarge = QStringLiteral("文件超过 100 MB，暂不支持导入；请拆分后再导入。");
+const QString tooMuch = QStringLiteral("所选文件合计超过 100 MB，超出的文件未导入；请分批导入。");
 
 // The error message of a call, or "" when it succeeds.
 template<typename F>
@@ -252,6 +253,11 @@ void TestImportParser::zipMessages_data()
     QTest::newRow("local header past the end") << withU32(good, sheetRecord + 42, quint32(good.size() - 10))
                                                << badLocalHeader;
     QTest::newRow("deflated") << inlineWorkbook(productTable(1, true), true) << compressed;
+    QTest::newRow("deflated sheet, the other members stored")
+        << zip({{"xl/workbook.xml", "<workbook/>"},
+                {"xl/sharedStrings.xml", "<sst><si><t>x</t></si></sst>"},
+                {"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c><v>1</v></c></row>)"), true}})
+        << compressed;
     QTest::newRow("stored sheet, deflated shared strings")
         << zip({{"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c t="s"><v>0</v></c><c><v>1</v></c></row>)")},
                 {"xl/sharedStrings.xml", "<sst><si><t>x</t></si></sst>", true}})
@@ -513,34 +519,42 @@ void TestImportParser::columns()
 void TestImportParser::files()
 {
     QTemporaryDir dir;
+    ImportParser::ReadBudget budget;
+    const auto parse = [&](const QString &name) { return ImportParser::parseFile(dir.filePath(name), budget); };
     const auto write = [&](const QString &name, const QByteArray &bytes) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
     write(QStringLiteral("upper.XLSX"), inlineWorkbook(productTable(2, true)));
-    QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("upper.XLSX"))).size(), 2);
+    QCOMPARE(parse(QStringLiteral("upper.XLSX")).size(), 2);
 
     // A ZIP container named .csv goes to the text reader.
     write(QStringLiteral("zip.csv"), inlineWorkbook(productTable(2, true)));
-    QCOMPARE(errorOf([&] { QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("zip.csv"))).size(), 0); }),
+    QCOMPARE(errorOf([&] { QCOMPARE(parse(QStringLiteral("zip.csv")).size(), 0); }),
              QString());
 
     // Invalid UTF-8 becomes U+FFFD and the line still reads.
     write(QStringLiteral("latin.txt"), "caf\xe9,1,l,i,p,s,r,h,g\n");
-    QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("latin.txt"))).value(0).title,
+    QCOMPARE(parse(QStringLiteral("latin.txt")).value(0).title,
              QStringLiteral("caf\ufffd"));
 
-    QCOMPARE(ImportParser::parseFile(dir.filePath(QStringLiteral("missing.csv"))).size(), 0);
+    QCOMPARE(parse(QStringLiteral("missing.csv")).size(), 0);
 
-    // Refused by size before reading; a file of exactly the limit is read.
-    QFile big(dir.filePath(QStringLiteral("big.xlsx")));
-    QVERIFY(big.open(QIODevice::WriteOnly));
-    QVERIFY(big.resize(ImportParser::maxFileBytes + 1));
-    big.close();
-    QCOMPARE(errorOf([&] { ImportParser::parseFile(big.fileName()); }), tooLarge);
-    QVERIFY(big.resize(ImportParser::maxFileBytes));
-    QCOMPARE(errorOf([&] { ImportParser::parseFile(big.fileName()); }), noEocd);
+    // The budget: a file alone over the limit, a file over what is left, a
+    // file of exactly what is left. Refused files take nothing from it.
+    write(QStringLiteral("a.txt"), QByteArray(100, ' '));
+    write(QStringLiteral("b.txt"), QByteArray(101, ' '));
+    budget = ImportParser::ReadBudget{200};
+    QCOMPARE(errorOf([&] { parse(QStringLiteral("b.txt")); }), QString());
+    QCOMPARE(budget.used, 101);
+    QCOMPARE(errorOf([&] { parse(QStringLiteral("b.txt")); }), tooMuch);
+    QCOMPARE(budget.used, 101);
+    budget = ImportParser::ReadBudget{100};
+    QCOMPARE(errorOf([&] { parse(QStringLiteral("b.txt")); }), tooLarge);
+    QCOMPARE(errorOf([&] { parse(QStringLiteral("a.txt")); }), QString());
+    QCOMPARE(budget.used, 100);
+    QCOMPARE(errorOf([&] { parse(QStringLiteral("latin.txt")); }), tooMuch);
 }
 
 MAVELO_TEST_MAIN(TestImportParser)

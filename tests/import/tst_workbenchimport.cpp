@@ -1,28 +1,35 @@
 #include "SheetFixtures.h"
 #include "TestSupport.h"
-#include "import/DialogImportFilePicker.h"
+#include "app/FileDialogs.h"
 #include "import/ImportParser.h"
 #include "workbench/model/WorkbenchModel.h"
 
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace SheetFixtures;
 
 namespace {
 
-// Answers with fixed files, or cancels, without a dialog.
-class FixedPicker : public ImportFilePicker
+// Answers open requests with fixed files, or cancels, without a dialog, and
+// keeps the last request.
+class FixedDialogs : public FileDialogs
 {
 public:
-    explicit FixedPicker(std::optional<QStringList> files) : files(std::move(files)) {}
-    std::optional<QStringList> pickSheets() override { return files; }
+    explicit FixedDialogs(std::optional<QStringList> files) : files(std::move(files)) { setCurrent(this); }
+    ~FixedDialogs() override { setCurrent(nullptr); }
 
-private:
+    std::optional<QStringList> openFiles(const OpenRequest &request) override
+    {
+        asked = request;
+        return files;
+    }
+    std::optional<QString> saveFile(const SaveRequest &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const FolderRequest &) override { return std::nullopt; }
+
     std::optional<QStringList> files;
+    std::optional<OpenRequest> asked;
 };
 
 ProductRow row(const QString &offerId, const QString &title)
@@ -57,11 +64,12 @@ private slots:
     void init();
     void importRun_data();
     void importRun();
-    void dialog();
+    void openRequest();
 
 private:
     QTemporaryDir dir;
     QString file(const QString &name) const { return dir.filePath(name); }
+    static constexpr int importLimit = 4096;
 };
 
 void TestWorkbenchImport::initTestCase()
@@ -82,9 +90,9 @@ void TestWorkbenchImport::initTestCase()
     write(QStringLiteral("deflated.xlsx"), inlineWorkbook(productTable(2, true), true));
     write(QStringLiteral("short.xlsx"), "PK");
     write(QStringLiteral("empty.txt"), "only,a,few,fields\n");
-    QFile big(file(QStringLiteral("big.csv")));
-    QVERIFY(big.open(QIODevice::WriteOnly));
-    QVERIFY(big.resize(ImportParser::maxFileBytes + 1));
+    // Against the test's limit of importLimit bytes per import.
+    write(QStringLiteral("big.csv"), QByteArray(importLimit + 1, ' '));
+    write(QStringLiteral("third.csv"), "H,8,l,i,p,s,r,h,g\n" + QByteArray(importLimit / 3, ' '));
 }
 
 void TestWorkbenchImport::init()
@@ -119,6 +127,12 @@ void TestWorkbenchImport::importRun_data()
     QTest::newRow("a file over the limit is refused, the others read")
         << QStringList{"big.csv", "two.csv"} << QStringList{"1:A", "2:B", "4:D", "5:E"}
         << QStringLiteral("已导入 2 个新产品；文件超过 100 MB，暂不支持导入；请拆分后再导入。") << true;
+    // Each file fits, all four together do not: the limit holds for the import.
+    QTest::newRow("files past the limit together: the rest is refused")
+        << QStringList{"third.csv", "third.csv", "two.csv", "third.csv"}
+        << QStringList{"1:A", "2:B", "8:H", "4:D", "5:E"}
+        << QStringLiteral("已导入 3 个新产品，更新 1 个；所选文件合计超过 100 MB，超出的文件未导入；请分批导入。")
+        << true;
     QTest::newRow("cancelled") << QStringList{} << before << QStringLiteral("earlier") << false;
 }
 
@@ -137,7 +151,8 @@ void TestWorkbenchImport::importRun()
         for (const QString &name : files)
             picked->append(file(name));
     }
-    model.setImportFilePicker(new FixedPicker(picked));
+    FixedDialogs dialogs(picked);
+    model.setImportByteLimit(importLimit);
 
     QSignalSpy listChanged(&model, &WorkbenchModel::productListChanged);
     model.importProducts();
@@ -157,34 +172,16 @@ void TestWorkbenchImport::importRun()
     }
 }
 
-void TestWorkbenchImport::dialog()
+void TestWorkbenchImport::openRequest()
 {
-    const QString csvPath = file(QStringLiteral("two.csv"));
-    for (const bool accept : {false, true}) {
-        DialogImportFilePicker picker;
-        bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            seen = true;
-            QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
-            QCOMPARE(dialog->labelText(QFileDialog::Accept), QStringLiteral("导入选品表"));
-            QCOMPARE(dialog->nameFilters().join(u';'), QStringLiteral("选品表 (*.xlsx *.txt *.csv)"));
-            if (!accept) {
-                dialog->reject();
-                return;
-            }
-            dialog->setDirectory(dir.path());
-            dialog->selectFile(csvPath);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        const std::optional<QStringList> files = picker.pickSheets();
-        QVERIFY(seen);
-        if (accept)
-            QCOMPARE(files, QStringList{csvPath});
-        else
-            QCOMPARE(files, std::nullopt);
-    }
+    WorkbenchModel model;
+    FixedDialogs dialogs(std::nullopt);
+    model.importProducts();
+    QVERIFY(dialogs.asked);
+    QCOMPARE(dialogs.asked->title, QStringLiteral("导入选品表"));
+    QCOMPARE(dialogs.asked->acceptLabel, QStringLiteral("导入选品表"));
+    QCOMPARE(dialogs.asked->nameFilter, QStringLiteral("选品表 (*.xlsx *.txt *.csv)"));
+    QVERIFY(dialogs.asked->multiple);
 }
 
 MAVELO_TEST_MAIN(TestWorkbenchImport)

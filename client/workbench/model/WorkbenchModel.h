@@ -25,8 +25,6 @@
 #include <qcorotask.h>
 #include <optional>
 
-class ImportFilePicker;
-
 // The workbench's one state object: every setting, text, image, result list,
 // mode and busy flag the workbench page shows. Created once at launch and kept
 // for the life of the process, on the main thread.
@@ -401,10 +399,12 @@ public:
     Q_INVOKABLE void loadProduct(const ProductRow &clicked);
     Q_INVOKABLE void selectSku(const QString &source);
 
-    // Product-selection sheet import (client/import/WorkbenchImport.cpp). The
-    // model takes the picker; without one it opens a file dialog.
+    // Product-selection sheet import (client/import/WorkbenchImport.cpp): the
+    // sheets come from FileDialogs::current().
     Q_INVOKABLE void importProducts();
-    void setImportFilePicker(ImportFilePicker *picker);
+    // The bytes one import may read, all picked files together (100 MiB unless
+    // set; tests set a small limit).
+    void setImportByteLimit(qint64 bytes) { m_importByteLimit = bytes; }
 
     // Product-link collection.
     Q_INVOKABLE void collect();
@@ -597,4 +597,5 @@ private:
     // Set when the draft at launch existed but could not be read: it is moved
     // aside before the first save so the save does not overwrite it.
     bool m_setAsideUnreadableDraft = false;
+    std::optional<qint64> m_importByteLimit; // none: ImportParser::maxImportBytes
 };

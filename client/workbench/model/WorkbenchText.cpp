@@ -7,21 +7,6 @@
 
 namespace WorkbenchText {
 
-namespace {
-
-bool isSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-}
-
-QString trimSpaces(const QString &text)
-{
-    const QStringView trimmed = trimmedBy(text, isSpace);
-    return trimmed.size() == text.size() ? text : trimmed.toString();
-}
-
 QString leftGraphemes(const QString &text, qsizetype count)
 {
     if (count <= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TextRules.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -19,7 +21,7 @@ template <typename Strip> QStringView trimmedBy(QStringView text, Strip strip)
 
 // Removes spaces, tabs and the other Unicode space separators from both ends;
 // line breaks stay.
-QString trimSpaces(const QString &text);
+using TextRules::trimSpaces;
 
 // The first `count` characters as the user sees them (grapheme clusters), so a
 // cut never splits a surrogate pair or a combining sequence.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Text rules the whole client shares.
+namespace TextRules {
+
+// A space or a tab: the horizontal tab and every Unicode space separator (the
+// no-break and the ideographic space included). Line breaks are not spaces here.
+bool isSpaceOrTab(QChar c);
+
+// The text without spaces and tabs at either end; line breaks stay (unlike
+// QString::trimmed(), which removes them too).
+QStringView trimSpaces(QStringView text);
+QString trimSpaces(const QString &text);
+
+// The decimal text of a JSON number: an integral number as plain digits,
+// without fraction or exponent, however large (1e20 gives 21 digits); any
+// other number in its shortest round-tripping form ("1.5", "1e-07").
+QString numberText(double value);
+
+}

@@ -1,0 +1,72 @@
+// The text reader: .txt and .csv sheets, one product per line, the title first
+// and eight fixed comma-separated fields at the end of the line.
+
+#include "import/ImportParser.h"
+
+#include <QStringDecoder>
+
+namespace ImportParser {
+
+namespace {
+
+// Keeps a line when it has a title and an offer ID.
+void keepRow(QList<ProductRow> &rows, const std::array<QString, 9> &values)
+{
+    if (!values[0].isEmpty() && !values[1].isEmpty())
+        rows.append(rowFrom(values));
+}
+
+void readTextLine(QStringView line, QList<ProductRow> &rows)
+{
+    line = trimSpaces(line);
+    if (line.isEmpty())
+        return;
+    // The last eight fields are fixed; everything before them is the title.
+    qsizetype commas[8];
+    int found = 0;
+    for (qsizetype i = line.size() - 1; i >= 0 && found < 8; --i) {
+        if (line[i] == u',')
+            commas[found++] = i;
+    }
+    if (found < 8)
+        return;
+    std::array<QString, 9> values;
+    values[0] = trimSpaces(line.first(commas[7])).toString();
+    for (int field = 1; field <= 8; ++field) {
+        const qsizetype begin = commas[8 - field] + 1;
+        const qsizetype end = field == 8 ? line.size() : commas[7 - field];
+        values[field] = trimSpaces(line.sliced(begin, end - begin)).toString();
+    }
+    keepRow(rows, values);
+}
+
+}
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    // QString::fromUtf8() would drop a leading byte order mark.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QList<ProductRow> parseText(QStringView text)
+{
+    QList<ProductRow> rows;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype lineFeed = text.indexOf(u'\n', pos);
+        QStringView line = text.sliced(pos, (lineFeed < 0 ? text.size() : lineFeed) - pos);
+        // CR LF ends a line like LF; a carriage return alone stays in its line.
+        if (lineFeed >= 0 && line.endsWith(u'\r'))
+            line.chop(1);
+        readTextLine(line, rows);
+        if (lineFeed < 0)
+            break;
+        pos = lineFeed + 1;
+    }
+    return rows;
+}
+
+}
