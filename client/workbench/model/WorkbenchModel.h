@@ -146,6 +146,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString skuSelectedPrice READ skuSelectedPrice NOTIFY skuSelectedMetaChanged)
     Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
     Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
+    Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
 
 public:
     explicit WorkbenchModel(QObject *parent = nullptr);
@@ -409,6 +410,48 @@ public:
     // Product-link collection.
     Q_INVOKABLE void collect();
     QCoro::Task<bool> collectURLAsync(QString link);
+
+    // ---- Detail page and product videos (client/workbench/content) ----
+    // The JSON object inside a reply of the text endpoint: code fences are
+    // removed, then the text from the first "{" to the last "}" must parse as
+    // one object. Nothing otherwise. Shared by the detail plan and listing copy.
+    static std::optional<QJsonObject> parseJSONObject(const QString &text);
+    // The non-blank texts of a plan reply's "modules" object, by key (any key);
+    // nothing when there is none.
+    static std::optional<QMap<QString, QString>> parsePlanModules(const QString &text);
+    // A module's brief: its plan line when not blank, else its fixed sentence.
+    Q_INVOKABLE QString detailBrief(const QString &key) const;
+    // The plan prompt: of the plan button, or (`forSetRun`) of the set run.
+    QString detailPlanPrompt(bool forSetRun) const;
+    // The selling-point text of a video prompt: the first four points, else `proof`.
+    Q_INVOKABLE QString videoPointsText() const;
+    // The image-to-video prompt for a product.
+    Q_INVOKABLE QString buildVideoI2VPrompt(const QString &name, const QString &points) const;
+    // A data-URL picture letterboxed to a video aspect ("9:16", "1:1", "16:9")
+    // as a PNG data URL, never scaled; the source unchanged when it is no
+    // decodable picture, already fits, or the canvas would pass maxPadPixels.
+    QString padImageToAspect(const QString &source, const QString &aspect) const;
+    static constexpr qint64 maxPadPixels = 40'000'000;
+    bool hasVideoProduct() const { return !videoFrame().isEmpty(); }
+    // The local clock time "HH:mm".
+    static QString clockLabel();
+    // Adds a video at the front of the history: one entry per link, newest
+    // first, at most maxVideoHistory; an empty link adds nothing.
+    void pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source = false);
+    static constexpr qsizetype maxVideoHistory = 30;
+    Q_INVOKABLE void saveSourceVideoToHistory();
+    // Opens a video link in the browser (http and https links with a host only).
+    Q_INVOKABLE void openVideoUrl(const QString &url);
+    Q_INVOKABLE void openVideoResult();
+    Q_INVOKABLE void copyVideoUrl(const QString &url);
+    Q_INVOKABLE void copyVideoResultUrl();
+    // The long detail image: the tiles of detailGen that are data-URL pictures,
+    // each scaled to detailLongWidth and stacked top down on white, as a PNG
+    // data URL; empty when no tile is a picture.
+    Q_INVOKABLE void composeDetailLong();
+    static QImage stackDetailTiles(const QList<QImage> &tiles);
+    static constexpr int detailLongWidth = 800;
+    Q_INVOKABLE void exportDetailLong();
 
 signals:
     void platformChanged();

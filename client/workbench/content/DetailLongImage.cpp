@@ -1,0 +1,93 @@
+// The long detail image: the module pictures stacked into one PNG, and its export.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "app/DesktopServices.h"
+#include "app/FileDialogs.h"
+#include "workbench/model/WorkbenchText.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cmath>
+
+QImage WorkbenchModel::stackDetailTiles(const QList<QImage> &tiles)
+{
+    constexpr double width = detailLongWidth;
+    QList<double> heights;
+    double total = 0;
+    for (const QImage &tile : tiles) {
+        const double height = tile.width() > 0 ? width * tile.height() / tile.width() : width;
+        heights << height;
+        total += height;
+    }
+    if (tiles.isEmpty())
+        return {};
+    // The canvas is whole pixels; the tiles keep their fractional places on it.
+    QImage canvas(int(width), int(std::max<long>(1, std::lround(total))), QImage::Format_RGB32);
+    if (canvas.isNull())
+        return {};
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    double top = 0;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        painter.drawImage(QRectF(0, top, width, heights.at(i)), tiles.at(i));
+        top += heights.at(i);
+    }
+    return canvas;
+}
+
+void WorkbenchModel::composeDetailLong()
+{
+    QList<QImage> tiles;
+    for (const DetailTile &tile : std::as_const(m_detailGen)) {
+        QImage picture = nsImage(tile.src);
+        if (!picture.isNull())
+            tiles << std::move(picture);
+    }
+    if (tiles.isEmpty()) {
+        setDetailLongImage(QString());
+        return;
+    }
+    const QImage canvas = stackDetailTiles(tiles);
+    if (canvas.isNull())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(canvas))
+        return;
+    setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+}
+
+void WorkbenchModel::exportDetailLong()
+{
+    const std::optional<RawImage> raw = rawImageBytes(m_detailLongImage);
+    if (!raw) {
+        setToast(QStringLiteral("还没有详情长图，先生成再导出"));
+        return;
+    }
+    QString namePart = m_productName;
+    namePart.replace(QLatin1Char('/'), QLatin1Char('-'));
+    FileDialogs::SaveRequest request;
+    request.title = QStringLiteral("导出详情长图");
+    request.suggestedName =
+        QStringLiteral("详情长图_") + WorkbenchText::leftGraphemes(namePart, 16) + QStringLiteral(".png");
+    request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
+    const std::optional<QString> path = FileDialogs::current().saveFile(request);
+    if (!path || path->isEmpty())
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(raw->bytes) != raw->bytes.size()
+        || !file.flush()) {
+        setToast(QStringLiteral("导出失败"));
+        return;
+    }
+    file.close();
+    setToast(QStringLiteral("详情长图已导出"));
+    DesktopServices::current().revealFile(*path);
+}

@@ -1,0 +1,78 @@
+// Detail-page planning: the plan prompt, the plan requests and the module briefs.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "workbench/model/WorkbenchText.h"
+
+namespace {
+
+bool isBlank(const QString &text)
+{
+    return WorkbenchText::trimSpaces(text).isEmpty();
+}
+
+const QString &planReplyTemplate()
+{
+    static const QString text = QString::fromUtf8(
+        R"json({"subject":"商品主体一句话","style":"视觉风格一句话","modules":{"detailHero":"首屏海报画面要点一句话","detailSelling":"卖点图画面要点(点名2-4个具体卖点)","detailMaterial":"材质图画面要点(点名材质)","detailScene":"场景图画面要点(点名1-2个具体场景)","detailSize":"尺寸图画面要点"}})json");
+    return text;
+}
+
+}
+
+std::optional<QMap<QString, QString>> WorkbenchModel::parsePlanModules(const QString &text)
+{
+    const std::optional<QJsonObject> reply = parseJSONObject(text);
+    if (!reply)
+        return std::nullopt;
+    const QJsonValue modules = reply->value(QLatin1String("modules"));
+    if (!modules.isObject())
+        return std::nullopt;
+    QMap<QString, QString> plan;
+    const QJsonObject object = modules.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it.value().isString() && !isBlank(it.value().toString()))
+            plan.insert(it.key(), it.value().toString());
+    }
+    if (plan.isEmpty())
+        return std::nullopt;
+    return plan;
+}
+
+QString WorkbenchModel::detailBrief(const QString &key) const
+{
+    const auto entry = m_detailPlan.constFind(key);
+    if (entry != m_detailPlan.constEnd() && !isBlank(*entry))
+        return *entry;
+    QString basis = points().join(QStringLiteral("、"));
+    if (basis.isEmpty())
+        basis = m_proof;
+    if (key == QLatin1String("detailHero"))
+        return QStringLiteral("突出商品整体形象与核心价值：") + basis;
+    if (key == QLatin1String("detailSelling"))
+        return QStringLiteral("可视化核心卖点：") + basis;
+    if (key == QLatin1String("detailMaterial"))
+        return QStringLiteral("特写商品材质与工艺细节，传达品质感");
+    if (key == QLatin1String("detailScene"))
+        return QStringLiteral("展示真实使用画面，有生活气息");
+    if (key == QLatin1String("detailSize"))
+        return QStringLiteral("规整平铺展示，便于后期标注尺寸");
+    return {};
+}
+
+QString WorkbenchModel::detailPlanPrompt(bool forSetRun) const
+{
+    QStringList lines;
+    lines << (forSetRun ? QStringLiteral("你是资深淘宝详情页策划。根据商品信息完成规划，只返回 JSON（不要任何解释、不要 markdown 代码块）：")
+                        : QStringLiteral("你是资深淘宝详情页策划。根据商品信息完成规划，只返回 JSON（不要解释、不要 markdown 代码块）："));
+    lines << planReplyTemplate();
+    lines << (forSetRun ? QStringLiteral("要求：要点具体到这个商品，不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。")
+                        : QStringLiteral("要求：要点具体到这个商品、不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。"));
+    lines << QStringLiteral("商品：") + (m_title.isEmpty() ? m_productName : m_title);
+    const QStringList all = points();
+    const QStringList used = forSetRun ? all.mid(0, 4) : all;
+    lines << QStringLiteral("卖点：") + (used.isEmpty() ? m_proof : used.join(QStringLiteral("、")));
+    if (forSetRun && m_shopPreset == QLatin1String("lunebo"))
+        lines << QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。");
+    return lines.join(QLatin1Char('\n'));
+}

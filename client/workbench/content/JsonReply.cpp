@@ -1,0 +1,24 @@
+// Reading the JSON object out of a reply of the text endpoint.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+std::optional<QJsonObject> WorkbenchModel::parseJSONObject(const QString &text)
+{
+    // The model often wraps its answer in a Markdown code fence, and may talk
+    // before or after it: only the text from the first "{" to the last "}" counts.
+    QString cleaned = text;
+    cleaned.remove(QStringLiteral("```json"));
+    cleaned.remove(QStringLiteral("```"));
+    const qsizetype open = cleaned.indexOf(QLatin1Char('{'));
+    const qsizetype close = cleaned.lastIndexOf(QLatin1Char('}'));
+    if (open < 0 || close < 0 || open >= close)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(cleaned.mid(open, close - open + 1).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}

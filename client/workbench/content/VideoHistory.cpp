@@ -1,0 +1,61 @@
+// The video history and the link actions of the video panel.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "app/Clock.h"
+#include "app/DesktopServices.h"
+
+#include <QUrl>
+
+QString WorkbenchModel::clockLabel()
+{
+    return Clock::now().toString(QStringLiteral("HH:mm"));
+}
+
+void WorkbenchModel::pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source)
+{
+    if (url.isEmpty())
+        return;
+    QList<ProductVideo> history = m_videoHistory;
+    history.removeIf([&url](const ProductVideo &entry) { return entry.url == url; });
+    history.prepend(ProductVideo(url, offerId, name.isEmpty() ? QStringLiteral("商品视频") : name, url,
+                                 source ? QStringLiteral("自带") : m_videoAspect, clockLabel(), source));
+    if (history.size() > maxVideoHistory)
+        history.resize(maxVideoHistory);
+    setVideoHistory(std::move(history));
+}
+
+void WorkbenchModel::saveSourceVideoToHistory()
+{
+    if (m_productVideoUrl.isEmpty())
+        return;
+    pushVideoHistory(m_currentOfferId, m_title.isEmpty() ? m_productName : m_title, m_productVideoUrl, true);
+    setToast(QStringLiteral("已把商品自带视频加入成片列表"));
+}
+
+void WorkbenchModel::openVideoUrl(const QString &url)
+{
+    if (url.isEmpty())
+        return;
+    // Only web links reach the desktop: a history entry or a service reply
+    // must not be able to open local files or other applications.
+    DesktopServices::current().openWebLink(QUrl(url, QUrl::StrictMode));
+}
+
+void WorkbenchModel::openVideoResult()
+{
+    openVideoUrl(m_videoResultUrl);
+}
+
+void WorkbenchModel::copyVideoUrl(const QString &url)
+{
+    if (url.isEmpty())
+        return;
+    DesktopServices::current().copyText(url);
+    setToast(QStringLiteral("视频链接已复制"));
+}
+
+void WorkbenchModel::copyVideoResultUrl()
+{
+    copyVideoUrl(m_videoResultUrl);
+}
