@@ -1,0 +1,87 @@
+// Shared pieces of the billing tests: a signed-in session at the stand-in
+// service, dialogs and a desktop that answer without windows, and QR decoding
+// with zbarimg.
+#pragma once
+
+#include "FakeService.h"
+#include "StandInService.h"
+#include "app/DesktopServices.h"
+#include "app/FileDialogs.h"
+#include "service/AuthStore.h"
+#include "service/BackendClient.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QCoroTask>
+
+namespace BillingFixture {
+
+// Signs the demo account in at the stand-in and stores the session.
+inline QString signIn()
+{
+    const QJsonObject reply = QCoro::waitFor(BackendClient().loginPassword(
+        QString::fromLatin1(FakeService::demoPhone), QString::fromLatin1(FakeService::demoPassword)));
+    const QString token = reply.value(QLatin1String("token")).toString();
+    AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
+    return token;
+}
+
+// Save dialogs that give queued answers (nothing: cancelled).
+class FakeDialogs final : public FileDialogs
+{
+public:
+    FakeDialogs() { FileDialogs::setCurrent(this); }
+    ~FakeDialogs() override { FileDialogs::setCurrent(nullptr); }
+
+    QQueue<std::optional<QString>> saveAnswers;
+    QList<SaveRequest> saveRequests;
+
+    std::optional<QStringList> openFiles(const OpenRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const SaveRequest &request) override
+    {
+        saveRequests.append(request);
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+    }
+    std::optional<QString> chooseFolder(const FolderRequest &) override { return std::nullopt; }
+};
+
+// A desktop that notes what it was handed.
+class FakeDesktop final : public DesktopServices
+{
+public:
+    FakeDesktop() { DesktopServices::setCurrent(this); }
+    ~FakeDesktop() override { DesktopServices::setCurrent(nullptr); }
+
+    QStringList copied;
+    QStringList revealed;
+
+    void openFolder(const QString &) override {}
+    void revealFile(const QString &path) override { revealed.append(path); }
+    void copyText(const QString &text) override { copied.append(text); }
+
+protected:
+    bool openUrl(const QUrl &) override { return false; }
+};
+
+// The texts zbarimg reads off a picture, one per symbol found.
+inline QStringList decodeQr(const QImage &picture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("code.png"));
+    if (!picture.save(path))
+        return {};
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
+                                           QStringLiteral("-Sbinary"), path});
+    if (!zbar.waitForFinished(30000))
+        return {};
+    QByteArray out = zbar.readAllStandardOutput();
+    if (out.endsWith('\n'))
+        out.chop(1);
+    return out.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(out)};
+}
+
+}
