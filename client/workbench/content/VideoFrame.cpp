@@ -5,6 +5,7 @@
 #include "workbench/model/HexColor.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -45,30 +46,23 @@ QString WorkbenchModel::padImageToAspect(const QString &source, const QString &a
     const std::optional<RawImage> raw = rawImageBytes(source);
     if (!raw)
         return source;
-    const QImage picture = QImage::fromData(raw->bytes);
+    QByteArray bytes = raw->bytes;
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    // The size first: a picture that needs no canvas, or too large a one, is
+    // never decoded.
+    const QSize announced = reader.size();
+    if (announced.isValid() && !padGeometry(announced, aspect))
+        return source;
+    const QImage picture = reader.read();
     if (picture.isNull())
         return source;
-    const double w = picture.width();
-    const double h = picture.height();
-    if (!(w > 1 && h > 1))
-        return source;
-    const double target = aspect == QLatin1String("16:9") ? 16.0 / 9.0
-                          : aspect == QLatin1String("1:1") ? 1.0
-                                                           : 9.0 / 16.0;
-    const double current = w / h;
-    if (std::abs(current - target) < 0.02)
-        return source;
-    // One side stays the picture's own, the other grows: bars above and below a
-    // picture that is too wide, left and right of one that is too narrow.
-    const double canvasW = target < current ? w : h * target;
-    const double canvasH = target < current ? w / target : h;
-    const qint64 pixelW = std::llround(canvasW);
-    const qint64 pixelH = std::llround(canvasH);
-    // A very tall or very wide picture would need a canvas of gigabytes here.
-    if (pixelW * pixelH > maxPadPixels)
+    const std::optional<PadGeometry> geometry = padGeometry(picture.size(), aspect);
+    if (!geometry)
         return source;
 
-    QImage canvas(int(pixelW), int(pixelH), QImage::Format_RGBA8888);
+    QImage canvas(int(geometry->pixelWidth), int(geometry->pixelHeight), QImage::Format_RGBA8888);
     if (canvas.isNull())
         return source;
     canvas.fill(::colorFromHex(m_shopPreset == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
@@ -76,7 +70,7 @@ QString WorkbenchModel::padImageToAspect(const QString &source, const QString &a
     {
         QPainter painter(&canvas);
         // Whole pixels: the picture is copied, never resampled.
-        painter.drawImage(QPoint(int(std::lround((canvasW - w) / 2)), int(std::lround((canvasH - h) / 2))), picture);
+        painter.drawImage(geometry->origin, picture);
     }
     QByteArray png;
     QBuffer buffer(&png);
@@ -85,4 +79,30 @@ QString WorkbenchModel::padImageToAspect(const QString &source, const QString &a
     if (!writer.write(canvas))
         return source;
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+std::optional<WorkbenchModel::PadGeometry> WorkbenchModel::padGeometry(QSize picture, const QString &aspect)
+{
+    const double w = picture.width();
+    const double h = picture.height();
+    if (!(w > 1 && h > 1))
+        return std::nullopt;
+    const double target = aspect == QLatin1String("16:9") ? 16.0 / 9.0
+                          : aspect == QLatin1String("1:1") ? 1.0
+                                                           : 9.0 / 16.0;
+    const double current = w / h;
+    if (std::abs(current - target) < 0.02)
+        return std::nullopt;
+    // One side stays the picture's own, the other grows: bars above and below a
+    // picture that is too wide, left and right of one that is too narrow.
+    const double canvasW = target < current ? w : h * target;
+    const double canvasH = target < current ? w / target : h;
+    PadGeometry geometry;
+    geometry.pixelWidth = std::llround(canvasW);
+    geometry.pixelHeight = std::llround(canvasH);
+    // A very tall or very wide picture would need a canvas of gigabytes.
+    if (geometry.pixelWidth * geometry.pixelHeight > maxPadPixels)
+        return std::nullopt;
+    geometry.origin = QPoint(int(std::lround((canvasW - w) / 2)), int(std::lround((canvasH - h) / 2)));
+    return geometry;
 }

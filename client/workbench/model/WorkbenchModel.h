@@ -432,6 +432,15 @@ public:
     // decodable picture, already fits, or the canvas would pass maxPadPixels.
     QString padImageToAspect(const QString &source, const QString &aspect) const;
     static constexpr qint64 maxPadPixels = 40'000'000;
+    // The canvas of a picture letterboxed to an aspect and the picture's place
+    // on it; nothing when the picture is kept as it is.
+    struct PadGeometry
+    {
+        qint64 pixelWidth = 0;
+        qint64 pixelHeight = 0;
+        QPoint origin;
+    };
+    static std::optional<PadGeometry> padGeometry(QSize picture, const QString &aspect);
     bool hasVideoProduct() const { return !videoFrame().isEmpty(); }
     // The local clock time "HH:mm".
     static QString clockLabel();
@@ -452,6 +461,31 @@ public:
     static QImage stackDetailTiles(const QList<QImage> &tiles);
     static constexpr int detailLongWidth = 800;
     Q_INVOKABLE void exportDetailLong();
+    // Product videos: one for the open product, or one per row of the product
+    // list; both stop through cancelVideoGen.
+    Q_INVOKABLE void generateProductVideo();
+    Q_INVOKABLE void generateBatchVideos();
+    Q_INVOKABLE void cancelVideoGen();
+    // The end of a status wait: the link of a finished video (possibly empty),
+    // or none; `fatal` when the service cannot make videos at all.
+    struct VideoPoll
+    {
+        std::optional<QString> url;
+        bool fatal = false;
+    };
+    // A batch row's own video link and its first-frame picture (either may be empty).
+    struct BatchMedia
+    {
+        QString video;
+        QString image;
+    };
+
+private:
+    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, QString token, int runId,
+                                  QString offerId);
+    QCoro::Task<VideoPoll> pollVideoResult(QString token, int runId, std::optional<QString> tagStage);
+    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, QString token, int runId);
+    QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, QString token);
 
 signals:
     void platformChanged();

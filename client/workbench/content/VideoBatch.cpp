@@ -1,0 +1,182 @@
+// Videos for every product of the product list, one after another.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "workbench/model/WorkbenchText.h"
+
+#include <QJsonObject>
+
+void WorkbenchModel::generateBatchVideos()
+{
+    if (m_videoGenBusy || m_batchBusy)
+        return;
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        return;
+    }
+    if (m_productList.isEmpty()) {
+        setToast(QStringLiteral("选品表是空的，先导入或采集商品"));
+        return;
+    }
+    const int runId = ++m_videoRunId;
+    setBatchBusy(true);
+    setBatchTotal(int(m_productList.size()));
+    setBatchIndex(0);
+    setBatchStage(QStringLiteral("准备中…"));
+    setVideoResultUrl(QString());
+    runBatchVideos(m_productList, token, runId);
+}
+
+QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString token, int runId)
+{
+    QPointer<WorkbenchModel> self(this);
+    const auto current = [&] { return self && m_videoRunId == runId; };
+    const auto end = [this](const QString &toast) {
+        if (!toast.isEmpty())
+            setToast(toast);
+        setBatchBusy(false);
+        setBatchStage(QString());
+    };
+    const QString total = QString::number(rows.size());
+    int successes = 0;
+    int failures = 0;
+
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!current())
+            co_return;
+        const ProductRow row = rows.at(i);
+        setBatchIndex(int(i + 1));
+        const QString label = row.title.isEmpty() ? QStringLiteral("商品 ") + QString::number(i + 1) : row.title;
+        const QString tag = QStringLiteral("（") + QString::number(i + 1) + QLatin1Char('/') + total + QStringLiteral("）");
+        const QString shortLabel = WorkbenchText::leftGraphemes(label, 10);
+        setBatchStage(tag + shortLabel + QStringLiteral(" · 取素材…"));
+
+        const BatchMedia media = co_await resolveBatchMedia(row, token);
+        if (!current())
+            co_return;
+        if (!media.video.isEmpty()) {
+            setVideoResultUrl(media.video);
+            pushVideoHistory(row.offerId, label, media.video, true);
+            ++successes;
+            setBatchStage(tag + shortLabel + QStringLiteral(" · 已拉取自带视频"));
+            continue;
+        }
+        if (media.image.isEmpty()) {
+            setBatchStage(tag + QStringLiteral("无主图，跳过"));
+            continue;
+        }
+
+        const QString frame = padImageToAspect(media.image, m_videoAspect);
+        setBatchStage(tag + shortLabel + QStringLiteral(" · 生成中…"));
+        const QJsonObject body{
+            {QStringLiteral("prompt"), buildVideoI2VPrompt(label, QString())},
+            {QStringLiteral("image"), frame},
+            {QStringLiteral("aspectRatio"), m_videoAspect},
+        };
+        std::optional<VideoSubmission> submission;
+        QString failure;
+        std::optional<int> status;
+        try {
+            submission = co_await m_backend.submitVideo(body, token);
+        } catch (const BackendError &error) {
+            failure = error.message;
+            status = error.statusCode;
+        } catch (...) {
+        }
+        if (!current())
+            co_return;
+        if (!submission) {
+            static const QStringList fatalMarkers = {QStringLiteral("未配置"), QStringLiteral("未部署"),
+                                                     QStringLiteral("(404)"), QStringLiteral("(501)")};
+            if (std::any_of(fatalMarkers.cbegin(), fatalMarkers.cend(),
+                            [&failure](const QString &marker) { return failure.contains(marker); })) {
+                end(failure);
+                co_return;
+            }
+            // Failures of the service itself count; two with no accepted
+            // submission between them end the run.
+            if (!status || *status >= 500) {
+                if (++failures >= 2) {
+                    end(QStringLiteral("服务暂时不可用，已停止批量出片（成功 ") + QString::number(successes)
+                        + QLatin1Char('/') + total + QStringLiteral("）"));
+                    co_return;
+                }
+            }
+            continue;
+        }
+        failures = 0;
+        m_videoGenId = submission->generationId;
+        m_videoTaskId = submission->taskId;
+        m_videoReqKey = submission->reqKey;
+
+        const VideoPoll result = co_await pollVideoResult(token, runId, tag + shortLabel + QStringLiteral(" · "));
+        if (!current())
+            co_return;
+        if (result.fatal) {
+            end(QString());
+            co_return;
+        }
+        if (result.url && !result.url->isEmpty()) {
+            setVideoResultUrl(*result.url);
+            pushVideoHistory(row.offerId, label, *result.url);
+            ++successes;
+        }
+    }
+    if (!current())
+        co_return;
+    end(QStringLiteral("批量出片完成 · 成功 ") + QString::number(successes) + QLatin1Char('/') + total
+        + QStringLiteral(" 条（见下方历史）"));
+}
+
+QCoro::Task<WorkbenchModel::BatchMedia> WorkbenchModel::resolveBatchMedia(ProductRow row, QString token)
+{
+    QPointer<WorkbenchModel> self(this);
+    // A picture link becomes a data URL when it downloads; nothing otherwise.
+    const auto download = [this](const QString &picture) -> QCoro::Task<std::optional<QString>> {
+        if (!picture.startsWith(QLatin1String("http")))
+            co_return picture;
+        co_return co_await m_backend.fetchImageDataURL(picture);
+    };
+
+    // The product open on the workbench, with changes not yet saved.
+    if (row.offerId == m_currentOfferId)
+        co_return BatchMedia{m_productVideoUrl, videoFrame()};
+
+    // Its saved state.
+    const auto saved = m_snapshots.constFind(row.offerId);
+    if (saved != m_snapshots.constEnd()
+        && (!saved->productVideoUrl.isEmpty() || !saved->uploaded.value(0).isEmpty())) {
+        const QString video = saved->productVideoUrl;
+        const QString picture = saved->uploaded.value(0);
+        const std::optional<QString> data = co_await download(picture);
+        co_return BatchMedia{video, data.value_or(picture)};
+    }
+
+    // Collected anew; nothing of it reaches the workbench.
+    if (!row.link.isEmpty()) {
+        std::optional<QJsonObject> product;
+        try {
+            product = co_await m_backend.collectProductLink(row.link, token);
+        } catch (...) {
+        }
+        if (!self)
+            co_return {};
+        if (product) {
+            const QJsonValue sourceVideo = product->value(QLatin1String("sourceVideo"));
+            const QString video =
+                sourceVideo.isString() ? WorkbenchText::trimSpaces(sourceVideo.toString()) : QString();
+            QString picture;
+            const QStringList photos = collectedImageSources(*product);
+            if (!photos.isEmpty())
+                picture = (co_await download(photos.first())).value_or(QString());
+            if (picture.isEmpty() && row.image.startsWith(QLatin1String("http")))
+                picture = (co_await download(row.image)).value_or(QString());
+            co_return BatchMedia{video, picture};
+        }
+    }
+
+    // The picture link of the list row.
+    const std::optional<QString> data = co_await download(row.image);
+    co_return BatchMedia{QString(), data.value_or(row.image)};
+}

@@ -1,0 +1,174 @@
+// The single product video: submission, status polling and the stop action.
+//
+// Video runs stop through the run counter m_videoRunId: every start and every
+// stop adds 1, and a run that finds the counter changed after an await ends at
+// once without touching the model. The task on the service goes on.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "app/Clock.h"
+#include "workbench/model/WorkbenchText.h"
+
+#include <QJsonObject>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 videoWaitLimitSeconds = 360;
+
+}
+
+void WorkbenchModel::generateProductVideo()
+{
+    if (m_videoGenBusy || m_batchBusy)
+        return;
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        return;
+    }
+    const QString frame = videoFrame();
+    if (frame.isEmpty()) {
+        setToast(QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
+        return;
+    }
+    const QString name = m_title.isEmpty() ? m_productName : m_title;
+    const int runId = ++m_videoRunId;
+    setVideoResultUrl(QString());
+    setVideoGenBusy(true);
+    setVideoStage(QStringLiteral("提交任务…"));
+    runProductVideo(frame, name, videoPointsText(), token, runId, m_currentOfferId);
+}
+
+QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QString points, QString token, int runId,
+                                              QString offerId)
+{
+    QPointer<WorkbenchModel> self(this);
+    if (frame.startsWith(QLatin1String("http"))) {
+        const std::optional<QString> data = co_await m_backend.fetchImageDataURL(frame);
+        if (!self)
+            co_return;
+        if (data)
+            frame = *data;
+    }
+    const QJsonObject body{
+        {QStringLiteral("prompt"), buildVideoI2VPrompt(name, points)},
+        {QStringLiteral("image"), padImageToAspect(frame, m_videoAspect)},
+        {QStringLiteral("aspectRatio"), m_videoAspect},
+    };
+    std::optional<VideoSubmission> submission;
+    QString failure;
+    try {
+        submission = co_await m_backend.submitVideo(body, token);
+    } catch (const BackendError &error) {
+        failure = error.message;
+    } catch (...) {
+        failure = QStringLiteral("视频提交失败");
+    }
+    if (!self || m_videoRunId != runId)
+        co_return;
+    if (!submission) {
+        setVideoGenBusy(false);
+        setVideoStage(QString());
+        setToast(failure);
+        co_return;
+    }
+    m_videoGenId = submission->generationId;
+    m_videoTaskId = submission->taskId;
+    m_videoReqKey = submission->reqKey;
+    setVideoStage(QStringLiteral("生成中…（约 30 秒 – 数分钟）"));
+
+    const VideoPoll result = co_await pollVideoResult(token, runId, std::nullopt);
+    if (!self || m_videoRunId != runId)
+        co_return;
+    setVideoGenBusy(false);
+    setVideoStage(QString());
+    if (result.url && !result.url->isEmpty()) {
+        setVideoResultUrl(*result.url);
+        pushVideoHistory(offerId, name, *result.url);
+        setToast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12)
+                 + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+    }
+}
+
+QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(QString token, int runId,
+                                                                       std::optional<QString> tagStage)
+{
+    QPointer<WorkbenchModel> self(this);
+    const qint64 startMs = Clock::monotonicMs();
+    const auto setStage = [&](const QString &text) {
+        if (m_batchBusy)
+            setBatchStage(tagStage.value_or(QString()) + text);
+        else
+            setVideoStage(text);
+    };
+    const auto current = [&] { return self && m_videoRunId == runId; };
+
+    while (current()) {
+        co_await Clock::sleep(5s);
+        if (!current())
+            co_return {};
+        std::optional<VideoStatus> status;
+        QString failure;
+        try {
+            status = co_await m_backend.videoStatus(m_videoTaskId, m_videoReqKey, m_videoGenId, token);
+        } catch (const BackendError &error) {
+            failure = error.message;
+        } catch (...) {
+        }
+        if (!current())
+            co_return {};
+        const qint64 elapsed = (Clock::monotonicMs() - startMs) / 1000;
+        const QString seconds = QString::number(elapsed);
+
+        if (status) {
+            if (status->status == QLatin1String("succeeded"))
+                co_return VideoPoll{status->videoUrl, false};
+            if (status->status == QLatin1String("failed")) {
+                if (!m_batchBusy)
+                    setToast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
+                                                       : QStringLiteral("视频生成失败：") + status->message);
+                co_return {};
+            }
+            setStage(QStringLiteral("生成中…（已 ") + seconds + QStringLiteral(" 秒）"));
+            if (elapsed > videoWaitLimitSeconds) {
+                if (!m_batchBusy)
+                    setToast(QStringLiteral("视频生成较久，已停止等待；稍后可重试"));
+                co_return {};
+            }
+            continue;
+        }
+
+        // A failed status request: a service that cannot make videos at all
+        // ends the wait; anything else is retried until the time limit.
+        static const QStringList fatalMarkers = {QStringLiteral("未配置"), QStringLiteral("未部署"),
+                                                 QStringLiteral("(404)"), QStringLiteral("(501)"),
+                                                 QStringLiteral("缺少")};
+        if (std::any_of(fatalMarkers.cbegin(), fatalMarkers.cend(),
+                        [&failure](const QString &marker) { return failure.contains(marker); })) {
+            if (!m_batchBusy)
+                setToast(failure);
+            co_return VideoPoll{std::nullopt, true};
+        }
+        if (elapsed > videoWaitLimitSeconds) {
+            if (!m_batchBusy)
+                setToast(QStringLiteral("网络持续异常，已停止等待"));
+            co_return {};
+        }
+        setStage(QStringLiteral("网络波动，重试中…（已 ") + seconds + QStringLiteral(" 秒）"));
+    }
+    co_return {};
+}
+
+void WorkbenchModel::cancelVideoGen()
+{
+    if (!m_videoGenBusy && !m_batchBusy)
+        return;
+    ++m_videoRunId;
+    setVideoGenBusy(false);
+    setBatchBusy(false);
+    setVideoStage(QString());
+    setBatchStage(QString());
+    setToast(QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
+}

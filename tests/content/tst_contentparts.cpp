@@ -1,0 +1,360 @@
+// The synchronous parts of the detail page and the videos: reading plan
+// replies, briefs and prompts, the letterboxed first frame, the long image,
+// the video history and the link actions.
+
+#include "TestSupport.h"
+
+#include "ContentFixture.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace ContentFixture;
+
+class TestContentParts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestSupport::wipeClientState(); }
+
+    void parseJSONObject_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("object"); // compact JSON, empty: nothing
+
+        QTest::newRow("fenced") << "```json\n{\"a\":1}\n```" << "{\"a\":1}";
+        QTest::newRow("prose around") << "好的：{\"a\":\"x}\"} 以上" << "{\"a\":\"x}\"}";
+        QTest::newRow("fence inside a text is removed too") << "{\"a\":\"```b\"}" << "{\"a\":\"b\"}";
+        QTest::newRow("two objects") << "{\"a\":1} {\"b\":2}" << "";
+        QTest::newRow("no brace") << "规划失败" << "";
+        QTest::newRow("close before open") << "} {" << "";
+        QTest::newRow("array inside braces only") << "{[1]}" << "";
+    }
+    void parseJSONObject()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, object);
+        const std::optional<QJsonObject> parsed = WorkbenchModel::parseJSONObject(reply);
+        QCOMPARE(parsed ? QString::fromUtf8(QJsonDocument(*parsed).toJson(QJsonDocument::Compact)) : QString(), object);
+    }
+
+    void parsePlanModules_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QVariantMap>("plan"); // empty: nothing
+
+        QTest::newRow("one module, fenced")
+            << "```json\n{\"subject\":\"s\",\"modules\":{\"detailScene\":\"客厅\",\"detailHero\":\" \\t\"}}\n```"
+            << QVariantMap{{"detailScene", "客厅"}};
+        QTest::newRow("line break counts, value untrimmed, extra key kept")
+            << "{\"modules\":{\"detailSize\":\"\\n\",\"detailHero\":\" 大图 \",\"extra\":\"x\",\"detailSelling\":3}}"
+            << QVariantMap{{"detailSize", "\n"}, {"detailHero", " 大图 "}, {"extra", "x"}};
+        QTest::newRow("only blanks") << "{\"modules\":{\"detailHero\":\"　 \"}}" << QVariantMap();
+        QTest::newRow("modules not an object") << "{\"modules\":[\"a\"]}" << QVariantMap();
+        QTest::newRow("two objects") << "{\"modules\":{\"detailHero\":\"a\"}}{\"x\":1}" << QVariantMap();
+    }
+    void parsePlanModules()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QVariantMap, plan);
+        const auto parsed = WorkbenchModel::parsePlanModules(reply);
+        QCOMPARE(bool(parsed), !plan.isEmpty());
+        QVariantMap got;
+        if (parsed) {
+            for (auto it = parsed->cbegin(); it != parsed->cend(); ++it)
+                got.insert(it.key(), it.value());
+        }
+        QCOMPARE(got, plan);
+    }
+
+    void detailBrief_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("pointsText");
+        QTest::addColumn<QString>("proof");
+        QTest::addColumn<QString>("planLine");
+        QTest::addColumn<QString>("brief");
+
+        const QString points = QStringLiteral("透气网布\n加固连接");
+        QTest::newRow("hero, points") << "detailHero" << points << "背书" << ""
+                                      << "突出商品整体形象与核心价值：透气网布、加固连接";
+        QTest::newRow("hero, proof") << "detailHero" << "" << "背书" << "" << "突出商品整体形象与核心价值：背书";
+        QTest::newRow("hero, neither") << "detailHero" << "" << "" << "" << "突出商品整体形象与核心价值：";
+        QTest::newRow("selling, points") << "detailSelling" << points << "" << ""
+                                         << "可视化核心卖点：透气网布、加固连接";
+        QTest::newRow("selling, proof") << "detailSelling" << "" << "背书" << "" << "可视化核心卖点：背书";
+        QTest::newRow("material") << "detailMaterial" << points << "背书" << ""
+                                  << "特写商品材质与工艺细节，传达品质感";
+        QTest::newRow("scene") << "detailScene" << "" << "" << "" << "展示真实使用画面，有生活气息";
+        QTest::newRow("size") << "detailSize" << points << "背书" << "" << "规整平铺展示，便于后期标注尺寸";
+        QTest::newRow("plan line wins") << "detailSize" << points << "" << " 平铺 " << " 平铺 ";
+        QTest::newRow("blank plan line") << "detailScene" << "" << "" << " \t" << "展示真实使用画面，有生活气息";
+    }
+    void detailBrief()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, pointsText);
+        QFETCH(QString, proof);
+        QFETCH(QString, planLine);
+        QFETCH(QString, brief);
+        WorkbenchModel model;
+        model.setPointsText(pointsText);
+        model.setProof(proof);
+        if (!planLine.isEmpty())
+            model.setDetailPlanText(key, planLine);
+        QCOMPARE(model.detailBrief(key), brief);
+    }
+
+    void planPrompts()
+    {
+        WorkbenchModel model;
+        model.setTitle(QString());
+        model.setProductName(QStringLiteral("围栏"));
+        model.setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六\n七"));
+        const QStringList button = model.detailPlanPrompt(false).split(QLatin1Char('\n'));
+        const QStringList run = model.detailPlanPrompt(true).split(QLatin1Char('\n'));
+        QCOMPARE(button.size(), 5); // the preset line belongs to the set run only
+        QCOMPARE(run.size(), 6);
+        QVERIFY(button.at(0).contains(QStringLiteral("（不要解释、")));
+        QVERIFY(run.at(0).contains(QStringLiteral("（不要任何解释、")));
+        QVERIFY(button.at(2).contains(QStringLiteral("商品、不要空话")));
+        QVERIFY(run.at(2).contains(QStringLiteral("商品，不要空话")));
+        QCOMPARE(button.at(1), run.at(1));
+        QVERIFY(WorkbenchModel::parseJSONObject(button.at(1)));
+        QCOMPARE(button.at(3), QStringLiteral("商品：围栏"));
+        QCOMPARE(button.at(4), QStringLiteral("卖点：一、二、三、四、五、六、七"));
+        QCOMPARE(run.at(4), QStringLiteral("卖点：一、二、三、四"));
+        QCOMPARE(run.at(5), QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。"));
+
+        model.setShopPreset(QString());
+        model.setPointsText(QString());
+        model.setProof(QString());
+        QCOMPARE(model.detailPlanPrompt(true).split(QLatin1Char('\n')).size(), 5);
+        QVERIFY(model.detailPlanPrompt(true).endsWith(QStringLiteral("\n卖点：")));
+    }
+
+    void videoPrompt()
+    {
+        WorkbenchModel model;
+        model.setPointsText(QStringLiteral("一\n二\n三\n四\n五"));
+        QCOMPARE(model.videoPointsText(), QStringLiteral("一、二、三、四"));
+        model.setVideoAspect(QStringLiteral("4:3"));
+        model.setVideoStyle(QStringLiteral("story"));
+        QStringList lines = model.buildVideoI2VPrompt(QString(), model.videoPointsText()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7);
+        QVERIFY(lines.at(0).startsWith(QStringLiteral("为这件商品生成一支 9:16 竖版 带货短视频。")));
+        QCOMPARE(lines.at(1), QStringLiteral("商品：。"));
+        QCOMPARE(lines.at(2), QStringLiteral("卖点氛围：一、二、三、四。"));
+        QVERIFY(lines.at(3).startsWith(QStringLiteral("画面：先呈现使用情境")));
+        QVERIFY(lines.at(6).startsWith(QStringLiteral("整体低饱和浅色")));
+
+        model.setShopPreset(QString());
+        model.setVideoAspect(QStringLiteral("16:9"));
+        model.setVideoStyle(QStringLiteral("other"));
+        model.setPointsText(QString());
+        QCOMPARE(model.videoPointsText(), QString());
+        lines = model.buildVideoI2VPrompt(QStringLiteral("围栏"), model.videoPointsText()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 5);
+        QVERIFY(lines.at(0).contains(QStringLiteral(" 16:9 横版 ")));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("画面：干净利落的产品展示")));
+    }
+
+    void padImageToAspect_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("aspect");
+        QTest::addColumn<QSize>("canvas"); // empty: the source comes back unchanged
+        QTest::addColumn<QString>("margin");
+
+        QTest::newRow("wide photo, 9:16, preset") << "lunebo" << QSize(800, 600) << "9:16" << QSize(800, 1422) << "#FFF8EF";
+        QTest::newRow("tall photo, 16:9") << "" << QSize(600, 800) << "16:9" << QSize(1422, 800) << "#F6F3EE";
+        QTest::newRow("unknown aspect pads to 9:16") << "" << QSize(800, 600) << "4:3" << QSize(800, 1422) << "#F6F3EE";
+        QTest::newRow("nearly square at 1:1") << "lunebo" << QSize(1000, 1010) << "1:1" << QSize() << "";
+        QTest::newRow("one pixel wide") << "lunebo" << QSize(1, 500) << "1:1" << QSize() << "";
+        QTest::newRow("canvas over the pixel cap") << "lunebo" << QSize(750, 20000) << "16:9" << QSize() << "";
+    }
+    void padImageToAspect()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QSize, picture);
+        QFETCH(QString, aspect);
+        QFETCH(QSize, canvas);
+        QFETCH(QString, margin);
+        WorkbenchModel model;
+        model.setShopPreset(preset);
+        const QString source = pictureUrl(picture.width(), picture.height(), QColor(10, 120, 200));
+        const QString padded = model.padImageToAspect(source, aspect);
+        if (!canvas.isValid()) {
+            QCOMPARE(padded, source);
+            return;
+        }
+        QVERIFY(padded.startsWith(QStringLiteral("data:image/png;base64,")));
+        const QImage out = WorkbenchModel::nsImage(padded);
+        QCOMPARE(out.size(), canvas);
+        // Margins on both sides of the long axis, the picture centred at its own size.
+        const int dx = (canvas.width() - picture.width()) / 2;
+        const int dy = (canvas.height() - picture.height()) / 2;
+        QCOMPARE(out.pixelColor(0, 0), QColor(margin));
+        QCOMPARE(out.pixelColor(canvas.width() - 1, canvas.height() - 1), QColor(margin));
+        QCOMPARE(out.pixelColor(dx + 1, dy + 1), QColor(10, 120, 200));
+        QCOMPARE(out.pixelColor(dx + picture.width() - 2, dy + picture.height() - 2), QColor(10, 120, 200));
+        const QImage inner = out.copy(dx, dy, picture.width(), picture.height()).convertToFormat(QImage::Format_RGB32);
+        const QImage original = WorkbenchModel::nsImage(source).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(inner, original);
+    }
+
+    void padKeepsWhatIsNoPicture()
+    {
+        WorkbenchModel model;
+        for (const QString &source : {QStringLiteral("https://img.example.com/a.jpg"), QString(),
+                                      QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data:image/png;base64,@@")})
+            QCOMPARE(model.padImageToAspect(source, QStringLiteral("9:16")), source);
+    }
+
+    void composeDetailLong()
+    {
+        WorkbenchModel model;
+        model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
+                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("https://img.example.com/2.png")),
+                            DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
+        model.composeDetailLong();
+        QVERIFY(model.detailLongImage().startsWith(QStringLiteral("data:image/png;base64,")));
+        const QImage long_ = WorkbenchModel::nsImage(model.detailLongImage());
+        QCOMPARE(long_.width(), 800);
+        QVERIFY2(long_.height() == 1733 || long_.height() == 1734, qPrintable(QString::number(long_.height())));
+        // First tile on top, scaled to 800 × 1200; the second below it.
+        QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
+        QCOMPARE(long_.pixelColor(400, 1195), QColor(Qt::red));
+        const QColor below = long_.pixelColor(400, 1210);
+        QVERIFY(below.blue() > 200 && below.red() < 40);
+        QVERIFY(long_.pixelColor(400, long_.height() - 2).blue() > 200);
+
+        // Only links: no long image.
+        model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("https://x/1.png"))});
+        model.composeDetailLong();
+        QCOMPARE(model.detailLongImage(), QString());
+    }
+
+    void exportDetailLong()
+    {
+        RecordingDesktop desktop;
+        AnsweringDialogs dialogs;
+        QTemporaryDir dir;
+        WorkbenchModel model;
+        model.setProductName(QStringLiteral("A/B 宝宝游戏围栏婴儿爬行护栏加高款"));
+
+        model.exportDetailLong();
+        QCOMPARE(model.toast(), QStringLiteral("还没有详情长图，先生成再导出"));
+        QVERIFY(dialogs.saveRequests.isEmpty());
+
+        const QByteArray png = pngBytes(8, 8, Qt::green);
+        model.setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        model.setToast(QString());
+        model.exportDetailLong(); // cancelled
+        QCOMPARE(dialogs.saveRequests.size(), 1);
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("详情长图_A-B 宝宝游戏围栏婴儿爬行护栏.png"));
+        QCOMPARE(model.toast(), QString());
+
+        const QString path = dir.filePath(QStringLiteral("long.png"));
+        dialogs.saveAnswers.enqueue(path);
+        model.exportDetailLong();
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), png);
+        QCOMPARE(model.toast(), QStringLiteral("详情长图已导出"));
+        QCOMPARE(desktop.revealed, QStringList{path});
+
+        dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("no-such-folder/long.png")));
+        model.exportDetailLong();
+        QCOMPARE(model.toast(), QStringLiteral("导出失败"));
+        QCOMPARE(desktop.revealed.size(), 1);
+    }
+
+    void videoHistory()
+    {
+        WorkbenchModel model;
+        for (int i = 0; i < 31; ++i)
+            model.pushVideoHistory(QStringLiteral("o%1").arg(i), QStringLiteral("n%1").arg(i),
+                                   QStringLiteral("https://v/%1.mp4").arg(i));
+        QCOMPARE(model.videoHistory().size(), 30);
+        QCOMPARE(model.videoHistory().first().url, QStringLiteral("https://v/30.mp4"));
+        QCOMPARE(model.videoHistory().last().url, QStringLiteral("https://v/1.mp4"));
+
+        // A link that comes again moves to the front with the new details.
+        model.setVideoAspect(QStringLiteral("16:9"));
+        model.pushVideoHistory(QStringLiteral("x"), QString(), QStringLiteral("https://v/5.mp4"), true);
+        QCOMPARE(model.videoHistory().size(), 30);
+        const ProductVideo &front = model.videoHistory().first();
+        QCOMPARE(front.id, QStringLiteral("https://v/5.mp4"));
+        QCOMPARE(front.name, QStringLiteral("商品视频"));
+        QCOMPARE(front.aspect, QStringLiteral("自带"));
+        QVERIFY(front.isSource);
+        QCOMPARE(front.timeLabel, WorkbenchModel::clockLabel());
+        int count = 0;
+        for (const ProductVideo &entry : model.videoHistory())
+            count += entry.url == front.url;
+        QCOMPARE(count, 1);
+
+        model.pushVideoHistory(QStringLiteral("x"), QStringLiteral("n"), QString());
+        QCOMPARE(model.videoHistory().first().url, QStringLiteral("https://v/5.mp4"));
+    }
+
+    void sourceVideoToHistory()
+    {
+        WorkbenchModel model;
+        model.saveSourceVideoToHistory();
+        QCOMPARE(model.toast(), QString());
+        QVERIFY(model.videoHistory().isEmpty());
+
+        model.setTitle(QString());
+        model.setCurrentOfferId(QStringLiteral("661"));
+        model.setProductVideoUrl(QStringLiteral("https://v/own.mp4"));
+        model.saveSourceVideoToHistory();
+        model.saveSourceVideoToHistory();
+        QCOMPARE(model.videoHistory().size(), 1);
+        QCOMPARE(model.videoHistory().first().name, model.productName());
+        QCOMPARE(model.videoHistory().first().offerId, QStringLiteral("661"));
+        QCOMPARE(model.videoHistory().first().aspect, QStringLiteral("自带"));
+        QCOMPARE(model.toast(), QStringLiteral("已把商品自带视频加入成片列表"));
+    }
+
+    void linkActions_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+
+        QTest::newRow("https") << "https://cdn.example.com/v/1.mp4?sig=a" << true;
+        QTest::newRow("http") << "http://127.0.0.1:8080/v.mp4" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("custom scheme") << "mavelo://open" << false;
+        QTest::newRow("no host") << "https:///v.mp4" << false;
+        QTest::newRow("relative") << "v/1.mp4" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void linkActions()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.openVideoUrl(link);
+        QCOMPARE(desktop.opened.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(desktop.opened.first().toString(QUrl::FullyEncoded), link);
+
+        model.setVideoResultUrl(link);
+        model.openVideoResult();
+        QCOMPARE(desktop.opened.size(), opened ? 2 : 0);
+        model.copyVideoResultUrl();
+        QCOMPARE(desktop.copied, link.isEmpty() ? QStringList() : QStringList{link});
+        QCOMPARE(model.toast(), link.isEmpty() ? QString() : QStringLiteral("视频链接已复制"));
+    }
+};
+
+MAVELO_TEST_MAIN(TestContentParts)
+#include "tst_contentparts.moc"
