@@ -238,10 +238,10 @@ var MaveloPromptTemplates = (function () {
       en: 'Lunebo store look: light, low-saturation colours, clean and soft with a family feeling; generous white space, restrained props, no promotional clutter or loud sale stickers; this overrides the marketplace style'
     },
     // On a poster the chosen poster style sets the background; the store look
-    // stays in the lettering, the accents and the overall restraint.
+    // stays in the props, the accents and the overall restraint.
     posterTone: {
-      zh: '在所选海报风格之内保持 Lunebo 的干净柔和与家庭感：版面整洁、信息克制，店铺配色用于文字、色块与点缀',
-      en: 'within the chosen poster style, keep the Lunebo cleanliness, softness and family feeling: tidy layout, restrained copy, store colours for lettering, colour blocks and accents'
+      zh: '在所选海报风格之内保持 Lunebo 的干净柔和与家庭感：版面整洁、元素克制，不堆促销贴纸',
+      en: 'within the chosen poster style, keep the Lunebo cleanliness, softness and family feeling: a tidy layout, restrained elements, no piled-up sale stickers'
     },
     visualGroups: [
       {
@@ -277,28 +277,31 @@ var MaveloPromptTemplates = (function () {
     }
   };
 
-  // Marketplaces. lang decides the language of the whole prompt.
+  // Marketplaces. lang decides the language of the whole prompt. tone and
+  // mainRules describe the look only; textStyle is how lettering is set, used
+  // only on images that carry text.
   var platforms = {
     taobao: {
       lang: 'zh',
       name: '淘宝/天猫',
-      tone: '淘宝/天猫风格：精致干净、品牌质感的高级商业摄影，信息层级克制',
-      mainRules: '主图规范：不加边框、不拼接、不堆砌文字色块（避免“牛皮癣”），产品清晰可辨',
-      textStyle: '字体用现代无衬线黑体，主次分明，文字总量少而精'
+      tone: '淘宝/天猫风格：精致干净、品牌质感的高级商业摄影，画面层级克制',
+      mainRules: '主图规范：不加边框、不拼接、不加色块贴片，产品清晰可辨',
+      textStyle: '字体用现代无衬线黑体，主次分明，文字总量少而精，不堆砌文字（避免“牛皮癣”）'
     },
     pdd: {
       lang: 'zh',
       name: '拼多多',
-      tone: '拼多多风格：明亮饱满、一眼看懂的实惠感，产品大、利益点直给，画面信息密度可以略高但必须整齐',
+      tone: '拼多多风格：明亮饱满、一眼看懂的实惠感，产品大而醒目，画面饱满但必须整齐',
       mainRules: '主图规范：产品主体大而居中，背景干净不杂乱，不加边框和无关贴纸',
-      textStyle: '字体粗壮醒目，利益点可用圆角色块标签承载，字号大、短句化'
+      textStyle: '字体粗壮醒目，字号大、短句化',
+      pointsStyle: '利益点可用圆角色块标签承载'
     },
     douyin: {
       lang: 'zh',
       name: '抖音电商',
       tone: '抖音电商风格：第一眼强停留，生活感与动感，高对比、真实使用氛围，适合手机信息流快速浏览',
-      mainRules: '主图规范：商品完整清晰，文字不超过画面的 1/5，不出现联系方式、二维码或站外引导',
-      textStyle: '字体大、对比强、短句口语化，文字集中在一处，不分散视线'
+      mainRules: '主图规范：商品完整清晰，不出现联系方式、二维码或站外引导',
+      textStyle: '字体大、对比强，文字集中在一处、不超过画面的 1/5，不分散视线'
     },
     tiktok: {
       lang: 'en',
@@ -316,30 +319,33 @@ var MaveloPromptTemplates = (function () {
     textStyle: '字体用现代无衬线黑体，主次分明'
   };
 
+  // The frame of each aspect ratio. Where the product and the lettering sit
+  // is the shot's and the text block's business, not the frame's.
   var ratios = {
     '1:1': {
       zh: '1:1 正方形画幅：四周留 8%–10% 安全边距，缩成搜索列表小图时产品仍一眼可辨',
       en: '1:1 square frame: an 8–10% safe margin on every side, the product still readable as a small search thumbnail'
     },
     '3:4': {
-      zh: '3:4 竖版构图：上方约 1/4 为标题与氛围留白，产品主体落在中下部，纵向层次分明，适合手机全屏浏览',
-      en: '3:4 portrait: the top quarter left open for the headline and mood, the product in the lower two thirds, clear vertical layering for full-screen phone viewing'
+      zh: '3:4 竖版画幅：纵向层次分明，适合手机全屏浏览',
+      en: '3:4 portrait frame: clear vertical layering for full-screen phone viewing'
     },
     '4:3': {
-      zh: '4:3 横版构图：产品居中偏一侧，另一侧留出文字与场景空间',
-      en: '4:3 landscape: product slightly off-centre, the other side left for text and setting'
+      zh: '4:3 横版画幅：产品略偏一侧，另一侧留出舒展的空间',
+      en: '4:3 landscape frame: the product slightly off-centre with open space on the other side'
     },
     '9:16': {
-      zh: '9:16 全屏竖版：产品在画面中段，上下留出安全区，避开平台按钮遮挡区域',
-      en: '9:16 full-screen portrait: product in the middle band, safe areas above and below clear of app buttons'
+      zh: '9:16 全屏竖版：产品在画面中段，上下边缘留出安全区，避开平台按钮遮挡区域',
+      en: '9:16 full-screen portrait: the product in the middle band, safe areas above and below clear of app buttons'
     },
     '16:9': {
-      zh: '16:9 宽幅构图：产品偏左或偏右三分线，另一侧为场景延展与文字',
-      en: '16:9 widescreen: product on a third line, the other side for the setting and text'
+      zh: '16:9 宽幅画幅：产品在左或右三分线上，另一侧是场景的延展',
+      en: '16:9 widescreen frame: the product on a third line, the other side extending the setting'
     }
   };
 
-  // Where the text block goes (the workbench's composition key).
+  // Where the text block goes (the workbench's composition key); used on main
+  // images that letter a headline.
   var compositions = {
     top: { zh: '文字区放在画面上方，产品在下方', en: 'the text block sits at the top, the product below it' },
     bottom: { zh: '文字区放在画面下方，产品在上方', en: 'the text block sits at the bottom, the product above it' },
@@ -350,7 +356,7 @@ var MaveloPromptTemplates = (function () {
 
   // Reference strength bands: what may change against the reference photo.
   var strengthBands = [
-    { min: 80, zh: '高度还原：产品外形、比例、颜色、材质和每个细节严格按参考图复刻，只重做背景、光线与排版',
+    { min: 80, zh: '高度还原：产品外形、比例、颜色、材质和每个细节严格按参考图复刻，只重做背景、光线与画面布局',
       en: 'high fidelity: copy the product shape, proportions, colours, materials and every detail exactly from the reference; only background, lighting and layout are new' },
     { min: 55, zh: '稳健还原：产品本体与参考图一致，可优化光影和质感，场景与角度可以重新设计',
       en: 'faithful: the product itself matches the reference; lighting and finish may be improved, setting and angle may be redesigned' },
@@ -360,32 +366,57 @@ var MaveloPromptTemplates = (function () {
       en: 'creative reinterpretation: use the reference as inspiration, but it must remain the very same product' }
   ];
 
-  // The images of a listing. goal: what the image must achieve; composition,
-  // light and background: how it is shot; text: where lettering goes when the
-  // image carries text (headline, subtitle and how many selling points);
-  // variants: sharpen a shot by its sub-title (the same key can appear twice
-  // in a set, e.g. "使用场景" and "生活场景").
+  // How wide a text lettered word for word may be, in columns: an ideograph
+  // (or emoji) takes two, a Latin letter one, so a Chinese title of 16
+  // characters and an English one of 32 letters both fit in 32. A wider title,
+  // subtitle or seller's requirement is cut at a word or punctuation boundary;
+  // a wider selling point is left out whole.
+  var fit = {
+    zh: { title: 32, subtitle: 40, point: 28, custom: 800 },
+    en: { title: 48, subtitle: 72, point: 40, custom: 1200 }
+  };
+
+  // The images of a listing. goal: what the image must achieve; composition and
+  // light: how it is shot, never mentioning lettering, so the same lines serve
+  // an image without text. text: how each lettered element is set, one entry
+  // per element (headline, subtitle, points) and used only when that element
+  // is lettered; headline, subtitle and points say which copy the image takes
+  // (points: how many selling points). lettering: 'dimensions' adds dimension
+  // lines and figures, 'sceneCaptions' short captions the designer writes.
+  // ugc: the TikTok creator look may replace the studio look. variants:
+  // sharpen a shot by its sub-title (the same key can appear twice in a set,
+  // e.g. "使用场景" and "生活场景").
   var shots = {
     selling: {
       zh: {
         name: '卖点主图',
         goal: '一眼看懂这是什么、最大的卖点是什么，承担搜索点击与转化',
-        composition: '产品以最能识别的 3/4 侧角度完整出镜，占画面 60%–70%，位于视觉中心略偏下；背景简洁有层次，可用柔和的几何地台或家居局部衬托，不喧宾夺主',
+        composition: '产品以最能识别的 3/4 侧角度完整出镜，占画面 60%–70%，稳稳落在视觉中心；背景简洁有层次，可用柔和的几何地台或家居局部衬托，不喧宾夺主',
         light: '大面积柔光主光从左前方 45° 打入，右侧反光板补光，顶部轮廓光勾出产品边缘，阴影柔和自然',
-        text: '主标题放在留白处、字重最粗，副标题紧随其下，卖点做成 2–3 个带简洁线性图标的圆角标签排在产品一侧'
+        text: {
+          headline: '主标题放在留白处、字重最粗',
+          subtitle: '副标题紧随主标题之下、字号更小',
+          points: '卖点做成带简洁线性图标的圆角标签，排在产品一侧'
+        }
       },
       en: {
         name: 'key selling-point image',
         goal: 'instantly shows what the product is and its strongest benefit; this image earns the click and the sale',
-        composition: 'the whole product at its most recognisable three-quarter angle, filling 60–70% of the frame, just below the visual centre; a simple layered background such as a soft geometric plinth or a hint of interior, never competing with the product',
+        composition: 'the whole product at its most recognisable three-quarter angle, filling 60–70% of the frame, right at the visual centre; a simple layered background such as a soft geometric plinth or a hint of interior, never competing with the product',
+        ugcComposition: 'the whole product at its most recognisable angle, filling 60–70% of the frame, in a real home corner that never competes with it',
         light: 'large softbox key light from front-left at 45°, reflector fill on the right, a top rim light tracing the edges, soft natural shadows',
-        text: 'headline in the open space in the heaviest weight, subline right below, two or three benefits as rounded chips with simple line icons beside the product'
+        text: {
+          headline: 'the headline in the open space in the heaviest weight',
+          subtitle: 'the subline right below it, smaller',
+          points: 'the benefits as rounded chips with simple line icons beside the product'
+        }
       },
-      headline: true, subtitle: true, points: 3,
+      headline: true, subtitle: true, points: 3, ugc: true,
       variants: [
         { match: ['主推', '大图'],
-          zh: '本张为主推大图：用更有冲击力的英雄角度（略低机位、戏剧化侧光）让产品更大更有存在感，文字只保留主标题',
-          en: 'this is the hero image: a more dramatic hero angle (slightly low camera, sculpted side light) makes the product bigger and bolder; keep only the headline', points: 0 },
+          zh: '本张为主推大图：用更有冲击力的英雄角度（略低机位、戏剧化侧光）让产品更大更有存在感',
+          en: 'this is the hero image: a more dramatic hero angle (slightly low camera, sculpted side light) makes the product bigger and bolder',
+          points: 0, subtitle: false },
         { match: ['补充'],
           zh: '本张为卖点补充：换一个角度，集中展示前面没讲到的次要卖点',
           en: 'this image adds the secondary benefits: show the product from another angle and focus on the benefits not covered yet', pointsFrom: 2 }
@@ -397,16 +428,22 @@ var MaveloPromptTemplates = (function () {
         goal: '让买家代入真实生活：看到产品在家里/身上/手中被自然使用的样子，激发“我也想要”',
         composition: '产品仍是视觉焦点，占画面 40%–55%，前景可有少量虚化道具营造纵深；环境道具不超过 3 件，色调与配色统一',
         light: '窗边自然光，上午柔和暖阳（约 5000K），光影通透，有真实的投影方向',
-        text: '文字克制：只用一行主标题放在留白最多的一角，副标题可选、字号更小'
+        text: {
+          headline: '文字克制：只用一行主标题，放在留白最多的一角',
+          subtitle: '副标题在主标题下方、字号更小'
+        }
       },
       en: {
         name: 'lifestyle scene',
         goal: 'lets shoppers picture it in their own life: the product used naturally at home, on the body or in hand, sparking "I want that"',
         composition: 'the product stays the focal point at 40–55% of the frame, a few softly blurred foreground props for depth; no more than three props, all in the same palette',
         light: 'window daylight, soft morning sun around 5000K, airy light with a believable shadow direction',
-        text: 'restrained text: one headline line in the emptiest corner, an optional smaller subline'
+        text: {
+          headline: 'restrained text: one headline line in the emptiest corner',
+          subtitle: 'a smaller subline under the headline'
+        }
       },
-      headline: true, subtitle: true, points: 0,
+      headline: true, subtitle: true, points: 0, ugc: true,
       variants: [
         { match: ['使用'],
           zh: '本张为使用场景：抓住产品正在被使用的动作瞬间，手部或人物与产品有真实互动',
@@ -425,16 +462,20 @@ var MaveloPromptTemplates = (function () {
         goal: '用近距离的做工细节证明品质，消除“看着好、实物差”的顾虑',
         composition: '微距特写产品最能体现品质的 1–2 处细节，浅景深，细节纹理清晰锐利，可在角落保留一小块产品全貌作为定位',
         light: '低角度侧光勾勒纹理与立体感，配合柔和的顶部补光，质感真实',
-        text: '用细引线指向细节，旁边配 2–3 条简短的细节说明'
+        text: {
+          points: '用细引线指向对应细节，每条引线旁写一条下面给出的卖点'
+        }
       },
       en: {
         name: 'detail close-up',
         goal: 'proves quality through close-up workmanship and removes the "looks good online, cheap in hand" doubt',
         composition: 'macro close-up of the one or two details that show quality best, shallow depth of field, crisp texture; a small inset of the whole product may sit in a corner for orientation',
         light: 'low raking side light to reveal texture and form, with soft top fill for true-to-life material',
-        text: 'thin leader lines point at the details, each with a short caption (two or three captions)'
+        text: {
+          points: 'thin leader lines point at the details, each labelled with one of the benefits below'
+        }
       },
-      headline: false, subtitle: false, points: 3,
+      headline: false, subtitle: false, points: 3, ugc: true,
       variants: [
         { match: ['材质', '工艺'],
           zh: '本张聚焦材质工艺：展示材料本身的纹理、厚度与加工工艺',
@@ -446,36 +487,34 @@ var MaveloPromptTemplates = (function () {
         name: '尺寸参数图',
         goal: '让买家准确理解大小与规格，减少因尺寸不符的退货',
         composition: '产品以正视或标准 3/4 视角完整、端正地摆放在干净浅色背景上，四周留白充足；可放一个常见参照物帮助理解大小',
-        light: '均匀柔和的棚拍光，阴影轻，边缘清楚，便于标注',
-        text: '用细线尺寸标注线标出长、宽、高（服饰标出衣长、胸围等关键尺码），配一个简洁的参数小表'
+        light: '均匀柔和的棚拍光，阴影轻，边缘清楚',
+        text: {
+          headline: '主标题一行，简短醒目'
+        }
       },
       en: {
         name: 'size and dimensions image',
         goal: 'shows the exact size and dimensions so shoppers buy the right one and do not return it',
         composition: 'the whole product straight-on or at a standard three-quarter view, neatly placed on a clean light background with generous space; one familiar object may sit beside it for scale',
-        light: 'even, soft studio light, light shadows, clear edges for annotation',
-        text: 'thin dimension lines mark length, width and height (for apparel: length, chest and other key measurements), with a small clean spec table'
+        light: 'even, soft studio light, light shadows, clear edges',
+        text: {
+          headline: 'one short headline line'
+        }
       },
-      headline: true, subtitle: false, points: 0,
-      numbers: {
-        zh: '尺寸数字只能使用商品信息里已给出的数据；没有给出时只画标注线和空白数字框，不要编造任何数字',
-        en: 'use only measurements stated in the product information; where none are given, draw the dimension lines with empty number boxes and never invent figures'
-      }
+      headline: true, subtitle: false, points: 0, lettering: 'dimensions'
     },
     white: {
       zh: {
         name: '白底图',
         goal: '符合平台白底图规范的标准商品图，真实还原产品本身',
         composition: '产品完整居中，占画面 75%–85%，端正稳定，不裁切任何部分',
-        light: '均匀无影棚光，产品受光完整，颜色准确',
-        text: ''
+        light: '均匀无影棚光，产品受光完整，颜色准确'
       },
       en: {
         name: 'white-background image',
         goal: 'a standard product photo that meets the marketplace white-background rules and shows the product exactly as it is',
         composition: 'the whole product centred, filling 75–85% of the frame, upright and stable, nothing cropped',
-        light: 'even shadowless studio light, the product fully lit, accurate colour',
-        text: ''
+        light: 'even shadowless studio light, the product fully lit, accurate colour'
       },
       headline: false, subtitle: false, points: 0,
       white: true,
@@ -495,16 +534,22 @@ var MaveloPromptTemplates = (function () {
       zh: {
         name: '搜索点击首图',
         goal: '在搜索结果的一排缩略图里最抢眼、最先被点开',
-        composition: '产品大而完整，占画面 70%–80%，轮廓清晰；选最能识别的 3/4 视角，与背景形成明确的明暗或冷暖对比；背景为店铺主色的柔和纯色或极简渐变，可有一个轻微的地台',
+        composition: '产品大而完整，占画面 70%–80%，轮廓清晰；选最能识别的 3/4 视角，与背景形成明确的明暗或冷暖对比；背景为柔和纯色或极简渐变，可有一个轻微的地台；不加边框',
         light: '干净明亮的商业棚拍光，产品边缘有轮廓光，使其从背景中“跳出来”',
-        text: '只放一句短促有力的主标题，加至多 1 个利益点角标；不加边框、不堆字'
+        text: {
+          headline: '只放一句短促有力的主标题，不堆字',
+          points: '至多 1 个利益点角标'
+        }
       },
       en: {
         name: 'search-click hero image',
         goal: 'the most eye-catching thumbnail in a row of search results, the one that gets clicked first',
-        composition: 'large, complete product filling 70–80% of the frame with a crisp silhouette; the most recognisable three-quarter view with clear light-dark or warm-cool contrast against a soft plain or minimal gradient background in the store colour, maybe a low plinth',
+        composition: 'large, complete product filling 70–80% of the frame with a crisp silhouette; the most recognisable three-quarter view with clear light-dark or warm-cool contrast against a soft plain or minimal gradient background, maybe a low plinth; no frames',
         light: 'clean, bright commercial studio light with a rim light that makes the product pop from the background',
-        text: 'one short, punchy headline plus at most one benefit badge; no frames, no clutter'
+        text: {
+          headline: 'one short, punchy headline, no clutter',
+          points: 'at most one benefit badge'
+        }
       },
       headline: true, subtitle: false, points: 1
     },
@@ -512,16 +557,22 @@ var MaveloPromptTemplates = (function () {
       zh: {
         name: '核心卖点图',
         goal: '把 3–4 个核心卖点讲清楚，回答买家最关心的问题',
-        composition: '产品居中或偏一侧，卖点围绕产品有序排布，每个卖点配一个局部放大的圆形细节图或示意图标，版面像一张清爽的信息图',
+        composition: '产品居中或偏一侧，周围有序排布 3–4 个圆形局部放大细节图或简洁示意图标，版面像一张清爽的信息图',
         light: '明亮均匀的棚拍光，局部细节图光线与主图一致',
-        text: '卖点按 01 / 02 / 03 编号，每点一个 2–6 字的短标题，配一句更小的说明'
+        text: {
+          headline: '主标题简短醒目',
+          points: '卖点依次加上 01、02 这样的编号，每个细节图旁写一条下面给出的卖点'
+        }
       },
       en: {
         name: 'core benefits image',
         goal: 'explains three or four core benefits clearly and answers what shoppers care about most',
-        composition: 'product centred or to one side, benefits arranged neatly around it, each with a round magnified detail inset or a simple icon, laid out like a clean infographic',
+        composition: 'product centred or to one side, three or four round magnified detail insets or simple icons arranged neatly around it, laid out like a clean infographic',
         light: 'bright, even studio light; the detail insets match the main light',
-        text: 'benefits numbered 01 / 02 / 03, each with a two-to-four-word title and a smaller one-line explanation'
+        text: {
+          headline: 'a short, bold headline',
+          points: 'benefits numbered in order (01, 02 and so on), one of the benefits below beside each inset'
+        }
       },
       headline: true, subtitle: false, points: 4
     },
@@ -531,14 +582,18 @@ var MaveloPromptTemplates = (function () {
         goal: '用真实可信的做工与材质细节建立信任，打消质量顾虑',
         composition: '2–3 个分格的细节拼图：做工、接缝/接口、材质质感、安全结构的特写，分格之间留细白边，整齐统一',
         light: '真实自然的光线，质感不过度修饰，看得出材料本来的样子',
-        text: '每个分格配一句简短说明；可以留出品质检测示意图标位，但不要伪造证书名称、编号或检测数据'
+        text: {
+          points: '每个分格配一条下面给出的卖点作说明；不要伪造证书名称、编号或检测数据'
+        }
       },
       en: {
         name: 'trust detail image',
         goal: 'builds trust through honest workmanship and material details and removes quality doubts',
         composition: 'a two- or three-panel grid of close-ups: workmanship, seams or joints, material texture, safety structure, separated by thin white gutters, neat and consistent',
         light: 'honest natural light; textures are not over-retouched and look like the real material',
-        text: 'a short caption per panel; a quality-check icon may appear, but never invent certificate names, numbers or test data'
+        text: {
+          points: 'each panel captioned with one of the benefits below; never invent certificate names, numbers or test data'
+        }
       },
       headline: false, subtitle: false, points: 3
     },
@@ -546,16 +601,24 @@ var MaveloPromptTemplates = (function () {
       zh: {
         name: '详情页首屏海报',
         goal: '详情页第一屏：用品牌感的大图建立第一印象，让人继续往下看',
-        composition: '产品英雄角度大图占画面中下部，上方约 1/3 留给标题区，背景是与产品气质相符的质感空间或柔和渐变',
+        composition: '产品以英雄角度的大图占据画面中下部，上方是舒展的留白，背景是与产品气质相符的质感空间或柔和渐变',
         light: '有方向感的柔和主光与轮廓光，氛围感强但产品清晰',
-        text: '主标题大而克制，副标题一行，底部可有一行小字卖点'
+        text: {
+          headline: '主标题大而克制，放在上方留白处',
+          subtitle: '副标题一行，紧随主标题',
+          points: '底部一行小字卖点'
+        }
       },
       en: {
         name: 'detail-page opening poster',
         goal: 'the first screen of the detail page: a brand-like hero image that makes people keep scrolling',
-        composition: 'the product at its hero angle in the lower two thirds, the top third left for the headline, a textured space or soft gradient that fits the product',
+        composition: 'the product at its hero angle in the lower two thirds, open space above it, a textured space or soft gradient that fits the product',
         light: 'directional soft key light with a rim light; moody yet the product stays crisp',
-        text: 'a large but restrained headline, a one-line subline, an optional small line of benefits at the bottom'
+        text: {
+          headline: 'a large but restrained headline in the open space at the top',
+          subtitle: 'a one-line subline right below it',
+          points: 'one small line of benefits at the bottom'
+        }
       },
       headline: true, subtitle: true, points: 2
     },
@@ -563,16 +626,20 @@ var MaveloPromptTemplates = (function () {
       zh: {
         name: '详情页卖点图',
         goal: '详情页卖点屏：把 2–4 个具体卖点逐个讲透',
-        composition: '卖点自上而下纵向排布，每个卖点配一张产品局部图或使用示意图，图文左右交替，节奏清晰',
+        composition: '2–4 组产品局部图或使用示意图自上而下纵向排布，左右交替，节奏清晰',
         light: '明亮统一的棚拍光，所有局部图色调一致',
-        text: '每个卖点一个短标题加一句说明，屏顶可有一行本屏小标题'
+        text: {
+          points: '每组图旁写一条下面给出的卖点，与图左右交替'
+        }
       },
       en: {
         name: 'detail-page benefits section',
         goal: 'the benefits section of the detail page: two to four concrete benefits, one by one',
-        composition: 'benefits stacked top to bottom, each with a product close-up or usage illustration, image and text alternating left and right in a clear rhythm',
+        composition: 'two to four product close-ups or usage illustrations stacked top to bottom, alternating left and right in a clear rhythm',
         light: 'bright, consistent studio light, every close-up in the same tone',
-        text: 'a short title plus a one-line explanation per benefit, an optional small section title at the top'
+        text: {
+          points: 'one of the benefits below beside each close-up, alternating sides with the pictures'
+        }
       },
       headline: false, subtitle: false, points: 4
     },
@@ -582,14 +649,18 @@ var MaveloPromptTemplates = (function () {
         goal: '详情页材质屏：让买家“摸到”材质，理解为什么值这个价',
         composition: '一张材质/面料/结构的大幅微距特写，配 1–2 张小图展示材质的特性（透气、耐磨、厚实等）',
         light: '低角度侧光强调纹理，质感真实细腻',
-        text: '标注材质名称与 2–3 个特性短句，用细引线指向对应位置'
+        text: {
+          points: '用细引线把下面给出的卖点指向材质的对应位置'
+        }
       },
       en: {
         name: 'detail-page material section',
         goal: 'the material section: lets shoppers almost touch the material and understand its value',
         composition: 'one large macro close-up of the material, fabric or structure, with one or two small insets showing its properties (breathable, durable, thick and so on)',
         light: 'low raking light to bring out texture, realistic and fine',
-        text: 'label the material name and two or three short properties with thin leader lines'
+        text: {
+          points: 'thin leader lines tie each of the benefits below to the matching spot on the material'
+        }
       },
       headline: false, subtitle: false, points: 3, focus: 'material'
     },
@@ -598,37 +669,59 @@ var MaveloPromptTemplates = (function () {
         name: '详情页场景图',
         goal: '详情页场景屏：展示 1–2 个具体的真实使用场景，让买家确认“适合我家/我的生活”',
         composition: '一个大场景，或上下两个分格场景；人物与产品有自然互动，产品始终清晰可见',
-        light: '真实自然光，温暖通透',
-        text: '每个场景配一句场景说明小字'
+        light: '真实自然光，温暖通透'
       },
       en: {
         name: 'detail-page scene section',
         goal: 'the scene section: one or two concrete real-life uses so shoppers see it fits their home and life',
         composition: 'one large scene or two stacked scenes; people interact naturally with the product, which always stays clearly visible',
-        light: 'real daylight, warm and airy',
-        text: 'a short caption per scene'
+        light: 'real daylight, warm and airy'
       },
-      headline: false, subtitle: false, points: 0
+      headline: false, subtitle: false, points: 0, lettering: 'sceneCaptions'
     },
     detailSize: {
       zh: {
         name: '详情页尺寸图',
         goal: '详情页尺寸屏：规格一目了然',
-        composition: '产品规整地正视或平铺展示在干净浅色背景上，四周留足标注空间，可附一个参照物',
-        light: '均匀柔和的平光，边缘清楚',
-        text: '细线尺寸标注与参数小表，排版整齐'
+        composition: '产品规整地正视或平铺展示在干净浅色背景上，四周留足空间，可附一个参照物',
+        light: '均匀柔和的平光，边缘清楚'
       },
       en: {
         name: 'detail-page size section',
         goal: 'the size section: dimensions and parameters at a glance',
-        composition: 'the product shown straight-on or flat-laid on a clean light background with room for annotations, optionally a reference object',
-        light: 'even, soft flat light, clean edges',
-        text: 'thin dimension lines and a small spec table, neatly aligned'
+        composition: 'the product shown straight-on or flat-laid on a clean light background with generous space around it, optionally a reference object',
+        light: 'even, soft flat light, clean edges'
       },
-      headline: false, subtitle: false, points: 0,
-      numbers: {
-        zh: '尺寸数字只能使用商品信息里已给出的数据；没有给出时只画标注线和空白数字框，不要编造任何数字',
-        en: 'use only measurements stated in the product information; where none are given, draw the dimension lines with empty number boxes and never invent figures'
+      headline: false, subtitle: false, points: 0, lettering: 'dimensions', table: true
+    }
+  };
+
+  // What a shot of the kind `lettering` letters besides the copy, and the
+  // closing rule for it. {facts} versions apply when the product facts give
+  // figures to use.
+  var lettering = {
+    dimensions: {
+      zh: {
+        withFacts: '用细线尺寸标注线标出长、宽、高（服饰标出衣长、胸围等关键尺码），标注数字只用上面商品参数里给出的尺寸；参数里没有的尺寸只画标注线，数字位置留空白小框，不编造任何数字',
+        withoutFacts: '用细线尺寸标注线标出长、宽、高（服饰标出衣长、胸围等关键尺码），数字位置一律留空白小框，由商家之后填写；不写任何数字，不编造尺寸',
+        table: '再把这些参数排成一个简洁的参数小表',
+        rule: '除尺寸标注外不出现其他文字；标注不遮挡产品主体'
+      },
+      en: {
+        withFacts: 'thin dimension lines mark length, width and height (for apparel: length, chest and other key measurements); write only the measurements given in the product facts above and leave an empty number box on any line they do not cover; never invent figures',
+        withoutFacts: 'thin dimension lines mark length, width and height (for apparel: length, chest and other key measurements), each with an empty number box for the seller to fill in; write no figures and never invent sizes',
+        table: 'the same facts set out in a small, clean spec table',
+        rule: 'nothing else is written; annotations never cover the product'
+      }
+    },
+    sceneCaptions: {
+      zh: {
+        text: '每个场景配一句场景说明小字，由你按画面拟写，每句不超过 8 个字，只说地点或时刻；不写数字、价格和功效承诺',
+        rule: '画面文字用简体中文，不出现错别字和乱码；除场景说明外不出现其他文字；文字不遮挡产品主体，四周留出安全边距'
+      },
+      en: {
+        text: 'one short caption per scene, written by you from what the scene shows, at most four words, naming the place or moment only; no figures, prices or claims',
+        rule: 'captions in English only (no Chinese characters), spelled correctly, never covering the product, with safe margins; nothing else is written'
       }
     }
   };
@@ -643,7 +736,7 @@ var MaveloPromptTemplates = (function () {
         '产品完整居中，占画面 75%–85%，端正稳定，不裁切',
         '只在产品底部保留一道柔和自然的接触阴影，其余部分不留投影',
         '严格保持该规格的颜色、图案、款式与配件，不换色、不增减配件',
-        '画面中没有任何文字、价格、标签、水印、LOGO、边框或道具',
+        '画面中没有价格、标签、边框或道具',
         '边缘干净利落，便于抠图与平台审核'
       ]
     },
@@ -655,7 +748,7 @@ var MaveloPromptTemplates = (function () {
         'the whole product centred, filling 75–85% of the frame, upright, nothing cropped',
         'only a soft, natural contact shadow directly under the product, no other shadows',
         'keep this variant\'s colour, pattern, style and accessories exactly; do not recolour, add or remove parts',
-        'no text, price, label, watermark, logo, frame or prop anywhere in the image',
+        'no price tag, label, frame or prop anywhere in the image',
         'clean, crisp edges ready for cut-out and marketplace review'
       ]
     }
@@ -663,46 +756,82 @@ var MaveloPromptTemplates = (function () {
 
   // White-background rules shared by the white main images.
   var whiteRules = {
-    zh: '纯白背景 #FFFFFF，无渐变、无场景、无道具；产品底部只有一道柔和的接触阴影；画面中不出现任何文字、水印或 LOGO（产品本身印有的除外）',
-    en: 'pure white background #FFFFFF, no gradient, no setting, no props; only a soft contact shadow under the product; no text, watermark or logo anywhere (except what is printed on the product itself)'
+    zh: '纯白背景 #FFFFFF，无渐变、无场景、无道具；产品底部只有一道柔和的接触阴影',
+    en: 'pure white background #FFFFFF, no gradient, no setting, no props; only a soft contact shadow under the product'
   };
 
   // Campaign poster styles, found by the style name the workbench writes.
+  // look: background, light and graphics (the poster's background follows it,
+  // not the store palette); type: how its lettering is set.
   var posterStyles = [
     {
       key: 'promo', name: '促销爆款',
-      zh: '促销爆款：暖橙到暖红的渐变背景，放射光线或柔和光斑烘托热卖氛围；主标题超大加粗，利益点做成醒目的色块标签，层次分明、信息直给',
-      en: 'hot-deal promo: a warm orange-to-red gradient background with radiating light or soft bokeh for a best-seller buzz; an oversized bold headline, benefits as bright colour-block badges, clear hierarchy and direct message'
+      look: {
+        zh: '促销爆款：暖橙到暖红的渐变背景，放射光线或柔和光斑烘托热卖氛围，层次分明、冲击直接',
+        en: 'hot-deal promo: a warm orange-to-red gradient background with radiating light or soft bokeh for a best-seller buzz, clear layering and a direct impact'
+      },
+      type: {
+        zh: '字体超大加粗，醒目的色块标签，信息直给',
+        en: 'oversized bold type on bright colour-block badges, a direct message'
+      }
     },
     {
       key: 'clean', name: '清新简约',
-      zh: '清新简约：大面积干净留白，浅色或极淡的柔和背景，少量几何元素或植物影子点缀；文字极少、排版克制，像高级品牌的 Listing 海报',
-      en: 'clean minimal: lots of clean white space, a light or very pale soft background, a few geometric shapes or plant shadows; very little text, restrained layout, like a premium brand listing poster'
+      look: {
+        zh: '清新简约：大面积干净留白，浅色或极淡的柔和背景，少量几何元素或植物影子点缀，像高级品牌的 Listing 海报',
+        en: 'clean minimal: lots of clean white space, a light or very pale soft background, a few geometric shapes or plant shadows, like a premium brand listing poster'
+      },
+      type: {
+        zh: '文字极少、排版克制',
+        en: 'very little text in a restrained layout'
+      }
     },
     {
       key: 'dark', name: '质感暗调',
-      zh: '质感暗调：深色背景（炭黑、深灰或深墨绿），聚光与轮廓光雕刻产品质感，局部金属或石材纹理点缀；文字细而精致，高客单的品牌氛围',
-      en: 'dark premium: a deep background (charcoal, dark grey or deep green), spotlight and rim light sculpting the product, touches of metal or stone texture; fine, elegant type with a high-end brand mood'
+      look: {
+        zh: '质感暗调：深色背景（炭黑、深灰或深墨绿），聚光与轮廓光雕刻产品质感，局部金属或石材纹理点缀，高客单的品牌氛围',
+        en: 'dark premium: a deep background (charcoal, dark grey or deep green), spotlight and rim light sculpting the product, touches of metal or stone texture, a high-end brand mood'
+      },
+      type: {
+        zh: '文字细而精致，用浅色字在深色背景上保持清晰',
+        en: 'fine, elegant type in a light colour that stays legible on the dark background'
+      }
     },
     {
       key: 'vivid', name: '活力撞色',
-      zh: '活力撞色：高饱和的撞色背景（如亮黄配钴蓝、荧光绿配粉紫），大色块与动感几何图形，强视觉冲击；标题粗大、有节奏感，适合短视频封面式的强停留',
-      en: 'vivid colour clash: saturated contrasting colours (bright yellow with cobalt blue, neon green with violet), bold colour blocks and dynamic shapes for strong impact; a chunky rhythmic headline, scroll-stopping like a short-video cover'
+      look: {
+        zh: '活力撞色：高饱和的撞色背景（如亮黄配钴蓝、荧光绿配粉紫），大色块与动感几何图形，强视觉冲击，像短视频封面一样让人停留',
+        en: 'vivid colour clash: a saturated contrasting background (bright yellow with cobalt blue, neon green with violet), bold colour blocks and dynamic shapes for strong impact, scroll-stopping like a short-video cover'
+      },
+      type: {
+        zh: '字体粗大、有节奏感',
+        en: 'chunky, rhythmic type'
+      }
     }
   ];
 
   var poster = {
     zh: {
       name: '活动海报',
-      goal: '一张 3:4 的活动海报：产品仍是画面主体，标题醒目，层次分明，适合店铺首页、活动会场与社交分享',
-      composition: '产品以英雄角度占画面 45%–60%，标题区在上方，利益点在产品周围或底部，整体有清楚的视觉动线（标题 → 产品 → 利益点）',
-      text: '主标题最大最粗，副标题次之，利益点 2–3 条；不要编造价格、折扣数字、日期或“官方”字样'
+      goal: '一张活动海报：产品是画面主体，层次分明，适合店铺首页、活动会场与社交分享',
+      composition: '产品以英雄角度占画面 45%–60%，是画面唯一的视觉焦点，周围的图形与光效引导视线落到产品上',
+      text: {
+        headline: '主标题最醒目、最大最粗，放在上方',
+        subtitle: '副标题次之，紧随主标题',
+        points: '利益点排在产品周围或底部，视线从标题到产品再到利益点',
+        rule: '不要编造价格、折扣数字、日期或“官方”字样'
+      }
     },
     en: {
       name: 'campaign poster',
-      goal: 'a 3:4 campaign poster: the product is still the hero, the headline stands out, the hierarchy is clear; for the store front, sale events and social sharing',
-      composition: 'the product at its hero angle fills 45–60% of the frame, headline area above, benefits around or below the product, a clear reading path (headline → product → benefits)',
-      text: 'the headline largest and boldest, the subline second, two or three benefits; never invent prices, discount figures, dates or "official" claims'
+      goal: 'a campaign poster: the product is the hero and the hierarchy is clear; for the store front, sale events and social sharing',
+      composition: 'the product at its hero angle fills 45–60% of the frame as the one focal point, shapes and light around it lead the eye to it',
+      text: {
+        headline: 'the headline largest and boldest, at the top',
+        subtitle: 'the subline second, right below it',
+        points: 'the benefits around or below the product, the eye moving from headline to product to benefits',
+        rule: 'never invent prices, discount figures, dates or "official" claims'
+      }
     }
   };
 
@@ -711,36 +840,44 @@ var MaveloPromptTemplates = (function () {
     zh: {
       task: '任务', keep: '产品还原', composition: '构图', setting: '场景与道具', detailFocus: '细节重点',
       scale: '尺度参照物（任选其一）', background: '背景', light: '光线', colour: '配色', store: '店铺调性', platform: '平台风格',
-      text: '画面文字', facts: '可用的商品参数（数字只以此为准）', show: '用画面而不是文字体现这些卖点', brief: '本屏策划要点',
+      text: '画面文字', facts: '可用的商品参数（画面上的数字只以此为准）', factsPlain: '商品参数（只用来把握真实比例与细节，不写在画面上）',
+      show: '用画面而不是文字体现这些卖点', brief: '本屏策划要点',
       posterStyle: '海报风格', extra: '补充要求（优先满足，但不得改变产品本身）', strength: '参考强度'
     },
     en: {
       task: 'Task', keep: 'Product fidelity', composition: 'Composition', setting: 'Setting and props', detailFocus: 'Detail focus',
       scale: 'Scale reference (pick one)', background: 'Background', light: 'Lighting', colour: 'Colour palette', store: 'Store look', platform: 'Marketplace style',
-      text: 'On-image text', facts: 'Product facts (the only source for any figures)', show: 'Show these benefits visually, not as text', brief: 'Brief for this section',
+      text: 'On-image text', facts: 'Product facts (the only source for any figures on the image)', factsPlain: 'Product facts (for true proportions and details only, not written on the image)',
+      show: 'Show these benefits visually, not as text', brief: 'Brief for this section',
       posterStyle: 'Poster style', extra: 'Extra requirements (take priority, but never change the product itself)', strength: 'Reference strength'
     }
   };
 
   var common = {
     zh: {
-      anchor: '随附的最后一张参考图是本套图的风格锚：沿用它的光线方向、色温、背景材质、字体与排版风格，让整套图像是同一场拍摄；但不要复制它的构图和内容，产品外观仍以产品参考图为准',
-      textRules: '画面文字用简体中文，必须逐字使用上面给出的文案，不增字、不改字、不出现错别字和乱码；文字不遮挡产品主体，四周留出安全边距',
+      anchor: '随附的最后一张参考图是本套图的风格锚：沿用它的{what}，让整套图像是同一场拍摄；但不要复制它的构图和内容，产品外观仍以产品参考图为准',
+      anchorParts: { light: ['光线方向', '色温'], background: ['背景材质'], type: ['字体与排版风格'] },
+      textRules: '画面文字用简体中文，必须逐字使用上面给出的文案，不增字、不改字、不出现错别字和乱码；除这些文案外不出现其他文字；文字不遮挡产品主体，四周留出安全边距',
       noText: '画面中不出现任何文字、字母、数字、标签、水印或 LOGO（产品本身印有的除外）',
       neutralPalette: '背景与道具选用与产品主色协调的干净中性色，整体不超过三种主色，产品保持参考图原色',
+      posterNeutralPalette: '道具、色块与点缀选用与产品主色协调的颜色，背景按上面的海报风格，产品保持参考图原色',
       keep: '完整保留产品的外观、颜色、材质与结构',
       headline: '主标题', subline: '副标题', benefits: '卖点',
       quality: '画质：商业摄影级，对焦锐利、色彩准确、材质真实，边缘干净，透视自然',
       avoid: '避免：改变产品颜色、结构或数量，添加不存在的配件，虚构品牌 LOGO 或认证标志，水印，二维码，拼接痕迹，畸形的手和肢体，重复的产品'
     },
     en: {
-      anchor: 'The last attached reference image is the style anchor of this set: match its light direction, colour temperature, background material, typography and layout so the whole set looks like one shoot; do not copy its composition or content, and take the product\'s look from the product reference only',
+      anchor: 'The last attached reference image is the style anchor of this set: match its {what} so the whole set looks like one shoot; do not copy its composition or content, and take the product\'s look from the product reference only',
+      anchorParts: { light: ['light direction', 'colour temperature'], background: ['background material'], type: ['typography'] },
       ugc: 'UGC look: shot like an authentic creator video still on a recent smartphone, handheld framing with a slight natural tilt, real home setting with everyday mess kept tidy, natural window light, a real person using the product, no studio polish, no heavy retouching',
-      textRules: 'All on-image text in English only (no Chinese characters), short and natural, spelled correctly, never covering the product, with safe margins',
+      textRules: 'All on-image text in English only (no Chinese characters), spelled correctly, never covering the product, with safe margins; nothing else is written',
+      verbatim: 'letter the quoted English texts exactly as given, word for word',
       noText: 'no text, letters, numbers, labels, watermark or logo anywhere in the image (except what is printed on the product itself)',
       neutralPalette: 'clean neutral background and props that harmonise with the product\'s main colour, no more than three main colours, the product keeps its true colours',
+      posterNeutralPalette: 'props, colour blocks and accents in colours that harmonise with the product\'s main colour, the background as the poster style says, the product keeps its true colours',
       keep: 'Keep the product\'s look, colour, material and structure identical to the reference',
       headline: 'headline', subline: 'subline', benefits: 'benefits', translate: '(render in short, natural English)',
+      inChinese: '(written in Chinese by the seller)',
       quality: 'Quality: commercial photography grade, tack-sharp focus, accurate colour, true-to-life materials, clean edges, natural perspective',
       ugcQuality: 'Quality: a real, sharp smartphone photo with accurate colour and true-to-life materials; natural, not glossy, with believable perspective',
       avoid: 'Avoid: changing the product\'s colour, structure or quantity, adding parts it does not have, invented brand logos or certification marks, watermarks, QR codes, visible compositing, malformed hands or limbs, duplicated products'
@@ -769,7 +906,9 @@ var MaveloPromptTemplates = (function () {
     ratios: ratios,
     compositions: compositions,
     strengthBands: strengthBands,
+    fit: fit,
     shots: shots,
+    lettering: lettering,
     sku: sku,
     whiteRules: whiteRules,
     posterStyles: posterStyles,

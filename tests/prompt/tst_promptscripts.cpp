@@ -1,8 +1,13 @@
 #include "TestSupport.h"
 
+#include "PromptCases.h"
+#include "PromptRules.h"
+
 #include "prompt/PromptEngine.h"
+#include "workbench/model/WorkbenchModel.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -279,6 +284,122 @@ private slots:
             seen.insert(prompt);
         }
         QCOMPARE(seen.size(), posterStyles.size());
+    }
+
+    // Every image the workbench can ask for, on every platform, ratio, text
+    // switch, preset, anchor and creator look, for each sample product, reads as
+    // one brief: it breaks no rule of the rule table (text forbidden and asked
+    // for, a palette background under a poster style, "…" in a lettered text,
+    // Chinese outside quotes in an English brief, "undefined", doubled
+    // punctuation, an empty labelled line).
+    void everyCombinationKeepsTheRules()
+    {
+        QString error;
+        const PromptRules rules = PromptRules::load(QStringLiteral(MAVELO_PROMPT_RULES_FILE), &error);
+        QVERIFY2(error.isEmpty() && !rules.isEmpty(), qPrintable(error));
+
+        WorkbenchModel model;
+        QStringList failures;
+        int checked = 0;
+        for (const PromptCase &promptCase : PromptCases::all()) {
+            const QString prompt = PromptEngine::shared().buildPrompt(PromptCases::context(model, promptCase));
+            ++checked;
+            QStringList broken = rules.violations(prompt, promptCase.english());
+            if (prompt.isEmpty())
+                broken << QStringLiteral("empty prompt");
+            if (!broken.isEmpty() && failures.size() < 12)
+                failures << promptCase.label() + QStringLiteral("\n  ") + broken.join(QStringLiteral("\n  ")) +
+                                QStringLiteral("\n") + prompt;
+        }
+        QVERIFY(checked > 1000);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n\n"))));
+    }
+
+    // The rule table bites: each kind of contradiction is reported.
+    void rulesReportContradictions_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("numbers where text is forbidden")
+            << "尺寸数字只能使用商品信息里已给出的数据；没有给出时只画标注线和空白小框。\n画面文字：画面中不出现任何文字、字母、数字。"
+            << false << "no text";
+        QTest::newRow("captions where text is forbidden")
+            << "Text: a short caption per scene.\nOn-image text: no text, letters, numbers, labels." << true << "no text";
+        QTest::newRow("palette background under a poster style")
+            << "海报风格：深色背景。\n配色：背景、道具与文字以这组低饱和配色为主调。" << false << "poster background";
+        QTest::newRow("ellipsis in a lettered title") << "文案：主标题「宝宝游戏围栏婴儿…」。" << false << "ellipsis in a quoted text";
+        QTest::newRow("Chinese in an English brief") << "Brief for this section: 突出安全结构." << true
+                                                     << "Chinese outside quotes in an English prompt";
+        QTest::newRow("undefined") << "任务：制作一张undefined主图。" << false << "never: \"undefined\"";
+        QTest::newRow("doubled punctuation") << "光线：窗边自然光，。" << false << "doubled punctuation";
+        QTest::newRow("empty labelled line") << "配色：。\n光线：窗边自然光。" << false << "empty labelled line";
+    }
+
+    void rulesReportContradictions()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(bool, english);
+        QFETCH(QString, rule);
+        const PromptRules rules = PromptRules::load(QStringLiteral(MAVELO_PROMPT_RULES_FILE));
+        const QStringList found = rules.violations(prompt, english);
+        QVERIFY2(std::any_of(found.cbegin(), found.cend(), [&](const QString &v) { return v.startsWith(rule); }),
+                 qPrintable(found.join(u'\n')));
+    }
+
+    // A title too wide to letter is cut, never with an added "…": the lettered
+    // title is the start of the seller's own title, ends between two characters
+    // as the reader sees them (not inside an emoji, a flag or an accented
+    // letter) and at a word or punctuation boundary where the title has one.
+    void letteredTitlesFitWithoutEllipsis_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected"); // empty: only the general checks
+
+        QTest::newRow("cut at a comma") << "taobao" << "不锈钢炒锅，家用不粘锅加厚款少油烟🔥超耐用" << "不锈钢炒锅";
+        QTest::newRow("cut at a space") << "pdd" << "宝宝游戏围栏 婴儿爬行护栏 加厚防摔款式" << "宝宝游戏围栏 婴儿爬行护栏";
+        QTest::newRow("brackets kept whole") << "douyin" << "宝宝围栏（加厚款，超大空间）婴儿爬行护栏游戏床"
+                                             << "宝宝围栏（加厚款，超大空间）";
+        QTest::newRow("no dangling word") << "tiktok" << "Ultra Soft Breathable Mesh Baby Playpen with Reinforced Joints and Gate"
+                                          << "Ultra Soft Breathable Mesh Baby Playpen";
+        QTest::newRow("fits as it is") << "taobao" << "宝宝专属活动区" << "宝宝专属活动区";
+        QTest::newRow("accents only") << "tiktok" << QString("e\u0301").repeated(60) << "";
+        QTest::newRow("family emoji only") << "taobao" << QString("👨\u200D👩\u200D👧\u200D👦").repeated(30) << "";
+        QTest::newRow("flags only") << "tiktok" << QString("🇨🇳🇺🇸").repeated(30) << "";
+        QTest::newRow("skin tones between ideographs") << "taobao" << QString("宝宝👍🏽围栏").repeated(8) << "";
+    }
+
+    void letteredTitlesFitWithoutEllipsis()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        const bool english = platform == "tiktok";
+        const QString prompt = PromptEngine::shared().buildPrompt(
+            context({{"platformKey", platform}, {"title", title}, {"shotKey", "heroClick"}, {"shotSub", "搜索点击首图"}}));
+        static const QRegularExpression zhTitle(QStringLiteral("主标题「([^」]*)」"));
+        static const QRegularExpression enTitle(QStringLiteral("headline “([^”]*)”"));
+        const QString lettered = (english ? enTitle : zhTitle).match(prompt).captured(1);
+        QVERIFY2(!lettered.isEmpty(), qPrintable(prompt));
+        if (!expected.isEmpty())
+            QCOMPARE(lettered, expected);
+        QVERIFY(!lettered.contains(QStringLiteral("…")));
+        QVERIFY2(title.startsWith(lettered), qPrintable(lettered));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
+        graphemes.setPosition(lettered.size());
+        QVERIFY2(graphemes.isAtBoundary(), qPrintable(lettered));
+    }
+
+    // Selling points are lettered whole: one too wide to letter is left out,
+    // the others keep their order.
+    void tooWideSellingPointsAreLeftOutWhole()
+    {
+        const QString wide = QStringLiteral("加厚海绵包边防撞防夹手更安心放心");
+        const QString prompt = PromptEngine::shared().buildPrompt(
+            context({{"points", QStringList{"透气网布", wide, "加固连接", "可视陪伴"}}}));
+        QVERIFY2(prompt.contains(QStringLiteral("卖点「透气网布」、「加固连接」、「可视陪伴」")), qPrintable(prompt));
+        QVERIFY(!prompt.contains(wide.left(4)));
     }
 
     void luneboGroupsHaveFullPalettes()
