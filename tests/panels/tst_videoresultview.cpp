@@ -1,0 +1,141 @@
+#include "TestSupport.h"
+
+#include "StandInService.h"
+#include "workbench/view/VideoResultPlayer.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+
+#include <memory>
+
+// The video player view offscreen against the stand-in's clips: which links
+// make a player, that a player is kept for the same link and replaced by
+// another, that nothing plays until the play button is pressed.
+class TestVideoResultView : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWidget> view;
+
+    QQuickItem *root() const { return view->rootObject(); }
+    VideoResultPlayer *player() const { return root()->findChild<VideoResultPlayer *>(QStringLiteral("videoPlayer")); }
+    QQuickItem *item(const char *name) const { return root()->findChild<QQuickItem *>(QLatin1String(name)); }
+    void show(const QString &link) { root()->setProperty("urlString", link); }
+    void settle()
+    {
+        QTest::qWait(5);
+        (void)view->grabFramebuffer();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(service.start()); }
+    void init();
+    void cleanup() { view.reset(); }
+    void playableLinks_data();
+    void playableLinks();
+    void unplayableLinkShowsPlaceholder();
+    void sameLinkKeepsPlayerOtherLinkReplacesIt();
+    void neverPlaysUntilPressed();
+};
+
+void TestVideoResultView::init()
+{
+    view = std::make_unique<QQuickWidget>(&engine, nullptr);
+    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/Mavelo/VideoResultView.qml")));
+    QVERIFY2(view->status() == QQuickWidget::Ready, qPrintable(QDebug::toString(view->errors())));
+    view->resize(320, 420);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(player());
+}
+
+void TestVideoResultView::playableLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("playable");
+    QTest::newRow("https") << "https://cdn.example.com/v/1.mp4" << true;
+    QTest::newRow("http upper-case scheme") << "HTTP://cdn.example.com/v/1.mp4" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("words") << "not a link" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("no host") << "http:///v/1.mp4" << false;
+    QTest::newRow("ftp") << "ftp://cdn.example.com/1.mp4" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("protocol-relative") << "//cdn.example.com/1.mp4" << false;
+    QTest::newRow("space in host") << "https://cdn example.com/1.mp4" << false;
+}
+
+void TestVideoResultView::playableLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, playable);
+    QCOMPARE(!VideoResultPlayer::playableUrl(link).isEmpty(), playable);
+}
+
+void TestVideoResultView::unplayableLinkShowsPlaceholder()
+{
+    for (const QString &link : {QString(), QStringLiteral("file:///tmp/clip.avi"), QStringLiteral("::")}) {
+        show(link);
+        settle();
+        QVERIFY(!player()->hasPlayer());
+        QVERIFY(item("videoPlaceholder")->isVisible());
+        QVERIFY(!player()->isVisible());
+    }
+}
+
+void TestVideoResultView::sameLinkKeepsPlayerOtherLinkReplacesIt()
+{
+    const QString first = service.url(QStringLiteral("/files/video/first.avi"));
+    const QString second = service.url(QStringLiteral("/files/video/second.avi"));
+    show(first);
+    settle();
+    QVERIFY(player()->hasPlayer());
+    QVERIFY(!item("videoPlaceholder")->isVisible());
+    QCOMPARE(player()->playersMade(), 1);
+
+    // The caller redraws with the same link: nothing changes.
+    show(QString(first));
+    QCOMPARE(player()->playersMade(), 1);
+
+    show(second);
+    QCOMPARE(player()->playersMade(), 2);
+    QCOMPARE(player()->playerUrl(), QUrl(second));
+
+    // An empty or refused link leaves the last video on screen.
+    show(QString());
+    show(QStringLiteral("file:///tmp/clip.avi"));
+    settle();
+    QCOMPARE(player()->playersMade(), 2);
+    QCOMPARE(player()->playerUrl(), QUrl(second));
+    QVERIFY(player()->isVisible());
+}
+
+void TestVideoResultView::neverPlaysUntilPressed()
+{
+    show(service.url(QStringLiteral("/files/video/clip.avi")));
+    QTRY_VERIFY_WITH_TIMEOUT(player()->duration() > 0, 10000);
+    QTest::qWait(300);
+    QVERIFY(!player()->playing());
+    QCOMPARE(player()->position(), 0);
+
+    settle();
+    QQuickItem *button = item("videoPlayButton");
+    QVERIFY(button && button->isVisible());
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(player()->playing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player()->position() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player()->hasFrame(), 5000);
+
+    settle();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!player()->playing(), 5000);
+}
+
+MAVELO_TEST_MAIN(TestVideoResultView)
+#include "tst_videoresultview.moc"
