@@ -1,7 +1,11 @@
-// Speed of the prompt engine with the shipped scripts: start-up, buildPrompt and
-// the three visual-group queries that the workbench reads on every redraw.
+// Speed of the prompt engine with the shipped scripts: start-up, buildPrompt
+// (over the contexts of every image the workbench asks for) and the three
+// visual-group queries that the workbench reads on every redraw.
+
+#include "PromptCases.h"
 
 #include "prompt/PromptEngine.h"
+#include "workbench/model/WorkbenchModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,23 +52,6 @@ void report(const char *what, const Figures &f, double goalMs)
     std::printf("\n");
 }
 
-QVariantMap context(const QString &shotKey, const QString &platform, const QString &ratio)
-{
-    const QStringList points{"透气网布", "加固连接", "可视陪伴"};
-    QVariantList pointObjects;
-    for (const QString &p : points)
-        pointObjects.append(QVariantMap{{"text", p}});
-    return {
-        {"breakdown", QVariantMap{{"productName", "宝宝游戏围栏 婴儿爬行护栏"}, {"proof", points.join(" · ")}, {"productLook", ""},
-                                  {"audience", ""}, {"pain", ""}, {"scene", ""}, {"tone", ""}, {"constraint", ""}}},
-        {"copy", QVariantMap{{"productTitle", "宝宝游戏围栏 婴儿爬行护栏"}, {"title", "宝宝专属活动区"}, {"subtitle", "宽敞空间 安心陪伴"},
-                             {"points", pointObjects}, {"core", ""}, {"bottomBar", ""}, {"smallTag", ""}}},
-        {"categoryKey", "baby"}, {"platformKey", platform}, {"compKey", "top"}, {"mainRatio", ratio},
-        {"copyPoints", points}, {"copyTitle", "宝宝专属活动区"}, {"copySubtitle", "宽敞空间 安心陪伴"}, {"custom", ""},
-        {"refStrength", 72}, {"keep", QVariantMap{{"prompt", "完整保留产品的外观、颜色、材质、结构，"}, {"en", "Keep the product identical."}}},
-        {"isSellingPointShot", shotKey == "selling"}, {"shotKey", shotKey}, {"shopPresetKey", "lunebo"}, {"linkGroupKey", ""},
-        {"hasStyleAnchor", true}, {"shotSub", "主图"}, {"refName", "参考图1"}, {"withText", shotKey != "white"}, {"tkUGC", false}};
-}
 
 }
 
@@ -87,13 +74,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QStringList shots{"heroClick", "scene", "sellPoints", "trustShot", "white", "selling", "detail", "size"};
-    const QStringList platforms{"taobao", "pdd", "douyin", "tiktok"};
+    // The contexts of every combination the workbench can ask for (every
+    // image, platform, ratio, switch and sample product), taken in a spread
+    // order so that neighbouring calls differ.
+    WorkbenchModel model;
+    model.usePromptEngine(engine);
+    const QList<PromptCase> cases = PromptCases::all();
     std::vector<QVariantMap> contexts;
-    for (const QString &shot : shots)
-        for (const QString &platform : platforms)
-            contexts.push_back(context(shot, platform, contexts.size() % 2 ? "3:4" : "1:1"));
-    report("buildPrompt", measure(calls, [&](int i) { engine.buildPrompt(contexts[i % contexts.size()]); }), 1.0);
+    contexts.reserve(cases.size());
+    for (const PromptCase &promptCase : cases)
+        contexts.push_back(PromptCases::context(model, promptCase));
+    const size_t stride = 7919; // a prime, so the walk visits every context
+    report("buildPrompt", measure(calls, [&](int i) { engine.buildPrompt(contexts[(size_t(i) * stride) % contexts.size()]); }),
+           1.0);
 
     const QStringList titles{"宝宝游戏围栏 婴儿爬行护栏 宝宝专属活动区", "不锈钢炒锅 家用不粘锅", "纯棉短袖T恤女 宽松上衣",
                              "简易鞋架 门口多层收纳", "Baby Playpen for Toddlers", "神秘礼盒"};
