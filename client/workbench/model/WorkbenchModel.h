@@ -23,7 +23,10 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
+#include <exception>
 #include <optional>
+
+struct ImageRequest;
 
 // The workbench's one state object: every setting, text, image, result list,
 // mode and busy flag the workbench page shows. Created once at launch and kept
@@ -407,9 +410,44 @@ public:
     // set; tests set a small limit).
     void setImportByteLimit(qint64 bytes) { m_importByteLimit = bytes; }
 
+    // Main images, photo upload, product-link collection and the account
+    // (client/workbench/mainimages).
+    //
+    // Image requests: the twelve-key body every image generator sends, the
+    // photos that go with it and the image read out of the reply.
+    QStringList referenceImages() const;
+    Q_INVOKABLE void selectRef(int index);
+    // "参考图" + (refIndex + 1) while refIndex names a photo, else "上传产品图".
+    QString referenceName() const;
+    QJsonObject imagePayload(const ImageRequest &request) const;
+    QJsonObject mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
+    static QString imageSrc(const QJsonObject &reply);
+    // The message of a BackendError (even an empty one); `fallback` for any other error.
+    static QString imageErrorText(const std::exception_ptr &error, const QString &fallback);
+    // Main-image runs. `generating` covers every image generation; the ramp
+    // moves genProgress while one image is made.
+    std::optional<QString> preflight() const;
+    void startProgressRamp();
+    void stopProgressRamp();
+    QCoro::Task<bool> genShot(int index, int batchIndex, int batchTotal, QString token, QString anchor);
+    Q_INVOKABLE void generateOne(int index);
+    Q_INVOKABLE void generateAll();
+    void markQueue(int index, const QString &status);
+    // Puts a batch at the front of the generation history, keeping the newest 12.
+    void addHistory(const GenBatch &batch);
+    // Runs note the product they began for (RunGuard); opening another product
+    // and applying a collected one advance this counter.
+    quint64 productEpoch() const { return m_productEpoch; }
+    void advanceProductEpoch() { ++m_productEpoch; }
+    // Photos from disk.
+    Q_INVOKABLE void uploadImages();
     // Product-link collection.
     Q_INVOKABLE void collect();
     QCoro::Task<bool> collectURLAsync(QString link);
+    static QString shortTitle(const QString &title);
+    static bool isSpec(const QString &point);
+    // The account summary of the top bar and member card.
+    Q_INVOKABLE void loadAccount();
 
     // ---- Detail page and product videos (client/workbench/content) ----
     // The JSON object inside a reply of the text endpoint: code fences are
@@ -580,6 +618,11 @@ private:
     WorkbenchSnapshot captureSnapshot() const;
     void restoreSnapshot(const WorkbenchSnapshot &snapshot);
     void announceDerivedValues();
+    // Main images and collection (client/workbench/mainimages).
+    QCoro::Task<> runOne(int target, QString token, QString anchor);
+    QCoro::Task<> runAll(int count, QString token);
+    QCoro::Task<bool> applyCollected(QJsonObject product);
+    QCoro::Task<> refreshAccount(QString token);
 
     // Main-image settings
     QString m_platform = QStringLiteral("taobao");
@@ -667,6 +710,7 @@ private:
     QString m_videoTaskId;
     QString m_videoReqKey;
     int m_videoRunId = 0;
+    quint64 m_productEpoch = 0;
     BackendClient m_backend;
     AuthStore m_store;
     QList<PlatformTab> m_platforms;

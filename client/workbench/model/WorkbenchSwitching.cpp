@@ -1,4 +1,4 @@
-// Switching products of the product list, SKU selection and the collection step.
+// Switching products of the product list and SKU selection.
 
 #include "workbench/model/WorkbenchModel.h"
 
@@ -15,6 +15,8 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
         return;
     if (!m_currentOfferId.isEmpty())
         m_snapshots.insert(m_currentOfferId, captureSnapshot());
+    // Runs still waiting for the product left behind drop their results.
+    advanceProductEpoch();
     setCurrentOfferId(row.offerId);
 
     const auto found = m_snapshots.constFind(row.offerId);
@@ -38,27 +40,4 @@ void WorkbenchModel::selectSku(const QString &source)
 {
     setSkuSelected(source);
     setSkuViewMode(m_skuGenerated.contains(source) ? QStringLiteral("compare") : QStringLiteral("before"));
-}
-
-void WorkbenchModel::collect()
-{
-    const QString link = WorkbenchText::trimSpaces(m_linkInput);
-    if (link.isEmpty()) {
-        setToast(QStringLiteral("请粘贴 1688 / 淘宝 / 天猫商品链接"));
-        return;
-    }
-    if (m_collecting)
-        return;
-    collectURLAsync(link);
-}
-
-// The collection step. Without a stored session it asks the user to sign in;
-// the collection itself (request and applying the product) is still to come,
-// so with a session nothing further happens yet.
-QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
-{
-    Q_UNUSED(link);
-    if (m_store.token().isEmpty())
-        setToast(QStringLiteral("请先登录卖家账号"));
-    co_return false;
 }

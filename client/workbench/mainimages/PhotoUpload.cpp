@@ -1,0 +1,52 @@
+// Product photos from disk, held as data URLs.
+
+#include "app/FileDialogs.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+// The media type follows the file name alone; the bytes are not looked at.
+QString mediaTypeForName(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("png"))
+        return QStringLiteral("image/png");
+    if (extension == QLatin1String("webp"))
+        return QStringLiteral("image/webp");
+    return QStringLiteral("image/jpeg");
+}
+
+}
+
+void WorkbenchModel::uploadImages()
+{
+    FileDialogs::OpenRequest request;
+    request.nameFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp)");
+    request.multiple = true;
+    const QPointer<WorkbenchModel> self(this);
+    const std::optional<QStringList> files = FileDialogs::current().openFiles(request);
+    if (!self || !files)
+        return;
+
+    QStringList photos = m_uploaded;
+    for (const QString &path : *files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            continue;
+        photos.append(QStringLiteral("data:") + mediaTypeForName(path) + QStringLiteral(";base64,")
+                      + QString::fromLatin1(bytes.toBase64()));
+    }
+    setUploaded(std::move(photos));
+    if (m_refIndex >= m_uploaded.size())
+        setRefIndex(0);
+    if (!m_uploaded.isEmpty())
+        setCanvasMode(QStringLiteral("material"));
+    saveDraftToDisk();
+}

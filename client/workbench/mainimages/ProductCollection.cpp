@@ -1,0 +1,253 @@
+// Product-link collection: ask the service to collect a pasted link, download
+// the product's photos and map the product record onto the workbench.
+
+#include "workbench/mainimages/RunGuard.h"
+#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchText.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+const QString middleDot = QStringLiteral(" · ");
+
+QString textOf(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+// A price as the service gave it: a text unchanged, a number as its shortest
+// plain decimal text (59 → "59", 59.9 → "59.9").
+QString priceText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QLocale::c().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return {};
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+}
+
+bool WorkbenchModel::isSpec(const QString &point)
+{
+    // A name of 1 to 10 characters, none a colon, then ":" or "：".
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < point.size(); ++i) {
+        if (point.at(i) == u':' || point.at(i) == u'：') {
+            colon = i;
+            break;
+        }
+    }
+    if (colon <= 0)
+        return false;
+    return graphemeCount(point.left(colon)) <= 10;
+}
+
+QString WorkbenchModel::shortTitle(const QString &title)
+{
+    static const QRegularExpression squareBrackets(QStringLiteral("【[^】]*】"));
+    static const QRegularExpression plainBrackets(QStringLiteral("\\[[^\\]]*\\]"));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression separators(QStringLiteral("[，,｜|/]"));
+
+    QString text = title;
+    text.remove(squareBrackets);
+    text.remove(plainBrackets);
+    text.replace(whiteSpace, QStringLiteral(" "));
+    text = WorkbenchText::trimSpaces(text);
+    QString piece = text;
+    for (const QString &part : text.split(separators)) {
+        if (!part.isEmpty()) {
+            piece = part;
+            break;
+        }
+    }
+    const QString cut = WorkbenchText::leftGraphemes(piece, 16);
+    return cut.isEmpty() ? QStringLiteral("采集商品") : cut;
+}
+
+void WorkbenchModel::collect()
+{
+    const QString link = WorkbenchText::trimSpaces(m_linkInput);
+    if (link.isEmpty()) {
+        setToast(QStringLiteral("请粘贴 1688 / 淘宝 / 天猫商品链接"));
+        return;
+    }
+    if (m_collecting)
+        return;
+    collectURLAsync(link);
+}
+
+QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
+{
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        co_return false;
+    }
+    // Set before the first wait, so a second press finds the collection busy.
+    setCollecting(true);
+    setToast(QStringLiteral("正在采集商品，请稍候…"));
+    const RunGuard guard(*this);
+
+    QJsonObject product;
+    QString failure;
+    try {
+        product = co_await m_backend.collectProductLink(link, token);
+    } catch (...) {
+        failure = imageErrorText(std::current_exception(), QStringLiteral("链接采集失败，请检查链接是否公开可访问"));
+    }
+    if (!guard.alive())
+        co_return false;
+    if (!guard.holds()) {
+        setCollecting(false);
+        co_return false;
+    }
+    if (!failure.isNull()) {
+        setCollecting(false);
+        setToast(failure);
+        co_return false;
+    }
+
+    const bool applied = co_await applyCollected(product);
+    if (!guard.alive())
+        co_return false;
+    setCollecting(false);
+    if (!applied)
+        co_return false;
+    setToast(QStringLiteral("已采集：") + m_productName + QStringLiteral("（") + QString::number(m_uploaded.size())
+             + QStringLiteral(" 张素材）"));
+    co_return true;
+}
+
+// True when the product was applied; false when the model went or another
+// product was opened while the photos downloaded.
+QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
+{
+    const RunGuard guard(*this);
+
+    // Read everything first.
+    const QJsonObject brief = product.value(QLatin1String("brief")).toObject();
+    const QJsonObject copy = brief.value(QLatin1String("copy")).toObject();
+    QJsonArray pointItems;
+    if (copy.value(QLatin1String("points")).isArray())
+        pointItems = copy.value(QLatin1String("points")).toArray();
+    else if (product.value(QLatin1String("points")).isArray())
+        pointItems = product.value(QLatin1String("points")).toArray();
+    QStringList specLines;
+    QStringList sellingPoints;
+    for (const QJsonValue &item : std::as_const(pointItems)) {
+        QString point;
+        if (item.isString())
+            point = item.toString();
+        else if (item.isObject() && item.toObject().value(QLatin1String("text")).isString())
+            point = item.toObject().value(QLatin1String("text")).toString();
+        else
+            continue;
+        (isSpec(point) ? specLines : sellingPoints).append(point);
+    }
+
+    const QJsonValue titleValue = product.value(QLatin1String("title"));
+    const QString fullTitle =
+        WorkbenchText::trimSpaces(titleValue.isString() ? titleValue.toString() : QStringLiteral("采集商品"));
+    const QString description = WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("description"))));
+    const QStringList photoSources = collectedImageSources(product);
+    QSet<QString> detailSources;
+    for (const QJsonValue &item : product.value(QLatin1String("detailImages")).toArray()) {
+        const QString source = imageSourceFrom(item);
+        if (source.startsWith(QLatin1String("http")) || source.startsWith(QLatin1String("data:")))
+            detailSources.insert(source);
+    }
+
+    // Download second, one photo after the other.
+    QStringList photos;
+    QStringList detailPhotos;
+    const BackendClient backend = m_backend;
+    for (const QString &source : photoSources) {
+        const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
+        if (!guard.holds())
+            co_return false;
+        if (!data)
+            continue;
+        photos.append(*data);
+        if (detailSources.contains(source))
+            detailPhotos.append(*data);
+    }
+
+    // Write last, all at once. Runs still waiting for the product as it was
+    // drop their results.
+    advanceProductEpoch();
+    setProductName(fullTitle);
+    const QString copyTitle = textOf(copy.value(QLatin1String("title")));
+    setTitle(!copyTitle.isEmpty() ? copyTitle : shortTitle(fullTitle));
+    const QString copySubtitle = textOf(copy.value(QLatin1String("subtitle")));
+    setSubtitle(!copySubtitle.isEmpty() ? copySubtitle : WorkbenchText::leftGraphemes(description, 34));
+    if (!sellingPoints.isEmpty())
+        setPointsText(sellingPoints.mid(0, 5).join(u'\n'));
+    if (!specLines.isEmpty())
+        setProof(specLines.mid(0, 4).join(middleDot));
+    else
+        setProof(sellingPoints.mid(0, 4).join(middleDot));
+    const QString category = textOf(brief.value(QLatin1String("category")));
+    if (!category.isEmpty())
+        setCategory(category);
+    const QString platform = textOf(product.value(QLatin1String("platform")));
+    if (platform == u"淘宝" || platform == u"天猫")
+        assignPlatform(QStringLiteral("taobao"));
+    setLinkGroup(QString());
+    if (!photos.isEmpty()) {
+        setUploaded(photos);
+        setRefIndex(0);
+        setCanvasMode(QStringLiteral("material"));
+    }
+    setProductVideoUrl(WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
+
+    const QStringList skus = skuSourcesFrom(product);
+    setSkuList(skus);
+    setSkuSelected(skus.value(0));
+    QMap<QString, SkuMeta> meta;
+    const QJsonValue skuItems = product.value(QLatin1String("skuList"));
+    if (skuItems.isArray()) {
+        const QJsonArray items = skuItems.toArray();
+        const bool allObjects =
+            std::all_of(items.begin(), items.end(), [](const QJsonValue &item) { return item.isObject(); });
+        if (allObjects) {
+            for (const QJsonValue &item : items) {
+                const QJsonObject sku = item.toObject();
+                const QString picture = imageSourceFrom(sku.value(QLatin1String("image")));
+                if (picture.isEmpty())
+                    continue;
+                meta.insert(picture, SkuMeta(textOf(sku.value(QLatin1String("name"))),
+                                             priceText(sku.value(QLatin1String("price")))));
+            }
+        }
+    }
+    setSkuMeta(std::move(meta));
+    setSkuGenerated({});
+    setSkuViewMode(QStringLiteral("before"));
+    setDetailGen({});
+    setDetailQueue({});
+    setDetailLongImage(QString());
+    setSourceDetailImages(detailPhotos);
+    setDetailViewMode(detailPhotos.isEmpty() ? QStringLiteral("result") : QStringLiteral("material"));
+    resetBatch();
+    saveDraftToDisk();
+    co_return true;
+}

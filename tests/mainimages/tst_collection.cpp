@@ -1,0 +1,278 @@
+#include "TestSupport.h"
+#include "WorkbenchFixture.h"
+
+using namespace Fixture;
+
+namespace {
+
+const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
+const QString mePath = QStringLiteral("/mavelo-api/me");
+
+QString dataOf(const QByteArray &bytes)
+{
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+}
+
+// Product-link collection and the account refresh against the stand-in service.
+class TestCollection : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+        for (const char *name : {"p1", "p2", "p3", "s1"})
+            service.script(QStringLiteral("/files/%1.png").arg(QLatin1String(name)),
+                           StandInService::Reply::file(QByteArray("bytes-") + name, "image/png"));
+    }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        signIn();
+        service.clearRequests();
+    }
+
+    void specificationLines_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<bool>("spec");
+        QTest::newRow("full-width colon") << "材质：天然麦秆" << true;
+        QTest::newRow("ascii colon") << "Size: L" << true;
+        QTest::newRow("ten characters") << "一二三四五六七八九十：x" << true;
+        QTest::newRow("eleven characters") << "一二三四五六七八九十一：x" << false;
+        QTest::newRow("emoji counts once") << "👍👍👍👍👍👍👍👍👍👍:x" << true;
+        QTest::newRow("colon first") << "：开头" << false;
+        QTest::newRow("no colon") << "透气" << false;
+    }
+    void specificationLines()
+    {
+        QFETCH(QString, point);
+        QFETCH(bool, spec);
+        QCOMPARE(WorkbenchModel::isSpec(point), spec);
+    }
+
+    void shortTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bracket and variant") << "【新品】宝宝围栏，加厚款" << "宝宝围栏";
+        QTest::newRow("square brackets, spaces") << "[包邮]  折叠\t草帽 / 男女" << "折叠 草帽 ";
+        QTest::newRow("cut to 16") << "一二三四五六七八九十一二三四五六七八" << "一二三四五六七八九十一二三四五六";
+        QTest::newRow("separators only") << "，|/" << "，|/";
+        QTest::newRow("nothing left") << "【全是括号】" << "采集商品";
+    }
+    void shortTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QCOMPARE(WorkbenchModel::shortTitle(title), expected);
+    }
+
+    void collectsAndAppliesAProduct()
+    {
+        const QString description = QString(50, QChar(u'述'));
+        const QJsonObject product{
+            {"title", "【新品】宝宝围栏，加厚款"},
+            {"platform", "天猫"},
+            {"description", "  " + description},
+            {"imageUrl", service.url("/files/p1.png")},
+            {"images", QJsonArray{service.url("/files/p1.png"), service.url("/files/p2.png"),
+                                  service.url("/files/p3.png"), service.url("/files/missing.png")}},
+            {"detailImages", QJsonArray{service.url("/files/p2.png"), service.url("/files/missing.png")}},
+            {"skuImages", QJsonArray{service.url("/files/s1.png"), "HTTP://upper/case.png"}},
+            {"skuList", QJsonArray{QJsonObject{{"image", service.url("/files/s1.png")}, {"name", "红"}, {"price", 59.9}},
+                                   QJsonObject{{"image", QJsonObject{{"url", "//cdn/s2.png"}}}, {"price", "69"}},
+                                   QJsonObject{{"name", "no picture"}, {"price", 1}}}},
+            {"points", QJsonArray{"材质：棉", QJsonObject{{"text", "柔软"}}, 5, "长度超过十个字的说明文字：值", "：冒号开头",
+                                  "a", "b", "c"}},
+            {"brief", QJsonObject{{"category", "toys"}}},
+            {"sourceVideo", " https://v/1.mp4 "},
+        };
+        service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
+        WorkbenchModel model;
+        model.assignPlatform(QStringLiteral("pdd"));
+        model.setLinkGroup(QStringLiteral("x"));
+        model.setGenerated({{0, GenImage(QStringLiteral("data:old"))}});
+        model.setDetailLongImage(QStringLiteral("data:long"));
+        model.setLinkInput(QStringLiteral(" \thttps://detail.tmall.com/item.htm?id=1 "));
+        model.collect();
+        QVERIFY(model.collecting());
+        QCOMPARE(model.toast(), QStringLiteral("正在采集商品，请稍候…"));
+        model.collect(); // a second press while the first runs
+        QTRY_VERIFY(!model.collecting());
+
+        const auto sent = service.requestsTo(collectPath.toUtf8());
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json(), (QJsonObject{{"url", "https://detail.tmall.com/item.htm?id=1"}}));
+        QCOMPARE(model.toast(), QStringLiteral("已采集：【新品】宝宝围栏，加厚款（3 张素材）"));
+        QCOMPARE(model.productName(), QStringLiteral("【新品】宝宝围栏，加厚款"));
+        QCOMPARE(model.title(), QStringLiteral("宝宝围栏"));
+        QCOMPARE(model.subtitle(), QString(34, QChar(u'述')));
+        QCOMPARE(model.pointsText(), QStringLiteral("柔软\n长度超过十个字的说明文字：值\n：冒号开头\na\nb"));
+        QCOMPARE(model.proof(), QStringLiteral("材质：棉"));
+        QCOMPARE(model.category(), QStringLiteral("toys"));
+        QCOMPARE(model.platform(), QStringLiteral("taobao"));
+        QCOMPARE(model.linkGroup(), QString());
+        QCOMPARE(model.uploaded(), (QStringList{dataOf("bytes-p1"), dataOf("bytes-p2"), dataOf("bytes-p3")}));
+        QCOMPARE(model.refIndex(), 0);
+        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        QCOMPARE(model.productVideoUrl(), QStringLiteral("https://v/1.mp4"));
+        QCOMPARE(model.skuList(), QStringList{service.url("/files/s1.png")});
+        QCOMPARE(model.skuSelected(), service.url("/files/s1.png"));
+        QCOMPARE(model.skuMeta().size(), 2);
+        QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).price, QStringLiteral("59.9"));
+        QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).name, QStringLiteral("红"));
+        QCOMPARE(model.skuMeta().value("https://cdn/s2.png").price, QStringLiteral("69"));
+        QCOMPARE(model.sourceDetailImages(), QStringList{dataOf("bytes-p2")});
+        QCOMPARE(model.detailViewMode(), QStringLiteral("material"));
+        QCOMPARE(model.detailLongImage(), QString());
+        QVERIFY(model.generated().isEmpty());
+        const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
+        QCOMPARE(saved.value("productName").toString(), QStringLiteral("【新品】宝宝围栏，加厚款"));
+        QCOMPARE(saved.value("uploaded").toArray().size(), 3);
+    }
+
+    // A record with nothing usable still applies; photos of before stay.
+    void emptyRecord()
+    {
+        service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{}}}));
+        WorkbenchModel model;
+        model.setUploaded({QStringLiteral("data:old")});
+        model.setProof(QStringLiteral("旧"));
+        model.setLinkInput(QStringLiteral("https://x/1"));
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.productName(), QStringLiteral("采集商品"));
+        QCOMPARE(model.title(), QStringLiteral("采集商品"));
+        QCOMPARE(model.subtitle(), QString());
+        QCOMPARE(model.proof(), QString());
+        QCOMPARE(model.pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
+        QCOMPARE(model.uploaded(), QStringList{"data:old"});
+        QCOMPARE(model.detailViewMode(), QStringLiteral("result"));
+        QCOMPARE(model.toast(), QStringLiteral("已采集：采集商品（1 张素材）"));
+    }
+
+    void refusalsAndFailures_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("requests");
+        const auto none = StandInService::Reply::json(200, {});
+        QTest::newRow("blank link") << " \t\u3000" << true << none << "请粘贴 1688 / 淘宝 / 天猫商品链接" << 0;
+        QTest::newRow("signed out") << "https://x/1" << false << none << "请先登录卖家账号" << 0;
+        QTest::newRow("service error") << "https://x/1" << true
+                                       << StandInService::Reply::json(500, {{"error", "链接不支持"}}) << "链接不支持" << 1;
+        QTest::newRow("no product") << "https://x/1" << true << StandInService::Reply::json(200, {{"ok", true}})
+                                    << "采集未返回商品数据" << 1;
+    }
+    void refusalsAndFailures()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, signedIn);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        QFETCH(int, requests);
+        if (!signedIn)
+            AuthStore().clear();
+        service.script(collectPath, reply);
+        WorkbenchModel model;
+        model.setLinkInput(link);
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QTRY_COMPARE(model.toast(), toast);
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), requests);
+        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QVERIFY(!QFile::exists(draftPath()));
+    }
+
+    void accountFields_data()
+    {
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("quota");
+        QTest::addColumn<int>("used");
+        QTest::addColumn<QString>("tierKey");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("fractions, text used")
+            << QJsonObject{{"points", 12.9}, {"tier", "pro"}, {"quota", 100}, {"used", "5"}} << 12 << 100 << 0 << "pro"
+            << "wb_me ok points=12 tier=专业版 quota=100 used=0";
+        QTest::newRow("text points, unknown tier")
+            << QJsonObject{{"points", "12"}, {"tier", "gold"}, {"used", -2.5}} << 7 << 0 << -2 << "gold"
+            << "wb_me ok points=7 tier=会员 quota=0 used=-2";
+        QTest::newRow("out of range, null tier")
+            << QJsonObject{{"points", 1e30}, {"tier", QJsonValue::Null}, {"quota", -1e30}} << 7 << 0 << 0 << "starter"
+            << "wb_me ok points=7 tier=入门版 quota=0 used=0";
+        QTest::newRow("business") << QJsonObject{{"tier", "business"}, {"points", 0}} << 0 << 0 << 0 << "business"
+                                  << "wb_me ok points=0 tier=商业版 quota=0 used=0";
+    }
+    void accountFields()
+    {
+        QFETCH(QJsonObject, user);
+        QFETCH(int, points);
+        QFETCH(int, quota);
+        QFETCH(int, used);
+        QFETCH(QString, tierKey);
+        QFETCH(QString, log);
+        const QString token(120, QLatin1Char('t'));
+        signIn(token);
+        service.script(mePath, StandInService::Reply::json(200, {{"user", user}}));
+        WorkbenchModel model;
+        model.setUserPoints(7);
+        model.setMonthQuota(9);
+        model.loadAccount();
+        QTRY_COMPARE(TestSupport::logEvents().size(), 2);
+        QCOMPARE(TestSupport::logEvents(), (QStringList{"wb_loadAccount token=120", log}));
+        QCOMPARE(model.userPoints(), points);
+        QCOMPARE(model.monthQuota(), quota);
+        QCOMPARE(model.monthUsed(), used);
+        QCOMPARE(model.tierKey(), tierKey);
+        QCOMPARE(service.requestsTo(mePath.toUtf8()).first().header("authorization"), "Bearer " + token.toUtf8());
+        QVERIFY(model.toast().isEmpty());
+    }
+
+    void accountQuietFailures_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("signed out") << false << StandInService::Reply::json(200, {})
+                                    << QStringList{"wb_loadAccount token=0"};
+        QTest::newRow("service error") << true << StandInService::Reply::json(500, {{"error", "维护中\n稍后"}})
+                                       << QStringList{"wb_loadAccount token=1", "wb_me fail 维护中 稍后"};
+        QTest::newRow("no user") << true << StandInService::Reply::json(200, {{"user", "x"}})
+                                 << QStringList{"wb_loadAccount token=1", "wb_me no_user"};
+    }
+    void accountQuietFailures()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QStringList, log);
+        if (!signedIn)
+            AuthStore().clear();
+        service.script(mePath, reply);
+        WorkbenchModel model;
+        model.setUserPoints(7);
+        model.setTierName(QStringLiteral("专业版"));
+        model.loadAccount();
+        QTRY_COMPARE(TestSupport::logEvents().size(), log.size());
+        QTest::qWait(20);
+        QCOMPARE(TestSupport::logEvents(), log);
+        QCOMPARE(service.requestsTo(mePath.toUtf8()).size(), signedIn ? 1 : 0);
+        QCOMPARE(model.userPoints(), 7);
+        QCOMPARE(model.tierName(), QStringLiteral("专业版"));
+        QVERIFY(model.toast().isEmpty());
+    }
+};
+
+MAVELO_TEST_MAIN(TestCollection)
+#include "tst_collection.moc"

@@ -1,0 +1,237 @@
+#include "TestSupport.h"
+#include "WorkbenchFixture.h"
+
+#include "service/BackendError.h"
+
+#include <QDir>
+#include <stdexcept>
+
+using namespace Fixture;
+
+// The image request body, the reference photos, the reading of a reply, the
+// checks before a run and the photo upload.
+class TestMainImageRequests : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    EchoScripts scripts;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+    }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        AuthStore().clear();
+        service.clearScripts();
+        service.clearRequests();
+    }
+
+    void mainPayloadHoldsTheTwelveKeys()
+    {
+        WorkbenchModel model;
+        model.setMainRatio(QStringLiteral("3:4"));
+        model.setWithText(false);
+        model.setRefStrength(40);
+        model.assignPlatform(QStringLiteral("pdd"));
+        model.setCategory(QStringLiteral("toys"));
+        model.setProductName(QStringLiteral("积木"));
+        // A link first, then a data URL: only the data URL goes under "referenceImage".
+        const QStringList refs{QStringLiteral("https://x/1.jpg"), QStringLiteral("data:image/png;base64,QQ==")};
+        const QJsonObject body = model.mainPayload(QStringLiteral("p"), refs, 3, 6);
+        const QJsonObject expected{
+            {"prompt", "p"},
+            {"referenceImage", "data:image/png;base64,QQ=="},
+            {"referenceImages", QJsonArray{"https://x/1.jpg", "data:image/png;base64,QQ=="}},
+            {"refStrength", 40},
+            {"ratio", "3:4"},
+            {"outputType", "main"},
+            {"platform", "pdd"},
+            {"category", "toys"},
+            {"productName", "积木"},
+            {"withText", false},
+            {"batchIndex", 3},
+            {"batchTotal", 6},
+        };
+        QCOMPARE(body, expected);
+        // Links only, or nothing: an empty "referenceImage".
+        QCOMPARE(model.mainPayload(QStringLiteral("p"), {QStringLiteral("http://x")}, 1, 1).value("referenceImage"),
+                 QJsonValue(QString()));
+        QCOMPARE(model.mainPayload(QStringLiteral("p"), {}, 1, 1).value("referenceImages"), QJsonValue(QJsonArray()));
+    }
+
+    void imageSourceOfReply_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("imageUrl") << QJsonObject{{"imageUrl", "https://a/b.png"}} << "https://a/b.png";
+        QTest::newRow("dataUrl before url") << QJsonObject{{"dataUrl", "data:x"}, {"url", "https://u"}} << "data:x";
+        QTest::newRow("number passed over") << QJsonObject{{"dataUrl", 5}, {"url", "https://u"}} << "https://u";
+        QTest::newRow("null passed over") << QJsonObject{{"dataUrl", QJsonValue::Null}, {"imageUrl", "i"}} << "i";
+        QTest::newRow("empty text decides") << QJsonObject{{"dataUrl", ""}, {"imageUrl", "https://u"}} << "";
+        QTest::newRow("empty reply") << QJsonObject{} << "";
+    }
+    void imageSourceOfReply()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, expected);
+        QCOMPARE(WorkbenchModel::imageSrc(reply), expected);
+    }
+
+    void referencePhotosAndSelection()
+    {
+        WorkbenchModel model;
+        QCOMPARE(model.referenceImages(), QStringList());
+        QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
+        model.setUploaded({QStringLiteral("data:a"), QStringLiteral("data:b"), QStringLiteral("data:c")});
+        model.setRefIndex(1);
+        QCOMPARE(model.referenceImages(), QStringList{"data:b"});
+        QCOMPARE(model.referenceName(), QStringLiteral("参考图2"));
+        model.setRefIndex(7);
+        QCOMPARE(model.referenceImages(), QStringList{"data:a"});
+        QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
+
+        // Out of range: nothing changes; in range: the photo and "before".
+        model.setRefIndex(0);
+        model.setCompareMode(QStringLiteral("after"));
+        model.selectRef(-1);
+        model.selectRef(3);
+        QCOMPARE(model.refIndex(), 0);
+        QCOMPARE(model.compareMode(), QStringLiteral("after"));
+        model.selectRef(2);
+        QCOMPARE(model.refIndex(), 2);
+        QCOMPARE(model.compareMode(), QStringLiteral("before"));
+    }
+
+    void errorTexts()
+    {
+        const auto text = [](auto error) {
+            return WorkbenchModel::imageErrorText(std::make_exception_ptr(error), QStringLiteral("fallback"));
+        };
+        QCOMPARE(text(BackendError(QStringLiteral("网络请求失败：timeout"))), QStringLiteral("网络请求失败：timeout"));
+        QCOMPARE(text(BackendError(QString(), 500)), QString());
+        QCOMPARE(text(std::runtime_error("x")), QStringLiteral("fallback"));
+        QCOMPARE(WorkbenchModel::imageErrorText(nullptr, QStringLiteral("fallback")), QStringLiteral("fallback"));
+    }
+
+    // The checks in their order; the first failure is the toast and nothing is sent.
+    void preflightRefusesInOrder_data()
+    {
+        QTest::addColumn<bool>("engineReady");
+        QTest::addColumn<bool>("photos");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("engine") << false << true << true << "提示词引擎未就绪";
+        QTest::newRow("photos") << true << false << true << "请先上传商品素材";
+        QTest::newRow("session") << true << true << false << "请先登录卖家账号";
+    }
+    void preflightRefusesInOrder()
+    {
+        QFETCH(bool, engineReady);
+        QFETCH(bool, photos);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, toast);
+        PromptEngine notReady{QString()};
+        if (signedIn)
+            signIn();
+        for (const bool all : {false, true}) {
+            WorkbenchModel model;
+            model.usePromptEngine(engineReady ? *scripts.engine : notReady);
+            if (photos)
+                model.setUploaded({dataUrl("p")});
+            all ? model.generateAll() : model.generateOne(0);
+            QCOMPARE(model.toast(), toast);
+            QCOMPARE(model.generating(), false);
+            QVERIFY(model.genQueue().isEmpty());
+        }
+        QTest::qWait(20);
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    void uploadMakesDataUrls()
+    {
+        QTemporaryDir dir;
+        const auto file = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile out(dir.filePath(name));
+            out.open(QIODevice::WriteOnly);
+            out.write(bytes);
+            return out.fileName();
+        };
+        FakeDialogs dialogs;
+        dialogs.openAnswers.enqueue(QStringList{file("PHOTO.PNG", "png-bytes"), dir.filePath("missing.jpg"),
+                                                file("a.webp", "webp"), file("b.jpeg", "j"), file("noext", "n")});
+        WorkbenchModel model;
+        model.uploadImages();
+        QCOMPARE(dialogs.openRequests.size(), 1);
+        QVERIFY(dialogs.openRequests.first().multiple);
+        QVERIFY(dialogs.openRequests.first().nameFilter.contains("*.webp"));
+        const QStringList expected{
+            "data:image/png;base64," + QString::fromLatin1(QByteArray("png-bytes").toBase64()),
+            "data:image/webp;base64," + QString::fromLatin1(QByteArray("webp").toBase64()),
+            "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("j").toBase64()),
+            "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("n").toBase64()),
+        };
+        QCOMPARE(model.uploaded(), expected);
+        QCOMPARE(model.refIndex(), 0);
+        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        const QJsonArray saved = savedDraft().value("snapshots").toObject().value("__current__").toObject().value("uploaded").toArray();
+        QCOMPARE(saved.size(), 4);
+        QCOMPARE(saved.at(1).toString(), expected.at(1));
+    }
+
+    void uploadKeepsTheSelectedPhotoOrResetsIt_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("refIndex");
+        QTest::addColumn<int>("after");
+        QTest::newRow("kept") << 2 << 1 << 1;
+        QTest::newRow("beyond the photos") << 0 << 5 << 0;
+    }
+    void uploadKeepsTheSelectedPhotoOrResetsIt()
+    {
+        QFETCH(int, before);
+        QFETCH(int, refIndex);
+        QFETCH(int, after);
+        QTemporaryDir dir;
+        QFile photo(dir.filePath("p.jpg"));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("x");
+        photo.close();
+        FakeDialogs dialogs;
+        dialogs.openAnswers.enqueue(QStringList{photo.fileName(), photo.fileName()});
+        WorkbenchModel model;
+        model.setUploaded(QStringList(before, QStringLiteral("data:old")));
+        model.setRefIndex(refIndex);
+        model.uploadImages();
+        QCOMPARE(model.uploaded().size(), before + 2);
+        QCOMPARE(model.refIndex(), after);
+    }
+
+    void uploadCancelledOrUnreadable()
+    {
+        FakeDialogs dialogs;
+        WorkbenchModel model;
+        model.setUploaded({QStringLiteral("data:old")});
+        model.setRefIndex(4);
+        model.uploadImages(); // cancelled
+        QCOMPARE(model.refIndex(), 4);
+        QCOMPARE(model.canvasMode(), QStringLiteral("result"));
+        QVERIFY(!QFile::exists(draftPath()));
+
+        dialogs.openAnswers.enqueue(QStringList{QDir::temp().filePath("no-such-photo.png")});
+        model.uploadImages();
+        QCOMPARE(model.uploaded(), QStringList{"data:old"});
+        QCOMPARE(model.refIndex(), 0);
+        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        QVERIFY(QFile::exists(draftPath()));
+    }
+};
+
+MAVELO_TEST_MAIN(TestMainImageRequests)
+#include "tst_mainimagerequests.moc"

@@ -1,0 +1,337 @@
+#include "TestSupport.h"
+#include "WorkbenchFixture.h"
+
+#include <QRegularExpression>
+
+using namespace Fixture;
+
+namespace {
+
+const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
+
+ProductRow row(const QString &offerId, const QString &link = QString())
+{
+    ProductRow product;
+    product.offerId = offerId;
+    product.title = offerId;
+    product.link = link;
+    return product;
+}
+
+int batchIndexOf(const StandInService::Request &request)
+{
+    return request.json().value(QLatin1String("batchIndex")).toInt();
+}
+
+}
+
+// Generating one shot and the whole set: requests, results, progress, queue,
+// history, the style anchor, and results that arrive for a product no longer open.
+class TestMainImageRuns : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    EchoScripts scripts;
+
+    std::unique_ptr<WorkbenchModel> readyModel()
+    {
+        auto model = std::make_unique<WorkbenchModel>();
+        model->usePromptEngine(*scripts.engine);
+        model->setUploaded({dataUrl("photo")});
+        return model;
+    }
+
+    QList<StandInService::Request> imageRequests() const { return service.requestsTo(imagePath.toUtf8()); }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setSpeedUp(1000);
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+    }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        signIn(QStringLiteral("tok-1"));
+        service.clearScripts();
+        service.clearRequests();
+    }
+
+    void oneShotSucceeds()
+    {
+        auto model = readyModel();
+        service.script(imagePath, imageReply(dataUrl("shot")));
+        model->generateOne(0);
+        QVERIFY(model->generating());
+        QTRY_VERIFY(!model->generating());
+
+        QCOMPARE(model->toast(), QStringLiteral("已生成 搜索点击首图"));
+        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->generatedSource(0), dataUrl("shot"));
+        QVERIFY(model->isNewShot(0));
+        QCOMPARE(model->compareMode(), QStringLiteral("after"));
+        QCOMPARE(model->canvasMode(), QStringLiteral("result"));
+        QCOMPARE(model->genHistory().size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d 主图①\\z")).match(model->genHistory().first().time).hasMatch());
+        QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("shot")});
+
+        const QList<StandInService::Request> sent = imageRequests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().header("authorization"), QByteArray("Bearer tok-1"));
+        const QJsonObject body = sent.first().json();
+        QCOMPARE(body.value("batchIndex").toInt(), 1);
+        QCOMPARE(body.value("batchTotal").toInt(), 1);
+        QCOMPARE(body.value("referenceImage").toString(), dataUrl("photo"));
+        const QJsonObject context = promptContext(sent.first());
+        QCOMPARE(context.value("shotKey").toString(), QStringLiteral("heroClick"));
+        QCOMPARE(context.value("refName").toString(), QStringLiteral("参考图1"));
+        QCOMPARE(context.value("hasStyleAnchor").toBool(), false);
+
+        const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
+        QCOMPARE(saved.value("generated").toObject().value("0").toObject().value("src").toString(), dataUrl("shot"));
+    }
+
+    // While the service thinks, the ramp climbs to 92 and stops; another press,
+    // of any image action, sends nothing.
+    void rampWhileBusy()
+    {
+        auto model = readyModel();
+        StandInService::Reply slow = imageReply(dataUrl("slow"));
+        slow.delayMs = 400;
+        service.script(imagePath, slow);
+        double highest = 0;
+        connect(model.get(), &WorkbenchModel::genProgressChanged, this,
+                [&] { highest = std::max(highest, model->genProgress()); });
+        model->generateOne(0);
+        QTRY_COMPARE(model->genProgress(), 92.0);
+        model->generateOne(1);
+        model->generateAll();
+        QVERIFY(model->genQueue().isEmpty());
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(highest, 100.0);
+        QCOMPARE(imageRequests().size(), 1);
+        // Stopped with its run: the figure stays.
+        QTest::qWait(20);
+        QCOMPARE(model->genProgress(), 100.0);
+    }
+
+    void oneShotFails_data()
+    {
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("reply without image") << StandInService::Reply::json(200, {}) << "t" << 1;
+        QTest::newRow("service error") << StandInService::Reply::json(500, {{"error", "坏了"}}) << "t" << 1;
+        QTest::newRow("empty prompt") << imageReply(dataUrl("x")) << "NOPROMPT" << 0;
+    }
+    void oneShotFails()
+    {
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, title);
+        QFETCH(int, requests);
+        auto model = readyModel();
+        model->setTitle(title);
+        model->setGenerated({{2, GenImage(dataUrl("old"))}});
+        service.script(imagePath, reply);
+        model->generateOne(2);
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("生成失败，请稍后再试"));
+        QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(model->generatedSource(2), dataUrl("old"));
+        QVERIFY(model->genHistory().isEmpty());
+        QCOMPARE(imageRequests().size(), requests);
+    }
+
+    // Which shot a press makes, and the style anchor it sends.
+    void targetAndAnchor_data()
+    {
+        QTest::addColumn<QList<int>>("withResults");
+        QTest::addColumn<QString>("canvasMode");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<bool>("anchorOn");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("anchor");
+        QTest::newRow("material: first shot without result")
+            << QList<int>{0, 1} << "material" << 0 << true << 2 << dataUrl("r0");
+        QTest::newRow("material: all done regenerates the pressed")
+            << QList<int>{0, 1, 2, 3, 4, 5} << "material" << 3 << true << 3 << dataUrl("r0");
+        QTest::newRow("material: pressed shot without result")
+            << QList<int>{0} << "material" << 4 << false << 4 << "";
+        QTest::newRow("result: regenerates, own image anchors")
+            << QList<int>{1} << "result" << 1 << true << 1 << dataUrl("r1");
+        QTest::newRow("beyond the set: first shot's context")
+            << QList<int>{} << "result" << 8 << true << 8 << "";
+    }
+    void targetAndAnchor()
+    {
+        QFETCH(QList<int>, withResults);
+        QFETCH(QString, canvasMode);
+        QFETCH(int, pressed);
+        QFETCH(bool, anchorOn);
+        QFETCH(int, target);
+        QFETCH(QString, anchor);
+        auto model = readyModel();
+        model->toggleDomesticPreset(); // the six default shots
+        QMap<int, GenImage> results;
+        for (int i : withResults)
+            results.insert(i, GenImage(dataUrl(QStringLiteral("r%1").arg(i))));
+        model->setGenerated(results);
+        model->setCanvasMode(canvasMode);
+        model->setBatchAnchor(anchorOn);
+        service.script(imagePath, imageReply(dataUrl("new")));
+        model->generateOne(pressed);
+        QCOMPARE(model->activeShot(), target);
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->generatedSource(target), dataUrl("new"));
+        const StandInService::Request sent = imageRequests().last();
+        QStringList refs{dataUrl("photo")};
+        if (!anchor.isEmpty())
+            refs.append(anchor);
+        QCOMPARE(referenceList(sent), refs);
+        QCOMPARE(promptContext(sent).value("hasStyleAnchor").toBool(), !anchor.isEmpty());
+        const bool known = target < 6;
+        QCOMPARE(promptContext(sent).value("shotSub").toString(), known ? model->shots().at(target).sub : QStringLiteral("卖点主图"));
+        QCOMPARE(model->toast(), QStringLiteral("已生成 ") + (known ? model->shots().at(target).sub : QStringLiteral("主图")));
+        QVERIFY(model->genHistory().first().time.endsWith(known ? model->shots().at(target).label : QStringLiteral("主图")));
+    }
+
+    void historyKeepsTwelve()
+    {
+        auto model = readyModel();
+        for (int i = 0; i < 13; ++i) {
+            service.script(imagePath, imageReply(dataUrl(QString::number(i))));
+            model->generateOne(0);
+            QTRY_VERIFY(!model->generating());
+        }
+        QCOMPARE(model->genHistory().size(), 12);
+        QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("12")});
+        QCOMPARE(model->genHistory().last().images, QStringList{dataUrl("1")});
+    }
+
+    // Preset off, six shots; shots 2 and 4 fail, 4 passes on its retry; shot 0
+    // fails too, so shot 1's image anchors every later request.
+    void wholeSetWithRetryPass()
+    {
+        auto model = readyModel();
+        model->toggleDomesticPreset();
+        model->setGenerated({{2, GenImage(dataUrl("old2"))}});
+        const StandInService::Reply fail = StandInService::Reply::json(500, {{"error", "x"}});
+        for (const auto &reply : {fail, imageReply(dataUrl("s1")), fail, imageReply(dataUrl("s3")), fail,
+                                  imageReply(dataUrl("s5")), imageReply(dataUrl("s0")), fail,
+                                  imageReply(dataUrl("s4"))})
+            service.scriptOnce(imagePath, reply);
+        QList<double> progress;
+        connect(model.get(), &WorkbenchModel::genProgressChanged, this, [&] { progress.append(model->genProgress()); });
+
+        model->generateAll();
+        QCOMPARE(model->genQueue().size(), 6);
+        QTRY_VERIFY(!model->generating());
+
+        const QList<StandInService::Request> sent = imageRequests();
+        QList<int> order;
+        for (const auto &request : sent)
+            order.append(batchIndexOf(request));
+        QCOMPARE(order, (QList<int>{1, 2, 3, 4, 5, 6, 1, 3, 5}));
+        for (const auto &request : sent)
+            QCOMPARE(request.json().value("batchTotal").toInt(), 6);
+        // No anchor until shot 1 succeeded; from then on, its image last.
+        QCOMPARE(referenceList(sent.at(0)), QStringList{dataUrl("photo")});
+        QCOMPARE(referenceList(sent.at(1)), QStringList{dataUrl("photo")});
+        for (int i = 2; i < sent.size(); ++i)
+            QCOMPARE(referenceList(sent.at(i)), (QStringList{dataUrl("photo"), dataUrl("s1")}));
+
+        QStringList statuses;
+        for (const GenQueueItem &item : model->genQueue())
+            statuses.append(item.status);
+        QCOMPARE(statuses, (QStringList{"done", "done", "failed", "done", "done", "done"}));
+        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：5/6 张"));
+        QCOMPARE(progress.first(), 0.0);
+        QCOMPARE(progress.last(), 100.0);
+        QVERIFY(qFuzzyCompare(progress.at(1), 100.0 / 6));
+        QCOMPARE(model->genHistory().size(), 1);
+        QCOMPARE(model->genHistory().first().images,
+                 (QStringList{dataUrl("s0"), dataUrl("s1"), dataUrl("old2"), dataUrl("s3"), dataUrl("s4"), dataUrl("s5")}));
+        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d\\z")).match(model->genHistory().first().time).hasMatch());
+    }
+
+    void wholeSetAnchorOffAndAllFailing()
+    {
+        auto model = readyModel();
+        model->setBatchAnchor(false);
+        service.script(imagePath, StandInService::Reply::json(200, {}));
+        model->generateAll();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(imageRequests().size(), 10); // five shots, each tried twice
+        for (const auto &request : imageRequests()) {
+            QCOMPARE(referenceList(request).size(), 1);
+            QCOMPARE(promptContext(request).value("hasStyleAnchor").toBool(), false);
+        }
+        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
+        QCOMPARE(model->genProgress(), 100.0);
+        QVERIFY(model->genHistory().isEmpty());
+    }
+
+    // A result that arrives after another product was opened lands nowhere.
+    void resultsForAProductNoLongerOpen()
+    {
+        auto model = readyModel();
+        model->setProductList({row("A"), row("B")});
+        model->loadProduct(row("A"));
+        model->loadProduct(row("B"));
+        model->setGenerated({{0, GenImage(dataUrl("b0"))}});
+        model->loadProduct(row("A")); // B now has a stored state with its one image
+
+        StandInService::Reply slow = imageReply(dataUrl("for-A"));
+        slow.delayMs = 300;
+        service.script(imagePath, slow);
+        model->generateAll();
+        QTRY_COMPARE(imageRequests().size(), 1);
+        model->loadProduct(row("B"));
+        QCOMPARE(model->generatedSource(0), dataUrl("b0"));
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(imageRequests().size(), 1); // the run ended with the dropped shot
+        QCOMPARE(model->generated().size(), 1);
+        QCOMPARE(model->generatedSource(0), dataUrl("b0"));
+        QVERIFY(model->newShots().isEmpty());
+        QCOMPARE(model->genQueue().first().status, QStringLiteral("failed"));
+        QVERIFY(model->toast() != QStringLiteral("整套生成完成：0/5 张"));
+        QVERIFY(model->genHistory().isEmpty());
+        const QJsonObject savedB = savedDraft().value("snapshots").toObject().value("B").toObject();
+        QCOMPARE(savedB.value("generated").toObject().keys(), QStringList{"0"});
+        QCOMPARE(savedB.value("generated").toObject().value("0").toObject().value("src").toString(), dataUrl("b0"));
+
+        // A single shot, the same way; no toast for it.
+        model->generateOne(0);
+        QTRY_COMPARE(imageRequests().size(), 2);
+        model->setToast(QString());
+        model->loadProduct(row("A"));
+        QTRY_VERIFY(!model->generating());
+        QVERIFY(model->generatedSource(0).isEmpty());
+        QCOMPARE(model->genProgress(), 0.0);
+        QVERIFY(!model->toast().startsWith(QStringLiteral("已生成")));
+        QVERIFY(!model->toast().startsWith(QStringLiteral("生成失败")));
+    }
+
+    void modelGoneWhileWaiting()
+    {
+        StandInService::Reply slow = imageReply(dataUrl("late"));
+        slow.delayMs = 100;
+        service.script(imagePath, slow);
+        for (const bool all : {false, true}) {
+            service.clearRequests();
+            auto model = readyModel();
+            all ? model->generateAll() : model->generateOne(0);
+            QTRY_COMPARE(imageRequests().size(), 1);
+            model.reset();
+            QTest::qWait(250);
+            QCOMPARE(imageRequests().size(), 1);
+        }
+    }
+};
+
+MAVELO_TEST_MAIN(TestMainImageRuns)
+#include "tst_mainimageruns.moc"
