@@ -727,7 +727,9 @@ var MaveloPromptEngine = (function () {
         rules = common.textRules + (anyEnglishCopy(letters) ? '; ' + common.verbatim : '') +
                 (special.withFacts ? ' besides the dimension annotations' : '');
       } else {
-        rules = hasCopy ? common.textRules.replace('除这些文案外', special.withFacts ? '除这些文案和尺寸标注外' : '除这些文案外')
+        // Chinese lettering is set in simplified Chinese; Latin copy as written.
+        rules = hasCopy ? (anyEnglishCopy(letters) ? '画面文字' : text(common.chinese) + '，') +
+                          common.textRules.replace('除这些文案外', special.withFacts ? '除这些文案和尺寸标注外' : '除这些文案外')
                         : special.rule;
       }
       lines.push(sentence(rules, lang));

@@ -292,7 +292,7 @@ var MaveloPromptTemplates = (function () {
       lang: 'zh',
       name: '拼多多',
       tone: '拼多多风格：明亮饱满、一眼看懂的实惠感，产品大而醒目，画面饱满但必须整齐',
-      mainRules: '主图规范：产品主体大而居中，背景干净不杂乱，不加边框和无关贴纸',
+      mainRules: '主图规范：产品主体大而完整，背景干净不杂乱，不加边框和无关贴纸',
       textStyle: '字体粗壮醒目，字号大、短句化',
       pointsStyle: '利益点可用圆角色块标签承载'
     },
@@ -331,16 +331,16 @@ var MaveloPromptTemplates = (function () {
       en: '3:4 portrait frame: clear vertical layering for full-screen phone viewing'
     },
     '4:3': {
-      zh: '4:3 横版画幅：产品略偏一侧，另一侧留出舒展的空间',
-      en: '4:3 landscape frame: the product slightly off-centre with open space on the other side'
+      zh: '4:3 横版画幅：横向舒展，留出呼吸空间',
+      en: '4:3 landscape frame: wide and airy with room to breathe'
     },
     '9:16': {
-      zh: '9:16 全屏竖版：产品在画面中段，上下边缘留出安全区，避开平台按钮遮挡区域',
-      en: '9:16 full-screen portrait: the product in the middle band, safe areas above and below clear of app buttons'
+      zh: '9:16 全屏竖版：上下边缘留出安全区，主体避开平台按钮遮挡区域',
+      en: '9:16 full-screen portrait: safe areas at the top and bottom edges, the subject clear of app buttons'
     },
     '16:9': {
-      zh: '16:9 宽幅画幅：产品在左或右三分线上，另一侧是场景的延展',
-      en: '16:9 widescreen frame: the product on a third line, the other side extending the setting'
+      zh: '16:9 宽幅画幅：横向延展的场景空间',
+      en: '16:9 widescreen frame: a setting that extends sideways'
     }
   };
 
@@ -391,7 +391,7 @@ var MaveloPromptTemplates = (function () {
       zh: {
         name: '卖点主图',
         goal: '一眼看懂这是什么、最大的卖点是什么，承担搜索点击与转化',
-        composition: '产品以最能识别的 3/4 侧角度完整出镜，占画面 60%–70%，稳稳落在视觉中心；背景简洁有层次，可用柔和的几何地台或家居局部衬托，不喧宾夺主',
+        composition: '产品以最能识别的 3/4 侧角度完整出镜，占画面 60%–70%，是画面唯一的视觉焦点；背景简洁有层次，可用柔和的几何地台或家居局部衬托，不喧宾夺主',
         light: '大面积柔光主光从左前方 45° 打入，右侧反光板补光，顶部轮廓光勾出产品边缘，阴影柔和自然',
         text: {
           headline: '主标题放在留白处、字重最粗',
@@ -402,7 +402,7 @@ var MaveloPromptTemplates = (function () {
       en: {
         name: 'key selling-point image',
         goal: 'instantly shows what the product is and its strongest benefit; this image earns the click and the sale',
-        composition: 'the whole product at its most recognisable three-quarter angle, filling 60–70% of the frame, right at the visual centre; a simple layered background such as a soft geometric plinth or a hint of interior, never competing with the product',
+        composition: 'the whole product at its most recognisable three-quarter angle, filling 60–70% of the frame as the one focal point; a simple layered background such as a soft geometric plinth or a hint of interior, never competing with the product',
         ugcComposition: 'the whole product at its most recognisable angle, filling 60–70% of the frame, in a real home corner that never competes with it',
         light: 'large softbox key light from front-left at 45°, reflector fill on the right, a top rim light tracing the edges, soft natural shadows',
         text: {
@@ -557,7 +557,7 @@ var MaveloPromptTemplates = (function () {
       zh: {
         name: '核心卖点图',
         goal: '把 3–4 个核心卖点讲清楚，回答买家最关心的问题',
-        composition: '产品居中或偏一侧，周围有序排布 3–4 个圆形局部放大细节图或简洁示意图标，版面像一张清爽的信息图',
+        composition: '产品完整出镜，周围有序排布 3–4 个圆形局部放大细节图或简洁示意图标，版面像一张清爽的信息图',
         light: '明亮均匀的棚拍光，局部细节图光线与主图一致',
         text: {
           headline: '主标题简短醒目',
@@ -567,7 +567,7 @@ var MaveloPromptTemplates = (function () {
       en: {
         name: 'core benefits image',
         goal: 'explains three or four core benefits clearly and answers what shoppers care about most',
-        composition: 'product centred or to one side, three or four round magnified detail insets or simple icons arranged neatly around it, laid out like a clean infographic',
+        composition: 'the whole product with three or four round magnified detail insets or simple icons arranged neatly around it, laid out like a clean infographic',
         light: 'bright, even studio light; the detail insets match the main light',
         text: {
           headline: 'a short, bold headline',
@@ -857,7 +857,8 @@ var MaveloPromptTemplates = (function () {
     zh: {
       anchor: '随附的最后一张参考图是本套图的风格锚：沿用它的{what}，让整套图像是同一场拍摄；但不要复制它的构图和内容，产品外观仍以产品参考图为准',
       anchorParts: { light: ['光线方向', '色温'], background: ['背景材质'], type: ['字体与排版风格'] },
-      textRules: '画面文字用简体中文，必须逐字使用上面给出的文案，不增字、不改字、不出现错别字和乱码；除这些文案外不出现其他文字；文字不遮挡产品主体，四周留出安全边距',
+      chinese: '画面文字用简体中文',
+      textRules: '必须逐字使用上面给出的文案，不增字、不改字、不出现错别字和乱码；除这些文案外不出现其他文字；文字不遮挡产品主体，四周留出安全边距',
       noText: '画面中不出现任何文字、字母、数字、标签、水印或 LOGO（产品本身印有的除外）',
       neutralPalette: '背景与道具选用与产品主色协调的干净中性色，整体不超过三种主色，产品保持参考图原色',
       posterNeutralPalette: '道具、色块与点缀选用与产品主色协调的颜色，背景按上面的海报风格，产品保持参考图原色',
