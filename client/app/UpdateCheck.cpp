@@ -1,12 +1,11 @@
 #include "app/UpdateCheck.h"
 
+#include "app/TextRules.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QUrlQuery>
-
-#include <cmath>
 
 namespace UpdateCheck {
 
@@ -56,12 +55,8 @@ QString text(const QJsonValue &value)
         return value.toString();
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0)
-            return QString::number(number, 'f', 0);
-        return QLocale::c().toString(number, 'g', QLocale::FloatingPointShortest);
-    }
+    case QJsonValue::Double:
+        return TextRules::numberText(value.toDouble());
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:

@@ -25,8 +25,8 @@ QUrl requestUrl(const QUrl &endpoint, const QString &version, const QString &bui
 // including a missing member and the text "true", is false.
 bool flag(const QJsonValue &value);
 
-// A reply member's text form: a text unchanged; a number in its shortest
-// decimal form ("42", "1.5"); true and false as "1" and "0"; a missing member
+// A reply member's text form: a text unchanged; a number as its decimal text
+// (TextRules::numberText: "42", "1.5"); true and false as "1" and "0"; a missing member
 // or null as the empty text; an array or object as compact JSON.
 QString text(const QJsonValue &value);
 

@@ -108,7 +108,7 @@ QCoro::Task<> AuthStore::saveRemembered(QString phone, QString password) const
     const QByteArray data =
         QJsonDocument(QJsonObject{{QString::fromUtf8("phone"), phone}, {QString::fromUtf8("password"), password}})
             .toJson(QJsonDocument::Compact);
-    co_await deleteRememberedItem();
+    // One job: the Secret Service replaces an item of the same attributes.
     auto *job = new QKeychain::WritePasswordJob(QString::fromLatin1(keychainService));
     job->setBinaryData(data);
     co_await runKeychainJob(job);

@@ -27,7 +27,8 @@ struct RememberedLogin
 // asynchronous, so these members are QCoro tasks to await on the main thread;
 // each job is given up after keychainTimeoutMs. When no Secret Service answers,
 // nothing is remembered and nothing is written anywhere else. The tasks need no
-// AuthStore value to outlive them.
+// AuthStore value to outlive them, and a task that nobody awaits runs to its
+// end on its own.
 class AuthStore
 {
 public:
@@ -50,7 +51,7 @@ public:
     // The session file's path, absent when there is no client folder.
     static std::optional<QString> sessionFilePath();
 
-    // Replaces the remembered sign-in with this pair (delete, then add).
+    // Replaces the remembered sign-in with this pair, in one keychain job.
     QCoro::Task<> saveRemembered(QString phone, QString password) const;
     // The remembered pair; nothing when there is none, the Secret Service
     // fails or does not answer in time, or the item is damaged (not a JSON

@@ -60,15 +60,71 @@ QString trimQuotes(const QString &text)
     return trimEnds(text, [](QChar c) { return c == u'"' || c == u'\'' || c == u'「' || c == u'」'; });
 }
 
-// A reply that brought no usable HTTP answer: no status at all, or a failure of
-// the connection itself (reset, refused, timeout, TLS) even after a status line.
+// The error Qt gives a reply that arrived whole with this HTTP status.
+QNetworkReply::NetworkError errorOfStatus(int status)
+{
+    if (status < 400)
+        return QNetworkReply::NoError;
+    switch (status) {
+    case 400: return QNetworkReply::ProtocolInvalidOperationError;
+    case 401: return QNetworkReply::AuthenticationRequiredError;
+    case 403: return QNetworkReply::ContentAccessDenied;
+    case 404: return QNetworkReply::ContentNotFoundError;
+    case 405: return QNetworkReply::ContentOperationNotPermittedError;
+    case 407: return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409: return QNetworkReply::ContentConflictError;
+    case 410: return QNetworkReply::ContentGoneError;
+    case 418: return QNetworkReply::ProtocolInvalidOperationError;
+    case 500: return QNetworkReply::InternalServerError;
+    case 501: return QNetworkReply::OperationNotImplementedError;
+    case 503: return QNetworkReply::ServiceUnavailableError;
+    default: return status > 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
+    }
+}
+
+// A reply that brought no usable HTTP answer: no status at all, or any error
+// besides the one its status stands for, even after a status line (a reset,
+// a timeout, a redirect it may not follow, a body that does not decompress, a
+// request that would have had to be sent again).
 bool isTransportFailure(const QNetworkReply &reply)
 {
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return true;
-    const int code = reply.error();
-    return code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return !status.isValid() || reply.error() != errorOfStatus(status.toInt());
 }
+
+// The body of a service request, readable once. Qt's HTTP channel sends a
+// request again by itself when the connection drops after the request went
+// out, but only when it can rewind the body: this one cannot be rewound, so
+// such a request fails instead of reaching the service twice.
+class SendOnceBody : public QIODevice
+{
+public:
+    explicit SendOnceBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        if (m_read == m_data.size())
+            return -1;
+        const qint64 count = qMin(max, qint64(m_data.size()) - m_read);
+        std::memcpy(out, m_data.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_data;
+    qint64 m_read = 0;
+};
 
 QString transportText(const QNetworkReply &reply)
 {
@@ -76,6 +132,9 @@ QString transportText(const QNetworkReply &reply)
     // here cancels a request.
     if (reply.error() == QNetworkReply::OperationCanceledError)
         return QStringLiteral("请求超时");
+    // Qt's text for this one is "Unknown error".
+    if (reply.error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("连接在请求发出后中断");
     return reply.errorString();
 }
 
@@ -237,6 +296,14 @@ QNetworkAccessManager *BackendClient::networkManager()
     return manager;
 }
 
+QNetworkAccessManager *BackendClient::serviceManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return manager;
+}
+
 QCoro::Task<QJsonObject> BackendClient::request(QString path, QString method, std::optional<QJsonObject> body,
                                                 QString token, double timeoutSeconds) const
 {
@@ -247,15 +314,29 @@ QCoro::Task<QJsonObject> BackendClient::request(QString path, QString method, st
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeoutSeconds * 1000));
     request.setRawHeader("Content-Type", "application/json");
-    if (!token.isEmpty()) {
+    if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    }
+    // A sign-in body holds a password or an SMS code, a token header holds
+    // the session: neither follows a redirect to another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Each request on a connection of its own, closed after the answer: no
+    // request is ever written to a kept-alive connection the service may have
+    // closed meanwhile, which (as the body is sent once) would fail it unsent.
+    request.setRawHeader("Connection", "close");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    QNetworkAccessManager *manager = networkManager();
+    QNetworkAccessManager *manager = serviceManager();
     const QByteArray verb = method.toUtf8();
-    ReplyPtr reply(body ? manager->sendCustomRequest(request, verb, QJsonDocument(*body).toJson(QJsonDocument::Compact))
-                        : manager->sendCustomRequest(request, verb));
+    ReplyPtr reply;
+    if (body) {
+        auto *data = new SendOnceBody(QJsonDocument(*body).toJson(QJsonDocument::Compact));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data->bytesAvailable());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        reply.reset(manager->sendCustomRequest(request, verb, data));
+        data->setParent(reply.get());
+    } else {
+        reply.reset(manager->sendCustomRequest(request, verb));
+    }
     co_await reply.get();
 
     if (isTransportFailure(*reply))

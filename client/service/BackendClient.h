@@ -32,9 +32,9 @@ struct VideoStatus
 //
 // Every operation is a QCoro task to be awaited on the main thread. The tasks
 // copy what they need before their first suspension, so a client value (or the
-// model holding it) may be destroyed while a request is in flight. All requests
-// go through one long-lived QNetworkAccessManager owned by the application
-// object.
+// model holding it) may be destroyed while a request is in flight. Requests go
+// through long-lived QNetworkAccessManagers owned by the application object:
+// serviceManager() for the service's endpoints, networkManager() for images.
 //
 // Failures: every service and transport failure is thrown as BackendError (see
 // `request`); fetchImageDataURL never throws. Nothing here writes to the client
@@ -58,16 +58,19 @@ public:
 
     // One JSON request: POST (or `method`) to base + `path`, with
     // "Content-Type: application/json" always and "Authorization: Bearer <token>"
-    // when `token` is not empty (such requests never follow a redirect to
-    // another origin). `body`, when given, is sent as compact JSON; without it
-    // the request has no body. `timeoutSeconds` is the time the request may wait
-    // for data before it fails.
+    // when `token` is not empty. `body`, when given, is sent as compact JSON;
+    // without it the request has no body. `timeoutSeconds` is the time the
+    // request may wait for data before it fails. A redirect is followed only
+    // within the service's origin. A request with a body is sent at most once:
+    // when the connection is lost after it went out, it fails and is not sent
+    // again.
     //
     // Returns the reply's JSON object for a status 200-299 (an empty object when
     // the reply is not a JSON object). Throws BackendError:
     //  - "无效的服务地址", no status: base + path is no valid URL (nothing sent);
     //  - "网络请求失败：" + the transport's text, no status: no HTTP reply
-    //    (unreachable, TLS failure, reset, timeout);
+    //    (unreachable, TLS failure, reset, timeout), a redirect to another
+    //    origin, or a reply whose body cannot be decoded;
     //  - status outside 200-299: the reply's "error" text, else its "message"
     //    text, else "服务请求失败(<status>)", with statusCode = status. A member
     //    that is not a text counts as absent; an empty text counts.
@@ -123,9 +126,14 @@ public:
     // Largest image body fetchImageDataURL accepts.
     static constexpr qint64 maxImageBytes = 30 * 1024 * 1024;
 
-    // The application-wide network manager every request goes through (created
-    // on first use as a child of the application object, on its thread).
+    // The application-wide network manager of image fetches and the update
+    // check (created on first use as a child of the application object, on its
+    // thread).
     static QNetworkAccessManager *networkManager();
+    // The manager of the service requests (`request`), made the same way. Its
+    // requests never share a connection: it holds no kept-alive connection
+    // another request could find closed.
+    static QNetworkAccessManager *serviceManager();
 
 private:
     QCoro::Task<QJsonObject> orderRequest(QString id, QString tail, QString method,

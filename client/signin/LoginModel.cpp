@@ -1,15 +1,14 @@
 #include "signin/LoginModel.h"
 
 #include "app/ClientLog.h"
+#include "app/TextRules.h"
 #include "service/BackendError.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
-#include <cmath>
 
 namespace {
 
@@ -25,15 +24,6 @@ qsizetype visibleLength(const QString &text)
     return count;
 }
 
-// The decimal text of a JSON number: whole numbers as plain digits (no
-// exponent, no fraction), others in their shortest form.
-QString numberText(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 9007199254740992.0)
-        return QString::number(value, 'f', 0);
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
-}
-
 // The status line after a code was sent. The service's demonstration mode
 // returns the code itself ("devCode"), which is then shown so that it can be
 // typed; it is never logged.
@@ -43,17 +33,18 @@ QString codeSentText(const QJsonValue &devCode)
     if (devCode.isString() && !devCode.toString().isEmpty())
         return prefix + devCode.toString();
     if (devCode.isDouble())
-        return prefix + numberText(devCode.toDouble());
+        return prefix + TextRules::numberText(devCode.toDouble());
     return QStringLiteral("验证码已发送，请查看手机短信");
 }
 
-// A service message for the log: one line, and without the phone number, code
-// or password of the attempt, should the service have echoed one of them.
-QString loggableMessage(QString message, const QStringList &secrets)
+// A service message for the log: one line, and without the values the attempt
+// sent, should the service have echoed one of them. Only those are masked, and
+// only where they occur.
+QString loggableMessage(QString message, const QStringList &sent)
 {
-    for (const QString &secret : secrets) {
-        if (!secret.isEmpty())
-            message.replace(secret, QStringLiteral("***"));
+    for (const QString &value : sent) {
+        if (!value.isEmpty())
+            message.replace(value, QStringLiteral("***"));
     }
     return maveloLogText(message);
 }
@@ -262,13 +253,23 @@ void LoginModel::submit(std::function<void()> onSuccess)
     // Everything the reply is handled with is taken now: what the user types
     // or switches while the request runs must not decide what is remembered
     // or logged (an unverified password is never remembered).
-    signIn(this, m_backend, m_store, Attempt{m_mode == Mode::Register, m_tab, m_phone, m_code, m_password},
+    signIn(this, m_backend, m_store,
+           Attempt{m_mode == Mode::Register, m_tab, m_phone, m_code, m_password, m_rememberPwd},
            std::move(onSuccess));
 }
 
 QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store, Attempt attempt,
                                  std::function<void()> onSuccess)
 {
+    // The values this attempt sends: only these may need masking in the log.
+    QStringList sent{attempt.phone};
+    const bool sendsCode = attempt.registering || attempt.tab == Tab::Code;
+    const bool sendsPassword = attempt.registering || attempt.tab == Tab::Pwd;
+    if (sendsCode)
+        sent << attempt.code;
+    if (sendsPassword)
+        sent << attempt.password;
+
     QJsonObject reply;
     std::optional<QString> failure;
     try {
@@ -283,33 +284,36 @@ QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backe
     } catch (...) {
         failure = QStringLiteral("登录失败，请稍后再试");
     }
-    if (!model)
-        co_return;
 
+    // A page that has gone while the request ran shows nothing more; what the
+    // reply grants is stored and logged all the same.
     const QJsonValue token = reply.value(QLatin1String("token"));
     if (!failure && (!token.isString() || token.toString().isEmpty()))
         failure = QStringLiteral("服务未返回登录凭证");
     if (failure) {
-        model->setLoading(false);
-        model->setToast(*failure);
-        maveloAppendLog(QStringLiteral("native_login_fail ")
-                        + loggableMessage(model->m_toast, {attempt.phone, attempt.code, attempt.password}));
+        if (model) {
+            model->setLoading(false);
+            model->setToast(*failure);
+        }
+        maveloAppendLog(QStringLiteral("native_login_fail ") + loggableMessage(*failure, sent));
         co_return;
     }
 
     const QJsonValue expires = reply.value(QLatin1String("expiresAt"));
     const QString expiresAt = expires.isString() ? expires.toString()
-                              : expires.isDouble() ? numberText(expires.toDouble())
+                              : expires.isDouble() ? TextRules::numberText(expires.toDouble())
                                                    : QString();
     // An absent "user" is stored as null.
     store.write(token.toString(), expiresAt, reply.value(QLatin1String("user")));
 
-    // Only a password sign-in decides about the remembered pair.
+    // Only a password sign-in decides about the remembered pair. The Secret
+    // Service may be slow or hung: its one job runs on its own, and entering
+    // the workbench never waits for it.
     if (!attempt.registering && attempt.tab == Tab::Pwd) {
-        if (model->m_rememberPwd)
-            co_await store.saveRemembered(attempt.phone, attempt.password);
+        if (model ? model->m_rememberPwd : attempt.rememberPwd)
+            store.saveRemembered(attempt.phone, attempt.password);
         else
-            co_await store.clearRemembered();
+            store.clearRemembered();
     }
 
     maveloAppendLog(QStringLiteral("native_login_ok mode=%1 tab=%2")

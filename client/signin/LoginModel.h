@@ -70,7 +70,9 @@ public:
     Q_INVOKABLE void sendCode();
 
     // Signs in or registers with what the form holds now. `onSuccess` runs
-    // once, after the session has been stored; never after a failure.
+    // once, after the session has been stored; never after a failure, and not
+    // when the model has gone before the reply (the session and the remembered
+    // sign-in are stored all the same).
     void submit(std::function<void()> onSuccess);
     Q_INVOKABLE void submit(const QJSValue &onSuccess);
 
@@ -91,13 +93,16 @@ signals:
     void inputsChanged();
 
 private:
-    // What a submission uses after its reply: the values of the press.
+    // What a submission uses after its reply: the values of the press
+    // (`rememberPwd` only when the page has gone by then; while it stands, its
+    // box as it is at the reply decides).
     struct Attempt {
         bool registering = false;
         Tab tab = Tab::Code;
         QString phone;
         QString code;
         QString password;
+        bool rememberPwd = false;
     };
 
     static QCoro::Task<> fillRemembered(QPointer<LoginModel> model, AuthStore store);

@@ -409,22 +409,114 @@ private slots:
         QCOMPARE(outcome.error->statusCode, std::optional(404));
     }
 
-    void tokenRequestsStayOnTheirOrigin()
+    // Sign-in bodies hold a password or a code, other requests the session
+    // token: no request follows a redirect to another origin.
+    void redirectsStayOnTheirOrigin_data()
     {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        const BackendClient client;
+        QTest::newRow("token, 302") << Call([=] { return client.me("T"); }) << "/me" << 302;
+        QTest::newRow("password sign-in, 307")
+            << Call([=] { return client.loginPassword("13800138000", "secret-pass"); }) << "/auth/login/password" << 307;
+        QTest::newRow("code sign-in, 308") << Call([=] { return client.loginSms("13800138000", "123456"); })
+                                           << "/auth/login/sms" << 308;
+    }
+
+    void redirectsStayOnTheirOrigin()
+    {
+        QFETCH(Call, call);
+        QFETCH(QString, path);
+        QFETCH(int, status);
         StandInService other;
         QVERIFY(other.start());
-        other.script("/steal", Reply::json(200, {{"user", "x"}}));
+        other.script("/steal", Reply::json(200, {{"token", "x"}}));
+        service.scriptApi(path, Reply::redirect(other.url("/steal"), status));
 
-        service.scriptApi("/me", Reply::redirect(other.url("/steal")));
-        const auto crossed = run(BackendClient().me("T"));
-        QVERIFY(crossed.error);
+        const auto outcome = run(call());
+        QVERIFY(outcome.error);
+        QVERIFY2(outcome.error->message.startsWith("网络请求失败："), qPrintable(outcome.error->message));
+        QCOMPARE(outcome.error->statusCode, std::nullopt);
         QVERIFY(other.requests().isEmpty());
+    }
 
-        // Within the origin the redirect is followed, token and all.
+    void sameOriginRedirectIsFollowed()
+    {
         service.scriptApi("/me", Reply::redirect(service.url("/mavelo-api/me2")));
         service.scriptApi("/me2", Reply::json(200, {{"user", "me"}}));
         QCOMPARE(run(BackendClient().me("T")).value, std::optional(QJsonObject{{"user", "me"}}));
         QCOMPARE(service.requestsTo("/mavelo-api/me2").last().header("authorization"), "Bearer T");
+    }
+
+    // A connection lost after the request went out fails the request; it is
+    // never sent a second time (a second image charged, a second order).
+    void lostRequestsAreNotSentAgain_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Reply>("drop");
+        const BackendClient client;
+        const QList<std::tuple<const char *, Call, QString>> calls{
+            {"image", Call([=] { return client.generateImage({{"prompt", "p"}}, "T"); }), "/ai/image"},
+            {"order", Call([=] { return client.createOrder("points", "p100", "T"); }), "/orders"},
+            {"sms", Call([=] { return client.smsSend("13800138000"); }), "/auth/sms/send"},
+            {"password sign-in", Call([=] { return client.loginPassword("13800138000", "secret-pass"); }),
+             "/auth/login/password"},
+        };
+        for (const auto &[name, call, path] : calls) {
+            QTest::addRow("%s, reset", name) << call << path << Reply::resetting();
+            QTest::addRow("%s, closed", name) << call << path << Reply::closing();
+        }
+    }
+
+    void lostRequestsAreNotSentAgain()
+    {
+        QFETCH(Call, call);
+        QFETCH(QString, path);
+        QFETCH(Reply, drop);
+        service.scriptOnce("/mavelo-api" + path, drop);
+        service.scriptApi(path, Reply::json(200, {{"token", "t"}}));
+        const auto outcome = run(call());
+        QVERIFY(outcome.error);
+        QVERIFY2(outcome.error->message.startsWith("网络请求失败：") && !outcome.error->message.contains("Unknown"),
+                 qPrintable(outcome.error->message));
+        QCOMPARE(outcome.error->statusCode, std::nullopt);
+        QCOMPARE(service.requestsTo(("/mavelo-api" + path).toUtf8()).size(), 1);
+    }
+
+    // A request never goes out on a kept-alive connection that the service
+    // may have closed meanwhile: the first attempt reaches the service.
+    void staleConnectionsAreNotUsed()
+    {
+        Reply kept = Reply::json(200, {{"user", "me"}});
+        kept.keepAlive = true;
+        service.scriptApi("/me", kept);
+        service.scriptApi("/orders", Reply::json(200, {{"order", "o"}}));
+        QVERIFY(run(BackendClient().me("T")).value);
+        const auto order = run(BackendClient().createOrder("points", "p100", "T"));
+        QVERIFY2(order.value, order.error ? qPrintable(order.error->message) : "");
+        QCOMPARE(service.requestsTo("/mavelo-api/orders").size(), 1);
+    }
+
+    // Qt's text for a body that does not decompress is no service message.
+    void undecodableBodyIsATransportFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("200") << 200;
+        QTest::newRow("500") << 500;
+    }
+
+    void undecodableBodyIsATransportFailure()
+    {
+        QFETCH(int, status);
+        Reply broken = Reply::raw(status, "{\"error\": \"not compressed\"}", "application/json");
+        broken.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        service.scriptApi("/me", broken);
+        const auto outcome = run(BackendClient().me("T"));
+        QVERIFY(outcome.error);
+        QVERIFY2(outcome.error->message.startsWith("网络请求失败："), qPrintable(outcome.error->message));
+        QCOMPARE(outcome.error->statusCode, std::nullopt);
     }
 };
 

@@ -10,7 +10,11 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 // The stand-in's own service, as the client sees it, and the executable alone.
 class TestStandInService : public QObject
@@ -124,8 +128,46 @@ private slots:
         const auto older = run(api().request("/client/update?platform=linux&version=0.1.0&build=9", "GET", std::nullopt, {}));
         QCOMPARE(older.value->value("updateAvailable").toBool(), true);
         QCOMPARE(older.value->value("latestBuild").toString(), "7");
+        QCOMPARE(older.value->value("required").toBool(), false);
         const auto same = run(api().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
         QCOMPARE(same.value->value("updateAvailable").toBool(), false);
+
+        service.fake().setLatestRelease("0.3.0", "0", true);
+        const auto required = run(api().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
+        QCOMPARE(required.value->value("required").toBool(), true);
+
+        // The download link it names is served.
+        std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> download(BackendClient::networkManager()->get(
+            QNetworkRequest(QUrl(required.value->value("downloadUrl").toString()))));
+        QTRY_VERIFY(download->isFinished());
+        QCOMPARE(download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(QString::fromUtf8(download->readAll()).contains("0.3.0"));
+    }
+
+    // A request announcing a body over the limit is answered 413 unread.
+    void requestBodiesAreBounded()
+    {
+        service.setMaxBodyBytes(1024);
+        const auto cleanup = qScopeGuard([&] { service.setMaxBodyBytes(StandInService::defaultMaxBodyBytes); });
+        service.clearRequests();
+        for (const QByteArray &length : {QByteArray("1025"), QByteArray("-1"), QByteArray("99999999999999999999")}) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, service.port());
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write("POST /mavelo-api/auth/sms/send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length
+                         + "\r\n\r\n");
+            QByteArray answer;
+            QTRY_VERIFY((answer += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState));
+            answer += socket.readAll();
+            QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer.constData());
+        }
+        QVERIFY(service.requests().isEmpty());
+
+        // At the limit the request is read and answered.
+        const QByteArray body = R"({"phone":"13800000000"})" + QByteArray(1024 - 23, ' ');
+        QCOMPARE(body.size(), 1024);
+        const auto sent = run(api().request("/auth/sms/send", "POST", QJsonDocument::fromJson(body).object(), {}));
+        QVERIFY(sent.value);
     }
 
     void executableServesAlone()
@@ -153,6 +195,36 @@ private slots:
         standIn.kill();
         standIn.waitForFinished();
         QCOMPARE(reply.value("devCode").toString(), FakeService::smsCode);
+    }
+
+    // --offer-update VERSION [--required] lets a person try the update alerts.
+    void executableOffersAnUpdate_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("required");
+        QTest::newRow("new release") << QStringList{"--offer-update", "9.0.0"} << false;
+        QTest::newRow("required release") << QStringList{"--offer-update", "9.0.0", "--required"} << true;
+    }
+
+    void executableOffersAnUpdate()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, required);
+        QProcess standIn;
+        standIn.start(STAND_IN_SERVICE_EXE, arguments);
+        QVERIFY(standIn.waitForStarted());
+        QByteArray banner;
+        QTRY_VERIFY2_WITH_TIMEOUT((banner += standIn.readAllStandardOutput()).contains("MAVELO_SERVICE_ROOT="),
+                                  standIn.readAllStandardError().constData(), 20000);
+        const QString root = QString::fromUtf8(banner.mid(banner.indexOf("MAVELO_SERVICE_ROOT=") + 20)).trimmed();
+        const auto offer = run(BackendClient(root).request("/client/update?platform=linux&version=1.0.0&build=5", "GET",
+                                                           std::nullopt, {}));
+        standIn.kill();
+        standIn.waitForFinished();
+        QVERIFY(offer.value);
+        QCOMPARE(offer.value->value("updateAvailable").toBool(), true);
+        QCOMPARE(offer.value->value("latestVersion").toString(), "9.0.0");
+        QCOMPARE(offer.value->value("required").toBool(), required);
     }
 };
 

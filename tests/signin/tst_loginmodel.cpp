@@ -375,16 +375,21 @@ void TestLoginModel::failures_data()
     QTest::addColumn<bool>("closedPort");
     QTest::addColumn<QString>("toast"); // a prefix for transport failures
     QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("typedCode"); // in the code field, not sent on the password tab
     using Reply = StandInService::Reply;
     QTest::newRow("error text with line breaks")
         << Reply::json(401, {{"error", "密码错误\r\n请重试"}}) << false << QStringLiteral("密码错误\r\n请重试")
-        << QStringLiteral("native_login_fail 密码错误  请重试");
-    QTest::newRow("message echoing the number")
-        << Reply::json(403, {{"message", "手机号 " + phone + " 未注册"}}) << false << QStringLiteral("手机号 ") + phone + " 未注册"
-        << QStringLiteral("native_login_fail 手机号 *** 未注册");
+        << QStringLiteral("native_login_fail 密码错误  请重试") << code;
+    QTest::newRow("message echoing the number and the password")
+        << Reply::json(403, {{"message", "手机号 " + phone + " 密码 " + password}}) << false
+        << QStringLiteral("手机号 ") + phone + " 密码 " + password << QStringLiteral("native_login_fail 手机号 *** 密码 ***")
+        << code;
     QTest::newRow("status only") << Reply::raw(500, "oops", "text/plain") << false << QStringLiteral("服务请求失败(500)")
-                                 << QStringLiteral("native_login_fail 服务请求失败(500)");
-    QTest::newRow("closed port") << Reply() << true << QStringLiteral("网络请求失败：") << QString();
+                                 << QStringLiteral("native_login_fail 服务请求失败(500)") << code;
+    QTest::newRow("a code typed earlier and not sent is not masked")
+        << Reply::raw(500, "oops", "text/plain") << false << QStringLiteral("服务请求失败(500)")
+        << QStringLiteral("native_login_fail 服务请求失败(500)") << QStringLiteral("5");
+    QTest::newRow("closed port") << Reply() << true << QStringLiteral("网络请求失败：") << QString() << code;
 }
 
 void TestLoginModel::failures()
@@ -393,6 +398,7 @@ void TestLoginModel::failures()
     QFETCH(bool, closedPort);
     QFETCH(QString, toast);
     QFETCH(QString, logged);
+    QFETCH(QString, typedCode);
     StandInService gone;
     if (closedPort) {
         QVERIFY(gone.start());
@@ -401,6 +407,7 @@ void TestLoginModel::failures()
     }
     auto model = makeModel();
     fill(*model, Mode::Login, Tab::Pwd, true);
+    model->setCode(typedCode);
     service.scriptApi(QStringLiteral("/auth/login/password"), reply);
     submitAndWait(*model);
     if (closedPort)
@@ -509,11 +516,13 @@ void TestLoginModel::rememberedPairFillsOnlyEmptyFields()
     QCOMPARE(model.toast(), QString());
 }
 
-// A page that goes while its requests run: nothing is written afterwards.
+// A page that goes while its requests run shows nothing more, but what a
+// sign-in reply grants is kept: the session, and the remembered pair decided
+// as the box stood at the press.
 void TestLoginModel::modelGoneBeforeReplies()
 {
     QCoro::waitFor(AuthStore().saveRemembered(phone, password));
-    auto slow = StandInService::Reply::json(200, {{"token", "T"}, {"devCode", "1"}});
+    auto slow = StandInService::Reply::json(200, {{"token", "T"}, {"expiresAt", 1e20}, {"devCode", "1"}});
     slow.delayMs = 150;
     service.scriptApi(QStringLiteral("/auth/sms/send"), slow);
     service.scriptApi(QStringLiteral("/auth/login/password"), slow);
@@ -528,10 +537,12 @@ void TestLoginModel::modelGoneBeforeReplies()
     model->submit([this] { ++successes; });
     model.reset();
     QTRY_COMPARE(service.requests().size(), 2);
-    QTest::qWait(300);
+    QTRY_VERIFY(QFile::exists(sessionPath()));
+    // An integral expiry is plain digits, however large.
+    QCOMPARE(sessionFile(), (QJsonObject{{"expiresAt", "100000000000000000000"}, {"token", "T"}, {"user", QJsonValue::Null}}));
+    QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("native_login_ok mode=login tab=pwd"));
+    QTRY_VERIFY(!remembered().has_value());
     QCOMPARE(successes, 0);
-    QVERIFY(!QFile::exists(sessionPath()));
-    QVERIFY(remembered().has_value());
 }
 
 void TestLoginModel::cleanupTestCase()

@@ -105,10 +105,11 @@ FakeService::FakeService(StandInService *service)
     m_accounts.insert(demo.phone, demo);
 }
 
-void FakeService::setLatestRelease(const QString &version, const QString &build)
+void FakeService::setLatestRelease(const QString &version, const QString &build, bool required)
 {
     m_latestVersion = version;
     m_latestBuild = build;
+    m_updateRequired = required;
 }
 
 std::optional<Reply> FakeService::answer(const Request &request)
@@ -284,6 +285,12 @@ std::optional<Reply> FakeService::answerFile(const QByteArray &path)
         return Reply::file(FakeMedia::clip(FakeMedia::colourFor(video.prompt), {QStringLiteral("带货视频"), name.left(8)}),
                            "video/x-msvideo");
     }
+    if (kind == QLatin1String("download")) {
+        // What /client/update names: a note in place of a package.
+        const QString text = QStringLiteral("映岚AI %1（%2）\n这是演示服务提供的下载，不是安装包。\n")
+                                 .arg(m_latestVersion, m_latestBuild);
+        return Reply::file(text.toUtf8(), "text/plain; charset=utf-8");
+    }
     if (kind == QLatin1String("photo") || kind == QLatin1String("sku") || kind == QLatin1String("detail")) {
         const QSize size = kind == QLatin1String("detail") ? QSize(600, 800) : QSize(800, 800);
         return Reply::file(FakeMedia::card(size, FakeMedia::colourFor(name), {kind, name}), "image/png");
@@ -302,8 +309,8 @@ FakeService::Reply FakeService::update(const Request &request) const
                              {"latestVersion", m_latestVersion},
                              {"latestBuild", m_latestBuild},
                              {"notes", QStringLiteral("· 演示服务的更新说明\n· 主图生成更快")},
-                             {"required", false},
-                             {"downloadUrl", m_service->url(QStringLiteral("/files/download/mavelo-ai-%1.tar.gz").arg(m_latestVersion))}});
+                             {"required", m_updateRequired},
+                             {"downloadUrl", m_service->url(QStringLiteral("/files/download/mavelo-ai-%1.txt").arg(m_latestVersion))}});
 }
 
 FakeService::Reply FakeService::signIn(Account &account)

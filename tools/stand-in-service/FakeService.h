@@ -30,7 +30,8 @@
 //    (and the plan); cancel and pay again work on pending orders.
 //  - /billing/summary: the account's orders and points ledger, newest first.
 //  - /client/update: compares the client's version and build with
-//    setLatestRelease (default 0.1.0 build 0: no update).
+//    setLatestRelease (default 0.1.0 build 0: no update); its download link
+//    serves a short text file.
 // Failures answer {"error": text} with a fitting status.
 class FakeService
 {
@@ -47,7 +48,9 @@ public:
     // The answer to a request, or nothing for a path the fake does not know.
     std::optional<Reply> answer(const Request &request);
 
-    void setLatestRelease(const QString &version, const QString &build);
+    // The release /client/update offers to clients older than it, and whether
+    // it is a required one. Its "downloadUrl" serves a short text file.
+    void setLatestRelease(const QString &version, const QString &build, bool required = false);
 
 private:
     struct Account
@@ -99,4 +102,5 @@ private:
     int m_nextOrder = 1001;
     QString m_latestVersion = QStringLiteral("0.1.0");
     QString m_latestBuild = QStringLiteral("0");
+    bool m_updateRequired = false;
 };

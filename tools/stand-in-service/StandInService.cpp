@@ -29,6 +29,7 @@ QByteArray reasonPhrase(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 413: return "Content Too Large";
     case 422: return "Unprocessable Entity";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -74,6 +75,13 @@ StandInService::Reply StandInService::Reply::resetting()
 {
     Reply reply;
     reply.reset = true;
+    return reply;
+}
+
+StandInService::Reply StandInService::Reply::closing()
+{
+    Reply reply;
+    reply.close = true;
     return reply;
 }
 
@@ -200,6 +208,11 @@ void StandInService::setFakeServiceEnabled(bool enabled)
     m_fakeEnabled = enabled;
 }
 
+void StandInService::setMaxBodyBytes(qint64 bytes)
+{
+    m_maxBodyBytes = bytes;
+}
+
 QList<StandInService::Request> StandInService::requests() const
 {
     return m_requests;
@@ -267,7 +280,8 @@ void StandInService::onReadyRead(QTcpSocket *socket)
     const qsizetype queryStart = target.indexOf('?');
     request.path = queryStart < 0 ? target : target.left(queryStart);
     request.query = queryStart < 0 ? QByteArray() : target.mid(queryStart + 1);
-    qsizetype contentLength = 0;
+    qint64 contentLength = 0;
+    bool lengthOk = true;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         const qsizetype colon = line.indexOf(':');
@@ -277,7 +291,13 @@ void StandInService::onReadyRead(QTcpSocket *socket)
         const QByteArray value = line.mid(colon + 1).trimmed();
         request.headers.append({name, value});
         if (name.compare("content-length", Qt::CaseInsensitive) == 0)
-            contentLength = value.toLongLong();
+            contentLength = value.toLongLong(&lengthOk);
+    }
+    // The body is held whole: a bounded one only.
+    if (!lengthOk || contentLength < 0 || contentLength > m_maxBodyBytes) {
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        send(socket, Reply::json(413, {{"error", QStringLiteral("请求体过大")}}));
+        return;
     }
     const qsizetype total = headerEnd + 4 + contentLength;
     if (buffer->size() < total)
@@ -307,6 +327,10 @@ void StandInService::handle(QTcpSocket *socket, Request request)
     if (!reply)
         reply = Reply::json(404, {{"error", QStringLiteral("未找到接口 %1").arg(path)}});
 
+    // Like a real server, the stand-in closes a connection the client asked
+    // to close.
+    if (reply->keepAlive && request.header("connection").toLower().contains("close"))
+        reply->keepAlive = false;
     if (reply->hang)
         return;
     if (reply->delayMs > 0) {
@@ -318,6 +342,10 @@ void StandInService::handle(QTcpSocket *socket, Request request)
 
 void StandInService::send(QTcpSocket *socket, const Reply &reply)
 {
+    if (reply.close) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (reply.reset) {
         // A zero linger time makes close() send a TCP reset.
         const linger hard{1, 0};
@@ -332,8 +360,21 @@ void StandInService::send(QTcpSocket *socket, const Reply &reply)
         head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-    socket->write(head);
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.keepAlive) {
+        socket->write(head + "\r\n");
+        socket->write(reply.body);
+        // The connection stays open; a request that comes on it later finds
+        // it closed without an answer, as when a server drops an idle
+        // connection just as the client writes to it.
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->abort();
+            socket->deleteLater();
+        });
+        return;
+    }
+    socket->write(head + "Connection: close\r\n\r\n");
     socket->write(reply.body);
     socket->disconnectFromHost();
 }

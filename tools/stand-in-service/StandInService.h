@@ -51,6 +51,11 @@ public:
         int delayMs = 0;    // wait this long before answering
         bool hang = false;  // never answer; keep the connection open
         bool reset = false; // drop the connection with a TCP reset instead of answering
+        bool close = false; // close the connection without answering
+        // Answer and keep the connection open, unless the request asked to
+        // close it; another request on it is dropped unanswered (a kept-alive
+        // connection gone stale).
+        bool keepAlive = false;
 
         static Reply json(int status, const QJsonObject &object);
         static Reply raw(int status, QByteArray body, QByteArray contentType);
@@ -58,6 +63,7 @@ public:
         static Reply redirect(const QString &location, int status = 302);
         static Reply hanging();
         static Reply resetting();
+        static Reply closing();
     };
 
     // One request as the service received it.
@@ -100,6 +106,11 @@ public:
     void clearScripts();
     void setFakeServiceEnabled(bool enabled);
 
+    // The largest request body read: a request announcing more is answered 413
+    // and its connection closed, without reading the body.
+    static constexpr qint64 defaultMaxBodyBytes = 16 * 1024 * 1024;
+    void setMaxBodyBytes(qint64 bytes);
+
     QList<Request> requests() const;
     QList<Request> requestsTo(const QByteArray &path) const;
     void clearRequests();
@@ -124,5 +135,6 @@ private:
     QHash<QString, QQueue<Reply>> m_onceScripts;
     QList<Request> m_requests;
     bool m_fakeEnabled = true;
+    qint64 m_maxBodyBytes = defaultMaxBodyBytes;
     std::unique_ptr<FakeService> m_fake;
 };

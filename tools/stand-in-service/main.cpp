@@ -1,8 +1,10 @@
+#include "FakeService.h"
 #include "StandInService.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QVersionNumber>
 
 // Runs the stand-in service on 127.0.0.1 until interrupted. Point the client at
 // it with MAVELO_SERVICE_ROOT set to the root it prints.
@@ -20,6 +22,14 @@ int main(int argc, char **argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(portOption);
+    const QCommandLineOption offerOption(
+        QStringLiteral("offer-update"),
+        QStringLiteral("Offer release VERSION (build 0) on /client/update to every older client."),
+        QStringLiteral("VERSION"));
+    parser.addOption(offerOption);
+    const QCommandLineOption requiredOption(QStringLiteral("required"),
+                                            QStringLiteral("Mark the offered release as a required update."));
+    parser.addOption(requiredOption);
     parser.process(app);
 
     bool ok = false;
@@ -29,11 +39,23 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    const QString offered = parser.value(offerOption);
+    if (parser.isSet(offerOption) && QVersionNumber::fromString(offered).isNull()) {
+        QTextStream(stderr) << "stand-in-service: --offer-update needs a version such as 9.0.0\n";
+        return 2;
+    }
+    if (parser.isSet(requiredOption) && !parser.isSet(offerOption)) {
+        QTextStream(stderr) << "stand-in-service: --required goes with --offer-update\n";
+        return 2;
+    }
+
     StandInService service;
     if (!service.start(quint16(port))) {
         QTextStream(stderr) << "stand-in-service: cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
     }
+    if (parser.isSet(offerOption))
+        service.fake().setLatestRelease(offered, QStringLiteral("0"), parser.isSet(requiredOption));
     QTextStream out(stdout);
     out << "stand-in-service listening on " << service.origin() << '\n'
         << "MAVELO_SERVICE_ROOT=" << service.root() << Qt::endl;
