@@ -12,4 +12,12 @@ QtObject {
     readonly property color canvasBg: Qt.rgba(0.953, 0.937, 0.918, 1)
     readonly property color success: Qt.rgba(0.18, 0.62, 0.42, 1)
     readonly property color windowBg: Qt.rgba(0.98, 0.97, 0.96, 1)
+
+    // The pages' one typeface (fonts-noto-cjk); sizes are given in design points.
+    readonly property string fontFamily: "Noto Sans CJK SC"
+
+    // A palette colour at another opacity, e.g. Theme.alpha(Theme.brand, 0.1).
+    function alpha(color, opacity) {
+        return Qt.rgba(color.r, color.g, color.b, opacity)
+    }
 }

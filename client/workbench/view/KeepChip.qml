@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Mavelo
+
+// The chip of one reference-keeping option (`option`, a keepOption): selected
+// while m.refKeep equals its key; a click chooses it. Takes the width it is
+// given, 28 high.
+Button {
+    id: control
+    property WorkbenchModel m
+    property var option
+    readonly property bool selected: m !== null && option !== undefined && m.refKeep === option.key
+
+    text: option ? option.label : ""
+    checked: selected
+    implicitHeight: 28
+    padding: 0
+    leftPadding: 4
+    rightPadding: 4
+    focusPolicy: Qt.TabFocus
+    background: Rectangle {
+        radius: 7
+        color: control.selected ? Theme.alpha(Theme.brand, 0.1) : Theme.field
+        border.width: 1
+        border.color: control.selected ? Theme.brand : Theme.hair
+    }
+    contentItem: PageText {
+        text: control.text
+        size: 10.5
+        font.weight: Font.Bold
+        color: control.selected ? Theme.brand : Theme.sub
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    onClicked: if (m && option) m.refKeep = option.key
+}

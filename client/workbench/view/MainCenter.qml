@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Mavelo
+
+// The centre column of the main-image tool: the header (shot name, ratio and
+// mode choosers), the reference bar while there are photos, the canvas with
+// the card of the current mode, and the filmstrip slot.
+ColumnLayout {
+    id: column
+    property WorkbenchModel m
+    // The panel file of the filmstrip's content (empty: none yet).
+    property string filmstripFile: ""
+
+    readonly property string refSrc: m.refIndex >= 0 && m.refIndex < m.uploaded.length ? m.uploaded[m.refIndex] : ""
+    readonly property string resultSrc: {
+        const image = m.generated[String(m.activeShot)]
+        return image ? image.src : ""
+    }
+    readonly property string cardSrc: m.canvasMode === "material" ? refSrc : (resultSrc !== "" ? resultSrc : refSrc)
+
+    spacing: 0
+
+    // Header
+    RowLayout {
+        objectName: "canvasHeader"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 48
+        Layout.leftMargin: 18
+        Layout.rightMargin: 18
+        spacing: 12
+        PageText {
+            objectName: "shotTitle"
+            text: column.m.curShot.label + " " + column.m.curShot.sub
+            size: 14
+            font.weight: Font.ExtraBold
+            elide: Text.ElideRight
+            Layout.maximumWidth: Math.max(60, column.width - 36 - 24 - ratioChooser.width - modeChooser.width - 24)
+        }
+        Segmented {
+            id: ratioChooser
+            objectName: "ratioChooser"
+            options: ["1:1", "3:4"]
+            sel: column.m.mainRatio
+            onPicked: (value) => column.m.mainRatio = value
+        }
+        Item { Layout.fillWidth: true }
+        Segmented {
+            id: modeChooser
+            objectName: "modeChooser"
+            options: [["素材图", "material"], ["前后对比", "compare"], ["成品图", "result"]]
+            sel: column.m.canvasMode
+            onPicked: (value) => column.m.canvasMode = value
+        }
+    }
+
+    // Reference bar
+    ListView {
+        id: refBar
+        objectName: "refBar"
+        visible: column.m.uploaded.length > 0
+        Layout.fillWidth: true
+        Layout.preferredHeight: 72
+        orientation: ListView.Horizontal
+        spacing: 8
+        leftMargin: 18
+        rightMargin: 18
+        boundsBehavior: Flickable.StopAtBounds
+        model: column.m.uploaded.length
+        delegate: Item {
+            required property int index
+            width: 52
+            height: refBar.height
+            Button {
+                id: thumb
+                objectName: "refThumb:" + index
+                readonly property bool selected: index === column.m.refIndex
+                y: 10
+                width: 52
+                height: 52
+                padding: 0
+                checked: selected
+                focusPolicy: Qt.TabFocus
+                Accessible.name: "参考图 " + (index + 1)
+                background: Rectangle {
+                    radius: 8
+                    color: Theme.field
+                }
+                contentItem: Item {
+                    ShotImage {
+                        anchors.fill: parent
+                        radius: 8
+                        src: column.m.uploaded[index] ?? ""
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 8
+                        color: "transparent"
+                        border.width: thumb.selected ? 2 : 1
+                        border.color: thumb.selected ? Theme.brand : Theme.hair
+                    }
+                    Rectangle {
+                        visible: thumb.selected
+                        x: parent.width - width / 2 - 2
+                        y: -height / 2 + 2
+                        width: 14
+                        height: 14
+                        radius: 7
+                        color: "white"
+                        TintedIcon {
+                            anchors.centerIn: parent
+                            width: 12
+                            height: 12
+                            source: "qrc:/icons/checkmark.circle.fill.svg"
+                            color: Theme.brand
+                        }
+                    }
+                }
+                onClicked: {
+                    column.m.selectRef(index)
+                    column.m.canvasMode = "material"
+                }
+            }
+        }
+    }
+
+    // Canvas
+    CanvasArea {
+        id: canvas
+        objectName: "mainCanvas"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        m: column.m
+        ratio: column.m.mainRatio === "3:4" ? 0.75 : 1
+
+        Curtain {
+            objectName: "mainCurtain"
+            visible: column.m.canvasMode === "compare"
+            anchors.fill: parent
+            before: column.refSrc
+            after: column.resultSrc
+            target: column.m
+            field: "sliderPct"
+        }
+        FramedCard {
+            objectName: "mainFramed"
+            visible: column.m.canvasMode !== "compare" && column.cardSrc !== ""
+            anchors.fill: parent
+            src: visible ? column.cardSrc : ""
+        }
+        EmptyCard {
+            objectName: "mainEmpty"
+            visible: column.m.canvasMode !== "compare" && column.cardSrc === ""
+            anchors.fill: parent
+        }
+    }
+
+    Divider { Layout.fillWidth: true }
+
+    // Filmstrip slot
+    PanelSlot {
+        objectName: "filmstripSlot"
+        Layout.fillWidth: true
+        Layout.leftMargin: 18
+        Layout.rightMargin: 18
+        Layout.topMargin: file !== "" ? 12 : 0
+        Layout.bottomMargin: file !== "" ? 12 : 0
+        Layout.preferredHeight: implicitHeight
+        file: column.filmstripFile
+        m: column.m
+    }
+}
