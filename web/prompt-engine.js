@@ -642,8 +642,9 @@ var MaveloPromptEngine = (function () {
     // What must stay true to the product photo. White-background images show
     // the product as it ships (a SKU image one exact variant): they are always
     // held to high fidelity.
-    lines.push(section(L, lang, 'keep', keepSentence(c.keep, lang, common) + (lang === 'en' ? '. ' : '；') +
-                                     strengthSentence(c.refStrength, T, L, lang, isWhite ? 80 : -Infinity)));
+    var strength = strengthSentence(c.refStrength, T, L, lang, isWhite ? 80 : -Infinity);
+    lines.push(section(L, lang, 'keep', keepSentence(c.keep, lang, common) +
+                                     (lang === 'en' ? '. ' + capitalise(strength) : '；' + strength)));
 
     // Composition, setting and light.
     if (kind === 'sku') {

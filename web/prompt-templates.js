@@ -878,7 +878,7 @@ var MaveloPromptTemplates = (function () {
       posterNeutralPalette: 'props, colour blocks and accents in colours that harmonise with the product\'s main colour, the background as the poster style says, the product keeps its true colours',
       keep: 'Keep the product\'s look, colour, material and structure identical to the reference',
       headline: 'headline', subline: 'subline', benefits: 'benefits', translate: '(render in short, natural English)',
-      inChinese: '(written in Chinese by the seller)',
+      inChinese: '(in Chinese)',
       quality: 'Quality: commercial photography grade, tack-sharp focus, accurate colour, true-to-life materials, clean edges, natural perspective',
       ugcQuality: 'Quality: a real, sharp smartphone photo with accurate colour and true-to-life materials; natural, not glossy, with believable perspective',
       avoid: 'Avoid: changing the product\'s colour, structure or quantity, adding parts it does not have, invented brand logos or certification marks, watermarks, QR codes, visible compositing, malformed hands or limbs, duplicated products'
