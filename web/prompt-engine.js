@@ -689,7 +689,8 @@ var MaveloPromptEngine = (function () {
         if (tone) lines.push(section(L, lang, 'store', pick(tone, lang)));
       }
       var isMainImage = kind === 'shot' && !isModule;
-      lines.push(section(L, lang, 'platform', join([platform.tone, isMainImage ? platform.mainRules : ''], lang)));
+      var platformTone = poster && platform.posterTone ? platform.posterTone : platform.tone;
+      lines.push(section(L, lang, 'platform', join([platformTone, isMainImage ? platform.mainRules : ''], lang)));
     }
 
     // Selling points that the picture itself should prove, where it does not

@@ -278,8 +278,9 @@ var MaveloPromptTemplates = (function () {
   };
 
   // Marketplaces. lang decides the language of the whole prompt. tone and
-  // mainRules describe the look only; textStyle is how lettering is set, used
-  // only on images that carry text.
+  // mainRules describe the look only (posterTone on a poster, whose style sets
+  // background and light); textStyle and pointsStyle are how lettering is
+  // set, used only on images that carry text.
   var platforms = {
     taobao: {
       lang: 'zh',
@@ -292,6 +293,7 @@ var MaveloPromptTemplates = (function () {
       lang: 'zh',
       name: '拼多多',
       tone: '拼多多风格：明亮饱满、一眼看懂的实惠感，产品大而醒目，画面饱满但必须整齐',
+      posterTone: '拼多多风格：一眼看懂的实惠感，产品大而醒目，画面饱满但必须整齐',
       mainRules: '主图规范：产品主体大而完整，背景干净不杂乱，不加边框和无关贴纸',
       textStyle: '字体粗壮醒目，字号大、短句化',
       pointsStyle: '利益点可用圆角色块标签承载'
@@ -300,6 +302,7 @@ var MaveloPromptTemplates = (function () {
       lang: 'zh',
       name: '抖音电商',
       tone: '抖音电商风格：第一眼强停留，生活感与动感，高对比、真实使用氛围，适合手机信息流快速浏览',
+      posterTone: '抖音电商风格：第一眼强停留，高对比、有动感，适合手机信息流快速浏览',
       mainRules: '主图规范：商品完整清晰，不出现联系方式、二维码或站外引导',
       textStyle: '字体大、对比强，文字集中在一处、不超过画面的 1/5，不分散视线'
     },
@@ -307,6 +310,7 @@ var MaveloPromptTemplates = (function () {
       lang: 'en',
       name: 'TikTok Shop',
       tone: 'TikTok Shop style (cross-border, US/EU shoppers): authentic, lifestyle-led, bright natural light, Western home settings and people, clean and uncluttered, made to stop the scroll',
+      posterTone: 'TikTok Shop style (cross-border, US/EU shoppers): clean, modern and uncluttered, made to stop the scroll',
       mainRules: 'listing image rules: no borders, no watermarks, no contact details or off-platform links, the product clearly visible and true to what ships',
       textStyle: 'a clean modern sans-serif, few words, high legibility on a phone screen'
     }
