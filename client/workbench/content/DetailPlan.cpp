@@ -2,6 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/WorkbenchText.h"
 
 namespace {
@@ -75,4 +76,65 @@ QString WorkbenchModel::detailPlanPrompt(bool forSetRun) const
     if (forSetRun && m_shopPreset == QLatin1String("lunebo"))
         lines << QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。");
     return lines.join(QLatin1Char('\n'));
+}
+
+void WorkbenchModel::planDetail()
+{
+    if (m_detailPlanBusy || m_generating)
+        return;
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        return;
+    }
+    setDetailPlanBusy(true);
+    setToast(QStringLiteral("AI 正在规划详情页…"));
+    runPlanDetail(detailPlanPrompt(false), token);
+}
+
+QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, QString token)
+{
+    const RunGuard guard(*this);
+    std::optional<QString> reply;
+    QString failure;
+    try {
+        reply = co_await m_backend.aiText(prompt, token);
+    } catch (const BackendError &error) {
+        failure = error.message;
+    } catch (...) {
+        failure = QStringLiteral("规划失败");
+    }
+    if (!guard.alive())
+        co_return;
+    setDetailPlanBusy(false);
+    // A plan written for the product that was open at the press is no plan
+    // for another one: it is dropped without a word.
+    if (!guard.holds())
+        co_return;
+    if (!reply) {
+        setToast(failure);
+        co_return;
+    }
+    if (std::optional<QMap<QString, QString>> plan = parsePlanModules(*reply)) {
+        setDetailPlan(std::move(*plan));
+        setToast(QStringLiteral("规划完成 · 可逐条修改再一键生成"));
+    } else {
+        setToast(QStringLiteral("规划失败，请稍后重试"));
+    }
+}
+
+QCoro::Task<QMap<QString, QString>> WorkbenchModel::planDetailPage()
+{
+    const QString token = m_store.token();
+    if (token.isEmpty())
+        co_return {};
+    const QString prompt = detailPlanPrompt(true);
+    std::optional<QString> reply;
+    try {
+        reply = co_await m_backend.aiText(prompt, token);
+    } catch (...) {
+    }
+    if (!reply)
+        co_return {};
+    co_return parsePlanModules(*reply).value_or(QMap<QString, QString>());
 }

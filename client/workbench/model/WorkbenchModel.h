@@ -499,6 +499,13 @@ public:
     static QImage stackDetailTiles(const QList<QImage> &tiles);
     static constexpr int detailLongWidth = 800;
     Q_INVOKABLE void exportDetailLong();
+    // The plan button: asks the text endpoint for the five module briefs.
+    Q_INVOKABLE void planDetail();
+    // The set run's own plan; empty when there is none. Never shows a message.
+    QCoro::Task<QMap<QString, QString>> planDetailPage();
+    // The detail-page set: plan, five module pictures, long image.
+    Q_INVOKABLE void generateDetailSet();
+    void markDetailQueue(const QString &key, const QString &status);
     // Product videos: one for the open product, or one per row of the product
     // list; both stop through cancelVideoGen.
     Q_INVOKABLE void generateProductVideo();
@@ -519,6 +526,8 @@ public:
     };
 
 private:
+    QCoro::Task<> runPlanDetail(QString prompt, QString token);
+    QCoro::Task<> runDetailSet(QString token);
     QCoro::Task<> runProductVideo(QString frame, QString name, QString points, QString token, int runId,
                                   QString offerId);
     QCoro::Task<VideoPoll> pollVideoResult(QString token, int runId, std::optional<QString> tagStage);

@@ -1,0 +1,158 @@
+// The detail-page set: five module pictures one after another, then the long image.
+
+#include "workbench/model/WorkbenchModel.h"
+
+#include "workbench/mainimages/ImageRequest.h"
+#include "workbench/mainimages/RunGuard.h"
+
+void WorkbenchModel::markDetailQueue(const QString &key, const QString &status)
+{
+    for (DetailQueueItem &item : m_detailQueue) {
+        if (item.key == key) {
+            item.status = status;
+            emit detailQueueChanged();
+            return;
+        }
+    }
+}
+
+void WorkbenchModel::generateDetailSet()
+{
+    if (m_generating)
+        return;
+    if (!promptEngine().ready()) {
+        setToast(QStringLiteral("提示词引擎未就绪"));
+        return;
+    }
+    if (m_uploaded.isEmpty()) {
+        setToast(QStringLiteral("请先采集或上传商品素材"));
+        return;
+    }
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        return;
+    }
+    setDetailGen({});
+    setDetailLongImage(QString());
+    setDetailPlan({});
+    QList<DetailQueueItem> queue;
+    for (const DetailModule &module : detailModules())
+        queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
+    setDetailQueue(std::move(queue));
+    setGenerating(true);
+    setToast(QStringLiteral("AI 正在规划详情页…"));
+    setGenProgress(0);
+    runDetailSet(token);
+}
+
+QCoro::Task<> WorkbenchModel::runDetailSet(QString token)
+{
+    const RunGuard guard(*this);
+    const QList<DetailModule> &modules = detailModules();
+    // Another product opened (or collected) while the run waited: its results
+    // are dropped, the module in hand counts as failed, and the run ends quietly.
+    const auto endDropped = [this](const QString &runningKey) {
+        if (!runningKey.isEmpty())
+            markDetailQueue(runningKey, QStringLiteral("failed"));
+        setGenerating(false);
+        setGenProgress(0);
+    };
+
+    const QMap<QString, QString> plan = co_await planDetailPage();
+    if (!guard.holds()) {
+        if (guard.alive())
+            endDropped(QString());
+        co_return;
+    }
+    setDetailPlan(plan);
+    const QStringList references = referenceImages();
+    const QString refName = referenceName();
+    QString anchor;
+    QString firstError;
+
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+        const DetailModule &module = modules.at(i);
+        markDetailQueue(module.key, QStringLiteral("running"));
+        const bool hasAnchor = !anchor.isEmpty();
+        const QString planned = plan.value(module.key);
+        const QString custom = planned.isEmpty() ? detailBrief(module.key) : planned;
+        const QString prompt = promptEngine().buildPrompt(
+            buildCtxRaw(module.key, module.title, true, custom, hasAnchor, QStringLiteral("3:4"), refName));
+        // As with the main shots, a module without a prompt fails without a request.
+        if (prompt.isEmpty()) {
+            markDetailQueue(module.key, QStringLiteral("failed"));
+            setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
+            continue;
+        }
+        ImageRequest request;
+        request.prompt = prompt;
+        request.referenceImages = references;
+        if (hasAnchor)
+            request.referenceImages << anchor;
+        request.referenceImage = request.referenceImages.value(0);
+        request.ratio = QStringLiteral("3:4");
+        request.outputType = QStringLiteral("detail");
+        request.withText = true;
+        request.batchIndex = int(i + 1);
+        request.batchTotal = int(modules.size());
+
+        std::optional<QJsonObject> reply;
+        std::exception_ptr error;
+        try {
+            reply = co_await m_backend.generateImage(imagePayload(request), token);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!guard.holds()) {
+            if (guard.alive())
+                endDropped(module.key);
+            co_return;
+        }
+        if (reply) {
+            const QString source = imageSrc(*reply);
+            if (source.isEmpty()) {
+                markDetailQueue(module.key, QStringLiteral("failed"));
+            } else {
+                QList<DetailTile> tiles = m_detailGen;
+                tiles << DetailTile(module.key, module.title, source);
+                setDetailGen(std::move(tiles));
+                markDetailQueue(module.key, QStringLiteral("done"));
+                if (anchor.isEmpty())
+                    anchor = source;
+            }
+        } else {
+            markDetailQueue(module.key, QStringLiteral("failed"));
+            if (firstError.isEmpty())
+                firstError = imageErrorText(error, QString());
+        }
+        setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
+    }
+
+    // Pictures the service answered as links are fetched, so the long image
+    // holds every finished module.
+    for (qsizetype i = 0; i < m_detailGen.size(); ++i) {
+        const QString source = m_detailGen.at(i).src;
+        if (source.startsWith(QLatin1String("data:")))
+            continue;
+        const std::optional<QString> data = co_await m_backend.fetchImageDataURL(source);
+        if (!guard.holds()) {
+            if (guard.alive())
+                endDropped(QString());
+            co_return;
+        }
+        if (data && i < m_detailGen.size() && m_detailGen.at(i).src == source) {
+            QList<DetailTile> tiles = m_detailGen;
+            tiles[i].src = *data;
+            setDetailGen(std::move(tiles));
+        }
+    }
+
+    setGenerating(false);
+    composeDetailLong();
+    if (m_detailGen.isEmpty() && !firstError.isEmpty())
+        setToast(QStringLiteral("详情页生成失败：") + firstError);
+    else
+        setToast(QStringLiteral("详情页生成完成：") + QString::number(m_detailGen.size()) + QLatin1Char('/')
+                 + QString::number(modules.size()) + QStringLiteral(" 张"));
+}
