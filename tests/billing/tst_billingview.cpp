@@ -1,0 +1,405 @@
+#include "TestSupport.h"
+
+#include "BillingFixture.h"
+#include "StandInService.h"
+#include "app/Clock.h"
+#include "billing/BillingModel.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSignalSpy>
+
+#include <memory>
+
+using Reply = StandInService::Reply;
+
+// The billing page offscreen: what each state shows, the colours that carry
+// meaning, what its controls do, and the payment sheet, whose QR code is read
+// back off the page's own pixels. With MAVELO_GRAB_DIR set, each state is
+// also saved as a PNG to look at.
+class TestBillingView : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    QString token;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWidget> view;
+
+    QQuickItem *root() const { return view->rootObject(); }
+    BillingModel *model() const { return root()->property("m").value<BillingModel *>(); }
+
+    // The first visual descendant of `from` with that object name.
+    static QQuickItem *find(QQuickItem *from, const QString &name)
+    {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name, QQuickItem *within = nullptr) const
+    {
+        QQuickItem *found = find(within ? within : root(), name);
+        if (!found)
+            qWarning("no item named %s", qPrintable(name));
+        return found;
+    }
+    QString text(const QString &name, QQuickItem *within = nullptr) const
+    {
+        return item(name, within)->property("text").toString();
+    }
+    QColor color(const QString &name, QQuickItem *within = nullptr) const
+    {
+        return item(name, within)->property("color").value<QColor>();
+    }
+    bool shown(const QString &name) const { return item(name)->isVisible(); }
+    QRectF sceneRect(QQuickItem *it) const { return it->mapRectToScene(QRectF(0, 0, it->width(), it->height())); }
+
+    // Lets queued work run, then renders one frame (which settles every layout).
+    void settle()
+    {
+        QTest::qWait(5);
+        (void)view->grabFramebuffer();
+    }
+    void click(QQuickItem *it)
+    {
+        settle();
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, sceneRect(it).center().toPoint());
+        QTest::qWait(5);
+    }
+    QImage grab(const QString &state)
+    {
+        settle();
+        return grabNow(state);
+    }
+    // Without running the event loop: the state of this very moment.
+    QImage grabNow(const QString &state)
+    {
+        (void)view->grabFramebuffer(); // settles the layouts
+        const QImage picture = view->grabFramebuffer();
+        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
+        if (!dir.isEmpty())
+            picture.save(dir + QStringLiteral("/billing-") + state + QStringLiteral(".png"));
+        return picture;
+    }
+    void show(QSize size = {1360, 860})
+    {
+        view = std::make_unique<QQuickWidget>(&engine, nullptr);
+        view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        view->setSource(QUrl(QStringLiteral("qrc:/Mavelo/BillingView.qml")));
+        QVERIFY2(view->status() == QQuickWidget::Ready, qPrintable(QDebug::toString(view->errors())));
+        view->resize(size);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(model());
+    }
+    static bool near(const QColor &a, const QColor &b) { return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12; }
+
+    void scriptHistory()
+    {
+        service.scriptApi(QStringLiteral("/me"),
+                          Reply::json(200, {{"user", QJsonObject{{"points", 1280}, {"used", 720}, {"quota", 2000},
+                                                                  {"tier", "pro"}}}}));
+        QJsonArray orders{
+            QJsonObject{{"id", "SO1"}, {"title", "专业版 套餐"}, {"status", "pending"}, {"amount", 59},
+                        {"createdAt", "2026-03-05T08:09:00Z"}},
+            QJsonObject{{"id", "SO2"}, {"title", "300 积分 · 约 30 张主图"}, {"status", "paid"}, {"amount", 35},
+                        {"createdAt", "2026-03-04T02:00:00Z"}},
+            QJsonObject{{"id", "SO3"}, {"title", "一个很长很长的订单标题，长到一行放不下也要截断在行尾而不换行的那种标题，再长一点点，还要更长一些才能放不下，所以再写上一大段文字，一直写到这一行无论如何都放不下为止"},
+                        {"status", "cancelled"}, {"amount", 12}, {"createdAt", "2026-03-01T10:00:00Z"}},
+            QJsonObject{{"id", "SO4"}, {"title", "<b>企业版</b> 套餐"}, {"status", "unpaid"}, {"amount", 99}},
+        };
+        QJsonArray ledger{
+            QJsonObject{{"createdAt", "2026-03-05T08:09:00Z"}, {"type", "开通套餐"}, {"note", "专业版"}, {"change", 590},
+                        {"balance", 1280}},
+            QJsonObject{{"createdAt", "2026-03-04T08:09:00Z"}, {"type", "平台主图"}, {"change", -10}, {"balance", 690}},
+            QJsonObject{{"createdAt", "2026-03-03T08:09:00Z"}, {"type", "校正"}, {"change", 0}, {"balance", 700}},
+        };
+        service.scriptApi(QStringLiteral("/billing/summary"), Reply::json(200, {{"orders", orders}, {"ledger", ledger}}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+        token = BillingFixture::signIn();
+        Clock::setSpeedUp(1000);
+    }
+    void init()
+    {
+        service.clearScripts();
+        service.clearRequests();
+        AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
+    }
+    void cleanup()
+    {
+        view.reset();
+        QTest::qWait(20);
+    }
+    void cleanupTestCase() { Clock::setSpeedUp(1); }
+
+    void beforeLoading()
+    {
+        AuthStore().clear(); // nothing loads: the page as it first stands
+        show();
+        QCOMPARE(text(QStringLiteral("pillText")), QStringLiteral("入门版 · 0 积分"));
+        QCOMPARE(text(QStringLiteral("tierStatValue")), QStringLiteral("入门版"));
+        QCOMPARE(text(QStringLiteral("pointsStatValue")), QStringLiteral("0"));
+        QVERIFY(!shown(QStringLiteral("usedStat")) && !shown(QStringLiteral("usedDivider")));
+        QVERIFY(!shown(QStringLiteral("ordersSection")) && !shown(QStringLiteral("ledgerSection")));
+        QVERIFY(!shown(QStringLiteral("payOverlay")) && !shown(QStringLiteral("toast")));
+
+        const QColor brand(240, 83, 27);
+        const struct { const char *key; const char *button; const char *price; int features; bool featured; } tiers[] = {
+            {"starter", "开通入门版", "19", 2, false},
+            {"pro", "开通专业版", "59", 3, true},
+            {"business", "开通企业版", "99", 3, false},
+        };
+        qreal cardWidth = -1;
+        for (const auto &t : tiers) {
+            QQuickItem *card = item(QStringLiteral("tierCard_") + t.key);
+            QCOMPARE(text(QStringLiteral("buyButton"), card), QString::fromUtf8(t.button));
+            QCOMPARE(text(QStringLiteral("price"), card), QString::fromUtf8(t.price));
+            QCOMPARE(item(QStringLiteral("badge"), card)->isVisible(), t.featured);
+            QCOMPARE(card->property("border").value<QObject *>()->property("width").toReal(), t.featured ? 2.0 : 1.0);
+            int features = 0;
+            for (QQuickItem *child : item(QStringLiteral("feature"), card)->parentItem()->parentItem()->childItems())
+                features += find(child, QStringLiteral("feature")) ? 1 : 0;
+            QCOMPARE(features, t.features);
+            QVERIFY(card->height() >= 240);
+            if (cardWidth >= 0)
+                QVERIFY(qAbs(card->width() - cardWidth) <= 1); // the row is shared equally
+            cardWidth = card->width();
+        }
+        const struct { const char *id; const char *points; const char *price; } packs[] = {
+            {"pkg-100", "100 积分", "12"}, {"pkg-600", "300 积分", "35"}, {"pkg-2000", "990 积分", "110"}};
+        for (const auto &p : packs) {
+            QQuickItem *card = item(QStringLiteral("packCard_") + p.id);
+            QCOMPARE(text(QStringLiteral("points"), card), QString::fromUtf8(p.points));
+            QCOMPARE(text(QStringLiteral("price"), card), QString::fromUtf8(p.price));
+            QCOMPARE(text(QStringLiteral("buyButton"), card), QStringLiteral("购买"));
+        }
+        for (int i = 0; i < 8; ++i) {
+            QQuickItem *row = item(QStringLiteral("costRow_%1").arg(i));
+            QCOMPARE(text(QStringLiteral("cost"), row),
+                     i == 7 ? QStringLiteral("免费") : QStringLiteral("%1 积分").arg(model()->costs().at(i).points));
+            QVERIFY(near(color(QStringLiteral("cost"), row), i == 7 ? QColor(138, 130, 118) : brand));
+        }
+        QVERIFY(!find(root(), QStringLiteral("costRow_8")));
+
+        // The picture: white page, the pro card's brand outline, field rows.
+        const QImage picture = grab(QStringLiteral("before-loading"));
+        const QRectF pro = sceneRect(item(QStringLiteral("tierCard_pro")));
+        QVERIFY(near(picture.pixelColor(pro.center().x(), pro.top() + 0.5), brand));
+        QCOMPARE(picture.pixelColor(5, 400), QColor(Qt::white));
+        const QRectF firstCost = sceneRect(item(QStringLiteral("costRow_0")));
+        QVERIFY(near(picture.pixelColor(firstCost.center().x(), firstCost.center().y() - 12), QColor(250, 247, 243)));
+    }
+
+    void loadedHistory()
+    {
+        scriptHistory();
+        show();
+        QTRY_COMPARE(model()->orders().size(), 4);
+        QTRY_COMPARE(model()->userPoints(), qint64(1280));
+        QCOMPARE(text(QStringLiteral("pillText")), QStringLiteral("专业版 · 1280 积分"));
+        QVERIFY(shown(QStringLiteral("usedStat")));
+        QCOMPARE(text(QStringLiteral("usedStatValue")), QStringLiteral("720"));
+        QVERIFY(shown(QStringLiteral("ordersSection")) && shown(QStringLiteral("ledgerSection")));
+        grab(QStringLiteral("loaded"));
+        QQuickItem *scroller = item(QStringLiteral("scroller"));
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        grab(QStringLiteral("loaded-end"));
+
+        const QColor brand(240, 83, 27), sub(138, 130, 118), green(46, 158, 107);
+        const struct { const char *label; QColor colour; bool payAgain; const char *amount; } orders[] = {
+            {"待支付", brand, true, "¥59"}, {"已支付", green, false, "¥35"},
+            {"已取消", sub, false, "¥12"}, {"unpaid", brand, true, "¥99"}};
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem *row = item(QStringLiteral("orderRow_%1").arg(i));
+            QCOMPARE(text(QStringLiteral("status"), row), QString::fromUtf8(orders[i].label));
+            QVERIFY(near(color(QStringLiteral("status"), row), orders[i].colour));
+            QCOMPARE(item(QStringLiteral("payAgainButton"), row)->isVisible(), orders[i].payAgain);
+            QCOMPARE(text(QStringLiteral("amount"), row), QString::fromUtf8(orders[i].amount));
+        }
+        QCOMPARE(text(QStringLiteral("time"), item(QStringLiteral("orderRow_0"))), QStringLiteral("03-05 16:09"));
+        // Outside text is shown as it is, never as markup.
+        QQuickItem *markup = item(QStringLiteral("title"), item(QStringLiteral("orderRow_3")));
+        QCOMPARE(markup->property("text").toString(), QStringLiteral("<b>企业版</b> 套餐"));
+        QCOMPARE(markup->property("textFormat").toInt(), int(Qt::PlainText));
+        // A long title stays on one line, cut at its end.
+        QQuickItem *longTitle = item(QStringLiteral("title"), item(QStringLiteral("orderRow_2")));
+        QVERIFY(longTitle->property("truncated").toBool());
+
+        const struct { const char *kind; const char *change; QColor colour; } ledger[] = {
+            {"开通套餐 · 专业版", "+590", green}, {"平台主图", "-10", brand}, {"校正", "0", green}};
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem *row = item(QStringLiteral("ledgerRow_%1").arg(i));
+            QCOMPARE(text(QStringLiteral("kind"), row), QString::fromUtf8(ledger[i].kind));
+            QCOMPARE(text(QStringLiteral("change"), row), QString::fromUtf8(ledger[i].change));
+            QVERIFY(near(color(QStringLiteral("change"), row), ledger[i].colour));
+        }
+        QCOMPARE(text(QStringLiteral("balance"), item(QStringLiteral("ledgerRow_0"))), QStringLiteral("余 1280"));
+
+    }
+
+    void buttonsFollowBusy()
+    {
+        scriptHistory();
+        Reply slow = Reply::json(200, {{"order", QJsonObject{{"id", "B1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}});
+        slow.delayMs = 300;
+        service.scriptOnce(QStringLiteral("/mavelo-api/orders"), slow);
+        show();
+        QTRY_COMPARE(model()->orders().size(), 4);
+        settle();
+        click(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-100"))));
+        QVERIFY(model()->busy());
+        settle();
+        for (const char *card : {"tierCard_starter", "tierCard_pro", "tierCard_business", "packCard_pkg-100",
+                                 "packCard_pkg-600", "packCard_pkg-2000"})
+            QVERIFY(!item(QStringLiteral("buyButton"), item(QString::fromLatin1(card)))->isEnabled());
+        QVERIFY(!item(QStringLiteral("payAgainButton"), item(QStringLiteral("orderRow_0")))->isEnabled());
+        QVERIFY(item(QStringLiteral("exportButton"))->isEnabled());
+        QVERIFY(shown(QStringLiteral("toast")));
+        QCOMPARE(text(QStringLiteral("toastText")), QStringLiteral("正在生成订单…"));
+        grab(QStringLiteral("busy"));
+        QTRY_VERIFY(model()->payOpen());
+        QVERIFY(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-100")))->isEnabled());
+        QCOMPARE(service.requestsTo("/mavelo-api/orders").first().json().value("itemKey").toString(),
+                 QStringLiteral("pkg-100"));
+    }
+
+    // The payment sheet through its states, the code read off the page's
+    // pixels as a phone would.
+    void paymentSheet()
+    {
+        const QString link = QStringLiteral("weixin://wxpay/bizpayurl?pr=V1-支付");
+        service.scriptOnce(QStringLiteral("/mavelo-api/orders"),
+                           Reply::json(200, {{"order", QJsonObject{{"id", "V1"}}}, {"payment", QJsonObject{{"qrText", link}}}}));
+        service.scriptApi(QStringLiteral("/orders/V1/status"),
+                          Reply::json(200, {{"order", QJsonObject{{"status", "pending"}}},
+                                            {"payment", QJsonObject{{"tradeState", "USERPAYING"}}}}));
+        show();
+        QSignalSpy closeSpy(root(), SIGNAL(close()));
+        click(item(QStringLiteral("buyButton"), item(QStringLiteral("tierCard_pro"))));
+        QTRY_VERIFY(model()->payOpen());
+        settle();
+        QCOMPARE(text(QStringLiteral("payTitle")), QStringLiteral("专业版 套餐"));
+        QCOMPARE(text(QStringLiteral("payAmount")), QStringLiteral("¥59"));
+        QCOMPARE(text(QStringLiteral("payGive")), QStringLiteral("+590 积分"));
+        QVERIFY(shown(QStringLiteral("qrCode")) && !shown(QStringLiteral("waitingBlock")));
+        QVERIFY(!shown(QStringLiteral("paidBlock")));
+        QQuickItem *code = item(QStringLiteral("qrCode"));
+        QCOMPARE(code->size(), QSizeF(240, 240));
+
+        const QImage picture = grab(QStringLiteral("sheet"));
+        QCOMPARE(BillingFixture::decodeQr(picture.copy(sceneRect(code).toRect().adjusted(-10, -10, 10, 10))),
+                 QStringList{link});
+        // Crisp: the code's pixels are black or white only.
+        const QImage codePixels = picture.copy(sceneRect(code).toRect());
+        for (int y = 0; y < codePixels.height(); y += 3) {
+            for (int x = 0; x < codePixels.width(); x += 3) {
+                const QRgb p = codePixels.pixel(x, y) & 0xffffff;
+                QVERIFY2(p == 0 || p == 0xffffff, qPrintable(QString::number(p, 16)));
+            }
+        }
+        // The backdrop over the back button takes the click.
+        click(item(QStringLiteral("backButton")));
+        QCOMPARE(closeSpy.count(), 0);
+        QVERIFY(model()->payOpen());
+
+        BillingFixture::FakeDesktop desktop;
+        click(item(QStringLiteral("copyButton")));
+        QCOMPARE(desktop.copied, QStringList{link});
+        QVERIFY(shown(QStringLiteral("toast")));
+        QTRY_COMPARE(text(QStringLiteral("payStatus")), QStringLiteral("用户支付中，请在手机上确认"));
+        grab(QStringLiteral("sheet-copied"));
+
+        // Paid: the check mark in the code's place; caught the moment the toast says so.
+        QImage paidPicture;
+        QObject scope;
+        connect(model(), &BillingModel::toastChanged, &scope, [&] {
+            if (model()->toast().startsWith(QStringLiteral("支付成功")) && paidPicture.isNull())
+                paidPicture = grabNow(QStringLiteral("sheet-paid"));
+        });
+        service.scriptApi(QStringLiteral("/orders/V1/status"), Reply::json(200, {{"order", QJsonObject{{"status", "paid"}}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!paidPicture.isNull(), 10000);
+        QTRY_VERIFY(!model()->payOpen());
+        settle();
+        QVERIFY(!shown(QStringLiteral("payOverlay")));
+        QVERIFY(BillingFixture::decodeQr(paidPicture).isEmpty());
+        QCOMPARE(model()->toast(), QStringLiteral("支付成功，+590 积分已到账"));
+    }
+
+    void sheetWithoutLinkWaitsForTheCode()
+    {
+        service.scriptOnce(QStringLiteral("/mavelo-api/orders"),
+                           Reply::json(200, {{"order", QJsonObject{{"id", "N1"}}}, {"payment", QJsonObject{}}}));
+        service.scriptApi(QStringLiteral("/orders/N1/status"), Reply::json(200, {{"order", QJsonObject{{"status", "pending"}}}}));
+        service.scriptApi(QStringLiteral("/orders/N1/cancel"), Reply::json(200, {}));
+        show();
+        click(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-2000"))));
+        QTRY_VERIFY(model()->payOpen());
+        settle();
+        QVERIFY(!shown(QStringLiteral("qrCode")) && shown(QStringLiteral("waitingBlock")));
+        QCOMPARE(text(QStringLiteral("payStatus")), QStringLiteral("正在获取微信收款二维码…"));
+        grab(QStringLiteral("sheet-waiting"));
+        click(item(QStringLiteral("cancelButton")));
+        QVERIFY(!model()->payOpen());
+        QTRY_COMPARE(text(QStringLiteral("toastText")), QStringLiteral("订单已取消"));
+    }
+
+    void leavingThePageStopsPolling()
+    {
+        service.scriptApi(QStringLiteral("/orders/L1/status"),
+                          Reply::json(200, {{"order", QJsonObject{{"status", "pending"}}}}));
+        service.scriptOnce(QStringLiteral("/mavelo-api/orders"),
+                           Reply::json(200, {{"order", QJsonObject{{"id", "L1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}}));
+        show();
+        QSignalSpy closeSpy(root(), SIGNAL(close()));
+        click(item(QStringLiteral("backButton")));
+        QCOMPARE(closeSpy.count(), 1);
+
+        click(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-100"))));
+        QTRY_VERIFY(service.requestsTo("/mavelo-api/orders/L1/status").size() >= 2);
+        QPointer<BillingModel> watched = model();
+        // The shell replaces the page as it does on "返回工作台" or sign-out.
+        view.release()->deleteLater();
+        QTRY_VERIFY(!watched);
+        QTest::qWait(10);
+        const qsizetype polls = service.requestsTo("/mavelo-api/orders/L1/status").size();
+        QTest::qWait(60); // twenty poll intervals
+        QCOMPARE(service.requestsTo("/mavelo-api/orders/L1/status").size(), polls);
+    }
+
+    void columnWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("column");
+        QTest::newRow("wide window") << 1600 << 864.0;
+        QTest::newRow("narrow window") << 820 << 764.0;
+    }
+    void columnWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(qreal, column);
+        AuthStore().clear();
+        show(QSize(width, 700));
+        settle();
+        QQuickItem *band = item(QStringLiteral("statusBand"));
+        QCOMPARE(band->width(), column);
+        QCOMPARE(sceneRect(band).center().x(), width / 2.0);
+        grab(QStringLiteral("width-%1").arg(width));
+    }
+};
+
+MAVELO_TEST_MAIN(TestBillingView)
+#include "tst_billingview.moc"
