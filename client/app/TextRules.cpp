@@ -31,9 +31,21 @@ QString trimSpaces(const QString &text)
 QString numberText(double value)
 {
     if (std::isfinite(value) && std::trunc(value) == value) {
-        // 'f' with no fraction writes every digit of the double's value; -0
-        // reads as 0.
-        return value == 0 ? QStringLiteral("0") : QString::number(value, 'f', 0);
+        if (value == 0) // -0 too
+            return QStringLiteral("0");
+        // The shortest digits that read back as this number (those the JSON
+        // text most likely held: 1e23, not the double's 99999999999999991611392),
+        // then zeros up to the decimal point.
+        const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+        const qsizetype e = scientific.indexOf(u'e');
+        QString digits = scientific.left(e);
+        digits.remove(u'.');
+        const bool negative = digits.startsWith(u'-');
+        if (negative)
+            digits.remove(0, 1);
+        const int exponent = scientific.mid(e + 1).toInt();
+        return (negative ? QStringLiteral("-") : QString()) + digits
+            + QString(qMax<qsizetype>(0, exponent + 1 - digits.size()), u'0');
     }
     return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
 }

@@ -16,8 +16,9 @@ QStringView trimSpaces(QStringView text);
 QString trimSpaces(const QString &text);
 
 // The decimal text of a JSON number: an integral number as plain digits,
-// without fraction or exponent, however large (1e20 gives 21 digits); any
-// other number in its shortest round-tripping form ("1.5", "1e-07").
+// without fraction or exponent, however large (1e20 gives 21 digits; the
+// digits are the shortest that read back as the number); any other number in
+// its shortest round-tripping form ("1.5", "1e-07").
 QString numberText(double value);
 
 }

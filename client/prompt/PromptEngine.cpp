@@ -42,6 +42,10 @@ const char *const guardedCallScript =
     "  }\n"
     "})";
 
+// A value's text, as String() gives it: run through the guarded call, so a
+// toString() or valueOf() that throws is reported like any script exception.
+const char *const textOfScript = "(function(v) { return String(v); })";
+
 const char *const resolveHierarchyScript =
     "(function(ctx) {\n"
     "  return globalThis.MaveloPromptEngine.resolveHierarchy(ctx, globalThis.MaveloPromptTemplates);\n"
@@ -141,6 +145,7 @@ void PromptEngine::load(const QString &webRoot)
     QJSValue global = m_engine->globalObject();
     global.setProperty(QStringLiteral("globalThis"), global);
     m_guardedCall = m_engine->evaluate(QString::fromLatin1(guardedCallScript));
+    m_textOf = m_engine->evaluate(QString::fromLatin1(textOfScript));
 
     if (webRoot.isEmpty()) {
         maveloAppendLog(QStringLiteral("jsengine_no_webroot"));
@@ -159,7 +164,7 @@ void PromptEngine::load(const QString &webRoot)
 
     const QJSValue version = evaluateLogged(
         QStringLiteral("(globalThis.MaveloPromptEngine && MaveloPromptEngine.version) || ''"));
-    m_version = version.isUndefined() || version.isNull() ? QString() : version.toString();
+    m_version = version.isUndefined() || version.isNull() ? QString() : textOf(version);
     m_ready = !m_version.isEmpty();
     maveloAppendLog(QStringLiteral("jsengine_ready version=%1 ready=%2")
                         .arg(maveloLogText(m_version), m_ready ? QStringLiteral("true") : QStringLiteral("false")));
@@ -212,6 +217,14 @@ PromptEngine::CallResult PromptEngine::callLogged(const QJSValue &function, cons
     return {};
 }
 
+QString PromptEngine::textOf(const QJSValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    const CallResult result = callLogged(m_textOf, {value});
+    return result.ok && result.value.isString() ? result.value.toString() : QString();
+}
+
 QString PromptEngine::buildPrompt(const QVariantMap &ctx)
 {
     if (!m_ready)
@@ -222,7 +235,7 @@ QString PromptEngine::buildPrompt(const QVariantMap &ctx)
     // sent as a prompt.
     if (!result.ok || result.value.isUndefined() || result.value.isNull())
         return QString();
-    const QString prompt = result.value.toString();
+    const QString prompt = textOf(result.value);
     return prompt.startsWith(QLatin1String("ERR:")) ? QString() : prompt;
 }
 

@@ -96,10 +96,13 @@ private:
     bool loadScript(const QString &webRoot, const QString &fileName);
     QJSValue evaluateLogged(const QString &program, const QString &sourceUrl = QString());
     CallResult callLogged(const QJSValue &function, const QJSValueList &args);
+    // The value's text; "" (and the exception logged) when making it throws.
+    QString textOf(const QJSValue &value);
     static void logException(const QString &text);
 
     std::unique_ptr<QJSEngine> m_engine;
     QJSValue m_guardedCall;
+    QJSValue m_textOf;
     QJSValue m_matchGroupQuery;
     QJSValue m_groupInfoQuery;
     QJSValue m_groupsQuery;

@@ -95,6 +95,7 @@ private slots:
         QTest::newRow("text true") << QByteArray(R"("true")") << false << QStringLiteral("true");
         QTest::newRow("fraction") << QByteArray("1.5") << false << QStringLiteral("1.5");
         QTest::newRow("large whole number") << QByteArray("1767225600") << false << QStringLiteral("1767225600");
+        QTest::newRow("whole number past 2^53") << QByteArray("1e20") << false << QStringLiteral("100000000000000000000");
         QTest::newRow("null") << QByteArray("null") << false << QString();
         QTest::newRow("text with line breaks") << QByteArray(R"("a\nb")") << false << QStringLiteral("a\nb");
     }

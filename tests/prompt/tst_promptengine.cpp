@@ -110,6 +110,10 @@ private slots:
         QTest::newRow("syntax error, no engine global")
             << plainTemplates << QByteArray("var MaveloPromptEngine = {") << false << ""
             << QStringList{"jsengine_exception SyntaxError*", "jsengine_ready version= ready=false"};
+        QTest::newRow("version whose text throws")
+            << plainTemplates
+            << QByteArray("var MaveloPromptEngine = { version: { toString: function() { throw new Error('v'); } } };")
+            << false << "" << QStringList{"jsengine_exception Error: v", "jsengine_ready version= ready=false"};
         QTest::newRow("empty version") << plainTemplates << QByteArray("var MaveloPromptEngine = { version: '' };") << false << ""
                                        << QStringList{"jsengine_ready version= ready=false"};
     }
@@ -218,6 +222,19 @@ private slots:
         QCOMPARE(prompts.buildPrompt(ctx), prompt);
         QCOMPARE(ctx, before);
         QCOMPARE(TestSupport::logEvents(), QStringList{"jsengine_ready version=3 ready=true"});
+    }
+
+    // A result whose text cannot be made is an exception like any other: no
+    // prompt, one log line.
+    void promptWhoseTextThrows()
+    {
+        WebFolder web(plainTemplates,
+                      engineScript("return { toString: function() { throw new Error('no text'); } };"));
+        PromptEngine prompts(web.path());
+        QVERIFY(prompts.ready());
+        QCOMPARE(prompts.buildPrompt({}), QString());
+        QCOMPARE(TestSupport::logEvents(),
+                 (QStringList{"jsengine_ready version=3 ready=true", "jsengine_exception Error: no text"}));
     }
 
     void resolveHierarchyAndSmokeCheck_data()

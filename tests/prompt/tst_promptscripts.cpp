@@ -95,15 +95,18 @@ class TestPromptScripts : public QObject
     Q_OBJECT
 
 private slots:
-    // First: it sees the shared engine's own start-up lines.
+    // In any order of the tests: the shared engine is made once, whichever
+    // test asks first, and its scripts load without an exception.
     void sharedEngineLoadsAndPassesSmokeCheck()
     {
         PromptEngine &prompts = PromptEngine::shared();
         QVERIFY(prompts.ready());
+        const QStringList before = TestSupport::logEvents();
+        QCOMPARE(before.count("jsengine_ready version=" + prompts.version() + " ready=true"), 1);
+        QCOMPARE(before.filter("jsengine_exception"), QStringList());
         QVERIFY(prompts.smokeCheck());
-        QCOMPARE(TestSupport::logEvents(),
-                 (QStringList{"jsengine_ready version=" + prompts.version() + " ready=true",
-                              "jsengine_smoke ok=true version=" + prompts.version() + " subject=原生自检商品"}));
+        QCOMPARE(TestSupport::logEvents().mid(before.size()),
+                 QStringList{"jsengine_smoke ok=true version=" + prompts.version() + " subject=原生自检商品"});
     }
 
     void everyImageGetsAPromptOnEveryPlatform()
