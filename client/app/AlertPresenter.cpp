@@ -26,5 +26,9 @@ int MessageBoxAlertPresenter::present(const AlertRequest &alert)
         box.setEscapeButton(buttons.last());
     }
     box.exec();
+    // The keyboard goes back to the window the alert stood over, also where no
+    // window manager hands it back.
+    if (m_parent && m_parent->isVisible())
+        m_parent->activateWindow();
     return int(buttons.indexOf(box.clickedButton()));
 }

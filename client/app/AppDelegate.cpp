@@ -109,6 +109,12 @@ void AppDelegate::applicationWillTerminate()
     maveloAppendLog(QStringLiteral("app_terminate"));
 }
 
+void AppDelegate::applicationShouldHandleReopen()
+{
+    maveloAppendLog(QStringLiteral("app_reopen"));
+    showMainWindow();
+}
+
 void AppDelegate::setAlertPresenter(std::unique_ptr<AlertPresenter> presenter)
 {
     m_alerts = std::move(presenter);

@@ -47,6 +47,9 @@ public:
     void applicationDidFinishLaunching();
     // Saves the draft, then logs "app_terminate". Runs once.
     void applicationWillTerminate();
+    // The user launched the client again while it runs: logs "app_reopen" and
+    // shows the window (de-minimised, in front) on whatever page it is.
+    void applicationShouldHandleReopen();
 
     // Version and build of this client ("0.0.0" and "0" when not set).
     static QString appVersion();
@@ -74,6 +77,10 @@ public:
     QSize minimumContentSize() const;
     QSize preferredContentSize() const;
     QSize fittedContentSize() const;
+    // The window's size for a page area of `contentSize`: the menu bar above
+    // the page is added.
+    QSize windowSizeFor(QSize contentSize) const;
+    // The window's first rectangle (page area and menu bar), centred.
     QRect initialWindowFrame() const;
 
     // Update check.

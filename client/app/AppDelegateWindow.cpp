@@ -5,6 +5,7 @@
 #include "app/WindowFitting.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 QSize AppDelegate::minimumContentSize() const
 {
@@ -35,7 +38,18 @@ QSize AppDelegate::fittedContentSize() const
 
 QRect AppDelegate::initialWindowFrame() const
 {
-    return WindowFitting::initialWindowFrame(fittedContentSize(), visibleFrame());
+    return WindowFitting::initialWindowFrame(windowSizeFor(fittedContentSize()), visibleFrame());
+}
+
+QSize AppDelegate::windowSizeFor(QSize contentSize) const
+{
+    // The page sizes are those of the page area. On Linux the menu bar stands
+    // inside the window above it (unless the desktop shows it elsewhere).
+    if (!m_menuBar || m_menuBar->isNativeMenuBar())
+        return contentSize;
+    const int barHeight = m_menuBar->hasHeightForWidth() ? m_menuBar->heightForWidth(contentSize.width())
+                                                          : m_menuBar->sizeHint().height();
+    return contentSize + QSize(0, std::max(0, barHeight));
 }
 
 std::optional<QRect> AppDelegate::visibleFrame() const
@@ -56,16 +70,16 @@ void AppDelegate::buildWindow()
 {
     auto *window = new QMainWindow;
     m_window = window;
-    window->setGeometry(initialWindowFrame());
     window->setWindowTitle(QStringLiteral("映岚 AI"));
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.98f, 0.97f, 0.96f));
     window->setPalette(palette);
     window->setAutoFillBackground(true);
-    window->setMinimumSize(minimumContentSize().boundedTo(window->size()));
-    window->setCentralWidget(new QWidget);
     if (m_menuBar)
         window->setMenuBar(m_menuBar);
+    window->setGeometry(initialWindowFrame());
+    window->setMinimumSize(windowSizeFor(minimumContentSize().boundedTo(fittedContentSize())));
+    window->setCentralWidget(new QWidget);
     window->installEventFilter(this);
     if (auto *boxes = dynamic_cast<MessageBoxAlertPresenter *>(m_alerts.get()))
         boxes->setParentWindow(window);
@@ -95,15 +109,22 @@ void AppDelegate::applyWindowWork()
     const QSize fitted = fittedContentSize();
     // On a screen smaller than the page's minimum the window keeps the fitted
     // size, so the minimum the user may drag to is never above it.
-    m_window->setMinimumSize(minimumContentSize().boundedTo(fitted));
-    m_window->resize(fitted);
+    m_window->setMinimumSize(windowSizeFor(minimumContentSize().boundedTo(fitted)));
+    const QSize windowSize = windowSizeFor(fitted);
+    m_window->resize(windowSize);
     if (const auto frame = visibleFrame())
-        m_window->move(WindowFitting::centred(fitted, *frame).topLeft());
+        m_window->move(WindowFitting::centred(windowSize, *frame).topLeft());
     m_window->setWindowOpacity(1.0);
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // An open dialog (the first-run notice, an alert) stays above the window
+    // and keeps the focus: the window is only brought up behind it.
+    if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog != m_window) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 QQuickWidget *AppDelegate::currentPage() const
@@ -119,14 +140,21 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
     if (!m_window)
         buildWindow();
 
+    // The page widget sits in the window before its root object exists, and
+    // the root is handed over without a source URL: a QQuickWidget that has a
+    // source builds its root anew from it whenever its top-level window
+    // changes (on the OpenGL backend), which would drop the initial
+    // properties and the connections made below and leave a second page.
     const QUrl source(QStringLiteral("qrc:/Mavelo/") + file);
-    auto *page = new QQuickWidget(m_qmlEngine.get(), nullptr);
+    auto *page = new QQuickWidget(m_qmlEngine.get(), m_window);
     page->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_currentPageName = pageName;
+    m_window->setCentralWidget(page);
     auto *component = new QQmlComponent(m_qmlEngine.get(), source, QQmlComponent::PreferSynchronous, page);
     QObject *root = component->isReady() ? component->createWithInitialProperties(initialProperties) : nullptr;
     if (!root)
         qWarning().noquote() << "page" << file << "failed to load:" << component->errorString();
-    page->setContent(source, component, root);
+    page->setContent(QUrl(), component, root);
 
     // Sign-in, billing and back switch pages on a later turn of the event loop
     // (after the page's own handler has returned); the update request runs at
@@ -146,11 +174,9 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
         }
     }
 
-    m_currentPageName = pageName;
-    m_window->setCentralWidget(page);
     page->setFocus();
     if (pageName == QLatin1String("login"))
-        m_window->setMinimumSize(minimumContentSize().boundedTo(fittedContentSize()));
+        m_window->setMinimumSize(windowSizeFor(minimumContentSize().boundedTo(fittedContentSize())));
     showMainWindow();
     emit pageShown(pageName);
     maveloAppendLog(event);

@@ -2,7 +2,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/DeferredIconStyle.h"
+#include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTextStream>
 
 #include <exception>
 
@@ -17,6 +22,9 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("mavelo-ai"));
     setApplicationDisplayName(QStringLiteral("映岚 AI"));
     setApplicationVersion(AppDelegate::appVersion());
+    // Launchers and task bars match the window to the desktop entry and its icon.
+    setDesktopFileName(applicationId());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/") + applicationId() + QStringLiteral(".svg")));
     setStyle(new DeferredIconStyle);
 }
 
@@ -31,6 +39,11 @@ bool MaveloAIApplication::notify(QObject *receiver, QEvent *event)
     }
 }
 
+QString MaveloAIApplication::applicationId()
+{
+    return QStringLiteral("cn.mavelo.MaveloAI");
+}
+
 AppDelegate *MaveloAIApplication::delegate()
 {
     if (!theDelegate)
@@ -40,10 +53,31 @@ AppDelegate *MaveloAIApplication::delegate()
 
 int MaveloAIApplication::main(int argc, char **argv)
 {
+    // The system, the terminal or the session asking the client to quit
+    // (SIGTERM, SIGINT, SIGHUP) quits like the menu, from the first moment on.
+    TerminationSignals::catchEarly();
     MaveloAIApplication app(argc, argv);
+
+    // One client per user: a second launch hands over to the running client
+    // (which shows its window) and ends at once, having written nothing.
+    SingleInstance instance;
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/映岚AI");
+    switch (instance.claim(folder)) {
+    case SingleInstance::Claim::HandedOver:
+        return 0;
+    case SingleInstance::Claim::NoAnswer:
+        QTextStream(stderr) << "映岚 AI is already running for this user but does not answer; not starting a second "
+                               "client.\n";
+        return 1;
+    case SingleInstance::Claim::Primary:
+        break;
+    }
+
     AppDelegate *appDelegate = delegate();
     appDelegate->attachTo(&app);
-    // The system asking the client to quit (SIGTERM, SIGINT) quits like the menu.
+    QObject::connect(&instance, &SingleInstance::activationRequested, appDelegate,
+                     &AppDelegate::applicationShouldHandleReopen);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::requested, &app, [] { QCoreApplication::quit(); });
     appDelegate->applicationDidFinishLaunching();

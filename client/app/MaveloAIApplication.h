@@ -20,6 +20,10 @@ public:
     // delegate, finishes launching and runs the event loop.
     static int main(int argc, char **argv);
 
+    // The desktop entry's name (without ".desktop"), the icon's name and the
+    // window's desktop file name.
+    static QString applicationId();
+
     // The one application delegate, created on first use.
     static AppDelegate *delegate();
 };

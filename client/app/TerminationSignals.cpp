@@ -12,6 +12,7 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void onSignal(int signalNumber)
 {
@@ -21,33 +22,50 @@ extern "C" void onSignal(int signalNumber)
     errno = savedErrno;
 }
 
+void setAction(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART;
+    for (const int signalNumber : quitSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
+}
+
+void TerminationSignals::catchEarly()
+{
+    if (signalPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+        return;
+    // A handler replaces an inherited "ignore" (a background job of a shell);
+    // an inherited block is lifted so the handler runs. Threads started later
+    // inherit this mask.
+    setAction(onSignal);
+    sigset_t quitSet;
+    sigemptyset(&quitSet);
+    for (const int signalNumber : quitSignals)
+        sigaddset(&quitSet, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &quitSet, nullptr);
 }
 
 TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+    catchEarly();
+    if (signalPipe[1] < 0)
         return;
     m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
-
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (signalPipe[0] < 0)
         return;
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    setAction(SIG_DFL);
     delete m_notifier;
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);

@@ -179,38 +179,95 @@ private slots:
         QCOMPARE(WindowFitting::minimumContentSize(page), minimum);
     }
 
+    // The page sizes are those of the page area: the window adds the menu bar
+    // above it, and stands centred on the screen.
     void windowFollowsPageAndScreen_data()
     {
         QTest::addColumn<OptionalRect>("screen");
-        QTest::addColumn<QRect>("loginGeometry");
-        QTest::addColumn<QSize>("workbenchSize");
-        QTest::addColumn<QSize>("workbenchMinimum");
-        QTest::newRow("1280x700") << OptionalRect(QRect(0, 0, 1280, 700)) << QRect(160, 10, 960, 680)
-                                  << QSize(1280, 700) << QSize(1180, 700);
-        QTest::newRow("800x500") << OptionalRect(QRect(100, 50, 800, 500)) << QRect(90, 20, 820, 560)
-                                 << QSize(820, 560) << QSize(820, 560);
-        // Without a screen the first frame is centred on (80, 80, 1280, 800).
-        QTest::newRow("no screen") << OptionalRect() << QRect(240, 140, 960, 680) << QSize(1360, 860)
+        QTest::addColumn<QSize>("loginPage");
+        QTest::addColumn<QSize>("widePage");
+        QTest::addColumn<QSize>("wideMinimum");
+        QTest::newRow("1920x1080") << OptionalRect(QRect(0, 0, 1920, 1080)) << QSize(960, 680) << QSize(1360, 860)
                                    << QSize(1180, 720);
+        QTest::newRow("1280x700") << OptionalRect(QRect(0, 0, 1280, 700)) << QSize(960, 680) << QSize(1280, 700)
+                                  << QSize(1180, 700);
+        QTest::newRow("800x500") << OptionalRect(QRect(100, 50, 800, 500)) << QSize(820, 560) << QSize(820, 560)
+                                 << QSize(820, 560);
+        QTest::newRow("no screen") << OptionalRect() << QSize(960, 680) << QSize(1360, 860) << QSize(1180, 720);
     }
 
     void windowFollowsPageAndScreen()
     {
         QFETCH(OptionalRect, screen);
-        QFETCH(QRect, loginGeometry);
-        QFETCH(QSize, workbenchSize);
-        QFETCH(QSize, workbenchMinimum);
+        QFETCH(QSize, loginPage);
+        QFETCH(QSize, widePage);
+        QFETCH(QSize, wideMinimum);
         ShellFixture shell(screen);
         launch(shell);
-        QMainWindow *window = shell.delegate->window();
-        QCOMPARE(shell.delegate->initialWindowFrame(), loginGeometry);
-        QTRY_COMPARE(window->geometry(), loginGeometry);
-        QCOMPARE(window->minimumSize(), QSize(860, 600).boundedTo(loginGeometry.size()));
+        AppDelegate &app = *shell.delegate;
+        QMainWindow *window = app.window();
+        QTRY_VERIFY(window->isVisible());
+        const int bar = window->menuBar()->height();
+        QVERIFY(bar > 0);
+        const QSize withBar(0, bar);
 
-        QVERIFY(switchPage(*shell.delegate, "success", QStringLiteral("native-workbench")));
-        QTRY_COMPARE(window->size(), workbenchSize);
-        QCOMPARE(window->minimumSize(), workbenchMinimum);
-        QTRY_COMPARE(shell.delegate->currentPage()->width(), workbenchSize.width());
+        const auto checkPage = [&](const QSize &page, const QSize &minimum) {
+            QTRY_COMPARE(window->size(), page + withBar);
+            QTRY_COMPARE(app.currentPage()->size(), page);
+            QCOMPARE(window->minimumSize(), minimum + withBar);
+            // Centred on the screen (give or take the platform's frame);
+            // without one, where the first frame put it.
+            const QRect around = screen.value_or(QRect(80, 80, 1280, 800));
+            const QPoint offCentre = window->geometry().center() - around.center();
+            QVERIFY2(offCentre.manhattanLength() <= 6, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+        };
+        QCOMPARE(app.initialWindowFrame().size(), loginPage + withBar);
+        checkPage(loginPage, QSize(860, 600).boundedTo(loginPage));
+        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        if (screen) {
+            checkPage(widePage, wideMinimum);
+        } else {
+            QTRY_COMPARE(window->size(), widePage + withBar);
+            QTRY_COMPARE(app.currentPage()->size(), widePage);
+        }
+        QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+        QTRY_COMPARE(window->size(), widePage + withBar);
+        QTRY_COMPARE(app.currentPage()->size(), widePage);
+    }
+
+    // The first-run notice stands above the main window with the focus, also
+    // when the window is brought forward while it is open.
+    void firstRunNoticeKeepsTheFocus()
+    {
+        ShellFixture shell;
+        shell.delegate->setAlertPresenter(std::make_unique<MessageBoxAlertPresenter>());
+        shell.delegate->applicationDidFinishLaunching();
+        QMainWindow *window = shell.delegate->window();
+        // The notice runs its own event loop: look at it from a timer.
+        int ticks = 0;
+        bool parentIsWindow = false;
+        bool focusStayed = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *notice = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!notice || !notice->isVisible())
+                return;
+            if (ticks == 0) {
+                if (QGuiApplication::focusWindow() != notice->windowHandle())
+                    return;
+                parentIsWindow = notice->parentWidget() == window;
+                shell.delegate->showMainWindow();
+            }
+            if (++ticks < 4)
+                return;
+            focusStayed = QGuiApplication::focusWindow() == notice->windowHandle() && window->isVisible();
+            poll.stop();
+            notice->buttons().first()->click();
+        });
+        poll.start(50);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::logEvents().contains(QStringLiteral("first_run_notice_shown")), 10000);
+        QVERIFY(parentIsWindow);
+        QVERIFY(focusStayed);
     }
 
     void pagesSwitchWithFreshViewsOverOneEngine()

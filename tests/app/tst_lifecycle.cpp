@@ -75,17 +75,26 @@ private slots:
         QCOMPARE(TestSupport::logEvents().count(QStringLiteral("app_terminate")), 1);
     }
 
-    // The system asking the client to quit: the real client in its own process.
+    // The system, the terminal or the session asking the client to quit: the
+    // real client in its own process. A signal inherited as ignored (a
+    // background job of a shell) is caught all the same, and so is one that
+    // arrives at once, before the client has set anything up (it waits,
+    // blocked, until the client catches it).
     void terminationSignals_data()
     {
         QTest::addColumn<int>("signalNumber");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGINT") << SIGINT;
+        QTest::addColumn<QString>("inherited");
+        QTest::newRow("SIGTERM") << SIGTERM << QString();
+        QTest::newRow("SIGINT") << SIGINT << QString();
+        QTest::newRow("SIGHUP") << SIGHUP << QString();
+        QTest::newRow("SIGINT inherited as ignored") << SIGINT << QStringLiteral("ignored");
+        QTest::newRow("SIGTERM at once") << SIGTERM << QStringLiteral("blocked");
     }
 
     void terminationSignals()
     {
         QFETCH(int, signalNumber);
+        QFETCH(QString, inherited);
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedChannels);
         // Tasks still waiting at quit (a keychain read, a request) are not
@@ -94,10 +103,22 @@ private slots:
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         client.setProcessEnvironment(environment);
+        client.setChildProcessModifier([signalNumber, inherited] {
+            if (inherited == QLatin1String("ignored")) {
+                ::signal(signalNumber, SIG_IGN);
+            } else if (inherited == QLatin1String("blocked")) {
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, signalNumber);
+                ::sigprocmask(SIG_BLOCK, &set, nullptr);
+            }
+        });
         client.start(QStringLiteral(MAVELO_CLIENT_BINARY));
         QVERIFY(client.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("native_show_login")), 30000);
-        QVERIFY(!QFile::exists(draftPath()));
+        if (inherited != QLatin1String("blocked")) {
+            QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("native_show_login")), 30000);
+            QVERIFY(!QFile::exists(draftPath()));
+        }
         ::kill(pid_t(client.processId()), signalNumber);
         QVERIFY(client.waitForFinished(30000));
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);

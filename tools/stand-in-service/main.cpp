@@ -2,9 +2,14 @@
 #include "StandInService.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
 #include <QVersionNumber>
+
 
 // Runs the stand-in service on 127.0.0.1 until interrupted. Point the client at
 // it with MAVELO_SERVICE_ROOT set to the root it prints.
@@ -30,6 +35,11 @@ int main(int argc, char **argv)
     const QCommandLineOption requiredOption(QStringLiteral("required"),
                                             QStringLiteral("Mark the offered release as a required update."));
     parser.addOption(requiredOption);
+    const QCommandLineOption recordOption(
+        QStringLiteral("record"),
+        QStringLiteral("Append every request to FILE, one JSON object a line (method, path, query, headers, body)."),
+        QStringLiteral("FILE"));
+    parser.addOption(recordOption);
     parser.process(app);
 
     bool ok = false;
@@ -56,6 +66,25 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(offerOption))
         service.fake().setLatestRelease(offered, QStringLiteral("0"), parser.isSet(requiredOption));
+    QFile record(parser.value(recordOption));
+    if (parser.isSet(recordOption)) {
+        if (!record.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            QTextStream(stderr) << "stand-in-service: cannot write " << record.fileName() << '\n';
+            return 1;
+        }
+        QObject::connect(&service, &StandInService::requestReceived, &app, [&record](const StandInService::Request &request) {
+            QJsonArray headers;
+            for (const auto &[name, value] : request.headers)
+                headers.append(QJsonArray{QString::fromLatin1(name), QString::fromUtf8(value)});
+            const QJsonObject line{{QStringLiteral("method"), QString::fromLatin1(request.method)},
+                                   {QStringLiteral("path"), QString::fromUtf8(request.path)},
+                                   {QStringLiteral("query"), QString::fromUtf8(request.query)},
+                                   {QStringLiteral("headers"), headers},
+                                   {QStringLiteral("body"), QString::fromUtf8(request.body)}};
+            record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+            record.flush();
+        });
+    }
     QTextStream out(stdout);
     out << "stand-in-service listening on " << service.origin() << '\n'
         << "MAVELO_SERVICE_ROOT=" << service.root() << Qt::endl;

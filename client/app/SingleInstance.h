@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QLocalServer;
+
+// One running client per user. The first client of a client folder claims a
+// well-known name on the session bus (object /cn/mavelo/MaveloAI, method
+// Activate) or, where no session bus runs, a local socket in
+// $XDG_RUNTIME_DIR; a later launch asks it to show its window and ends. The
+// name carries a digest of the client folder, so clients that cannot
+// overwrite each other's files (another HOME or XDG_DATA_HOME) do not meet.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "cn.mavelo.MaveloAI")
+
+public:
+    enum class Claim {
+        Primary,    // this process is the one client; activationRequested reports later launches
+        HandedOver, // a running client took the launch: end this process, writing nothing
+        NoAnswer,   // a client holds the name but did not answer in time
+    };
+
+    explicit SingleInstance(QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Claims the client folder `folder` for this process, or hands the launch
+    // to the client that holds it, waiting at most `answerTimeoutMs` for it.
+    // Writes nothing in the client folder or the settings.
+    Claim claim(const QString &folder, int answerTimeoutMs = 2000);
+
+    // The bus name and the socket path for `folder`.
+    static QString busName(const QString &folder);
+    static QString socketPath(const QString &folder);
+
+public slots:
+    // Called over the bus by a later launch.
+    Q_SCRIPTABLE void Activate();
+
+signals:
+    void activationRequested();
+
+private:
+    std::optional<Claim> claimOnBus(const QString &folder, int answerTimeoutMs);
+    Claim claimSocket(const QString &folder, int answerTimeoutMs);
+    void answerSocket();
+
+    QString m_busName;
+    QLocalServer *m_server = nullptr;
+};

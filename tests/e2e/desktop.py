@@ -1,0 +1,372 @@
+"""Drives the real client on a private X display, as a person would.
+
+A `Desktop` starts its own Xvfb (a free display number), the stand-in service
+(`stand-in-service --port 0 --record FILE`) and the client executable with the
+xcb platform and Qt Quick's default backend, in a private HOME and XDG
+folders. The client is then used only through its window: pointer clicks at
+positions of the page (xdotool), typing, key chords. Every step can wait for a
+line of the client log, look at the stand-in's record of requests and save a
+screenshot under a named PNG in the folder given by MAVELO_E2E_SHOTS (default:
+the `shots` argument of the test's CMake entry).
+
+Page coordinates are measured from the top-left corner of the page area, the
+part of the window below the menu bar, so a step reads like the page's layout:
+
+    with Desktop.from_args() as d:
+        d.start()
+        d.wait_log("native_show_login")
+        d.click_page(612, 268)            # the phone field
+        d.type_text("13800138000")
+        d.shot("sign-in")
+
+The runner script prints "N passed, N failed" and exits non-zero on failure.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+
+class StepFailed(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+class Desktop:
+    SCREEN = (1920, 1080)
+    # The page area of each page of the client.
+    PAGE_SIZES = {
+        "login": (960, 680),
+        "native-workbench": (1360, 860),
+        "billing": (1360, 860),
+    }
+
+    def __init__(self, client, stand_in, shots, timeout=60.0):
+        self.client_binary = client
+        self.stand_in_binary = stand_in
+        self.shots_dir = os.environ.get("MAVELO_E2E_SHOTS") or shots
+        self.timeout = timeout
+        self.home = tempfile.mkdtemp(prefix="mavelo-e2e-")
+        self.processes = []
+        self.display = None
+        self.client = None
+        self.client_output = None
+        self.stand_in = None
+        self.service_root = None
+        self.record_path = os.path.join(self.home, "stand-in-requests.jsonl")
+        self.menu_bar_height = None
+
+    @classmethod
+    def from_args(cls, argv=None):
+        parser = argparse.ArgumentParser()
+        parser.add_argument("--client", required=True)
+        parser.add_argument("--stand-in", required=True)
+        parser.add_argument("--shots", default=os.path.join(os.getcwd(), "e2e-shots"))
+        args = parser.parse_args(argv)
+        return cls(args.client, args.stand_in, args.shots)
+
+    # -- processes -------------------------------------------------------
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self, client_args=(), client_env=None):
+        self.start_display()
+        self.start_stand_in()
+        self.start_client(client_args, client_env)
+
+    def start_display(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.processes.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 30
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        check(number.strip().isdigit(), "Xvfb did not report a display number")
+        self.display = ":" + number.strip().decode()
+
+    def start_stand_in(self):
+        self.stand_in = subprocess.Popen(
+            [self.stand_in_binary, "--port", "0", "--record", self.record_path],
+            stdout=subprocess.PIPE, stderr=sys.stderr, text=True,
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=self.runtime_dir()))
+        self.processes.append(self.stand_in)
+        for line in self.stand_in.stdout:
+            if line.startswith("MAVELO_SERVICE_ROOT="):
+                self.service_root = line.strip().split("=", 1)[1]
+                break
+        check(self.service_root, "the stand-in service did not start")
+
+    def runtime_dir(self):
+        runtime = os.path.join(self.home, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        return runtime
+
+    def client_environment(self, extra=None):
+        env = dict(os.environ)
+        for name in ("QT_QUICK_BACKEND", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"):
+            env.pop(name, None)
+        runtime = self.runtime_dir()
+        env.update({
+            "DISPLAY": self.display,
+            "QT_QPA_PLATFORM": "xcb",
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_RUNTIME_DIR": runtime,
+            "MAVELO_SERVICE_ROOT": self.service_root,
+            # Mesa's OpenGL driver is unloaded before LeakSanitizer looks, so
+            # the few blocks it keeps for the process come from an unknown
+            # module that no suppression can name. The offscreen tests keep
+            # the leak check.
+            "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
+        })
+        env.update(extra or {})
+        return env
+
+    def start_client(self, args=(), extra_env=None):
+        self.client_output = open(os.path.join(self.home, "client-output.txt"), "w+", encoding="utf-8")
+        self.client = subprocess.Popen([self.client_binary, *args], env=self.client_environment(extra_env),
+                                       stdout=self.client_output, stderr=subprocess.STDOUT)
+        self.processes.append(self.client)
+
+    def client_messages(self):
+        """What the client wrote to stdout and stderr so far."""
+        if not self.client:
+            return ""
+        with open(self.client_output.name, encoding="utf-8", errors="replace") as output:
+            return output.read()
+
+    def check_pages_loaded(self):
+        """Fails when the client reported a page that did not load."""
+        bad = [line for line in self.client_messages().splitlines() if "failed to load" in line]
+        check(not bad, "a page did not load:\n  " + "\n  ".join(bad))
+
+    def quit_client(self, how="ctrl+q"):
+        """Quits the client by a key chord (sent to its window), returns its exit status."""
+        self.key(how)
+        try:
+            return self.client.wait(self.timeout)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the client did not quit after " + how)
+
+    def stop(self):
+        if self.client:
+            sys.stdout.write(self.client_messages())
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.processes.clear()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    # -- files of the client ---------------------------------------------
+
+    @property
+    def client_folder(self):
+        return os.path.join(self.home, "data", "映岚AI")
+
+    @property
+    def session_file(self):
+        return os.path.join(self.client_folder, "backend-session.json")
+
+    def log_events(self):
+        """The client log's events, without their time stamps."""
+        path = os.path.join(self.client_folder, "logs", "mavelo-client.log")
+        try:
+            with open(path, encoding="utf-8") as log:
+                lines = log.read().splitlines()
+        except FileNotFoundError:
+            return []
+        return [line.split("] ", 1)[1] if line.startswith("[") and "] " in line else line for line in lines]
+
+    def wait_log(self, event, after=0, timeout=None):
+        """Waits for a log event (a line equal to `event` or starting with
+        `event` + " ") at index `after` or later; returns its index."""
+        found = self.wait_for(lambda: self._find_event(event, after), "log event " + repr(event), timeout)
+        return found - 1
+
+    def _find_event(self, event, after):
+        for index, line in enumerate(self.log_events()):
+            if index >= after and (line == event or line.startswith(event + " ")):
+                return index + 1
+        return None
+
+    def requests(self):
+        """The stand-in's record: dicts with method, path, query, headers, body."""
+        try:
+            with open(self.record_path, encoding="utf-8") as record:
+                return [json.loads(line) for line in record if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def wait_request(self, method, path, timeout=None):
+        def find():
+            matches = [r for r in self.requests() if r["method"] == method and r["path"] == path]
+            return matches[-1] if matches else None
+        return self.wait_for(find, "request %s %s" % (method, path), timeout)
+
+    def wait_for(self, probe, what, timeout=None):
+        deadline = time.monotonic() + (timeout or self.timeout)
+        while time.monotonic() < deadline:
+            if self.client and self.client.poll() is not None:
+                value = probe()
+                if value:
+                    return value
+                raise StepFailed("the client ended (status %s) while waiting for %s" % (self.client.returncode, what))
+            value = probe()
+            if value:
+                return value
+            time.sleep(0.1)
+        raise StepFailed("timed out waiting for " + what)
+
+    # -- windows ---------------------------------------------------------
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display),
+                                capture_output=True, text=True)
+        if result.returncode != 0 and "search" not in args:
+            raise StepFailed("xdotool %s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def client_windows(self):
+        """The client's visible top-level windows, largest first: [(id, x, y, w, h)]."""
+        ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid)).split()
+        windows = []
+        for window in ids:
+            shell = dict(line.split("=", 1) for line in
+                         self.xdotool("getwindowgeometry", "--shell", window).split() if "=" in line)
+            windows.append((window, int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"])))
+        windows.sort(key=lambda w: w[3] * w[4], reverse=True)
+        return windows
+
+    def main_window(self):
+        windows = self.client_windows()
+        check(windows, "the client shows no window")
+        return windows[0]
+
+    def wait_window_size(self, page):
+        """Waits until the main window has the size of `page` (page area plus
+        the menu bar) and returns the window; learns the menu bar's height from
+        the first page."""
+        width, height = self.PAGE_SIZES[page]
+
+        def fitted():
+            windows = self.client_windows()
+            if not windows:
+                return None
+            window = windows[0]
+            if window[3] != width:
+                return None
+            bar = window[4] - height
+            if self.menu_bar_height is None:
+                return window if 15 <= bar <= 60 else None
+            return window if bar == self.menu_bar_height else None
+        window = self.wait_for(fitted, "the window of page %s (%dx%d page area)" % (page, width, height))
+        if self.menu_bar_height is None:
+            self.menu_bar_height = window[4] - height
+        return window
+
+    def stacking_order(self):
+        """Top-level window ids of the display, bottom first."""
+        out = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=self.display),
+                             capture_output=True, text=True, check=True).stdout
+        ids = []
+        for line in out.splitlines():
+            line = line.strip()
+            if line.startswith("0x"):
+                ids.append(int(line.split()[0], 16))
+        # xwininfo lists the children top first.
+        return list(reversed(ids))
+
+    def focused_window(self):
+        return int(self.xdotool("getwindowfocus", "-f").strip())
+
+    # -- input -----------------------------------------------------------
+
+    def page_origin(self):
+        _, x, y, _, _ = self.main_window()
+        check(self.menu_bar_height is not None, "call wait_window_size before clicking on the page")
+        return x, y + self.menu_bar_height
+
+    def click_page(self, x, y):
+        """Clicks at (x, y) of the page area."""
+        ox, oy = self.page_origin()
+        self.xdotool("mousemove", "--sync", str(ox + x), str(oy + y))
+        time.sleep(0.1)
+        self.xdotool("click", "1")
+        time.sleep(0.2)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "40", text)
+        time.sleep(0.2)
+
+    def key(self, *chords):
+        self.xdotool("key", "--delay", "60", *chords)
+        time.sleep(0.2)
+
+    # -- screenshots -----------------------------------------------------
+
+    def shot(self, name, window=None):
+        """Saves the screen (or one window) as <shots>/<name>.png; returns the path."""
+        os.makedirs(self.shots_dir, exist_ok=True)
+        time.sleep(0.8)  # the page's first frames
+        path = os.path.join(self.shots_dir, name + ".png")
+        command = ["import", "-display", self.display, "-window", window or "root", path]
+        subprocess.run(command, check=True, capture_output=True)
+        return path
+
+
+def run_steps(steps, desktop):
+    """Runs the steps in order, stopping at the first failure; prints the
+    closing line and returns the exit status."""
+    passed = failed = 0
+    for step in steps:
+        name = step.__name__
+        try:
+            step(desktop)
+            desktop.check_pages_loaded()
+        except Exception:
+            failed += 1
+            print("FAIL", name)
+            traceback.print_exc()
+            try:
+                print("screenshot:", desktop.shot("failed-" + name))
+            except Exception:
+                pass
+            print("client log:\n  " + "\n  ".join(desktop.log_events()))
+            break
+        passed += 1
+        print("PASS", name)
+    skipped = len(steps) - passed - failed
+    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
+    return 1 if failed else 0

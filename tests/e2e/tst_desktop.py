@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""The real client on an X display: first-run notice, SMS sign-in, workbench,
+billing and back, sign-out with Ctrl+Shift+L, quit with Ctrl+Q.
+
+Each step is one function taking the Desktop; later pages add their steps to
+STEPS (or a script of their own built the same way). Screenshots land in
+MAVELO_E2E_SHOTS (default: build/test/e2e-shots).
+"""
+
+import os
+import stat
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, check, run_steps  # noqa: E402
+
+PHONE = "13800138000"
+CODE = "123456"  # the stand-in's SMS code for every number
+
+# Sign-in page positions, in page coordinates (page area 960 x 680).
+LOGIN = {
+    "phoneField": (720, 338),
+    "codeField": (680, 414),
+    "sendCodeButton": (857, 414),
+    "primaryButton": (749, 474),
+}
+
+
+# Workbench and billing positions: their top bars hold them at the right end.
+def workbench_positions(width):
+    return {"pointsButton": (width - 187, 27)}
+
+
+def billing_positions(width):
+    return {"backButton": (width - 58, 28)}
+
+
+def launch_shows_sign_in(d):
+    d.start()
+    d.wait_log("native_show_login")
+    window = d.wait_window_size("login")
+    # The window stands centred on the screen.
+    _, x, y, w, h = window
+    check(abs((x + w / 2) - Desktop.SCREEN[0] / 2) <= 1 and abs((y + h / 2) - Desktop.SCREEN[1] / 2) <= 1,
+          "window not centred: %r" % (window,))
+
+
+def first_run_notice_has_focus(d):
+    # The notice opens about 0.8 s after launch, above the main window, with
+    # the focus: Return presses its one button.
+    notice = d.wait_for(lambda: len(d.client_windows()) >= 2 and d.client_windows()[1], "the first-run notice")
+    main = d.main_window()
+    # The 0.3 s re-show of the main window has run by now; the notice is still on top.
+    order = d.wait_for(lambda: d.stacking_order(), "the stacking order")
+    check(order.index(int(notice[0])) > order.index(int(main[0])), "the notice stands behind the main window")
+    d.wait_for(lambda: d.focused_window() == int(notice[0]), "the focus on the notice")
+    d.shot("01-first-run-notice")
+    d.key("Return")
+    d.wait_log("first_run_notice_shown")
+    d.wait_for(lambda: len(d.client_windows()) == 1, "the notice to close")
+
+
+def sign_in_with_sms_code(d):
+    d.click_page(*LOGIN["phoneField"])
+    d.type_text(PHONE)
+    d.click_page(*LOGIN["sendCodeButton"])
+    sent = d.wait_request("POST", "/mavelo-api/auth/sms/send")
+    check('"%s"' % PHONE in sent["body"], "the code was asked for another number: " + sent["body"])
+    d.click_page(*LOGIN["codeField"])
+    d.type_text(CODE)
+    d.shot("02-sign-in")
+    d.click_page(*LOGIN["primaryButton"])
+    d.wait_log("native_login_ok mode=login tab=code")
+    d.wait_log("native_workbench_show")
+
+
+def workbench_is_shown(d):
+    d.wait_window_size("native-workbench")
+    login = d.wait_request("POST", "/mavelo-api/auth/login/sms")
+    check('"%s"' % CODE in login["body"], "the sign-in carried no code")
+    with open(d.session_file, encoding="utf-8") as session:
+        check('"token"' in session.read(), "the session file holds no token")
+    mode = stat.S_IMODE(os.stat(d.session_file).st_mode)
+    check(mode == 0o600, "the session file is readable by others: %o" % mode)
+    d.shot("03-workbench")
+
+
+def billing_and_back(d):
+    _, _, _, width, _ = d.main_window()
+    d.click_page(*workbench_positions(width)["pointsButton"])
+    d.wait_log("native_billing_show")
+    d.wait_window_size("billing")
+    d.shot("04-billing")
+    d.click_page(*billing_positions(width)["backButton"])
+    after = d.wait_log("native_billing_show")
+    d.wait_log("native_workbench_show", after=after)
+    d.wait_window_size("native-workbench")
+
+
+def sign_out_with_keys(d):
+    d.key("ctrl+shift+l")
+    d.wait_log("native_logout")
+    d.wait_window_size("login")
+    check(not os.path.exists(d.session_file), "the session file is still there after signing out")
+    d.shot("05-signed-out")
+
+
+def log_order_and_quit(d):
+    expected = ["native_show_login", "native_login_ok mode=login tab=code", "native_workbench_show",
+                "native_billing_show", "native_workbench_show", "native_show_login", "native_logout"]
+    events = [e for e in d.log_events() if e in expected]
+    check(events == expected, "log order:\n  " + "\n  ".join(d.log_events()))
+    status = d.quit_client("ctrl+q")
+    check(status == 0, "the client ended with status %s" % status)
+    check(d.log_events()[-1] == "app_terminate", "app_terminate is not the last log line")
+    check(os.path.exists(os.path.join(d.client_folder, "workbench-draft.json")), "no draft saved at quit")
+
+
+STEPS = [
+    launch_shows_sign_in,
+    first_run_notice_has_focus,
+    sign_in_with_sms_code,
+    workbench_is_shown,
+    billing_and_back,
+    sign_out_with_keys,
+    log_order_and_quit,
+]
+
+if __name__ == "__main__":
+    with Desktop.from_args() as desktop:
+        sys.exit(run_steps(STEPS, desktop))
