@@ -449,6 +449,26 @@ public:
     // The account summary of the top bar and member card.
     Q_INVOKABLE void loadAccount();
 
+    // ---- SKU white image, poster, listing copy and exports (client/workbench/content) ----
+    Q_INVOKABLE void generateSkuWhite();
+    Q_INVOKABLE void generatePoster();
+    // The poster's style text and the user's extra requirements (the context's "custom").
+    QString posterCustomText() const;
+    Q_INVOKABLE void generateCopy();
+    Q_INVOKABLE void generateCopyEn();
+    Q_INVOKABLE void copyEnToClipboard();
+    QString copyPrompt() const;
+    QString copyEnPrompt() const;
+    // `productName` fit for a file name: "/" becomes "-", control characters
+    // go, then the first `length` characters (graphemes).
+    QString exportNamePart(int length) const;
+    // The listing-copy document, lines joined by line feeds.
+    QString copyDocText() const;
+    Q_INVOKABLE void exportPackage();
+    Q_INVOKABLE void exportSkuImages();
+    Q_INVOKABLE void exportPoster();
+    Q_INVOKABLE void exportCopyDoc();
+
     // ---- Detail page and product videos (client/workbench/content) ----
     // The JSON object inside a reply of the text endpoint: code fences are
     // removed, then the text from the first "{" to the last "}" must parse as
@@ -632,6 +652,11 @@ private:
     QCoro::Task<> runAll(int count, QString token);
     QCoro::Task<bool> applyCollected(QJsonObject product);
     QCoro::Task<> refreshAccount(QString token);
+    // SKU white image, poster and copy (client/workbench/content).
+    QCoro::Task<> runSkuWhite(QString skuKey, QString token);
+    QCoro::Task<> runPoster(QString token);
+    QCoro::Task<> runCopy(QString prompt, QString token);
+    QCoro::Task<> runCopyEn(QString prompt, QString token);
 
     // Main-image settings
     QString m_platform = QStringLiteral("taobao");

@@ -1,0 +1,171 @@
+// Chinese and English listing copy from the text endpoint, and the English
+// copy to the clipboard.
+
+#include "app/DesktopServices.h"
+#include "workbench/mainimages/RunGuard.h"
+#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchText.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString retryLater = QStringLiteral("生成失败，请稍后重试");
+const QString retryNow = QStringLiteral("生成失败，请重试");
+
+// The text of a reply member trimmed of spaces (line breaks stay); empty when
+// the member is no text.
+QString trimmedText(const QJsonValue &value)
+{
+    return value.isString() ? WorkbenchText::trimSpaces(value.toString()) : QString();
+}
+
+}
+
+QString WorkbenchModel::copyPrompt() const
+{
+    const QStringList known = points();
+    return QStringList{
+        QStringLiteral("你是资深电商文案（淘宝/天猫/拼多多/抖店/TikTok）。根据商品生成文案，只返回 JSON（不要任何解释、不要 markdown 代码块）："),
+        QStringLiteral(R"({"searchTitle":"搜索标题不超过30字，含核心词与卖点","mainTitle":"主图卖点短标题不超过10字","subtitle":"副标题不超过16字","points":["卖点1","卖点2","卖点3","卖点4"]})"),
+        QStringLiteral("要求：具体到本商品、有购买理由；不要夸大功效或绝对化用词（如100%、绝对、医用级）。"),
+        QStringLiteral("商品：") + m_productName,
+        QStringLiteral("已知卖点：") + (known.isEmpty() ? m_proof : known.join(u'、')),
+    }.join(u'\n');
+}
+
+QString WorkbenchModel::copyEnPrompt() const
+{
+    const QStringList known = points();
+    return QStringList{
+        QStringLiteral("You are a TikTok Shop copywriter. Write English listing copy for the product below. Return JSON only (no markdown, no explanation):"),
+        QStringLiteral(R"({"title":"main title, Title Case, <=8 words","subtitle":"one benefit line, <=12 words","bullets":["benefit 1","benefit 2","benefit 3"]})"),
+        QStringLiteral("Rules: benefit-led, natural American English, Title Case for the title; no fake claims, no percentages, no medical/certification claims, no ALL-CAPS."),
+        QStringLiteral("Product: ") + m_productName,
+        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_proof : known.join(QStringLiteral(", "))),
+    }.join(u'\n');
+}
+
+void WorkbenchModel::generateCopy()
+{
+    if (m_copyBusy || m_generating)
+        return;
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        return;
+    }
+    setCopyBusy(true);
+    setToast(QStringLiteral("AI 正在生成标题卖点…"));
+    runCopy(copyPrompt(), token);
+}
+
+QCoro::Task<> WorkbenchModel::runCopy(QString prompt, QString token)
+{
+    const RunGuard guard(*this);
+    const BackendClient backend = m_backend;
+    QString text;
+    QString failure;
+    try {
+        text = co_await backend.aiText(prompt, token);
+    } catch (...) {
+        failure = imageErrorText(std::current_exception(), retryLater);
+    }
+    if (!guard.alive())
+        co_return;
+    setCopyBusy(false);
+    if (!guard.holds())
+        co_return; // written for a product that is no longer open
+    if (!failure.isNull()) {
+        setToast(failure);
+        co_return;
+    }
+    const std::optional<QJsonObject> reply = parseJSONObject(text);
+    if (!reply) {
+        setToast(retryNow);
+        co_return;
+    }
+    if (const QString value = trimmedText(reply->value(QLatin1String("searchTitle"))); !value.isEmpty())
+        setProductName(value);
+    if (const QString value = trimmedText(reply->value(QLatin1String("mainTitle"))); !value.isEmpty())
+        setTitle(value);
+    if (const QString value = trimmedText(reply->value(QLatin1String("subtitle"))); !value.isEmpty())
+        setSubtitle(value);
+    const QJsonValue pointList = reply->value(QLatin1String("points"));
+    if (pointList.isArray()) {
+        QStringList kept;
+        for (const QJsonValue &item : pointList.toArray()) {
+            const QString point = trimmedText(item);
+            if (!point.isEmpty())
+                kept.append(point);
+        }
+        if (!kept.isEmpty())
+            setPointsText(kept.mid(0, 5).join(u'\n'));
+    }
+    setToast(QStringLiteral("标题卖点已生成，可继续编辑"));
+    saveDraftToDisk();
+}
+
+void WorkbenchModel::generateCopyEn()
+{
+    if (m_copyEnBusy || m_generating)
+        return;
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        return;
+    }
+    setCopyEnBusy(true);
+    setToast(QStringLiteral("AI 正在生成英文文案…"));
+    runCopyEn(copyEnPrompt(), token);
+}
+
+QCoro::Task<> WorkbenchModel::runCopyEn(QString prompt, QString token)
+{
+    const RunGuard guard(*this);
+    const BackendClient backend = m_backend;
+    QString text;
+    QString failure;
+    try {
+        text = co_await backend.aiText(prompt, token);
+    } catch (...) {
+        failure = imageErrorText(std::current_exception(), retryLater);
+    }
+    if (!guard.alive())
+        co_return;
+    setCopyEnBusy(false);
+    if (!guard.holds())
+        co_return; // written for a product that is no longer open
+    if (!failure.isNull()) {
+        setToast(failure);
+        co_return;
+    }
+    const std::optional<QJsonObject> reply = parseJSONObject(text);
+    if (!reply) {
+        setToast(retryNow);
+        co_return;
+    }
+    QStringList lines;
+    for (const QLatin1String key : {QLatin1String("title"), QLatin1String("subtitle")}) {
+        const QJsonValue value = reply->value(key);
+        if (value.isString() && !value.toString().isEmpty())
+            lines.append(value.toString());
+    }
+    const QJsonValue bullets = reply->value(QLatin1String("bullets"));
+    if (bullets.isArray()) {
+        for (const QJsonValue &item : bullets.toArray()) {
+            if (item.isString() && !item.toString().isEmpty())
+                lines.append(QStringLiteral("• ") + item.toString());
+        }
+    }
+    setCopyEnText(lines.join(u'\n'));
+    setToast(QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
+}
+
+void WorkbenchModel::copyEnToClipboard()
+{
+    if (m_copyEnText.isEmpty())
+        return;
+    DesktopServices::current().copyText(m_copyEnText);
+    setToast(QStringLiteral("英文文案已复制"));
+}

@@ -1,0 +1,96 @@
+// The white-background SKU image of the selected SKU picture.
+
+#include "workbench/mainimages/ImageRequest.h"
+#include "workbench/mainimages/RunGuard.h"
+#include "workbench/model/WorkbenchModel.h"
+
+namespace {
+
+const QString skuFailure = QStringLiteral("白底 SKU 图生成失败");
+
+}
+
+void WorkbenchModel::generateSkuWhite()
+{
+    if (m_skuSelected.isEmpty()) {
+        setToast(QStringLiteral("请先在上方选一张规格图"));
+        return;
+    }
+    if (m_generating)
+        return;
+    if (!promptEngine().ready()) {
+        setToast(QStringLiteral("提示词引擎未就绪"));
+        return;
+    }
+    const QString token = m_store.token();
+    if (token.isEmpty()) {
+        setToast(QStringLiteral("请先登录卖家账号"));
+        return;
+    }
+    setGenerating(true);
+    setToast(QString());
+    startProgressRamp();
+    runSkuWhite(m_skuSelected, token);
+}
+
+QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)
+{
+    const RunGuard guard(*this);
+    const BackendClient backend = m_backend;
+    QString reference = skuKey;
+    if (!skuKey.startsWith(QLatin1String("data:"))) {
+        // A link whose download fails goes to the service as it is.
+        const std::optional<QString> data = co_await backend.fetchImageDataURL(skuKey);
+        if (data)
+            reference = *data;
+    }
+
+    QString source;
+    QString failure;
+    if (guard.holds()) {
+        const QVariantMap context = buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false, QString(),
+                                                false, QStringLiteral("1:1"), QStringLiteral("SKU规格图"));
+        const QString prompt = promptEngine().buildPrompt(context);
+        if (prompt.isEmpty()) {
+            // The scripts failed: no request, no points spent.
+            failure = skuFailure;
+        } else {
+            ImageRequest request;
+            request.prompt = prompt;
+            request.referenceImage = reference;
+            request.referenceImages = {reference};
+            request.ratio = QStringLiteral("1:1");
+            request.outputType = QStringLiteral("sku");
+            request.withText = false;
+            const QJsonObject body = imagePayload(request);
+            try {
+                const QJsonObject reply = co_await backend.generateImage(body, token);
+                source = imageSrc(reply);
+                if (source.isEmpty())
+                    failure = skuFailure;
+            } catch (...) {
+                failure = imageErrorText(std::current_exception(), skuFailure);
+            }
+        }
+    }
+
+    if (!guard.alive())
+        co_return;
+    stopProgressRamp();
+    setGenerating(false);
+    if (!guard.holds()) {
+        // Another product is open now: drop the result without a word.
+        setGenProgress(0);
+        co_return;
+    }
+    if (!failure.isNull()) {
+        setGenProgress(0);
+        setToast(failure);
+        co_return;
+    }
+    setGenProgress(100);
+    m_skuGenerated.insert(skuKey, GenImage(source));
+    emit skuGeneratedChanged();
+    setSkuViewMode(QStringLiteral("compare"));
+    setToast(QStringLiteral("白底 SKU 图已生成"));
+}

@@ -1,0 +1,218 @@
+// Exports of the workbench's results: the main-image package, the SKU white
+// images, the poster and the listing-copy document. Results held as links are
+// fetched through the image fetch before they are written; every file is one
+// atomic write of its finished bytes.
+
+#include "app/DesktopServices.h"
+#include "app/FileDialogs.h"
+#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchText.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+using RawImage = WorkbenchModel::RawImage;
+
+// One file of a folder export: its name without the extension and its image.
+struct FolderItem
+{
+    QString baseName;
+    QString source;
+};
+
+// Writes `bytes` as the whole new content of `path`, or leaves the old file as it was.
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+// The bytes of a result: a data URL decoded, a link fetched first.
+QCoro::Task<std::optional<RawImage>> imageBytes(BackendClient backend, QString source)
+{
+    std::optional<RawImage> raw = WorkbenchModel::rawImageBytes(source);
+    if (raw || source.startsWith(QLatin1String("data:")))
+        co_return raw;
+    const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
+    if (data)
+        raw = WorkbenchModel::rawImageBytes(*data);
+    co_return raw;
+}
+
+// PNG bytes as they are; any other picture re-encoded as PNG; empty when the
+// bytes are no picture.
+QByteArray asPng(const QByteArray &bytes)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.startsWith(signature))
+        return bytes;
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
+// Writes the items into `folder` (made when missing), skipping every image
+// that cannot be had, then reports how many files were written and opens the folder.
+QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient backend, QString folder,
+                               QList<FolderItem> items, QString unit)
+{
+    QDir().mkpath(folder);
+    int written = 0;
+    for (const FolderItem &item : std::as_const(items)) {
+        const std::optional<RawImage> raw = co_await imageBytes(backend, item.source);
+        if (raw && writeWhole(QDir(folder).filePath(item.baseName + u'.' + raw->extension), raw->bytes))
+            ++written;
+    }
+    if (!model)
+        co_return;
+    model->setToast(QStringLiteral("已导出 ") + QString::number(written) + unit);
+    DesktopServices::current().openFolder(folder);
+}
+
+QCoro::Task<> writePoster(QPointer<WorkbenchModel> model, BackendClient backend, QString source, QString path)
+{
+    const std::optional<RawImage> raw = co_await imageBytes(backend, source);
+    const QByteArray png = raw ? asPng(raw->bytes) : QByteArray();
+    const bool written = !png.isEmpty() && writeWhole(path, png);
+    if (!model)
+        co_return;
+    if (!written) {
+        model->setToast(QStringLiteral("导出失败"));
+        co_return;
+    }
+    model->setToast(QStringLiteral("海报已导出"));
+    DesktopServices::current().revealFile(path);
+}
+
+std::optional<QString> chooseExportFolder()
+{
+    FileDialogs::FolderRequest request;
+    request.acceptLabel = QStringLiteral("导出到此文件夹");
+    std::optional<QString> folder = FileDialogs::current().chooseFolder(request);
+    if (folder && folder->isEmpty())
+        folder.reset();
+    return folder;
+}
+
+}
+
+QString WorkbenchModel::exportNamePart(int length) const
+{
+    QString name;
+    name.reserve(m_productName.size());
+    for (const QChar c : m_productName) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            continue;
+        name.append(c == u'/' ? u'-' : c);
+    }
+    return WorkbenchText::leftGraphemes(name, length);
+}
+
+void WorkbenchModel::exportPackage()
+{
+    QList<FolderItem> items;
+    const QList<Shot> &set = shots();
+    for (int i = 0; i < set.size(); ++i) {
+        const QString source = m_generated.value(i).src;
+        if (!source.isEmpty())
+            items.append({QString::number(i + 1) + u'-' + set.at(i).sub, source});
+    }
+    if (items.isEmpty()) {
+        setToast(QStringLiteral("还没有已生成的主图，先生成再导出"));
+        return;
+    }
+    const QString folderName = QStringLiteral("映岚主图_") + exportNamePart(20);
+    const QPointer<WorkbenchModel> self(this);
+    const std::optional<QString> chosen = chooseExportFolder();
+    if (!self || !chosen)
+        return;
+    writeImageFolder(self, m_backend, QDir(*chosen).filePath(folderName), items, QStringLiteral(" 张主图"));
+}
+
+void WorkbenchModel::exportSkuImages()
+{
+    QList<FolderItem> items;
+    for (int i = 0; i < m_skuList.size(); ++i) {
+        const auto found = m_skuGenerated.constFind(m_skuList.at(i));
+        if (found != m_skuGenerated.constEnd())
+            items.append({QStringLiteral("SKU") + QString::number(i + 1) + QStringLiteral("白底"), found->src});
+    }
+    if (items.isEmpty()) {
+        setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
+        return;
+    }
+    const QString folderName = QStringLiteral("SKU白底_") + exportNamePart(16);
+    const QPointer<WorkbenchModel> self(this);
+    const std::optional<QString> chosen = chooseExportFolder();
+    if (!self || !chosen)
+        return;
+    writeImageFolder(self, m_backend, QDir(*chosen).filePath(folderName), items, QStringLiteral(" 张 SKU 白底图"));
+}
+
+void WorkbenchModel::exportPoster()
+{
+    const QString poster = m_posterImage;
+    const bool link = !poster.startsWith(QLatin1String("data:"))
+                      && (poster.startsWith(QLatin1String("http")) || poster.startsWith(QLatin1String("//")));
+    if (!rawImageBytes(poster) && !link) {
+        setToast(QStringLiteral("还没有海报，先生成再导出"));
+        return;
+    }
+    FileDialogs::SaveRequest request;
+    request.suggestedName = QStringLiteral("活动海报_") + exportNamePart(16) + QStringLiteral(".png");
+    request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
+    const QPointer<WorkbenchModel> self(this);
+    const std::optional<QString> path = FileDialogs::current().saveFile(request);
+    if (!self || !path || path->isEmpty())
+        return;
+    writePoster(self, m_backend, poster, *path);
+}
+
+QString WorkbenchModel::copyDocText() const
+{
+    QStringList lines{
+        QStringLiteral("【搜索标题】"), m_productName, QString(),
+        QStringLiteral("【主图卖点标题】"), m_title, QString(),
+        QStringLiteral("【副标题】"), m_subtitle, QString(),
+        QStringLiteral("【卖点】"),
+    };
+    for (const QString &point : points())
+        lines.append(QStringLiteral("· ") + point);
+    if (!m_proof.isEmpty())
+        lines << QString() << QStringLiteral("【信任背书】") << m_proof;
+    if (!m_copyEnText.isEmpty())
+        lines << QString() << QStringLiteral("【跨境英文文案】") << m_copyEnText;
+    return lines.join(u'\n');
+}
+
+void WorkbenchModel::exportCopyDoc()
+{
+    const QByteArray document = copyDocText().toUtf8();
+    FileDialogs::SaveRequest request;
+    request.suggestedName = QStringLiteral("标题卖点_") + exportNamePart(12) + QStringLiteral(".txt");
+    const QPointer<WorkbenchModel> self(this);
+    const std::optional<QString> path = FileDialogs::current().saveFile(request);
+    if (!self || !path || path->isEmpty())
+        return;
+    QString reason;
+    if (!writeWhole(*path, document, &reason)) {
+        setToast(QStringLiteral("导出失败：") + reason);
+        return;
+    }
+    setToast(QStringLiteral("文案已导出"));
+    DesktopServices::current().revealFile(*path);
+}

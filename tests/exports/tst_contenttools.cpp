@@ -1,0 +1,396 @@
+#include "TestSupport.h"
+#include "ContentToolsFixture.h"
+
+using namespace Fixture;
+
+namespace {
+
+const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
+const QString textPath = QStringLiteral("/mavelo-api/ai/text");
+
+ProductRow row(const QString &offerId)
+{
+    ProductRow product;
+    product.offerId = offerId;
+    product.title = offerId;
+    return product;
+}
+
+}
+
+// The white-background SKU image, the poster and the listing copy against the
+// stand-in service.
+class TestContentTools : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    EchoScripts scripts;
+    PromptEngine notReady{QString()};
+
+    std::unique_ptr<WorkbenchModel> newModel()
+    {
+        auto model = std::make_unique<WorkbenchModel>();
+        model->usePromptEngine(*scripts.engine);
+        return model;
+    }
+
+    QList<StandInService::Request> sent(const QString &path) const { return service.requestsTo(path.toUtf8()); }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setSpeedUp(1000);
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+        service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+    }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        signIn();
+        service.clearScripts();
+        service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        service.clearRequests();
+    }
+
+    // The checks of each image action in their order: the first that fails
+    // decides; a busy model shows nothing.
+    void checksInOrder_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("photos");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("sku: nothing selected, even while busy") << "sku" << false << true << false << true << false << "请先在上方选一张规格图";
+        QTest::newRow("sku: busy") << "sku" << true << true << false << true << false << "before";
+        QTest::newRow("sku: engine") << "sku" << true << false << false << true << false << "提示词引擎未就绪";
+        QTest::newRow("sku: session") << "sku" << true << false << true << true << false << "请先登录卖家账号";
+        QTest::newRow("poster: busy, even without photos") << "poster" << true << true << false << false << false << "before";
+        QTest::newRow("poster: engine") << "poster" << true << false << false << false << false << "提示词引擎未就绪";
+        QTest::newRow("poster: photos") << "poster" << true << false << true << false << false << "请先采集或上传商品素材";
+        QTest::newRow("poster: session") << "poster" << true << false << true << true << false << "请先登录卖家账号";
+        QTest::newRow("copy: busy") << "copy" << true << true << true << true << true << "before";
+        QTest::newRow("copy: session") << "copy" << true << false << true << true << false << "请先登录卖家账号";
+        QTest::newRow("english: busy") << "english" << true << true << true << true << true << "before";
+        QTest::newRow("english: session") << "english" << true << false << true << true << false << "请先登录卖家账号";
+    }
+    void checksInOrder()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, selected);
+        QFETCH(bool, busy);
+        QFETCH(bool, ready);
+        QFETCH(bool, photos);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, toast);
+        if (!signedIn)
+            AuthStore().clear();
+        WorkbenchModel model;
+        model.usePromptEngine(ready ? *scripts.engine : notReady);
+        if (selected)
+            model.setSkuSelected(dataUrl("sku"));
+        if (photos)
+            model.setUploaded({dataUrl("photo")});
+        model.setGenerating(busy);
+        model.setToast(QStringLiteral("before"));
+        if (action == "sku")
+            model.generateSkuWhite();
+        else if (action == "poster")
+            model.generatePoster();
+        else if (action == "copy")
+            model.generateCopy();
+        else
+            model.generateCopyEn();
+        QCOMPARE(model.toast(), toast);
+        QCOMPARE(model.generating(), busy);
+        QCOMPARE(model.copyBusy(), false);
+        QCOMPARE(model.copyEnBusy(), false);
+        QTest::qWait(20);
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    // A SKU picture held as a link goes to the service as a data URL.
+    void skuWhiteFromALink()
+    {
+        auto model = newModel();
+        const QString sku = service.url(QStringLiteral("/files/sku1.png"));
+        model->setSkuList({sku});
+        model->setSkuSelected(sku);
+        model->setSkuGenerated({{QStringLiteral("other"), GenImage(QStringLiteral("data:keep"))}});
+        service.script(imagePath, imageReply(dataUrl("white")));
+        model->generateSkuWhite();
+        QVERIFY(model->generating());
+        QTRY_VERIFY(!model->generating());
+
+        const QJsonObject body = sent(imagePath).first().json();
+        const QString reference = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pictureBytes("PNG").toBase64());
+        QCOMPARE(body.value("referenceImage").toString(), reference);
+        QCOMPARE(body.value("referenceImages").toArray(), QJsonArray{reference});
+        QCOMPARE(body.value("outputType").toString(), QStringLiteral("sku"));
+        QCOMPARE(body.value("withText"), QJsonValue(false));
+        QCOMPARE(body.value("ratio").toString(), QStringLiteral("1:1"));
+        QCOMPARE(body.value("batchIndex").toInt(), 1);
+        const QJsonObject context = promptContext(sent(imagePath).first());
+        QCOMPARE(context.value("shotKey").toString(), QStringLiteral("white"));
+        QCOMPARE(context.value("shotSub").toString(), QStringLiteral("白底SKU图"));
+        QCOMPARE(context.value("refName").toString(), QStringLiteral("SKU规格图"));
+        QCOMPARE(context.value("withText"), QJsonValue(false));
+
+        QCOMPARE(model->toast(), QStringLiteral("白底 SKU 图已生成"));
+        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->skuGeneratedSource(sku), dataUrl("white"));
+        QCOMPARE(model->skuGeneratedSource("other"), QStringLiteral("data:keep"));
+        QCOMPARE(model->skuViewMode(), QStringLiteral("compare"));
+    }
+
+    void skuWhiteFailures_data()
+    {
+        QTest::addColumn<QString>("sku");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("reference");
+        const QString dead = QStringLiteral("http://127.0.0.1:1/dead.png");
+        QTest::newRow("no image") << dataUrl("sku") << "t" << StandInService::Reply::json(200, {{"dataUrl", ""}})
+                                  << "白底 SKU 图生成失败" << dataUrl("sku");
+        QTest::newRow("service error, dead link sent as it is")
+            << dead << "t" << StandInService::Reply::json(402, {{"error", "积分不足，请先充值"}}) << "积分不足，请先充值" << dead;
+        QTest::newRow("empty prompt") << dataUrl("sku") << "NOPROMPT" << imageReply(dataUrl("x")) << "白底 SKU 图生成失败"
+                                      << "";
+    }
+    void skuWhiteFailures()
+    {
+        QFETCH(QString, sku);
+        QFETCH(QString, title);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        QFETCH(QString, reference);
+        auto model = newModel();
+        model->setTitle(title);
+        model->setSkuSelected(sku);
+        model->setSkuGenerated({{sku, GenImage(QStringLiteral("data:old"))}});
+        service.script(imagePath, reply);
+        model->generateSkuWhite();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), toast);
+        QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(model->skuGeneratedSource(sku), QStringLiteral("data:old"));
+        QCOMPARE(sent(imagePath).size(), reference.isEmpty() ? 0 : 1);
+        if (!reference.isEmpty())
+            QCOMPARE(sent(imagePath).first().json().value("referenceImage").toString(), reference);
+    }
+
+    void posterRequest_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extra requirement")
+            << "dark" << "x"
+            << "活动海报风格【质感暗调】：高客单品牌感，暗调背景、质感光影、高级氛围；产品仍是画面主体、标题醒目、层次分明。额外要求：x";
+        QTest::newRow("unknown style")
+            << "nope" << ""
+            << "活动海报风格【促销爆款】：国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出；产品仍是画面主体、标题醒目、层次分明。";
+    }
+    void posterRequest()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, custom);
+        QFETCH(QString, expected);
+        auto model = newModel();
+        model->setUploaded({dataUrl("p1"), dataUrl("p2"), dataUrl("p3")});
+        model->setRefIndex(2);
+        model->setWithText(false);
+        model->setPosterStyle(style);
+        model->setCustomPrompt(custom);
+        service.script(imagePath, imageReply(dataUrl("poster")));
+        model->generatePoster();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
+        QCOMPARE(model->posterImage(), dataUrl("poster"));
+        QCOMPARE(model->genProgress(), 100.0);
+        const QJsonObject body = sent(imagePath).first().json();
+        QCOMPARE(body.value("withText"), QJsonValue(true));
+        QCOMPARE(body.value("ratio").toString(), QStringLiteral("3:4"));
+        QCOMPARE(body.value("outputType").toString(), QStringLiteral("poster"));
+        QCOMPARE(body.value("referenceImage").toString(), dataUrl("p3"));
+        const QJsonObject context = promptContext(sent(imagePath).first());
+        QCOMPARE(context.value("custom").toString(), expected);
+        QCOMPARE(context.value("refName").toString(), QStringLiteral("参考图3"));
+        QCOMPARE(context.value("shotSub").toString(), QStringLiteral("活动海报"));
+        QCOMPARE(context.value("shotKey").toString(), QString());
+    }
+
+    void posterFailuresKeepThePoster_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("no image") << "t" << StandInService::Reply::json(200, {{"url", 3}}) << "活动海报生成失败" << 1;
+        QTest::newRow("service error") << "t" << StandInService::Reply::json(500, {{"message", "忙"}}) << "忙" << 1;
+        QTest::newRow("empty prompt") << "NOPROMPT" << imageReply(dataUrl("x")) << "活动海报生成失败" << 0;
+    }
+    void posterFailuresKeepThePoster()
+    {
+        QFETCH(QString, title);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        QFETCH(int, requests);
+        auto model = newModel();
+        model->setUploaded({dataUrl("p")});
+        model->setTitle(title);
+        model->setPosterImage(QStringLiteral("data:old"));
+        service.script(imagePath, reply);
+        model->generatePoster();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), toast);
+        QCOMPARE(model->posterImage(), QStringLiteral("data:old"));
+        QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(sent(imagePath).size(), requests);
+    }
+
+    void copyPrompts()
+    {
+        WorkbenchModel model;
+        model.setProductName(QStringLiteral("草帽"));
+        QVERIFY(model.copyPrompt().endsWith(QStringLiteral("\n商品：草帽\n已知卖点：透气网布、加固连接、可视陪伴")));
+        QVERIFY(model.copyPrompt().contains(
+            QStringLiteral("\n{\"searchTitle\":\"搜索标题不超过30字，含核心词与卖点\",\"mainTitle\":\"主图卖点短标题不超过10字\",")));
+        QCOMPARE(model.copyPrompt().count(u'\n'), 4);
+        QVERIFY(model.copyEnPrompt().endsWith(
+            QStringLiteral("\nProduct: 草帽\nKnown selling points: 透气网布, 加固连接, 可视陪伴")));
+        model.setPointsText(QString());
+        model.setProof(QStringLiteral("材质：棉"));
+        QVERIFY(model.copyPrompt().endsWith(QStringLiteral("\n已知卖点：材质：棉")));
+        model.setProof(QString());
+        QVERIFY(model.copyEnPrompt().endsWith(QStringLiteral("\nKnown selling points: ")));
+    }
+
+    void chineseCopy()
+    {
+        auto model = newModel();
+        model->setProductName(QStringLiteral("旧名"));
+        const QString reply = QStringLiteral("好的：\n```json\n{\"searchTitle\":\"  \\u3000 \",\"mainTitle\":\" 主标题\\n\","
+                                             "\"subtitle\":7,\"points\":[\"一\",\" \",\"二\",3,\"三\",\"四\",\"五\",\"六\",\"七\"]}\n```");
+        service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
+        const QString prompt = model->copyPrompt();
+        model->generateCopy();
+        QVERIFY(model->copyBusy());
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在生成标题卖点…"));
+        model->generateCopy();
+        QTRY_VERIFY(!model->copyBusy());
+        QCOMPARE(sent(textPath).size(), 1);
+        QCOMPARE(sent(textPath).first().json().value("prompt").toString(), prompt);
+        QCOMPARE(model->toast(), QStringLiteral("标题卖点已生成，可继续编辑"));
+        QCOMPARE(model->productName(), QStringLiteral("旧名"));
+        QCOMPARE(model->title(), QStringLiteral("主标题\n"));
+        QCOMPARE(model->subtitle(), QStringLiteral("宽敞空间 安心陪伴"));
+        QCOMPARE(model->pointsText(), QStringLiteral("一\n二\n三\n四\n五"));
+        const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
+        QCOMPARE(saved.value("pointsText").toString(), QStringLiteral("一\n二\n三\n四\n五"));
+    }
+
+    void copyFailures_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("no object") << false << StandInService::Reply::json(200, {{"text", "好的"}}) << "生成失败，请重试";
+        QTest::newRow("service error") << false << StandInService::Reply::json(500, {{"error", "超时"}}) << "超时";
+        QTest::newRow("english: no object") << true << StandInService::Reply::json(200, {{"text", "[1]"}}) << "生成失败，请重试";
+        QTest::newRow("english: service error") << true << StandInService::Reply::json(503, {}) << "服务请求失败(503)";
+    }
+    void copyFailures()
+    {
+        QFETCH(bool, english);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        auto model = newModel();
+        model->setCopyEnText(QStringLiteral("old"));
+        service.script(textPath, reply);
+        english ? model->generateCopyEn() : model->generateCopy();
+        QTRY_VERIFY(!model->copyBusy() && !model->copyEnBusy());
+        QCOMPARE(model->toast(), toast);
+        QCOMPARE(model->copyEnText(), QStringLiteral("old"));
+        QCOMPARE(model->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
+        QVERIFY(!QFile::exists(draftPath()));
+    }
+
+    void englishCopyAndClipboard_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no title") << R"({"subtitle":" Cool all day","bullets":["Light",3,"","Foldable"]})"
+                                  << " Cool all day\n• Light\n• Foldable";
+        QTest::newRow("all three") << R"({"title":"Straw Hat","subtitle":"","bullets":"x"})" << "Straw Hat";
+        QTest::newRow("none of the keys") << R"({"other":1})" << "";
+    }
+    void englishCopyAndClipboard()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, expected);
+        RecordingDesktop desktop;
+        auto model = newModel();
+        service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
+        model->generateCopyEn();
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在生成英文文案…"));
+        QTRY_VERIFY(!model->copyEnBusy());
+        QCOMPARE(sent(textPath).first().json().value("prompt").toString(), model->copyEnPrompt());
+        QCOMPARE(model->copyEnText(), expected);
+        QCOMPARE(model->toast(), QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
+        QVERIFY(!QFile::exists(draftPath()));
+
+        model->setToast(QStringLiteral("before"));
+        model->copyEnToClipboard();
+        if (expected.isEmpty()) {
+            QVERIFY(desktop.copiedTexts.isEmpty());
+            QCOMPARE(model->toast(), QStringLiteral("before"));
+        } else {
+            QCOMPARE(desktop.copiedTexts, QStringList{expected});
+            QCOMPARE(model->toast(), QStringLiteral("英文文案已复制"));
+        }
+    }
+
+    // Results that arrive after another product was opened land nowhere.
+    void resultsForAProductNoLongerOpen()
+    {
+        auto model = newModel();
+        model->setUploaded({dataUrl("p")});
+        model->setSkuSelected(dataUrl("sku"));
+        model->loadProduct(row("A"));
+        StandInService::Reply slowImage = imageReply(dataUrl("late"));
+        slowImage.delayMs = 300;
+        service.script(imagePath, slowImage);
+        StandInService::Reply slowText = StandInService::Reply::json(200, {{"text", R"({"mainTitle":"迟到","title":"Late"})"}});
+        slowText.delayMs = 300;
+        service.script(textPath, slowText);
+
+        model->generatePoster();
+        QTRY_COMPARE(sent(imagePath).size(), 1);
+        model->loadProduct(row("B"));
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->posterImage(), QString());
+
+        model->generateCopy();
+        model->generateCopyEn();
+        model->generateSkuWhite();
+        QTRY_COMPARE(sent(imagePath).size() + sent(textPath).size(), 4);
+        model->setToast(QString());
+        model->loadProduct(row("C"));
+        QTRY_VERIFY(!model->generating() && !model->copyBusy() && !model->copyEnBusy());
+        QVERIFY(model->skuGenerated().isEmpty());
+        QVERIFY(model->title() != QStringLiteral("迟到"));
+        QCOMPARE(model->copyEnText(), QString());
+        QCOMPARE(model->genProgress(), 0.0);
+    }
+};
+
+MAVELO_TEST_MAIN(TestContentTools)
+#include "tst_contenttools.moc"

@@ -1,0 +1,270 @@
+#include "TestSupport.h"
+#include "ContentToolsFixture.h"
+
+#include <QImageReader>
+
+using namespace Fixture;
+
+// The four exports: folder and file names, what is written (links fetched
+// first), the toasts and what the desktop is asked to show.
+class TestWorkbenchExports : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+
+    QString png() const { return pictureDataUrl("PNG", "image/png"); }
+    QString jpeg() const { return pictureDataUrl("JPEG", "image/jpeg"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+        service.script(QStringLiteral("/files/a.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        service.script(QStringLiteral("/files/b.jpg"),
+                       StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary"));
+    }
+
+    void init() { TestSupport::wipeClientState(); }
+
+    void nameParts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("expected");
+        const QString longName = QStringLiteral("一二三四五六七八九十👍🏽ABCDEFGHIJKLMN"); // 25 characters as seen
+        QTest::newRow("slash") << "A/B 套装" << 20 << "A-B 套装";
+        QTest::newRow("20") << longName << 20 << "一二三四五六七八九十👍🏽ABCDEFGHI";
+        QTest::newRow("16") << longName << 16 << "一二三四五六七八九十👍🏽ABCDE";
+        QTest::newRow("12") << longName << 12 << "一二三四五六七八九十👍🏽A";
+        QTest::newRow("control characters") << QString("a\tb\nc\x7f/d\x01") << 20 << "abc-d";
+        QTest::newRow("empty") << "" << 12 << "";
+    }
+    void nameParts()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, length);
+        QFETCH(QString, expected);
+        WorkbenchModel model;
+        model.setProductName(name);
+        QCOMPARE(model.exportNamePart(length), expected);
+    }
+
+    // Preset off, results on shots 0 and 2, held as data URLs or as links.
+    void mainImagePackage_data()
+    {
+        QTest::addColumn<bool>("links");
+        QTest::newRow("data URLs") << false;
+        QTest::newRow("links") << true;
+    }
+    void mainImagePackage()
+    {
+        QFETCH(bool, links);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.toggleDomesticPreset();
+        model.setProductName(QStringLiteral("A/B 套装"));
+        model.setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
+                            {2, GenImage(links ? service.url("/files/b.jpg") : jpeg())},
+                            {3, GenImage(QString())},
+                            {9, GenImage(png())}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.exportPackage();
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图"));
+        const QString folder = target.filePath(QStringLiteral("映岚主图_A-B 套装"));
+        QCOMPARE(desktop.openedFolders, QStringList{folder});
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"1-卖点主图.png", "3-细节特写.jpg"}));
+        QCOMPARE(fileBytes(folder + "/1-卖点主图.png"), pictureBytes("PNG"));
+        QCOMPARE(fileBytes(folder + "/3-细节特写.jpg"), pictureBytes("JPEG"));
+    }
+
+    void packageSkipsWhatCannotBeHad()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setProductName(QString());
+        model.setGenerated({{0, GenImage(service.url("/files/missing.png"))},
+                            {1, GenImage(QStringLiteral("data:image/png;base64,@@@@"))}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.exportPackage();
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 0 张主图"));
+        QCOMPARE(desktop.openedFolders, QStringList{target.filePath(QStringLiteral("映岚主图_"))});
+        QVERIFY(QDir(desktop.openedFolders.first()).exists());
+    }
+
+    void nothingToExportOrCancelled_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("package") << "package" << "还没有已生成的主图，先生成再导出";
+        QTest::newRow("sku") << "sku" << "还没有已生成的 SKU 白底图，先生成再导出";
+        QTest::newRow("poster") << "poster" << "还没有海报，先生成再导出";
+    }
+    void nothingToExportOrCancelled()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, empty);
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        const auto run = [&] {
+            if (action == "package")
+                model.exportPackage();
+            else if (action == "sku")
+                model.exportSkuImages();
+            else
+                model.exportPoster();
+        };
+        model.setGenerated({{0, GenImage(QString())}});
+        model.setPosterImage(QStringLiteral("data:image/png;base64,@@@@"));
+        run();
+        QCOMPARE(model.toast(), empty);
+
+        // With something to export, a cancelled panel does nothing.
+        model.setGenerated({{0, GenImage(png())}});
+        model.setSkuList({QStringLiteral("s")});
+        model.setSkuGenerated({{QStringLiteral("s"), GenImage(png())}});
+        model.setPosterImage(png());
+        model.setToast(QStringLiteral("before"));
+        run();
+        QTest::qWait(20);
+        QCOMPARE(model.toast(), QStringLiteral("before"));
+        QVERIFY(desktop.openedFolders.isEmpty() && desktop.revealedFiles.isEmpty());
+        QCOMPARE(dialogs.saveRequests.size() + (action == "poster" ? 0 : 1), 1);
+    }
+
+    void skuImages()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setProductName(QStringLiteral("一二三四五六七八九十一二三四五六七八"));
+        model.setSkuList({QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")});
+        model.setSkuGenerated({{QStringLiteral("s3"), GenImage(png())}, {QStringLiteral("elsewhere"), GenImage(png())}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.exportSkuImages();
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张 SKU 白底图"));
+        const QString folder = target.filePath(QStringLiteral("SKU白底_一二三四五六七八九十一二三四五六"));
+        QCOMPARE(desktop.openedFolders, QStringList{folder});
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});
+    }
+
+    // The poster file is always a PNG, whatever the result was held as.
+    void posterFile_data()
+    {
+        QTest::addColumn<QString>("poster");
+        QTest::newRow("PNG data URL") << pictureDataUrl("PNG", "image/png");
+        QTest::newRow("JPEG data URL") << pictureDataUrl("JPEG", "image/jpeg");
+        QTest::newRow("JPEG link") << QStringLiteral("/files/b.jpg");
+    }
+    void posterFile()
+    {
+        QFETCH(QString, poster);
+        if (poster.startsWith(u'/'))
+            poster = service.url(poster);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setProductName(QStringLiteral("夏/季"));
+        model.setPosterImage(poster);
+        const QString path = target.filePath(QStringLiteral("poster.png"));
+        dialogs.saveAnswers.enqueue(path);
+        model.exportPoster();
+        QTRY_COMPARE(model.toast(), QStringLiteral("海报已导出"));
+        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("活动海报_夏-季.png"));
+        QCOMPARE(desktop.revealedFiles, QStringList{path});
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), QSize(4, 3));
+    }
+
+    void posterFailures_data()
+    {
+        QTest::addColumn<QString>("poster");
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("link that cannot be fetched") << QStringLiteral("/files/missing.png") << true;
+        QTest::newRow("bytes that are no picture") << QStringLiteral("data:image/jpeg;base64,AAAA") << true;
+        QTest::newRow("no such folder") << pictureDataUrl("PNG", "image/png") << false;
+    }
+    void posterFailures()
+    {
+        QFETCH(QString, poster);
+        QFETCH(bool, folderExists);
+        if (poster.startsWith(u'/'))
+            poster = service.url(poster);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setPosterImage(poster);
+        const QString path = target.filePath(folderExists ? QStringLiteral("p.png") : QStringLiteral("gone/p.png"));
+        dialogs.saveAnswers.enqueue(path);
+        model.exportPoster();
+        QTRY_COMPARE(model.toast(), QStringLiteral("导出失败"));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(desktop.revealedFiles.isEmpty());
+    }
+
+    void copyDocument_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("proof");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("nothing but the texts") << "" << "" << "" << "【卖点】";
+        QTest::newRow("points and English")
+            << "甲/乙" << "" << "Hat\n• Light" << "【卖点】\n· 甲\n· 乙\n\n【跨境英文文案】\nHat\n• Light";
+        QTest::newRow("proof") << "甲" << "材质：棉" << "" << "【卖点】\n· 甲\n\n【信任背书】\n材质：棉";
+    }
+    void copyDocument()
+    {
+        QFETCH(QString, points);
+        QFETCH(QString, proof);
+        QFETCH(QString, english);
+        QFETCH(QString, tail);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setProductName(QStringLiteral("宝宝游戏围栏/婴儿爬行护栏加厚"));
+        model.setPointsText(points);
+        model.setProof(proof);
+        model.setCopyEnText(english);
+        const QString path = target.filePath(QStringLiteral("copy.txt"));
+        dialogs.saveAnswers.enqueue(path);
+        model.exportCopyDoc();
+        QCOMPARE(model.toast(), QStringLiteral("文案已导出"));
+        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("标题卖点_宝宝游戏围栏-婴儿爬行护.txt"));
+        QCOMPARE(desktop.revealedFiles, QStringList{path});
+        const QByteArray expected = QStringLiteral("【搜索标题】\n宝宝游戏围栏/婴儿爬行护栏加厚\n\n【主图卖点标题】\n宝宝专属活动区\n\n"
+                                                   "【副标题】\n宽敞空间 安心陪伴\n\n")
+                                        .toUtf8()
+                                    + tail.toUtf8();
+        QCOMPARE(fileBytes(path), expected);
+    }
+
+    void copyDocumentWriteFails()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("gone/copy.txt")));
+        model.exportCopyDoc();
+        QVERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
+        QVERIFY(model.toast().size() > QStringLiteral("导出失败：").size());
+        QVERIFY(desktop.revealedFiles.isEmpty());
+    }
+};
+
+MAVELO_TEST_MAIN(TestWorkbenchExports)
+#include "tst_workbenchexports.moc"
