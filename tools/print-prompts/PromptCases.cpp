@@ -2,6 +2,8 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include <algorithm>
+
 namespace {
 
 const QStringList platforms{QStringLiteral("taobao"), QStringLiteral("pdd"), QStringLiteral("douyin"),
