@@ -19,7 +19,6 @@
 namespace {
 const QString lastCheckKey = QStringLiteral("mavelo.lastUpdateCheckAt");
 constexpr int updateTimeoutMs = 20000;
-constexpr double automaticCheckInterval = 86400.0;
 
 QString trueFalse(bool value)
 {
@@ -51,7 +50,7 @@ void AppDelegate::checkForUpdatesIfNeeded()
     QSettings settings;
     const double last = settings.value(lastCheckKey, 0.0).toDouble();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    if (now - last > automaticCheckInterval) {
+    if (UpdateCheck::automaticCheckDue(now, last)) {
         settings.setValue(lastCheckKey, now);
         settings.sync();
         checkForUpdates(true);

@@ -41,6 +41,11 @@ QUrl requestUrl(const QUrl &endpoint, const QString &version, const QString &bui
     return url;
 }
 
+bool automaticCheckDue(double nowSeconds, double lastSeconds)
+{
+    return nowSeconds - lastSeconds > 86400.0;
+}
+
 bool flag(const QJsonValue &value)
 {
     if (value.isBool())

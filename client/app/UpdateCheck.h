@@ -21,6 +21,11 @@ bool isUsablePublicKey(const QString &key);
 // order; an invalid URL when the endpoint is not a valid URL.
 QUrl requestUrl(const QUrl &endpoint, const QString &version, const QString &build);
 
+// Whether the automatic check is due: more than a day (86,400 s, strictly)
+// since the last one started. Times in seconds since 1970; a clock set back
+// makes no check due until it passes the stored time by a day.
+bool automaticCheckDue(double nowSeconds, double lastSeconds);
+
 // A reply member read as a flag: JSON true, or the number 1; anything else,
 // including a missing member and the text "true", is false.
 bool flag(const QJsonValue &value);

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQmlComponent>
@@ -563,6 +564,11 @@ private slots:
                 if (!box || !box->isVisible())
                     continue;
                 seen << box->text() << box->informativeText();
+                // Outside texts are shown as written, never read as markup.
+                for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                    auto *label = box->findChild<QLabel *>(QLatin1String(name));
+                    seen << (label && label->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("markup"));
+                }
                 QList<QAbstractButton *> buttons = box->buttons();
                 std::sort(buttons.begin(), buttons.end(),
                           [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
@@ -573,8 +579,9 @@ private slots:
         });
         const int answer = presenter.present({QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"),
                                               {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}});
-        QCOMPARE(seen, (QStringList{QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"), QStringLiteral("一"),
-                                    QStringLiteral("二"), QStringLiteral("三")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"), QStringLiteral("plain"),
+                                    QStringLiteral("plain"), QStringLiteral("一"), QStringLiteral("二"),
+                                    QStringLiteral("三")}));
         QCOMPARE(answer, 1);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "app/ClientLog.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -77,11 +78,15 @@ private slots:
         QCOMPARE(maveloLogText(QStringLiteral("a\r\nb\nc")), QStringLiteral("a  b c"));
     }
 
-    void hardwareNameHasNoNul()
+    // The machine field of uname, as the system's own uname command prints it.
+    void hardwareNameIsTheMachineField()
     {
-        const QString name = machineHardwareName();
-        QVERIFY(!name.isEmpty());
-        QVERIFY(!name.contains(QChar(0)));
+        QProcess uname;
+        uname.start(QStringLiteral("uname"), {QStringLiteral("-m")});
+        QVERIFY(uname.waitForFinished(10000));
+        const QString expected = QString::fromLatin1(uname.readAllStandardOutput()).trimmed();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(machineHardwareName(), expected);
     }
 };
 

@@ -244,6 +244,24 @@ private slots:
         QVERIFY(updateEvents().first().startsWith(QStringLiteral("update_check_start silent=true ")));
     }
 
+    void automaticCheckDueAfterADay_data()
+    {
+        QTest::addColumn<double>("ago");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("86,399 s") << 86399.0 << false;
+        QTest::newRow("86,400 s exactly") << 86400.0 << false;
+        QTest::newRow("86,400.5 s") << 86400.5 << true;
+        QTest::newRow("86,401 s") << 86401.0 << true;
+        QTest::newRow("clock set back") << -1.0 << false;
+    }
+
+    void automaticCheckDueAfterADay()
+    {
+        QFETCH(double, ago);
+        const double now = 1767225600.0;
+        QTEST(UpdateCheck::automaticCheckDue(now, now - ago), "due");
+    }
+
     void automaticCheckIsThrottled_data()
     {
         QTest::addColumn<std::optional<double>>("lastAgo");

@@ -371,11 +371,18 @@ void TestLoginView::missingPictureFallsBackToFieldColour()
     QVERIFY(!tile->property("hasPicture").toBool());
     const QImage picture = grab(QStringLiteral("missing-picture"));
     const QRectF r = sceneRect("beforeTile");
-    const QColor centre = picture.pixelColor(r.center().toPoint());
-    QVERIFY2(qAbs(centre.red() - 250) <= 1 && qAbs(centre.green() - 247) <= 1 && qAbs(centre.blue() - 243) <= 1,
-             qPrintable(centre.name()));
-    // The badge stays 8 in from the tile's corner.
+    const auto isField = [&](QPointF offset) {
+        const QColor c = picture.pixelColor((r.topLeft() + offset).toPoint());
+        return qAbs(c.red() - 250) <= 1 && qAbs(c.green() - 247) <= 1 && qAbs(c.blue() - 243) <= 1;
+    };
+    QVERIFY(isField(r.center() - r.topLeft()));
     QCOMPARE(r.size(), QSizeF(225, 210));
+    // The badge stays 8 in from the tile's corner: field colour 6 in, the
+    // badge 10 in, across and down.
+    QVERIFY(isField({20, 6}));
+    QVERIFY(!isField({20, 10}));
+    QVERIFY(isField({6, 14}));
+    QVERIFY(!isField({10, 14}));
 }
 
 void TestLoginView::sendCodeButtonCountsDown()

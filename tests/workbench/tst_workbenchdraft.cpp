@@ -434,10 +434,10 @@ private slots:
     }
 
     // A process killed in the middle of its saves leaves the old draft or the
-    // new one on disk, never a broken one.
+    // new one on disk, never a broken one; the next launch clears the
+    // temporary file the killed save left.
     void killedDuringSavesLeavesAWholeDraft()
     {
-        int leftovers = 0;
         for (int round = 0; round < 25; ++round) {
             QProcess saver;
             saver.start(QStringLiteral(DRAFT_SAVE_LOOP), QStringList());
@@ -457,12 +457,11 @@ private slots:
             QCOMPARE(model.currentOfferId(), QString());
             QVERIFY(model.productName().endsWith(QStringLiteral("次保存")));
             QCOMPARE(model.uploaded().size(), 8);
-            leftovers = int(QDir(TestSupport::clientFolderPath())
-                                .entryList({QStringLiteral("workbench-draft.json.*")}, QDir::Files)
-                                .size());
+            QCOMPARE(QDir(TestSupport::clientFolderPath())
+                         .entryList({QStringLiteral("workbench-draft.json.*")}, QDir::Files | QDir::Hidden),
+                     QStringList());
         }
         QVERIFY(setAsideFiles().isEmpty());
-        qInfo("temporary files left by killed saves: %d", leftovers);
     }
 };
 

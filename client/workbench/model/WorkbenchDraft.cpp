@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -58,52 +59,6 @@ std::optional<Draft> decodeDraft(const QByteArray &bytes)
     return draft;
 }
 
-void writeSnapshot(DraftJsonWriter &json, const WorkbenchSnapshot &snapshot)
-{
-    json.beginObject();
-    const auto text = [&](QStringView name, const QString &value) {
-        json.key(name);
-        json.string(value);
-    };
-    text(u"productName", snapshot.productName);
-    text(u"title", snapshot.title);
-    text(u"subtitle", snapshot.subtitle);
-    text(u"pointsText", snapshot.pointsText);
-    text(u"proof", snapshot.proof);
-    text(u"category", snapshot.category);
-    text(u"linkGroup", snapshot.linkGroup);
-    json.key(u"uploaded");
-    json.beginArray();
-    for (const QString &photo : snapshot.uploaded)
-        json.string(photo);
-    json.endArray();
-    json.key(u"refIndex");
-    json.number(snapshot.refIndex);
-    json.key(u"generated");
-    json.beginObject();
-    for (auto it = snapshot.generated.cbegin(); it != snapshot.generated.cend(); ++it) {
-        json.key(QString::number(it.key()));
-        json.beginObject();
-        json.key(u"src");
-        json.string(it.value().src);
-        json.endObject();
-    }
-    json.endObject();
-    json.key(u"newShots");
-    json.beginArray();
-    for (int shot : snapshot.newShots)
-        json.number(shot);
-    json.endArray();
-    json.key(u"activeShot");
-    json.number(snapshot.activeShot);
-    text(u"compareMode", snapshot.compareMode);
-    text(u"canvasMode", snapshot.canvasMode);
-    json.key(u"sliderPct");
-    json.number(snapshot.sliderPct);
-    text(u"productVideoUrl", snapshot.productVideoUrl);
-    json.endObject();
-}
-
 // The whole draft as compact JSON, written as it is made.
 bool writeDraft(QIODevice &device, const QList<ProductRow> &productList, const QString &currentOfferId,
                 const QMap<QString, WorkbenchSnapshot> &snapshots)
@@ -121,11 +76,28 @@ bool writeDraft(QIODevice &device, const QList<ProductRow> &productList, const Q
     json.beginObject();
     for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it) {
         json.key(it.key());
-        writeSnapshot(json, it.value());
+        it.value().writeJson(json);
     }
     json.endObject();
     json.endObject();
     return json.finish();
+}
+
+// Removes what saves killed midway left beside the draft: the save file's
+// temporary files ("workbench-draft.json." and six letters or digits). A save
+// another client makes at this very moment loses its file and is made whole
+// again by that client's next save.
+void removeKilledSaves(const QString &path)
+{
+    const QFileInfo draft(path);
+    const QDir folder = draft.dir();
+    static const QRegularExpression temporary(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(draft.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QStringList names = folder.entryList({draft.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (temporary.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 // Moves an unreadable draft out of the way under a name of its own, so that
@@ -226,6 +198,7 @@ void WorkbenchModel::loadDraftFromDisk()
     const std::optional<QString> path = draftFilePath();
     if (!path)
         return;
+    removeKilledSaves(*path);
     QFile file(*path);
     if (!file.exists())
         return;

@@ -1,14 +1,50 @@
 #include "workbench/model/WorkbenchSnapshot.h"
 
+#include "workbench/model/DraftJsonWriter.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonArray>
 
 namespace {
 
-std::optional<QString> stringMember(const QJsonObject &object, const char *key)
+// The draft's member names of the sixteen fields, for the reader and the
+// writer alike.
+namespace Key {
+constexpr QStringView productName = u"productName";
+constexpr QStringView title = u"title";
+constexpr QStringView subtitle = u"subtitle";
+constexpr QStringView pointsText = u"pointsText";
+constexpr QStringView proof = u"proof";
+constexpr QStringView category = u"category";
+constexpr QStringView linkGroup = u"linkGroup";
+constexpr QStringView uploaded = u"uploaded";
+constexpr QStringView refIndex = u"refIndex";
+constexpr QStringView generated = u"generated";
+constexpr QStringView newShots = u"newShots";
+constexpr QStringView activeShot = u"activeShot";
+constexpr QStringView compareMode = u"compareMode";
+constexpr QStringView canvasMode = u"canvasMode";
+constexpr QStringView sliderPct = u"sliderPct";
+constexpr QStringView productVideoUrl = u"productVideoUrl";
+}
+
+// The ten text fields.
+struct TextField
 {
-    const QJsonValue value = object.value(QLatin1String(key));
+    QStringView key;
+    QString WorkbenchSnapshot::*member;
+};
+constexpr TextField textFields[] = {
+    {Key::productName, &WorkbenchSnapshot::productName}, {Key::title, &WorkbenchSnapshot::title},
+    {Key::subtitle, &WorkbenchSnapshot::subtitle},       {Key::pointsText, &WorkbenchSnapshot::pointsText},
+    {Key::proof, &WorkbenchSnapshot::proof},             {Key::category, &WorkbenchSnapshot::category},
+    {Key::linkGroup, &WorkbenchSnapshot::linkGroup},     {Key::compareMode, &WorkbenchSnapshot::compareMode},
+    {Key::canvasMode, &WorkbenchSnapshot::canvasMode},   {Key::productVideoUrl, &WorkbenchSnapshot::productVideoUrl},
+};
+
+std::optional<QString> stringMember(const QJsonObject &object, QStringView key)
+{
+    const QJsonValue value = object.value(key);
     if (!value.isString())
         return std::nullopt;
     return value.toString();
@@ -23,26 +59,14 @@ std::optional<WorkbenchSnapshot> WorkbenchSnapshot::fromJson(const QJsonValue &v
     const QJsonObject object = value.toObject();
     WorkbenchSnapshot snapshot;
 
-    struct TextField
-    {
-        const char *key;
-        QString WorkbenchSnapshot::*member;
-    };
-    static constexpr TextField texts[] = {
-        {"productName", &WorkbenchSnapshot::productName}, {"title", &WorkbenchSnapshot::title},
-        {"subtitle", &WorkbenchSnapshot::subtitle},       {"pointsText", &WorkbenchSnapshot::pointsText},
-        {"proof", &WorkbenchSnapshot::proof},             {"category", &WorkbenchSnapshot::category},
-        {"linkGroup", &WorkbenchSnapshot::linkGroup},     {"compareMode", &WorkbenchSnapshot::compareMode},
-        {"canvasMode", &WorkbenchSnapshot::canvasMode},   {"productVideoUrl", &WorkbenchSnapshot::productVideoUrl},
-    };
-    for (const TextField &field : texts) {
+    for (const TextField &field : textFields) {
         std::optional<QString> text = stringMember(object, field.key);
         if (!text)
             return std::nullopt;
         snapshot.*field.member = std::move(*text);
     }
 
-    const QJsonValue uploaded = object.value(QLatin1String("uploaded"));
+    const QJsonValue uploaded = object.value(Key::uploaded);
     if (!uploaded.isArray())
         return std::nullopt;
     const QJsonArray photos = uploaded.toArray();
@@ -53,16 +77,16 @@ std::optional<WorkbenchSnapshot> WorkbenchSnapshot::fromJson(const QJsonValue &v
         snapshot.uploaded.append(photo.toString());
     }
 
-    const std::optional<int> refIndex = WorkbenchText::intFromJson(object.value(QLatin1String("refIndex")));
-    const std::optional<int> activeShot = WorkbenchText::intFromJson(object.value(QLatin1String("activeShot")));
-    const std::optional<double> sliderPct = WorkbenchText::finiteFromJson(object.value(QLatin1String("sliderPct")));
+    const std::optional<int> refIndex = WorkbenchText::intFromJson(object.value(Key::refIndex));
+    const std::optional<int> activeShot = WorkbenchText::intFromJson(object.value(Key::activeShot));
+    const std::optional<double> sliderPct = WorkbenchText::finiteFromJson(object.value(Key::sliderPct));
     if (!refIndex || !activeShot || !sliderPct)
         return std::nullopt;
     snapshot.refIndex = *refIndex;
     snapshot.activeShot = *activeShot;
     snapshot.sliderPct = *sliderPct;
 
-    const QJsonValue generated = object.value(QLatin1String("generated"));
+    const QJsonValue generated = object.value(Key::generated);
     if (!generated.isObject())
         return std::nullopt;
     const QJsonObject images = generated.toObject();
@@ -74,7 +98,7 @@ std::optional<WorkbenchSnapshot> WorkbenchSnapshot::fromJson(const QJsonValue &v
         snapshot.generated.insert(*shot, std::move(*image));
     }
 
-    const QJsonValue newShots = object.value(QLatin1String("newShots"));
+    const QJsonValue newShots = object.value(Key::newShots);
     if (!newShots.isArray())
         return std::nullopt;
     for (const QJsonValue &entry : newShots.toArray()) {
@@ -84,4 +108,40 @@ std::optional<WorkbenchSnapshot> WorkbenchSnapshot::fromJson(const QJsonValue &v
         snapshot.newShots.insert(*shot);
     }
     return snapshot;
+}
+
+void WorkbenchSnapshot::writeJson(DraftJsonWriter &json) const
+{
+    json.beginObject();
+    for (const TextField &field : textFields) {
+        json.key(field.key);
+        json.string(this->*field.member);
+    }
+    json.key(Key::uploaded);
+    json.beginArray();
+    for (const QString &photo : uploaded)
+        json.string(photo);
+    json.endArray();
+    json.key(Key::refIndex);
+    json.number(refIndex);
+    json.key(Key::generated);
+    json.beginObject();
+    for (auto it = generated.cbegin(); it != generated.cend(); ++it) {
+        json.key(QString::number(it.key()));
+        json.beginObject();
+        json.key(u"src");
+        json.string(it.value().src);
+        json.endObject();
+    }
+    json.endObject();
+    json.key(Key::newShots);
+    json.beginArray();
+    for (int shot : newShots)
+        json.number(shot);
+    json.endArray();
+    json.key(Key::activeShot);
+    json.number(activeShot);
+    json.key(Key::sliderPct);
+    json.number(sliderPct);
+    json.endObject();
 }

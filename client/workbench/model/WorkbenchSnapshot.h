@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+class DraftJsonWriter;
+
 // The saved main-image work of one product: sixteen fields mirroring the
 // workbench model's fields of the same names. Kept per product in the model's
 // snapshot map and in the draft file, where each field is a member of the same
@@ -36,4 +38,6 @@ struct WorkbenchSnapshot
     // inside int (fractions are cut toward zero); "generated" member names must
     // be decimal integers. Anything else gives nothing.
     static std::optional<WorkbenchSnapshot> fromJson(const QJsonValue &value);
+    // The snapshot as a JSON object of the same sixteen members.
+    void writeJson(DraftJsonWriter &json) const;
 };
