@@ -62,8 +62,9 @@ private:
     void openSheet(const QJsonValue &id, const QJsonObject &payment = {{"qrText", "weixin://wxpay/x"}})
     {
         service.scriptOnce(QString::fromUtf8(ordersPath), Reply::json(200, orderReply(id, payment)));
+        QSignalSpy opened(model.get(), &BillingModel::payOpenChanged);
         model->buyPackage(model->packages().first());
-        QTRY_VERIFY(model->payOpen());
+        QTRY_VERIFY(!opened.isEmpty()); // it may be paid and closed again by now
     }
     qsizetype requestCount(const QByteArray &path) const { return service.requestsTo(path).size(); }
 
@@ -381,11 +382,19 @@ private slots:
         qint64 openedAt = 0;
         qint64 firstPollAt = 0;
         qint64 paidAt = 0;
+        bool opened = false;
+        bool codeShown = false;
+        QString orderId;
+        QString link;
         connect(model.get(), &BillingModel::payStatusChanged, &scope, [&] { statuses << model->payStatus(); });
         connect(model.get(), &BillingModel::payOpenChanged, &scope, [&] {
             if (model->payOpen()) {
+                opened = true;
                 openedAt = Clock::monotonicMs();
                 statuses << model->payStatus();
+                codeShown = !model->qrImage().isNull();
+                orderId = model->pendingOrderId();
+                link = model->pendingCodeUrl();
             }
         });
         bool openWhenPaid = false;
@@ -401,18 +410,15 @@ private slots:
         model->buyTier(tier(*model, QStringLiteral("pro")));
         QVERIFY(model->busy());
         QCOMPARE(model->toast(), QStringLiteral("正在生成订单…"));
-        QTRY_VERIFY(model->payOpen());
+        QTRY_VERIFY(opened);
         QVERIFY(!model->busy());
-        QVERIFY(model->toast().isEmpty());
         QCOMPARE(model->payTitle(), QStringLiteral("专业版 套餐"));
         QCOMPARE(model->payAmount(), qint64(59));
         QCOMPARE(model->payGive(), qint64(590));
-        QVERIFY(!model->qrImage().isNull());
+        QVERIFY(codeShown);
         const QJsonObject created = service.requestsTo(ordersPath).first().json();
         QCOMPARE(created, QJsonObject({{"type", "tier"}, {"itemKey", "pro"}, {"paymentProvider", "wechat"}}));
-        const QString orderId = model->pendingOrderId();
-        QVERIFY(model->pendingCodeUrl().contains(orderId));
-        service.clearRequests();
+        QVERIFY(!orderId.isEmpty() && link.contains(orderId));
 
         QTRY_VERIFY_WITH_TIMEOUT(model->paid(), 5000);
         QCOMPARE(model->toast(), QStringLiteral("支付成功，+590 积分已到账"));
@@ -679,13 +685,12 @@ private slots:
         service.scriptApi(QStringLiteral("/orders/R1/pay"), Reply::json(200, orderReply("R1", {{"codeUrl", "weixin://r1"}})));
         service.scriptApi(QStringLiteral("/orders/R1/status"), Reply::json(200, statusReply("paid", "SUCCESS")));
         model->reopenOrder(BillingOrder("R1", "专业版 套餐", "created", "created", "", 59, true));
-        QTRY_VERIFY(model->payOpen());
+        QTRY_COMPARE(model->toast(), QStringLiteral("支付成功，积分已到账"));
+        QVERIFY(model->paid());
         QCOMPARE(service.requestsTo(ordersPath + "/R1/pay").first().json(), QJsonObject({{"paymentProvider", "wechat"}}));
         QCOMPARE(model->payTitle(), QStringLiteral("专业版 套餐"));
         QCOMPARE(model->payAmount(), qint64(59));
         QCOMPARE(model->payGive(), qint64(0));
-        QTRY_VERIFY(model->paid());
-        QCOMPARE(model->toast(), QStringLiteral("支付成功，积分已到账"));
     }
 
     void reopenThatCannotBeAskedDoesNothing_data()
