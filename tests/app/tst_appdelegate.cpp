@@ -400,8 +400,10 @@ private slots:
         QTRY_VERIFY(window->isVisible());
         shell.delegate->menuAction(QStringLiteral("最小化"))->trigger();
         QVERIFY(window->isMinimized());
-        shell.delegate->showMainWindow();
+        // Launching the client again shows the window, de-minimised.
+        shell.delegate->applicationShouldHandleReopen();
         QTRY_VERIFY(!window->isMinimized());
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_reopen"));
     }
 
     void editItemsReachTheFocusedField()

@@ -3,6 +3,7 @@
 
 #include "app/ClientLog.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
@@ -20,6 +21,40 @@ QString draftPath()
 bool logHas(const QString &event)
 {
     return TestSupport::logEvents().contains(event);
+}
+
+// Every file under HOME with its bytes, the client log aside.
+QMap<QString, QByteArray> homeFiles()
+{
+    QMap<QString, QByteArray> files;
+    const QString log = QFileInfo(*maveloLogFilePath()).absoluteFilePath();
+    QDirIterator it(TestSupport::homePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QFileInfo(it.next()).absoluteFilePath();
+        QFile file(path);
+        if (path != log && file.open(QIODevice::ReadOnly))
+            files.insert(path, file.readAll());
+    }
+    return files;
+}
+
+QByteArray logBytes()
+{
+    QFile file(*maveloLogFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The real client with leak checks off (tasks still waiting when it is
+// stopped are not freed by design); without a session bus when asked.
+void prepareClient(QProcess &client, bool withoutBus)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    if (withoutBus)
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+    client.setProcessEnvironment(environment);
+    client.setProgram(QStringLiteral(MAVELO_CLIENT_BINARY));
 }
 
 }
@@ -124,6 +159,72 @@ private slots:
         QCOMPARE(client.exitStatus(), QProcess::NormalExit);
         QCOMPARE(client.exitCode(), 0);
         QVERIFY(QFile::exists(draftPath()));
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
+    }
+
+    // A second launch hands over to the running client, which shows its
+    // window again, and ends at once with status 0, having written nothing.
+    // When the running client does not answer, the second one says so and
+    // ends with an error, still writing nothing. Over the session bus, and
+    // over a local socket where no bus runs.
+    void secondLaunchHandsOver_data()
+    {
+        QTest::addColumn<bool>("withoutBus");
+        QTest::addColumn<bool>("firstHangs");
+        QTest::newRow("session bus") << false << false;
+        QTest::newRow("local socket") << true << false;
+        QTest::newRow("session bus, first client stopped") << false << true;
+        QTest::newRow("local socket, first client stopped") << true << true;
+    }
+
+    void secondLaunchHandsOver()
+    {
+        QFETCH(bool, withoutBus);
+        QFETCH(bool, firstHangs);
+        QDir().mkpath(TestSupport::clientFolderPath());
+        QFile draft(draftPath());
+        QVERIFY(draft.open(QIODevice::WriteOnly));
+        draft.write(R"({"productList":[]})");
+        draft.close();
+
+        QProcess first;
+        prepareClient(first, withoutBus);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start();
+        QVERIFY(first.waitForStarted());
+        // Past the launch's own writes: the sign-in page and the update check.
+        QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("native_show_login")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::logEvents().filter(QStringLiteral("update_check_")).size() >= 2, 30000);
+        if (firstHangs)
+            ::kill(pid_t(first.processId()), SIGSTOP);
+        const QMap<QString, QByteArray> filesBefore = homeFiles();
+        const QByteArray logBefore = logBytes();
+
+        QProcess second;
+        prepareClient(second, withoutBus);
+        second.start();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromUtf8(second.readAllStandardError());
+        if (firstHangs) {
+            QCOMPARE(second.exitCode(), 1);
+            QVERIFY2(errors.contains(QStringLiteral("already running")), qPrintable(errors));
+            QCOMPARE(logBytes(), logBefore);
+            ::kill(pid_t(first.processId()), SIGCONT);
+        } else {
+            QCOMPARE(second.exitCode(), 0);
+            // The running client took the launch: its window is shown again.
+            QTRY_COMPARE_WITH_TIMEOUT(TestSupport::logEvents().last(), QStringLiteral("app_reopen"), 10000);
+            const QByteArray logAfter = logBytes();
+            QVERIFY(logAfter.startsWith(logBefore));
+            QCOMPARE(logAfter.mid(logBefore.size()).count('\n'), 1);
+        }
+        QCOMPARE(homeFiles(), filesBefore);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
     }
 

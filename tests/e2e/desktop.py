@@ -308,6 +308,12 @@ class Desktop:
         # xwininfo lists the children top first.
         return list(reversed(ids))
 
+    def window_property(self, window, name):
+        """An X property of a window as xprop prints it ("" when not set)."""
+        out = subprocess.run(["xprop", "-id", str(window), "-notype", name], env=dict(os.environ, DISPLAY=self.display),
+                             capture_output=True, text=True).stdout.strip()
+        return "" if "not found" in out or "no such atom" in out else out
+
     def focused_window(self):
         return int(self.xdotool("getwindowfocus", "-f").strip())
 

@@ -9,11 +9,13 @@ MAVELO_E2E_SHOTS (default: build/test/e2e-shots).
 
 import os
 import stat
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PHONE = "13800138000"
 CODE = "123456"  # the stand-in's SMS code for every number
 
@@ -35,6 +37,14 @@ def billing_positions(width):
     return {"backButton": (width - 58, 28)}
 
 
+def desktop_entry(key):
+    with open(os.path.join(ROOT, "desktop", "cn.mavelo.MaveloAI.desktop"), encoding="utf-8") as entry:
+        for line in entry:
+            if line.startswith(key + "="):
+                return line.strip().split("=", 1)[1]
+    return None
+
+
 def launch_shows_sign_in(d):
     d.start()
     d.wait_log("native_show_login")
@@ -43,6 +53,10 @@ def launch_shows_sign_in(d):
     _, x, y, w, h = window
     check(abs((x + w / 2) - Desktop.SCREEN[0] / 2) <= 1 and abs((y + h / 2) - Desktop.SCREEN[1] / 2) <= 1,
           "window not centred: %r" % (window,))
+    # Task bars group the window with the desktop entry, and show its icon.
+    wm_class = d.window_property(window[0], "WM_CLASS")
+    check(wm_class.endswith('"%s"' % desktop_entry("StartupWMClass")), "window class: " + wm_class)
+    check(d.window_property(window[0], "_NET_WM_ICON"), "the window has no icon")
 
 
 def first_run_notice_has_focus(d):
@@ -105,6 +119,17 @@ def sign_out_with_keys(d):
     d.shot("05-signed-out")
 
 
+def second_launch_hands_over(d):
+    # Launching the client again shows the running one's window; the second
+    # process ends at once.
+    second = subprocess.run([d.client_binary], env=d.client_environment(), capture_output=True, text=True,
+                            timeout=60)
+    check(second.returncode == 0, "the second launch ended with %s: %s" % (second.returncode, second.stderr))
+    d.wait_log("app_reopen")
+    check(len(d.client_windows()) == 1, "more than one window after the second launch")
+    d.wait_window_size("login")
+
+
 def log_order_and_quit(d):
     expected = ["native_show_login", "native_login_ok mode=login tab=code", "native_workbench_show",
                 "native_billing_show", "native_workbench_show", "native_show_login", "native_logout"]
@@ -123,6 +148,7 @@ STEPS = [
     workbench_is_shown,
     billing_and_back,
     sign_out_with_keys,
+    second_launch_hands_over,
     log_order_and_quit,
 ]
 
