@@ -46,7 +46,8 @@ Item {
         implicitHeight: 34
         implicitWidth: label.implicitWidth + 2 * sidePadding
         padding: 0
-        opacity: enabled ? 1 : 0.45
+        // Dimmed while disabled, but not under the payment sheet's backdrop.
+        opacity: enabled || root.m.payOpen ? 1 : 0.45
         background: Rectangle {
             radius: plain.radius
             color: plain.fillColor
@@ -176,6 +177,9 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Under the payment sheet nothing of the page can be reached, by
+        // mouse or by keyboard.
+        enabled: !root.m.payOpen
 
         // ---- Header bar ---------------------------------------------------
         RowLayout {

@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(text(QStringLiteral("toastText")), QStringLiteral("正在生成订单…"));
         grab(QStringLiteral("busy"));
         QTRY_VERIFY(model()->payOpen());
-        QVERIFY(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-100")))->isEnabled());
+        QVERIFY(!model()->busy());
         QCOMPARE(service.requestsTo("/mavelo-api/orders").first().json().value("itemKey").toString(),
                  QStringLiteral("pkg-100"));
     }
@@ -311,9 +311,10 @@ private slots:
                 QVERIFY2(p == 0 || p == 0xffffff, qPrintable(QString::number(p, 16)));
             }
         }
-        // The backdrop over the back button takes the click.
+        // The backdrop over the back button takes the click; no key reaches it either.
         click(item(QStringLiteral("backButton")));
         QCOMPARE(closeSpy.count(), 0);
+        QVERIFY(!item(QStringLiteral("backButton"))->isEnabled());
         QVERIFY(model()->payOpen());
 
         BillingFixture::FakeDesktop desktop;
@@ -335,6 +336,7 @@ private slots:
         QTRY_VERIFY(!model()->payOpen());
         settle();
         QVERIFY(!shown(QStringLiteral("payOverlay")));
+        QVERIFY(item(QStringLiteral("backButton"))->isEnabled());
         QVERIFY(BillingFixture::decodeQr(paidPicture).isEmpty());
         QCOMPARE(model()->toast(), QStringLiteral("支付成功，+590 积分已到账"));
     }
