@@ -19,6 +19,7 @@ Popup {
     height: 540
     padding: 0
     modal: true
+    focus: true
     dim: true
     closePolicy: Popup.CloseOnEscape
     visible: m.productListOpen

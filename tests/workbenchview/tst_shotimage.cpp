@@ -1,0 +1,193 @@
+#include "TestSupport.h"
+
+#include "StandInService.h"
+#include "service/AuthStore.h"
+#include "workbench/view/ShotPicture.h"
+
+#include <QBuffer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+// The image view of the workbench: which sources draw, how a picture is
+// fitted, the bounds on decoding, and http(s) loading without a token.
+class TestShotImage : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    QQmlEngine engine;
+
+    static QByteArray encoded(const QImage &image, const char *format)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    }
+    static QImage filled(int w, int h, QColor color = Qt::red)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(color);
+        return image;
+    }
+    static QString dataUrl(const QByteArray &bytes, const char *type = "image/png")
+    {
+        return QStringLiteral("data:%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
+    }
+
+    // A ShotImage of the given size in a window of its own.
+    struct Shown
+    {
+        std::unique_ptr<QQuickWindow> window;
+        QQuickItem *item = nullptr;
+        QObject *picture() const { return item->findChild<ShotPicture *>(); }
+    };
+    Shown show(const QString &src, QSizeF size)
+    {
+        Shown shown;
+        shown.window = std::make_unique<QQuickWindow>();
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Mavelo/ShotImage.qml")));
+        shown.item = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"src", src}}));
+        if (!shown.item) {
+            qWarning() << component.errors();
+            return shown;
+        }
+        shown.item->setParentItem(shown.window->contentItem());
+        shown.item->setSize(size);
+        QQmlEngine::setObjectOwnership(shown.item, QQmlEngine::CppOwnership);
+        shown.item->setParent(shown.window.get());
+        return shown;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+    }
+
+    void sourcesThatDraw_data()
+    {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<QRectF>("painted"); // empty: nothing drawn
+
+        const QByteArray wide = encoded(filled(400, 200), "PNG");
+        const QString good = dataUrl(wide);
+        QString broken = good;
+        broken.insert(good.indexOf(u',') + 20, u'\n');
+
+        QTest::newRow("png fitted in 40x40") << good << QRectF(0, 10, 40, 20);
+        QTest::newRow("jpeg type named webp") << dataUrl(encoded(filled(100, 200), "JPEG"), "image/webp")
+                                              << QRectF(10, 0, 20, 40);
+        QTest::newRow("line break in base64") << broken << QRectF();
+        QTest::newRow("no comma") << QStringLiteral("data:image/png;base64") << QRectF();
+        QTest::newRow("text media type") << dataUrl(wide, "text/plain") << QRectF();
+        QTest::newRow("svg markup") << QStringLiteral("data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg'/>")
+                                    << QRectF();
+        QTest::newRow("bytes no image") << dataUrl("not a picture") << QRectF();
+        QTest::newRow("empty") << QString() << QRectF();
+        QTest::newRow("file path") << QStringLiteral("/tmp/x.png") << QRectF();
+        QTest::newRow("protocol-relative") << QStringLiteral("//127.0.0.1/x.png") << QRectF();
+        QTest::newRow("capital scheme") << QStringLiteral("HTTP://127.0.0.1/x.png") << QRectF();
+        QTest::newRow("30000 wide png is not decoded") << dataUrl(encoded(filled(30000, 4), "PNG")) << QRectF();
+        QTest::newRow("9000 wide jpeg decodes scaled") << dataUrl(encoded(filled(9000, 90), "JPEG"), "image/jpeg")
+                                                       << QRectF(0, 19.8, 40, 0.4);
+    }
+
+    void sourcesThatDraw()
+    {
+        QFETCH(QString, src);
+        QFETCH(QRectF, painted);
+        Shown shown = show(src, QSizeF(40, 40));
+        QVERIFY(shown.item);
+        QObject *picture = shown.picture();
+        QCOMPARE(picture->property("hasPicture").toBool(), !painted.isEmpty());
+        QCOMPARE(picture->property("loading").toBool(), false);
+        const QRectF actual = picture->property("paintedRect").toRectF();
+        QVERIFY2(qAbs(actual.x() - painted.x()) < 0.5 && qAbs(actual.y() - painted.y()) < 0.5
+                     && qAbs(actual.width() - painted.width()) < 0.5 && qAbs(actual.height() - painted.height()) < 0.5,
+                 qPrintable(QDebug::toString(actual)));
+    }
+
+    void decodedOnceAndKeptBounded()
+    {
+        const QString src = dataUrl(encoded(filled(3000, 1500), "PNG"));
+        const QImage first = ShotPicture::decode(src);
+        const QImage second = ShotPicture::decode(QString(src.constData(), src.size())); // an equal, separate text
+        QCOMPARE(first.size(), QSize(2048, 1024));
+        QCOMPARE(second.cacheKey(), first.cacheKey());
+    }
+
+    void linksLoadWithoutToken_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<bool>("shows");
+
+        QTest::newRow("picture") << QStringLiteral("/pics/a.png")
+                                 << StandInService::Reply::file(encoded(filled(60, 30), "PNG"), "image/png") << true;
+        QTest::newRow("error page") << QStringLiteral("/pics/missing.png")
+                                    << StandInService::Reply::raw(404, "<html>not found</html>", "text/html") << false;
+        QTest::newRow("bytes no image") << QStringLiteral("/pics/b.png")
+                                        << StandInService::Reply::raw(200, "hello", "image/png") << false;
+    }
+
+    void linksLoadWithoutToken()
+    {
+        QFETCH(QString, path);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(bool, shows);
+        // A signed-in session must not reach picture hosts.
+        AuthStore().write(QStringLiteral("SECRET-TOKEN"), QStringLiteral("2099-01-01T00:00:00Z"));
+        service.script(path, reply);
+        service.clearRequests();
+
+        Shown shown = show(service.url(path), QSizeF(40, 40));
+        QObject *picture = shown.picture();
+        QVERIFY(picture->property("loading").toBool());
+        QTRY_COMPARE(service.requestsTo(path.toUtf8()).size(), 1);
+        if (shows) {
+            QTRY_VERIFY(picture->property("hasPicture").toBool());
+            QCOMPARE(picture->property("loading").toBool(), false);
+            QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 10, 40, 20));
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(picture->property("loading").toBool(), true); // the spinner stays
+            QCOMPARE(picture->property("hasPicture").toBool(), false);
+        }
+        const StandInService::Request request = service.requestsTo(path.toUtf8()).first();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QVERIFY(!request.hasHeader("authorization"));
+        QVERIFY(!request.body.size());
+    }
+
+    void changedSourceDropsTheOldLoad()
+    {
+        service.script(QStringLiteral("/pics/slow.png"),
+                       [&] {
+                           auto r = StandInService::Reply::file(encoded(filled(10, 10), "PNG"), "image/png");
+                           r.delayMs = 300;
+                           return r;
+                       }());
+        Shown shown = show(service.url(QStringLiteral("/pics/slow.png")), QSizeF(40, 40));
+        QObject *picture = shown.picture();
+        const QString local = dataUrl(encoded(filled(40, 10, Qt::blue), "PNG"));
+        shown.item->setProperty("src", local);
+        QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
+        QTest::qWait(500);
+        QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
+        // Gone while loading: nothing is left to call back into.
+        shown.item->setProperty("src", service.url(QStringLiteral("/pics/slow.png")));
+        shown.window.reset();
+        QTest::qWait(400);
+    }
+};
+
+MAVELO_TEST_MAIN(TestShotImage)
+#include "tst_shotimage.moc"

@@ -1,0 +1,531 @@
+#include "TestSupport.h"
+
+#include "StandInService.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSignalSpy>
+
+#include <memory>
+
+// The workbench page offscreen, over a model set directly: the frame's
+// geometry, the top bar, the toast, the product list sheet, the rail and its
+// member card, tool switching, the main canvas and the curtain. With
+// MAVELO_GRAB_DIR set, named states are also saved as PNGs to look at.
+class TestWorkbenchView : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    QQmlEngine engine;
+    std::unique_ptr<WorkbenchModel> model;
+    std::unique_ptr<QQuickWidget> view;
+
+    QQuickItem *root() const { return view->rootObject(); }
+    // Searched in the visual tree: delegates of repeaters and popups are not QObject children of the page.
+    static QQuickItem *findIn(QQuickItem *parent, const QString &name)
+    {
+        for (QQuickItem *child : parent->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickItem *top = view->quickWindow()->contentItem();
+        while (top->parentItem())
+            top = top->parentItem();
+        QQuickItem *found = findIn(top, name);
+        if (!found)
+            qWarning("no item named %s", qPrintable(name));
+        return found;
+    }
+    QList<QQuickItem *> allNamed(QQuickItem *parent, const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : parent->childItems()) {
+            if (child->objectName() == name)
+                found << child;
+            found << allNamed(child, name);
+        }
+        return found;
+    }
+    // A closed popup takes its content out of the window.
+    bool sheetShown() const
+    {
+        QQuickItem *top = view->quickWindow()->contentItem();
+        while (top->parentItem())
+            top = top->parentItem();
+        QQuickItem *sheet = findIn(top, QStringLiteral("productListSheet"));
+        return sheet && sheet->isVisible();
+    }
+    QString text(const QString &name) const { return item(name)->property("text").toString(); }
+    QRectF sceneRect(const QString &name) const
+    {
+        QQuickItem *it = item(name);
+        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+    void settle()
+    {
+        QTest::qWait(5);
+        (void)view->grabFramebuffer();
+    }
+    void clickAt(QPointF point)
+    {
+        settle();
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, point.toPoint());
+        QTest::qWait(10);
+    }
+    void click(const QString &name) { clickAt(sceneRect(name).center()); }
+    void grab(const QString &state)
+    {
+        settle();
+        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
+        if (!dir.isEmpty())
+            view->grabFramebuffer().save(dir + QStringLiteral("/workbench-") + state + QStringLiteral(".png"));
+    }
+
+    void showPage(QSize size = QSize(1400, 900))
+    {
+        view = std::make_unique<QQuickWidget>(&engine, nullptr);
+        view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        const QUrl source(QStringLiteral("qrc:/Mavelo/WorkbenchView.qml"));
+        auto *component = new QQmlComponent(&engine, source, QQmlComponent::PreferSynchronous, view.get());
+        QVERIFY2(component->isReady(), qPrintable(component->errorString()));
+        QObject *page = component->createWithInitialProperties({{"m", QVariant::fromValue(model.get())}});
+        QVERIFY2(page, qPrintable(component->errorString()));
+        view->setContent(source, component, page);
+        view->resize(size);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        settle();
+    }
+
+    static QString picture(int w, int h, QColor color)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    }
+
+    // An item made from a QML snippet over the test's model (as `m`), in a page of its own.
+    QQuickItem *standalone(const QByteArray &qml)
+    {
+        view = std::make_unique<QQuickWidget>(&engine, nullptr);
+        auto *component = new QQmlComponent(&engine, view.get());
+        // Placed beside the page's files, so their types resolve as they do for the page.
+        component->setData("import QtQuick\nimport Mavelo\nItem { property WorkbenchModel m\n" + qml + "\n}",
+                           QUrl(QStringLiteral("qrc:/Mavelo/TestSnippet.qml")));
+        if (!component->isReady()) {
+            qWarning().noquote() << component->errorString();
+            return nullptr;
+        }
+        QObject *page = component->createWithInitialProperties({{"m", QVariant::fromValue(model.get())}});
+        if (!page) {
+            qWarning().noquote() << component->errorString();
+            return nullptr;
+        }
+        view->setContent(QUrl(), component, page);
+        view->resize(1200, 800);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+        settle();
+        return root()->childItems().value(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+    }
+    void init() { model = std::make_unique<WorkbenchModel>(); }
+    void cleanup()
+    {
+        view.reset();
+        model.reset();
+    }
+
+    void frameKeepsRailAndRightColumnWidths()
+    {
+        showPage();
+        QCOMPARE(sceneRect(QStringLiteral("topBar")).height(), 52.0);
+        QCOMPARE(sceneRect(QStringLiteral("leftRail")).width(), 190.0);
+        QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
+        const qreal centre = sceneRect(QStringLiteral("centerColumn")).width();
+        QCOMPARE(centre, 1400.0 - 190 - 330 - 2);
+
+        view->resize(1800, 900);
+        settle();
+        QCOMPARE(sceneRect(QStringLiteral("topBar")).height(), 52.0);
+        QCOMPARE(sceneRect(QStringLiteral("leftRail")).width(), 190.0);
+        QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
+        QCOMPARE(sceneRect(QStringLiteral("centerColumn")).width(), centre + 400);
+        grab(QStringLiteral("fresh"));
+    }
+
+    void topBarPillTabsAndPreset()
+    {
+        showPage();
+        QSignalSpy billing(root(), SIGNAL(openBilling()));
+        QCOMPARE(text(QStringLiteral("pointsButton")), QStringLiteral("升级 / 充值"));
+        model->setTierName(QStringLiteral("专业版"));
+        model->setUserPoints(350);
+        QCOMPARE(text(QStringLiteral("pointsButton")), QStringLiteral("专业版 · 350 积分"));
+        click(QStringLiteral("pointsButton"));
+        QCOMPARE(billing.size(), 1);
+
+        click(QStringLiteral("tab:tiktok"));
+        QCOMPARE(model->platform(), QStringLiteral("tiktok"));
+        QVERIFY(item(QStringLiteral("tab:tiktok"))->property("checked").toBool());
+        QVERIFY(!item(QStringLiteral("tab:taobao"))->property("checked").toBool());
+
+        QCOMPARE(text(QStringLiteral("presetButton")), QStringLiteral("✓ Lunebo 预设"));
+        click(QStringLiteral("presetButton"));
+        QCOMPARE(text(QStringLiteral("presetButton")), QStringLiteral("套用 Lunebo"));
+        click(QStringLiteral("presetButton"));
+        QCOMPARE(text(QStringLiteral("presetButton")), QStringLiteral("✓ Lunebo 预设"));
+    }
+
+    void toastStandsAboveTheBottomWhileSet()
+    {
+        showPage();
+        QVERIFY(!item(QStringLiteral("toast"))->isVisible());
+        model->setToast(QStringLiteral("请先登录卖家账号"));
+        settle();
+        QVERIFY(item(QStringLiteral("toast"))->isVisible());
+        const QRectF capsule = sceneRect(QStringLiteral("toast"));
+        QCOMPARE(capsule.bottom(), 900.0 - 24);
+        QCOMPARE(capsule.center().x(), 700.0);
+        grab(QStringLiteral("toast"));
+
+        model->setToast(QString(200, QChar(u'长')));
+        settle();
+        QVERIFY(sceneRect(QStringLiteral("toast")).width() < 1400);
+        QVERIFY(sceneRect(QStringLiteral("toast")).height() > capsule.height()); // wraps, not cut
+
+        model->setToast(QString());
+        settle();
+        QVERIFY(!item(QStringLiteral("toast"))->isVisible());
+    }
+
+    void productSheetListsMarksAndLoads()
+    {
+        model->setProductList({
+            ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(), QStringLiteral("39.9"),
+                       QString(), QString(), QStringLiteral("店A")},
+            ProductRow{QStringLiteral("2"), QString(), QString(), QString(), QString(), QStringLiteral("120"), QString(),
+                       QStringLiteral("店B")},
+            // Outside text is shown as it is: no markup, no request for the picture it names.
+            ProductRow{QStringLiteral("3"),
+                       QStringLiteral("<b>x</b><img src=\"%1\">").arg(service.url(QStringLiteral("/sneaky.png"))),
+                       QString(), QString(), QString(), QString(), QString(), QString()},
+        });
+        model->setCurrentOfferId(QStringLiteral("1"));
+        model->setProductListOpen(true);
+        showPage();
+        QTRY_VERIFY(sheetShown());
+        QCOMPARE(text(QStringLiteral("sheetHeading")), QStringLiteral("选品表 · 3 个商品"));
+
+        QQuickItem *first = item(QStringLiteral("productRow:1"));
+        QCOMPARE(first->property("factsText").toString(), QStringLiteral("¥39.9 · 店A"));
+        QVERIFY(first->property("current").toBool());
+        QQuickItem *second = item(QStringLiteral("productRow:2"));
+        QCOMPARE(second->property("text").toString(), QStringLiteral("未命名商品"));
+        QCOMPARE(second->property("factsText").toString(), QStringLiteral("销量 120 · 店B"));
+        QVERIFY(!second->property("current").toBool());
+        QQuickItem *third = item(QStringLiteral("productRow:3"));
+        QVERIFY(third->property("text").toString().startsWith(QStringLiteral("<b>x</b><img")));
+        grab(QStringLiteral("product-list"));
+        QVERIFY(service.requestsTo("/sneaky.png").isEmpty());
+
+        // While a collection runs a click changes nothing and the sheet stays.
+        model->setCollecting(true);
+        click(QStringLiteral("productRow:2"));
+        QVERIFY(model->productListOpen());
+        QCOMPARE(model->currentOfferId(), QStringLiteral("1"));
+        model->setCollecting(false);
+
+        // The open product: the sheet closes, nothing else changes.
+        click(QStringLiteral("productRow:1"));
+        QVERIFY(!model->productListOpen());
+        QTRY_VERIFY(!sheetShown());
+        QCOMPARE(model->currentOfferId(), QStringLiteral("1"));
+
+        // Opened again: "完成" closes it, and so does Escape.
+        model->setProductListOpen(true);
+        QTRY_VERIFY(sheetShown());
+        click(QStringLiteral("sheetDone"));
+        QVERIFY(!model->productListOpen());
+        model->setProductListOpen(true);
+        QTRY_VERIFY(sheetShown());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!model->productListOpen());
+    }
+
+    void productStack_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("refIndex");
+        QTest::addColumn<QVariantList>("order");
+
+        QTest::newRow("none") << 0 << 0 << QVariantList();
+        QTest::newRow("one") << 1 << 0 << QVariantList{0};
+        QTest::newRow("five, reference 3") << 5 << 3 << QVariantList{3, 0, 1};
+        QTest::newRow("two, reference 1") << 2 << 1 << QVariantList{1, 0};
+        QTest::newRow("reference past the end") << 4 << 9 << QVariantList{3, 0, 1};
+        QTest::newRow("negative reference") << 3 << -2 << QVariantList{0, 1, 2};
+    }
+
+    void productStack()
+    {
+        QFETCH(int, photos);
+        QFETCH(int, refIndex);
+        QFETCH(QVariantList, order);
+        QStringList uploaded;
+        for (int i = 0; i < photos; ++i)
+            uploaded << picture(20, 20, QColor::fromHsv(i * 60, 200, 220));
+        model->setUploaded(uploaded);
+        model->setRefIndex(refIndex);
+        showPage();
+        QCOMPARE(item(QStringLiteral("productStack"))->property("order").toList(), order);
+        QCOMPARE(item(QStringLiteral("stackBadge"))->isVisible(), photos > 0);
+        QCOMPARE(item(QStringLiteral("stackPlaceholder"))->isVisible(), photos == 0);
+        QCOMPARE(item(QStringLiteral("stackBadge"))->property("count").toString(), QString::number(photos));
+        QCOMPARE(text(QStringLiteral("photoCount")), QStringLiteral("已备 %1 张素材").arg(photos));
+    }
+
+    void memberCard_data()
+    {
+        QTest::addColumn<QString>("tierKey");
+        QTest::addColumn<int>("quota");
+        QTest::addColumn<int>("used");
+        QTest::addColumn<bool>("usageShown");
+        QTest::addColumn<double>("fill"); // share of the bar
+        QTest::addColumn<QString>("button");
+
+        const QString upgrade = QStringLiteral("升级套餐 / 充值上新积分");
+        QTest::newRow("no grant") << QString() << 0 << 40 << false << 0.0 << upgrade;
+        QTest::newRow("a quarter") << QStringLiteral("pro") << 100 << 25 << true << 0.25 << upgrade;
+        QTest::newRow("over the grant") << QStringLiteral("pro") << 100 << 150 << true << 1.0 << upgrade;
+        QTest::newRow("negative use") << QStringLiteral("pro") << 100 << -5 << true << 0.0 << upgrade;
+        QTest::newRow("business") << QStringLiteral("business") << 0 << 0 << false << 0.0
+                                  << QStringLiteral("企业套餐已开启");
+    }
+
+    void memberCard()
+    {
+        QFETCH(QString, tierKey);
+        QFETCH(int, quota);
+        QFETCH(int, used);
+        model->setTierKey(tierKey);
+        model->setMonthQuota(quota);
+        model->setMonthUsed(used);
+        showPage();
+        QSignalSpy billing(root(), SIGNAL(openBilling()));
+        QSignalSpy updates(root(), SIGNAL(checkForUpdates()));
+        QCOMPARE(text(QStringLiteral("tierLabel")), QStringLiteral("会员 权益"));
+        QTEST(item(QStringLiteral("usageLine"))->isVisible(), "usageShown");
+        QTEST(item(QStringLiteral("usageBar"))->isVisible(), "usageShown");
+        if (item(QStringLiteral("usageBar"))->isVisible()) {
+            QCOMPARE(text(QStringLiteral("usageLine")), QStringLiteral("本月消耗 %1 / 赠送 %2").arg(used).arg(quota));
+            QFETCH(double, fill);
+            QCOMPARE(item(QStringLiteral("usageFill"))->width(), item(QStringLiteral("usageBar"))->width() * fill);
+        }
+        QTEST(text(QStringLiteral("memberButton")), "button");
+        click(QStringLiteral("memberButton"));
+        QCOMPARE(billing.size(), 1);
+        QCOMPARE(text(QStringLiteral("updateFooter")), QStringLiteral("v0.0.0 · 检查更新"));
+        click(QStringLiteral("updateFooter"));
+        QCOMPARE(updates.size(), 1);
+    }
+
+    void railPicksTools()
+    {
+        model->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六"));
+        model->setActiveType(QStringLiteral("zzz"));
+        showPage();
+        // A key outside the six: the main tool, and no row marked.
+        QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
+        for (const char *key : {"main", "sku", "detail", "video", "copy", "poster"})
+            QVERIFY(!item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool());
+        QCOMPARE(allNamed(root(), QStringLiteral("sellingPoint")).size(), 4);
+
+        click(QStringLiteral("nav:detail"));
+        QCOMPARE(model->activeType(), QStringLiteral("detail"));
+        QVERIFY(item(QStringLiteral("nav:detail"))->property("checked").toBool());
+        QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
+        QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
+        click(QStringLiteral("nav:main"));
+        QCOMPARE(model->activeType(), QStringLiteral("main"));
+        QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
+    }
+
+    void canvasCardSize_data()
+    {
+        QTest::addColumn<QSizeF>("area");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSizeF>("card");
+
+        QTest::newRow("1:1 in 1000x700") << QSizeF(1000, 700) << 1.0 << QSizeF(660, 660);
+        QTest::newRow("3:4 in 1000x700") << QSizeF(1000, 700) << 0.75 << QSizeF(495, 660);
+        QTest::newRow("1:1 in 140x90") << QSizeF(140, 90) << 1.0 << QSizeF(120, 120);
+        QTest::newRow("3:4 in 140x90") << QSizeF(140, 90) << 0.75 << QSizeF(90, 120);
+    }
+
+    void canvasCardSize()
+    {
+        QFETCH(QSizeF, area);
+        QFETCH(double, ratio);
+        QFETCH(QSizeF, card);
+        QQuickItem *canvas = standalone(QByteArrayLiteral("CanvasArea { objectName: \"area\"; m: parent.m; width: ")
+                                        + QByteArray::number(area.width()) + "; height: "
+                                        + QByteArray::number(area.height()) + "; ratio: " + QByteArray::number(ratio)
+                                        + " }");
+        QVERIFY(canvas);
+        QQuickItem *cardItem = item(QStringLiteral("area:card"));
+        QCOMPARE(QSizeF(cardItem->width(), cardItem->height()), card);
+        QCOMPARE(cardItem->x() + card.width() / 2, area.width() / 2);
+        QCOMPARE(cardItem->y() + card.height() / 2, area.height() / 2);
+    }
+
+    void canvasFollowsModeAndReference()
+    {
+        model->setUploaded({picture(300, 300, Qt::darkCyan), picture(300, 200, Qt::darkYellow),
+                            picture(200, 300, Qt::darkMagenta)});
+        model->setGenerated({{0, GenImage(picture(400, 400, QColor(240, 83, 27)))}});
+        showPage();
+        QVERIFY(item(QStringLiteral("refBar"))->isVisible());
+        QVERIFY(item(QStringLiteral("mainFramed"))->isVisible());
+        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->generatedSource(0));
+        grab(QStringLiteral("results"));
+
+        click(QStringLiteral("modeChooser:compare"));
+        QCOMPARE(model->canvasMode(), QStringLiteral("compare"));
+        QVERIFY(item(QStringLiteral("mainCurtain"))->isVisible());
+        QVERIFY(!item(QStringLiteral("mainFramed"))->isVisible());
+        grab(QStringLiteral("compare"));
+
+        click(QStringLiteral("refThumb:2"));
+        QCOMPARE(model->refIndex(), 2);
+        QCOMPARE(model->canvasMode(), QStringLiteral("material"));
+        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->uploaded().at(2));
+
+        click(QStringLiteral("ratioChooser:3:4"));
+        QCOMPARE(model->mainRatio(), QStringLiteral("3:4"));
+        const QRectF card = sceneRect(QStringLiteral("mainCanvas:card"));
+        QCOMPARE(card.width(), card.height() * 0.75);
+
+        // Nothing to show: the empty-state card.
+        model->setUploaded({});
+        model->setGenerated({});
+        model->setCanvasMode(QStringLiteral("result"));
+        settle();
+        QVERIFY(!item(QStringLiteral("refBar"))->isVisible());
+        QVERIFY(item(QStringLiteral("mainEmpty"))->isVisible());
+    }
+
+    void pillShowsProgressAndLetsDragsThrough()
+    {
+        model->setUploaded({picture(300, 300, Qt::darkCyan)});
+        model->setGenerated({{0, GenImage(picture(300, 300, QColor(240, 83, 27)))}});
+        model->setCanvasMode(QStringLiteral("compare"));
+        model->setGenerating(true);
+        model->setGenProgress(42.7);
+        showPage();
+        QQuickItem *pill = item(QStringLiteral("progressPill"));
+        QVERIFY(pill->isVisible());
+        QCOMPARE(pill->property("label").toString(), QStringLiteral("AI 生成中 42%"));
+        grab(QStringLiteral("generating"));
+
+        const QRectF pillRect = sceneRect(QStringLiteral("progressPill"));
+        const QRectF card = sceneRect(QStringLiteral("mainCurtain"));
+        const QRectF both = pillRect.intersected(card);
+        QVERIFY2(!both.isEmpty(), "the pill lies over the card at this size");
+        clickAt(both.center());
+        QCOMPARE(qRound(model->sliderPct()), qRound((both.center().x() - card.left()) / card.width() * 100));
+
+        model->setGenerating(false);
+        settle();
+        QVERIFY(!pill->isVisible());
+    }
+
+    void curtainDrags_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QList<double>>("path"); // pointer x positions: press, moves, release
+        QTest::addColumn<double>("pct");
+
+        QTest::newRow("click at 150 of 600") << 600.0 << QList<double>{150} << 25.0;
+        QTest::newRow("drag past the left edge") << 600.0 << QList<double>{300, 100, -40} << 0.0;
+        QTest::newRow("drag past the right edge") << 600.0 << QList<double>{300, 500, 700} << 100.0;
+        QTest::newRow("3:4 card, drag to 99") << 495.0 << QList<double>{200, 99} << 20.0;
+        QTest::newRow("no width") << 0.0 << QList<double>{0} << 50.0;
+    }
+
+    void curtainDrags()
+    {
+        QFETCH(double, width);
+        QFETCH(QList<double>, path);
+        QFETCH(double, pct);
+        QQuickItem *curtain = standalone(QByteArrayLiteral("Curtain { x: 100; y: 50; height: 600; width: ")
+                                         + QByteArray::number(width) + "; target: parent.m; field: \"sliderPct\" }");
+        QVERIFY(curtain);
+        const int y = 350;
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(100 + int(path.first()), y));
+        for (qsizetype i = 1; i < path.size(); ++i) {
+            for (int step = 1; step <= 4; ++step) {
+                const double x = path[i - 1] + (path[i] - path[i - 1]) * step / 4;
+                QTest::mouseMove(view.get(), QPoint(100 + int(x), y));
+            }
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(100 + int(path.last()), y));
+        QTest::qWait(10);
+        QVERIFY(std::isfinite(model->sliderPct()));
+        QCOMPARE(model->sliderPct(), pct);
+
+        // The position is part of the product's state in the draft.
+        model->saveDraftToDisk();
+        QFile draft(*WorkbenchModel::draftFilePath());
+        QVERIFY(draft.open(QIODevice::ReadOnly));
+        QVERIFY2(draft.readAll().contains(QByteArray("\"sliderPct\":") + QByteArray::number(pct)),
+                 "sliderPct saved");
+    }
+
+    void toolStates_data()
+    {
+        QTest::addColumn<QString>("tool");
+        for (const char *tool : {"sku", "detail", "video", "copy", "poster"})
+            QTest::newRow(tool) << QString::fromLatin1(tool);
+    }
+
+    void toolStates()
+    {
+        QFETCH(QString, tool);
+        model->setActiveType(tool);
+        showPage();
+        QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
+        QVERIFY(item(QStringLiteral("nav:") + tool)->property("checked").toBool());
+        QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
+        grab(QStringLiteral("tool-") + tool);
+    }
+};
+
+MAVELO_TEST_MAIN(TestWorkbenchView)
+#include "tst_workbenchview.moc"
