@@ -30,23 +30,14 @@ void WorkbenchModel::generatePoster()
 {
     if (m_generating)
         return;
-    if (!promptEngine().ready()) {
-        setToast(QStringLiteral("提示词引擎未就绪"));
-        return;
-    }
-    if (m_uploaded.isEmpty()) {
-        setToast(QStringLiteral("请先采集或上传商品素材"));
-        return;
-    }
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
+    if (const std::optional<QString> refusal = photoRunRefusal()) {
+        setToast(*refusal);
         return;
     }
     setGenerating(true);
     setToast(QString());
     startProgressRamp();
-    runPoster(token);
+    runPoster(m_store.token());
 }
 
 QCoro::Task<> WorkbenchModel::runPoster(QString token)
@@ -54,13 +45,10 @@ QCoro::Task<> WorkbenchModel::runPoster(QString token)
     const RunGuard guard(*this);
     const QVariantMap context = buildCtxRaw(QString(), QStringLiteral("活动海报"), true, posterCustomText(), false,
                                             QStringLiteral("3:4"), referenceName());
+    // An empty prompt (the scripts failed) is not sent: no points spent on it.
     const QString prompt = promptEngine().buildPrompt(context);
-    QString source;
-    QString failure;
-    if (prompt.isEmpty()) {
-        // The scripts failed: no request, no points spent.
-        failure = posterFailure;
-    } else {
+    ImageResult result{QString(), posterFailure};
+    if (!prompt.isEmpty()) {
         ImageRequest request;
         request.prompt = prompt;
         request.referenceImages = referenceImages();
@@ -70,31 +58,11 @@ QCoro::Task<> WorkbenchModel::runPoster(QString token)
         request.withText = true;
         const QJsonObject body = imagePayload(request);
         const BackendClient backend = m_backend;
-        try {
-            const QJsonObject reply = co_await backend.generateImage(body, token);
-            source = imageSrc(reply);
-            if (source.isEmpty())
-                failure = posterFailure;
-        } catch (...) {
-            failure = imageErrorText(std::current_exception(), posterFailure);
-        }
+        result = co_await requestImage(backend, body, token, posterFailure);
     }
 
-    if (!guard.alive())
+    if (!guard.alive() || !finishRampRun(guard, !result.ok(), result.failure))
         co_return;
-    stopProgressRamp();
-    setGenerating(false);
-    if (!guard.holds()) {
-        // Another product is open now: drop the result without a word.
-        setGenProgress(0);
-        co_return;
-    }
-    if (!failure.isNull()) {
-        setGenProgress(0);
-        setToast(failure);
-        co_return;
-    }
-    setGenProgress(100);
-    setPosterImage(source);
+    setPosterImage(result.source);
     setToast(QStringLiteral("活动海报已生成"));
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-const QString retryLater = QStringLiteral("生成失败，请稍后重试");
-const QString retryNow = QStringLiteral("生成失败，请重试");
-
 // The text of a reply member trimmed of spaces (line breaks stay); empty when
 // the member is no text.
 QString trimmedText(const QJsonValue &value)
@@ -48,50 +45,74 @@ QString WorkbenchModel::copyEnPrompt() const
 
 void WorkbenchModel::generateCopy()
 {
-    if (m_copyBusy || m_generating)
+    startCopy(false);
+}
+
+void WorkbenchModel::generateCopyEn()
+{
+    startCopy(true);
+}
+
+// The Chinese and the English copy have busy flags of their own; neither
+// starts while an image is being generated.
+void WorkbenchModel::startCopy(bool english)
+{
+    if ((english ? m_copyEnBusy : m_copyBusy) || m_generating)
         return;
     const QString token = m_store.token();
     if (token.isEmpty()) {
         setToast(QStringLiteral("请先登录卖家账号"));
         return;
     }
-    setCopyBusy(true);
-    setToast(QStringLiteral("AI 正在生成标题卖点…"));
-    runCopy(copyPrompt(), token);
+    if (english) {
+        setCopyEnBusy(true);
+        setToast(QStringLiteral("AI 正在生成英文文案…"));
+    } else {
+        setCopyBusy(true);
+        setToast(QStringLiteral("AI 正在生成标题卖点…"));
+    }
+    runCopy(english, english ? copyEnPrompt() : copyPrompt(), token);
 }
 
-QCoro::Task<> WorkbenchModel::runCopy(QString prompt, QString token)
+QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, QString token)
 {
     const RunGuard guard(*this);
     const BackendClient backend = m_backend;
     QString text;
+    bool failed = false;
     QString failure;
     try {
         text = co_await backend.aiText(prompt, token);
     } catch (...) {
-        failure = imageErrorText(std::current_exception(), retryLater);
+        failed = true;
+        failure = imageErrorText(std::current_exception(), QStringLiteral("生成失败，请稍后重试"));
     }
     if (!guard.alive())
         co_return;
-    setCopyBusy(false);
+    english ? setCopyEnBusy(false) : setCopyBusy(false);
     if (!guard.holds())
         co_return; // written for a product that is no longer open
-    if (!failure.isNull()) {
+    if (failed) {
         setToast(failure);
         co_return;
     }
     const std::optional<QJsonObject> reply = parseJSONObject(text);
     if (!reply) {
-        setToast(retryNow);
+        setToast(QStringLiteral("生成失败，请重试"));
         co_return;
     }
-    if (const QString value = trimmedText(reply->value(QLatin1String("searchTitle"))); !value.isEmpty())
+    english ? applyCopyEn(*reply) : applyCopy(*reply);
+}
+
+void WorkbenchModel::applyCopy(const QJsonObject &reply)
+{
+    if (const QString value = trimmedText(reply.value(QLatin1String("searchTitle"))); !value.isEmpty())
         setProductName(value);
-    if (const QString value = trimmedText(reply->value(QLatin1String("mainTitle"))); !value.isEmpty())
+    if (const QString value = trimmedText(reply.value(QLatin1String("mainTitle"))); !value.isEmpty())
         setTitle(value);
-    if (const QString value = trimmedText(reply->value(QLatin1String("subtitle"))); !value.isEmpty())
+    if (const QString value = trimmedText(reply.value(QLatin1String("subtitle"))); !value.isEmpty())
         setSubtitle(value);
-    const QJsonValue pointList = reply->value(QLatin1String("points"));
+    const QJsonValue pointList = reply.value(QLatin1String("points"));
     if (pointList.isArray()) {
         QStringList kept;
         for (const QJsonValue &item : pointList.toArray()) {
@@ -106,52 +127,15 @@ QCoro::Task<> WorkbenchModel::runCopy(QString prompt, QString token)
     saveDraftToDisk();
 }
 
-void WorkbenchModel::generateCopyEn()
+void WorkbenchModel::applyCopyEn(const QJsonObject &reply)
 {
-    if (m_copyEnBusy || m_generating)
-        return;
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
-        return;
-    }
-    setCopyEnBusy(true);
-    setToast(QStringLiteral("AI 正在生成英文文案…"));
-    runCopyEn(copyEnPrompt(), token);
-}
-
-QCoro::Task<> WorkbenchModel::runCopyEn(QString prompt, QString token)
-{
-    const RunGuard guard(*this);
-    const BackendClient backend = m_backend;
-    QString text;
-    QString failure;
-    try {
-        text = co_await backend.aiText(prompt, token);
-    } catch (...) {
-        failure = imageErrorText(std::current_exception(), retryLater);
-    }
-    if (!guard.alive())
-        co_return;
-    setCopyEnBusy(false);
-    if (!guard.holds())
-        co_return; // written for a product that is no longer open
-    if (!failure.isNull()) {
-        setToast(failure);
-        co_return;
-    }
-    const std::optional<QJsonObject> reply = parseJSONObject(text);
-    if (!reply) {
-        setToast(retryNow);
-        co_return;
-    }
     QStringList lines;
     for (const QLatin1String key : {QLatin1String("title"), QLatin1String("subtitle")}) {
-        const QJsonValue value = reply->value(key);
+        const QJsonValue value = reply.value(key);
         if (value.isString() && !value.toString().isEmpty())
             lines.append(value.toString());
     }
-    const QJsonValue bullets = reply->value(QLatin1String("bullets"));
+    const QJsonValue bullets = reply.value(QLatin1String("bullets"));
     if (bullets.isArray()) {
         for (const QJsonValue &item : bullets.toArray()) {
             if (item.isString() && !item.toString().isEmpty())

@@ -45,16 +45,13 @@ QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)
             reference = *data;
     }
 
-    QString source;
-    QString failure;
+    ImageResult result{QString(), skuFailure};
     if (guard.holds()) {
         const QVariantMap context = buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false, QString(),
                                                 false, QStringLiteral("1:1"), QStringLiteral("SKU规格图"));
+        // An empty prompt (the scripts failed) is not sent: no points spent on it.
         const QString prompt = promptEngine().buildPrompt(context);
-        if (prompt.isEmpty()) {
-            // The scripts failed: no request, no points spent.
-            failure = skuFailure;
-        } else {
+        if (!prompt.isEmpty()) {
             ImageRequest request;
             request.prompt = prompt;
             request.referenceImage = reference;
@@ -63,33 +60,13 @@ QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)
             request.outputType = QStringLiteral("sku");
             request.withText = false;
             const QJsonObject body = imagePayload(request);
-            try {
-                const QJsonObject reply = co_await backend.generateImage(body, token);
-                source = imageSrc(reply);
-                if (source.isEmpty())
-                    failure = skuFailure;
-            } catch (...) {
-                failure = imageErrorText(std::current_exception(), skuFailure);
-            }
+            result = co_await requestImage(backend, body, token, skuFailure);
         }
     }
 
-    if (!guard.alive())
+    if (!guard.alive() || !finishRampRun(guard, !result.ok(), result.failure))
         co_return;
-    stopProgressRamp();
-    setGenerating(false);
-    if (!guard.holds()) {
-        // Another product is open now: drop the result without a word.
-        setGenProgress(0);
-        co_return;
-    }
-    if (!failure.isNull()) {
-        setGenProgress(0);
-        setToast(failure);
-        co_return;
-    }
-    setGenProgress(100);
-    m_skuGenerated.insert(skuKey, GenImage(source));
+    m_skuGenerated.insert(skuKey, GenImage(result.source));
     emit skuGeneratedChanged();
     setSkuViewMode(QStringLiteral("compare"));
     setToast(QStringLiteral("白底 SKU 图已生成"));

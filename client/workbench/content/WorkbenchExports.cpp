@@ -98,14 +98,17 @@ QCoro::Task<> writePoster(QPointer<WorkbenchModel> model, BackendClient backend,
     DesktopServices::current().revealFile(path);
 }
 
-std::optional<QString> chooseExportFolder()
+// Asks for a folder and writes the items into a new folder of that name there.
+void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
+                       const QString &folderName, const QString &unit)
 {
     FileDialogs::FolderRequest request;
     request.acceptLabel = QStringLiteral("导出到此文件夹");
-    std::optional<QString> folder = FileDialogs::current().chooseFolder(request);
-    if (folder && folder->isEmpty())
-        folder.reset();
-    return folder;
+    const QPointer<WorkbenchModel> self(&model);
+    const std::optional<QString> chosen = FileDialogs::current().chooseFolder(request);
+    if (!self || !chosen || chosen->isEmpty())
+        return;
+    writeImageFolder(self, backend, QDir(*chosen).filePath(folderName), items, unit);
 }
 
 }
@@ -135,12 +138,7 @@ void WorkbenchModel::exportPackage()
         setToast(QStringLiteral("还没有已生成的主图，先生成再导出"));
         return;
     }
-    const QString folderName = QStringLiteral("映岚主图_") + exportNamePart(20);
-    const QPointer<WorkbenchModel> self(this);
-    const std::optional<QString> chosen = chooseExportFolder();
-    if (!self || !chosen)
-        return;
-    writeImageFolder(self, m_backend, QDir(*chosen).filePath(folderName), items, QStringLiteral(" 张主图"));
+    exportImageFolder(*this, m_backend, items, QStringLiteral("映岚主图_") + exportNamePart(20), QStringLiteral(" 张主图"));
 }
 
 void WorkbenchModel::exportSkuImages()
@@ -155,12 +153,8 @@ void WorkbenchModel::exportSkuImages()
         setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
         return;
     }
-    const QString folderName = QStringLiteral("SKU白底_") + exportNamePart(16);
-    const QPointer<WorkbenchModel> self(this);
-    const std::optional<QString> chosen = chooseExportFolder();
-    if (!self || !chosen)
-        return;
-    writeImageFolder(self, m_backend, QDir(*chosen).filePath(folderName), items, QStringLiteral(" 张 SKU 白底图"));
+    exportImageFolder(*this, m_backend, items, QStringLiteral("SKU白底_") + exportNamePart(16),
+                      QStringLiteral(" 张 SKU 白底图"));
 }
 
 void WorkbenchModel::exportPoster()

@@ -37,7 +37,7 @@ QCoro::Task<> WorkbenchModel::refreshAccount(QString token)
     const QPointer<WorkbenchModel> self(this);
     const BackendClient backend = m_backend;
     QJsonObject reply;
-    QString failure;
+    std::optional<QString> failure;
     try {
         reply = co_await backend.me(token);
     } catch (const BackendError &error) {
@@ -47,8 +47,8 @@ QCoro::Task<> WorkbenchModel::refreshAccount(QString token)
     } catch (...) {
         failure = QStringLiteral("未知错误");
     }
-    if (!failure.isNull()) {
-        maveloAppendLog(QStringLiteral("wb_me fail ") + maveloLogText(failure));
+    if (failure) {
+        maveloAppendLog(QStringLiteral("wb_me fail ") + maveloLogText(*failure));
         co_return;
     }
     if (!self)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "service/BackendClient.h"
+
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QCoroTask>
 
 // What one image generator puts into the image request body beyond the fields
 // every request copies from the model ("refStrength", "platform", "category",
@@ -25,3 +29,19 @@ struct ImageRequest
     int batchIndex = 1;
     int batchTotal = 1;
 };
+
+// The outcome of one image request: a non-empty `source` on success;
+// otherwise `failure` holds the toast (a BackendError's own message, which may
+// be empty, else the caller's fallback).
+struct ImageResult
+{
+    QString source;
+    QString failure;
+
+    bool ok() const { return !source.isEmpty(); }
+};
+
+// Sends one image request and reads the image out of the reply; a reply
+// without an image fails with `fallback`. Awaited on the main thread; needs no
+// model to outlive it.
+QCoro::Task<ImageResult> requestImage(BackendClient backend, QJsonObject body, QString token, QString fallback);

@@ -89,3 +89,17 @@ QString WorkbenchModel::imageErrorText(const std::exception_ptr &error, const QS
     }
     return fallback;
 }
+
+QCoro::Task<ImageResult> requestImage(BackendClient backend, QJsonObject body, QString token, QString fallback)
+{
+    ImageResult result;
+    try {
+        const QJsonObject reply = co_await backend.generateImage(body, token);
+        result.source = WorkbenchModel::imageSrc(reply);
+        if (result.source.isEmpty())
+            result.failure = fallback;
+    } catch (...) {
+        result.failure = WorkbenchModel::imageErrorText(std::current_exception(), fallback);
+    }
+    co_return result;
+}

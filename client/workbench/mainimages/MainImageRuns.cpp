@@ -57,6 +57,35 @@ void WorkbenchModel::stopProgressRamp()
     m_progressTimer = nullptr;
 }
 
+bool WorkbenchModel::finishRampRun(const RunGuard &guard, bool failed, const QString &failure)
+{
+    stopProgressRamp();
+    setGenerating(false);
+    if (!guard.holds()) {
+        // Another product is open now: the result is dropped without a word.
+        setGenProgress(0);
+        return false;
+    }
+    if (failed) {
+        setGenProgress(0);
+        setToast(failure);
+        return false;
+    }
+    setGenProgress(100);
+    return true;
+}
+
+std::optional<QString> WorkbenchModel::photoRunRefusal() const
+{
+    if (!promptEngine().ready())
+        return QStringLiteral("提示词引擎未就绪");
+    if (m_uploaded.isEmpty())
+        return QStringLiteral("请先采集或上传商品素材");
+    if (m_store.token().isEmpty())
+        return QStringLiteral("请先登录卖家账号");
+    return std::nullopt;
+}
+
 void WorkbenchModel::markQueue(int index, const QString &status)
 {
     for (GenQueueItem &item : m_genQueue) {
@@ -157,20 +186,8 @@ QCoro::Task<> WorkbenchModel::runOne(int target, QString token, QString anchor)
 {
     const RunGuard guard(*this);
     const bool ok = co_await genShot(target, 1, 1, token, anchor);
-    if (!guard.alive())
+    if (!guard.alive() || !finishRampRun(guard, !ok, QStringLiteral("生成失败，请稍后再试")))
         co_return;
-    stopProgressRamp();
-    setGenerating(false);
-    if (!guard.holds()) {
-        // Another product is open now: the result was dropped; end without a word.
-        setGenProgress(0);
-        co_return;
-    }
-    setGenProgress(ok ? 100 : 0);
-    if (!ok) {
-        setToast(QStringLiteral("生成失败，请稍后再试"));
-        co_return;
-    }
     setCompareMode(QStringLiteral("after"));
     const QList<Shot> &set = shots();
     const bool known = target >= 0 && target < set.size();

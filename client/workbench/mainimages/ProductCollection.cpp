@@ -108,10 +108,12 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
     const RunGuard guard(*this);
 
     QJsonObject product;
+    bool failed = false;
     QString failure;
     try {
         product = co_await m_backend.collectProductLink(link, token);
     } catch (...) {
+        failed = true;
         failure = imageErrorText(std::current_exception(), QStringLiteral("链接采集失败，请检查链接是否公开可访问"));
     }
     if (!guard.alive())
@@ -120,7 +122,7 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
         setCollecting(false);
         co_return false;
     }
-    if (!failure.isNull()) {
+    if (failed) {
         setCollecting(false);
         setToast(failure);
         co_return false;

@@ -27,6 +27,7 @@
 #include <optional>
 
 struct ImageRequest;
+class RunGuard;
 
 // The workbench's one state object: every setting, text, image, result list,
 // mode and busy flag the workbench page shows. Created once at launch and kept
@@ -429,6 +430,14 @@ public:
     std::optional<QString> preflight() const;
     void startProgressRamp();
     void stopProgressRamp();
+    // Ends a one-image run that set `generating` and started the ramp: stops
+    // both, then gives true (progress 100) when the result may be stored.
+    // False with progress 0: after `failure` was shown (`failed`), or quietly
+    // when the run's product is no longer open.
+    bool finishRampRun(const RunGuard &guard, bool failed, const QString &failure);
+    // The checks of the poster and the detail set, in their order: the prompt
+    // engine, the photos ("请先采集或上传商品素材"), the session.
+    std::optional<QString> photoRunRefusal() const;
     QCoro::Task<bool> genShot(int index, int batchIndex, int batchTotal, QString token, QString anchor);
     Q_INVOKABLE void generateOne(int index);
     Q_INVOKABLE void generateAll();
@@ -655,8 +664,10 @@ private:
     // SKU white image, poster and copy (client/workbench/content).
     QCoro::Task<> runSkuWhite(QString skuKey, QString token);
     QCoro::Task<> runPoster(QString token);
-    QCoro::Task<> runCopy(QString prompt, QString token);
-    QCoro::Task<> runCopyEn(QString prompt, QString token);
+    void startCopy(bool english);
+    QCoro::Task<> runCopy(bool english, QString prompt, QString token);
+    void applyCopy(const QJsonObject &reply);
+    void applyCopyEn(const QJsonObject &reply);
 
     // Main-image settings
     QString m_platform = QStringLiteral("taobao");
