@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Mavelo
+
+// The right column of the SKU tool: the selected SKU with its name and price,
+// the generate and export buttons, the white-background results and the tips.
+ToolColumn {
+    id: root
+    required property WorkbenchModel m
+    readonly property var resultKeys: Object.keys(m.skuGenerated)
+
+    SectionTitle { text: "SKU 白底生成" }
+    PanelNote { text: "从上方拉取到的规格图里选一张，一键生成纯白底电商 SKU 图。" }
+
+    Rectangle {
+        objectName: "skuPreview"
+        visible: root.m.skuSelected !== ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: 120
+        radius: 10
+        color: Theme.field
+        ShotImage {
+            anchors.fill: parent
+            src: root.m.skuSelected
+            radius: 10
+        }
+    }
+    RowLayout {
+        objectName: "skuNameRow"
+        visible: root.m.skuSelected !== "" && (root.m.skuSelectedName !== "" || root.m.skuSelectedPrice !== "")
+        Layout.fillWidth: true
+        PageText {
+            objectName: "skuName"
+            Layout.fillWidth: true
+            text: root.m.skuSelectedName !== "" ? root.m.skuSelectedName : "规格图"
+            size: 12
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        PageText {
+            objectName: "skuPrice"
+            visible: root.m.skuSelectedPrice !== ""
+            text: "¥" + root.m.skuSelectedPrice
+            size: 12
+            font.weight: Font.Bold
+            color: Theme.brand
+        }
+    }
+
+    PrimaryButton {
+        objectName: "skuGenerateButton"
+        Layout.fillWidth: true
+        text: root.m.generating ? "生成中…" : "生成白底图"
+        enabled: !root.m.generating && root.m.skuSelected !== ""
+        onClicked: root.m.generateSkuWhite()
+    }
+    ExportButton {
+        objectName: "skuExportButton"
+        Layout.fillWidth: true
+        text: root.resultKeys.length === 0 ? "导出白底图" : "导出白底图（" + root.resultKeys.length + " 张）"
+        enabled: root.resultKeys.length > 0
+        onClicked: root.m.exportSkuImages()
+    }
+
+    SectionTitle {
+        visible: root.resultKeys.length > 0
+        text: "白底成品"
+    }
+    GridLayout {
+        objectName: "skuResultGrid"
+        visible: root.resultKeys.length > 0
+        Layout.fillWidth: true
+        columns: Math.max(1, Math.floor((width + 8) / (84 + 8)))
+        columnSpacing: 8
+        rowSpacing: 8
+        Repeater {
+            model: root.resultKeys
+            delegate: Item {
+                required property string modelData
+                Layout.fillWidth: true
+                Layout.preferredHeight: 84
+                Layout.minimumWidth: 84
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 84
+                    height: 84
+                    radius: 8
+                    color: "white"
+                    ShotImage {
+                        anchors.fill: parent
+                        radius: 8
+                        src: (root.m.skuGenerated[modelData] || { src: "" }).src
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 8
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.hair
+                    }
+                    Rectangle {
+                        anchors { right: parent.right; bottom: parent.bottom; margins: 3 }
+                        width: badgeText.implicitWidth + 8
+                        height: badgeText.implicitHeight + 2
+                        radius: height / 2
+                        color: Theme.success
+                        PageText {
+                            id: badgeText
+                            anchors.centerIn: parent
+                            text: "AI 白底"
+                            size: 8
+                            font.weight: Font.Bold
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Divider {
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+    }
+    PageText {
+        text: "SKU 图设置要点"
+        size: 11
+        font.weight: Font.DemiBold
+        color: Theme.sub
+    }
+    Repeater {
+        model: ["颜色 / 款式 / 规格严格保持不变", "不加卖点文字、不加水印角标", "加柔和落地投影，纯白 #FFFFFF 背景"]
+        delegate: RowLayout {
+            required property string modelData
+            Layout.fillWidth: true
+            spacing: 6
+            TintedIcon {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 4
+                width: 8
+                height: 8
+                Layout.preferredWidth: 8
+                Layout.preferredHeight: 8
+                source: "qrc:/icons/checkmark.svg"
+                color: Theme.brand
+            }
+            PageText {
+                Layout.fillWidth: true
+                text: modelData
+                size: 11
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The scrolling right column of a tool: one leading-aligned column, 16
+// between its children, 16 inside every edge; children take its width with
+// Layout.fillWidth.
+ScrollView {
+    id: view
+    default property alias content: column.data
+    contentWidth: availableWidth
+    contentHeight: column.implicitHeight + 32
+    clip: true
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: view.availableWidth - 32
+        spacing: 16
+    }
+}

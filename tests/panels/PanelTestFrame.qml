@@ -1,0 +1,38 @@
+import QtQuick
+import Mavelo
+
+// A tool as the page lays it out: the centre column, a divider and the
+// 330-wide right column, each panel built with the model as its `m`.
+Rectangle {
+    id: frame
+    property string rightFile
+    color: "white"
+
+    function open(model, centreFile, rightFile) {
+        frame.rightFile = rightFile
+        centreLoader.setSource("qrc:/Mavelo/" + centreFile + ".qml", { "m": model })
+        if (rightFile !== "")
+            rightLoader.setSource("qrc:/Mavelo/" + rightFile + ".qml", { "m": model })
+    }
+
+    Loader {
+        id: centreLoader
+        objectName: "panelCentre"
+        width: frame.rightFile === "" ? frame.width : frame.width - 331
+        height: frame.height
+    }
+    Rectangle {
+        visible: frame.rightFile !== ""
+        x: frame.width - 331
+        width: 1
+        height: frame.height
+        color: Qt.rgba(0, 0, 0, 0.1)
+    }
+    Loader {
+        id: rightLoader
+        objectName: "panelRight"
+        x: frame.width - 330
+        width: 330
+        height: frame.height
+    }
+}
