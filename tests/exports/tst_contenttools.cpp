@@ -161,6 +161,8 @@ private slots:
                                   << "白底 SKU 图生成失败" << dataUrl("sku");
         QTest::newRow("service error, dead link sent as it is")
             << dead << "t" << StandInService::Reply::json(402, {{"error", "积分不足，请先充值"}}) << "积分不足，请先充值" << dead;
+        QTest::newRow("service error without a message")
+            << dataUrl("sku") << "t" << StandInService::Reply::json(500, {{"error", ""}}) << "" << dataUrl("sku");
         QTest::newRow("empty prompt") << dataUrl("sku") << "NOPROMPT" << imageReply(dataUrl("x")) << "白底 SKU 图生成失败"
                                       << "";
     }

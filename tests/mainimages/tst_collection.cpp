@@ -172,6 +172,8 @@ private slots:
         QTest::newRow("signed out") << "https://x/1" << false << none << "请先登录卖家账号" << 0;
         QTest::newRow("service error") << "https://x/1" << true
                                        << StandInService::Reply::json(500, {{"error", "链接不支持"}}) << "链接不支持" << 1;
+        QTest::newRow("service error without a message")
+            << "https://x/1" << true << StandInService::Reply::json(500, {{"error", ""}}) << "" << 1;
         QTest::newRow("no product") << "https://x/1" << true << StandInService::Reply::json(200, {{"ok", true}})
                                     << "采集未返回商品数据" << 1;
     }
