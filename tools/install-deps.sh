@@ -11,7 +11,7 @@ packages=(
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
     qml6-module-qtquick-dialogs qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia
     qml6-module-qtquick-shapes
-    qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libsecret-1-dev
+    qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libsecret-1-dev zlib1g-dev
     libgl-dev libglx-dev libxkbcommon-dev
     fonts-noto-cjk
     dbus dbus-x11 gnome-keyring curl

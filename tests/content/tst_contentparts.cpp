@@ -5,10 +5,12 @@
 #include "TestSupport.h"
 
 #include "ContentFixture.h"
+#include "workbench/content/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 using namespace ContentFixture;
@@ -205,6 +207,32 @@ private slots:
         const QImage inner = out.copy(dx, dy, picture.width(), picture.height()).convertToFormat(QImage::Format_RGB32);
         const QImage original = WorkbenchModel::nsImage(source).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(inner, original);
+    }
+
+    void pngRoundTrip_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("one band, rgb") << QSize(5, 3) << false;
+        QTest::newRow("many bands, rgb") << QSize(301, 1500) << false;
+        QTest::newRow("many bands, rgba") << QSize(97, 2100) << true;
+    }
+    void pngRoundTrip()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, alpha);
+        QImage noise(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = alpha ? random.generate() : (random.generate() | 0xff000000u);
+        }
+        const QByteArray png =
+            PngWriter::encode(noise, alpha ? PngWriter::Channels::Rgba : PngWriter::Channels::Rgb);
+        const QImage decoded = QImage::fromData(png, "PNG");
+        QCOMPARE(decoded.size(), size);
+        QCOMPARE(decoded.convertToFormat(noise.format()), noise);
     }
 
     void padKeepsWhatIsNoPicture()

@@ -4,12 +4,12 @@
 
 #include "app/DesktopServices.h"
 #include "app/FileDialogs.h"
+#include "workbench/content/PngWriter.h"
 #include "workbench/model/WorkbenchText.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cmath>
 
@@ -42,24 +42,18 @@ QImage WorkbenchModel::stackDetailTiles(const QList<QImage> &tiles)
 
 void WorkbenchModel::composeDetailLong()
 {
-    QList<QImage> tiles;
-    for (const DetailTile &tile : std::as_const(m_detailGen)) {
-        QImage picture = nsImage(tile.src);
-        if (!picture.isNull())
-            tiles << std::move(picture);
-    }
+    QStringList sources;
+    for (const DetailTile &tile : std::as_const(m_detailGen))
+        sources << tile.src;
+    // The pictures decode side by side on the thread pool; the order stays.
+    QList<QImage> tiles = QtConcurrent::blockingMapped<QList<QImage>>(sources, &WorkbenchModel::nsImage);
+    tiles.removeIf([](const QImage &tile) { return tile.isNull(); });
     if (tiles.isEmpty()) {
         setDetailLongImage(QString());
         return;
     }
-    const QImage canvas = stackDetailTiles(tiles);
-    if (canvas.isNull())
-        return;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(canvas))
+    const QByteArray png = PngWriter::encode(stackDetailTiles(tiles), PngWriter::Channels::Rgb);
+    if (png.isEmpty())
         return;
     setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
 }

@@ -67,12 +67,15 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString tok
             continue;
         }
 
-        const QString frame = padImageToAspect(media.image, m_videoAspect);
+        const QString aspect = m_videoAspect;
         setBatchStage(tag + shortLabel + QStringLiteral(" · 生成中…"));
+        const QString frame = co_await padFrameAside(media.image, aspect);
+        if (!self)
+            co_return;
         const QJsonObject body{
             {QStringLiteral("prompt"), buildVideoI2VPrompt(label, QString())},
             {QStringLiteral("image"), frame},
-            {QStringLiteral("aspectRatio"), m_videoAspect},
+            {QStringLiteral("aspectRatio"), aspect},
         };
         std::optional<VideoSubmission> submission;
         QString failure;

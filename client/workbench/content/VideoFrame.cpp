@@ -2,14 +2,19 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "workbench/content/PngWriter.h"
 #include "workbench/model/HexColor.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 QString WorkbenchModel::videoPointsText() const
 {
@@ -41,7 +46,18 @@ QString WorkbenchModel::buildVideoI2VPrompt(const QString &name, const QString &
     return lines.join(QLatin1Char('\n'));
 }
 
+QColor WorkbenchModel::frameMarginColor() const
+{
+    return ::colorFromHex(m_shopPreset == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
+                                                                   : QStringLiteral("#F6F3EE"));
+}
+
 QString WorkbenchModel::padImageToAspect(const QString &source, const QString &aspect) const
+{
+    return padImageToAspect(source, aspect, frameMarginColor());
+}
+
+QString WorkbenchModel::padImageToAspect(const QString &source, const QString &aspect, const QColor &margin)
 {
     const std::optional<RawImage> raw = rawImageBytes(source);
     if (!raw)
@@ -62,21 +78,38 @@ QString WorkbenchModel::padImageToAspect(const QString &source, const QString &a
     if (!geometry)
         return source;
 
-    QImage canvas(int(geometry->pixelWidth), int(geometry->pixelHeight), QImage::Format_RGBA8888);
-    if (canvas.isNull())
-        return source;
-    canvas.fill(::colorFromHex(m_shopPreset == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
-                                                                         : QStringLiteral("#F6F3EE")));
-    {
-        QPainter painter(&canvas);
-        // Whole pixels: the picture is copied, never resampled.
-        painter.drawImage(geometry->origin, picture);
+    // The canvas is drawn row by row as the PNG is written: the margin colour,
+    // and on the picture's rows the picture at its own pixels, centred.
+    const QImage pixels = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32);
+    const int canvasWidth = int(geometry->pixelWidth);
+    std::vector<uchar> marginRow(static_cast<size_t>(canvasWidth) * 4);
+    for (size_t x = 0; x < marginRow.size(); x += 4) {
+        marginRow[x] = uchar(margin.red());
+        marginRow[x + 1] = uchar(margin.green());
+        marginRow[x + 2] = uchar(margin.blue());
+        marginRow[x + 3] = 255;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(canvas))
+    const QPoint origin = geometry->origin;
+    const auto row = [&](int y, uchar *out) {
+        std::memcpy(out, marginRow.data(), marginRow.size());
+        const int pictureRow = y - origin.y();
+        if (pictureRow < 0 || pictureRow >= pixels.height())
+            return;
+        const auto *source = reinterpret_cast<const QRgb *>(pixels.constScanLine(pictureRow));
+        uchar *target = out + size_t(origin.x()) * 4;
+        for (int x = 0; x < pixels.width(); ++x, target += 4) {
+            // Over the margin, as a painter draws it.
+            const QRgb p = source[x];
+            const int a = pixels.hasAlphaChannel() ? qAlpha(p) : 255;
+            target[0] = uchar((qRed(p) * a + target[0] * (255 - a) + 127) / 255);
+            target[1] = uchar((qGreen(p) * a + target[1] * (255 - a) + 127) / 255);
+            target[2] = uchar((qBlue(p) * a + target[2] * (255 - a) + 127) / 255);
+        }
+    };
+    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgba, row);
+    if (png.isEmpty())
         return source;
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
@@ -105,4 +138,24 @@ std::optional<WorkbenchModel::PadGeometry> WorkbenchModel::padGeometry(QSize pic
         return std::nullopt;
     geometry.origin = QPoint(int(std::lround((canvasW - w) / 2)), int(std::lround((canvasH - h) / 2)));
     return geometry;
+}
+
+QCoro::Task<QString> WorkbenchModel::padFrameAside(QString source, QString aspect) const
+{
+    // Decoding and encoding a large photo takes long enough to stall the page:
+    // it runs on a thread of its own while the run waits.
+    static QThreadPool *const pool = [] {
+        auto *framePool = new QThreadPool(QCoreApplication::instance());
+        framePool->setMaxThreadCount(1);
+        return framePool;
+    }();
+    const QColor margin = frameMarginColor();
+    QFuture<QString> padded = QtConcurrent::run(pool, &WorkbenchModel::padFrameWork, source, aspect, margin);
+    const QString result = co_await padded;
+    co_return result;
+}
+
+QString WorkbenchModel::padFrameWork(QString source, QString aspect, QColor margin)
+{
+    return padImageToAspect(source, aspect, margin);
 }

@@ -52,10 +52,14 @@ QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QStri
         if (data)
             frame = *data;
     }
+    const QString aspect = m_videoAspect;
+    const QString image = co_await padFrameAside(frame, aspect);
+    if (!self)
+        co_return;
     const QJsonObject body{
         {QStringLiteral("prompt"), buildVideoI2VPrompt(name, points)},
-        {QStringLiteral("image"), padImageToAspect(frame, m_videoAspect)},
-        {QStringLiteral("aspectRatio"), m_videoAspect},
+        {QStringLiteral("image"), image},
+        {QStringLiteral("aspectRatio"), aspect},
     };
     std::optional<VideoSubmission> submission;
     QString failure;

@@ -498,6 +498,13 @@ public:
     // as a PNG data URL, never scaled; the source unchanged when it is no
     // decodable picture, already fits, or the canvas would pass maxPadPixels.
     QString padImageToAspect(const QString &source, const QString &aspect) const;
+    // The same with the margin colour given; safe on any thread.
+    static QString padImageToAspect(const QString &source, const QString &aspect, const QColor &margin);
+    // The margin of letterboxed frames: "#FFF8EF" with the preset "lunebo", else "#F6F3EE".
+    QColor frameMarginColor() const;
+    // padImageToAspect on a worker thread, awaited by the video runs.
+    QCoro::Task<QString> padFrameAside(QString source, QString aspect) const;
+    static QString padFrameWork(QString source, QString aspect, QColor margin);
     static constexpr qint64 maxPadPixels = 40'000'000;
     // The canvas of a picture letterboxed to an aspect and the picture's place
     // on it; nothing when the picture is kept as it is.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <functional>
+
+// A PNG encoder for the large pictures the workbench makes on the main thread
+// (the long detail image, a video's letterboxed first frame). Every row is
+// filtered with "Up"; bands of rows are deflated on the thread pool at a fast
+// level and joined into one zlib stream. The file is an ordinary 8-bit PNG.
+namespace PngWriter {
+
+enum class Channels { Rgb, Rgba };
+
+// Writes the bytes of row `y` (width × 3 or × 4 bytes, R G B [A]) to `out`.
+// Called from several threads at once, each row once.
+using RowSource = std::function<void(int y, uchar *out)>;
+
+// The PNG bytes of a picture given row by row; empty when it cannot be made.
+QByteArray encodeRows(int width, int height, Channels channels, const RowSource &row);
+
+// The PNG bytes of `image` (any format); empty for a null image.
+QByteArray encode(const QImage &image, Channels channels);
+
+}
