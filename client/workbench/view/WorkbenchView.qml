@@ -25,7 +25,7 @@ Item {
     signal checkForUpdates()
 
     // The panel files that exist.
-    readonly property var panels: []
+    readonly property var panels: ["MainRight", "Filmstrip", "SkuCenter", "SkuRight", "DetailCenter", "DetailRight", "PosterCenter", "PosterRight", "CopyCenter", "CopyRight", "VideoCenter", "VideoRight"]
 
     // The six tools of the left rail: label and the key written to m.activeType.
     readonly property var navItems: [
