@@ -3,13 +3,13 @@
 #include "app/Clock.h"
 #include "app/DesktopServices.h"
 #include "app/FileDialogs.h"
+#include "app/TextRules.h"
+#include "workbench/model/WorkbenchText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QLocale>
 #include <QSaveFile>
-#include <QTextBoundaryFinder>
 #include <QVariant>
 
 #include <cmath>
@@ -71,18 +71,6 @@ std::optional<QJsonArray> arrayOfObjects(const QJsonValue &value)
             return std::nullopt;
     }
     return array;
-}
-
-// The first `count` characters as the user sees them (grapheme clusters).
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int taken = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++taken == count)
-            return text.left(finder.position());
-    }
-    return text;
 }
 
 // Fixed-width ASCII digits at `at`; nothing when any is not a digit.
@@ -257,7 +245,7 @@ QString BillingModel::fmtTime(const QString &text)
         return {};
     if (const auto moment = parseInternetDateTime(text))
         return moment->toLocalTime().toString(QStringLiteral("MM-dd HH:mm"));
-    return firstCharacters(text, 16);
+    return WorkbenchText::leftGraphemes(text, 16);
 }
 
 QString BillingModel::orderIdText(const QJsonValue &id)
@@ -266,10 +254,12 @@ QString BillingModel::orderIdText(const QJsonValue &id)
         return id.toString();
     if (!id.isDouble())
         return {};
-    if (const auto whole = wholeNumber(id); whole && double(*whole) == id.toDouble())
-        return QString::number(*whole);
+    // Integers read exactly; any other number as its plain decimal text.
+    const QVariant exact = id.toVariant();
+    if (exact.typeId() == QMetaType::LongLong)
+        return QString::number(exact.toLongLong());
     const double number = id.toDouble();
-    return std::isfinite(number) ? QLocale::c().toString(number, 'g', QLocale::FloatingPointShortest) : QString();
+    return std::isfinite(number) ? TextRules::numberText(number) : QString();
 }
 
 BillingOrder BillingModel::orderFromJson(const QJsonObject &object)

@@ -215,6 +215,7 @@ private slots:
                                             << "|订单||||9007199254740993|0";
         QTest::newRow("title not text") << QJsonObject{{"title", 5}} << "|订单||||0|0";
         QTest::newRow("id as fraction") << QJsonObject{{"id", 10.5}} << "10.5|订单||||0|0";
+        QTest::newRow("id beyond 64 bits") << QJsonObject{{"id", 1e20}} << "100000000000000000000|订单||||0|0";
         QTest::newRow("id as object") << QJsonObject{{"id", QJsonObject{}}} << "|订单||||0|0";
         QTest::newRow("createdAt") << QJsonObject{{"createdAt", "2026-03-05T08:09:00Z"}} << "|订单|||03-05 16:09|0|0";
         QTest::newRow("created_at first") << QJsonObject{{"created_at", "x"}, {"createdAt", "2026-03-05T08:09:00Z"}}
