@@ -8,13 +8,9 @@
 
 void WorkbenchModel::generateBatchVideos()
 {
-    if (m_videoGenBusy || m_batchBusy)
+    const std::optional<QString> token = videoStartToken();
+    if (!token)
         return;
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
-        return;
-    }
     if (m_productList.isEmpty()) {
         setToast(QStringLiteral("选品表是空的，先导入或采集商品"));
         return;
@@ -25,7 +21,7 @@ void WorkbenchModel::generateBatchVideos()
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    runBatchVideos(m_productList, token, runId);
+    runBatchVideos(m_productList, *token, runId);
 }
 
 QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString token, int runId)

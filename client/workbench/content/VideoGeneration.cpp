@@ -19,15 +19,24 @@ constexpr qint64 videoWaitLimitSeconds = 360;
 
 }
 
-void WorkbenchModel::generateProductVideo()
+std::optional<QString> WorkbenchModel::videoStartToken()
 {
+    // A single run and a batch run exclude each other.
     if (m_videoGenBusy || m_batchBusy)
-        return;
-    const QString token = m_store.token();
+        return std::nullopt;
+    QString token = m_store.token();
     if (token.isEmpty()) {
         setToast(QStringLiteral("请先登录卖家账号"));
-        return;
+        return std::nullopt;
     }
+    return token;
+}
+
+void WorkbenchModel::generateProductVideo()
+{
+    const std::optional<QString> token = videoStartToken();
+    if (!token)
+        return;
     const QString frame = videoFrame();
     if (frame.isEmpty()) {
         setToast(QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
@@ -38,7 +47,7 @@ void WorkbenchModel::generateProductVideo()
     setVideoResultUrl(QString());
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
-    runProductVideo(frame, name, videoPointsText(), token, runId, m_currentOfferId);
+    runProductVideo(frame, name, videoPointsText(), *token, runId, m_currentOfferId);
 }
 
 QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QString points, QString token, int runId,

@@ -562,6 +562,9 @@ public:
     };
 
 private:
+    // The token for a new video run; nothing (after the sign-in toast where
+    // that is the reason) while a run goes or nobody is signed in.
+    std::optional<QString> videoStartToken();
     QCoro::Task<> runPlanDetail(QString prompt, QString token);
     QCoro::Task<> runDetailSet(QString token);
     QCoro::Task<> runProductVideo(QString frame, QString name, QString points, QString token, int runId,
