@@ -44,16 +44,6 @@ QList<ImageRow> images()
     return rows;
 }
 
-// The poster's style text, as the poster generator writes it.
-QString posterCustom(const PosterStyle &style, const QString &extra)
-{
-    QString custom = QStringLiteral("活动海报风格【") + style.name + QStringLiteral("】：") + style.desc +
-                     QStringLiteral("；产品仍是画面主体、标题醒目、层次分明。");
-    if (!extra.isEmpty())
-        custom += QStringLiteral("额外要求：") + extra;
-    return custom;
-}
-
 }
 
 QString PromptCase::label() const
@@ -75,17 +65,18 @@ const QList<PromptProduct> &products()
 {
     static const QList<PromptProduct> list{
         {QStringLiteral("playpen"), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"), QStringLiteral("宝宝专属活动区"),
-         QStringLiteral("宽敞空间 安心陪伴"), QStringLiteral("透气网布\n加固连接\n可视陪伴"), QString(), QStringLiteral("baby")},
+         QStringLiteral("宽敞空间 安心陪伴"), QStringLiteral("透气网布\n加固连接\n可视陪伴"), QString(), QStringLiteral("baby"), QString()},
         {QStringLiteral("english"), QStringLiteral("Baby Playpen Foldable Play Yard"), QStringLiteral("Safe Play Space"),
          QStringLiteral("Room to roam"), QStringLiteral("Breathable mesh\nReinforced joints\nSee-through sides"), QString(),
-         QStringLiteral("baby")},
-        {QStringLiteral("bare"), QStringLiteral("神秘礼盒"), QString(), QString(), QString(), QString(), QString()},
+         QStringLiteral("baby"), QString()},
+        {QStringLiteral("bare"), QStringLiteral("神秘礼盒"), QString(), QString(), QString(), QString(), QString(), QString()},
         {QStringLiteral("long"),
          QStringLiteral("【包邮】2024新款不锈钢炒锅家用不粘锅（加厚款）多功能厨房煎炒一体锅具👍🏽"),
          QStringLiteral("不锈钢炒锅，家用不粘锅加厚款少油烟🔥超耐用"),
          QStringLiteral("加厚复合底 受热均匀 少油烟 不挑灶具 燃气电磁炉通用"),
          QStringLiteral("三层复合钢 导热快\n不粘涂层 少油健康 清洗方便 一擦即净 告别油污\n人体工学防烫手柄"),
-         QStringLiteral("口径 32cm · 深 9.5cm · 重 1.6kg"), QStringLiteral("kitchen")},
+         QStringLiteral("口径 32cm · 深 9.5cm · 重 1.6kg"), QStringLiteral("kitchen"),
+         QStringLiteral("台面上加一束白色小花，画面更温馨")},
     };
     return list;
 }
@@ -128,6 +119,7 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
         model.setPointsText(product->pointsText);
         model.setProof(product->proof);
         model.setCategory(product->category);
+        model.setCustomPrompt(product->extra);
     }
     model.setPlatform(c.platform);
     model.setShopPreset(c.preset ? QStringLiteral("lunebo") : QString());
@@ -141,12 +133,9 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
     case PromptCase::Image::DetailModule:
         return model.buildCtxRaw(c.key, c.sub, c.withText, model.detailBrief(c.key), c.anchor, c.ratio, refName);
     case PromptCase::Image::Poster:
-        for (const PosterStyle &style : WorkbenchModel::posterStyles()) {
-            if (style.key == c.key)
-                return model.buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText,
-                                         posterCustom(style, model.customPrompt()), c.anchor, c.ratio, refName);
-        }
-        break;
+        model.setPosterStyle(c.key);
+        return model.buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText, model.posterCustomText(), c.anchor,
+                                 c.ratio, refName);
     case PromptCase::Image::Sku:
         return model.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), c.withText, QString(), c.anchor,
                                  c.ratio, QStringLiteral("SKU规格图"));

@@ -43,13 +43,14 @@ struct PromptProduct
     QString pointsText;
     QString proof;
     QString category;
+    QString extra; // the seller's own requirement for the main images and the poster
 };
 
 namespace PromptCases {
 
 // The sample products: a Chinese product with short copy, the same in
 // English, one with no copy at all, and one whose texts are too long to
-// letter and hold emoji, brackets and figures.
+// letter and hold emoji, brackets and figures, with a requirement of its own.
 const QList<PromptProduct> &products();
 
 // Every combination, in a fixed order.
