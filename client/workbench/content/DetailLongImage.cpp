@@ -5,7 +5,6 @@
 #include "app/DesktopServices.h"
 #include "app/FileDialogs.h"
 #include "workbench/content/PngWriter.h"
-#include "workbench/model/WorkbenchText.h"
 
 #include <QFile>
 #include <QPainter>
@@ -65,12 +64,9 @@ void WorkbenchModel::exportDetailLong()
         setToast(QStringLiteral("还没有详情长图，先生成再导出"));
         return;
     }
-    QString namePart = m_productName;
-    namePart.replace(QLatin1Char('/'), QLatin1Char('-'));
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出详情长图");
-    request.suggestedName =
-        QStringLiteral("详情长图_") + WorkbenchText::leftGraphemes(namePart, 16) + QStringLiteral(".png");
+    request.suggestedName = QStringLiteral("详情长图_") + exportNamePart(16) + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!path || path->isEmpty())
