@@ -409,8 +409,10 @@ void TestLoginView::sendCodeButtonCountsDown()
 
 void TestLoginView::primaryButtonWhileLoading()
 {
+    // Long enough that the second press surely lands while the first request
+    // is still out, even on a loaded machine.
     auto reply = StandInService::Reply::json(200, {{"token", "T"}});
-    reply.delayMs = 400;
+    reply.delayMs = 2500;
     service.scriptApi(QStringLiteral("/auth/login/password"), reply);
     service.clearRequests();
     QSignalSpy success(root(), SIGNAL(success()));
@@ -440,7 +442,8 @@ void TestLoginView::rememberedPairArrivesInTheCard()
 {
     QCoro::waitFor(AuthStore().saveRemembered(QStringLiteral("13800138000"), QStringLiteral("mavelo123")));
     init(); // a new page, whose model reads the pair
-    QTRY_VERIFY(item("tabPwd")->property("selected").toBool());
+    // The Secret Service answers slowly when the machine is busy.
+    QTRY_VERIFY_WITH_TIMEOUT(item("tabPwd")->property("selected").toBool(), 20000);
     QCOMPARE(item("phoneField")->property("text").toString(), QStringLiteral("13800138000"));
     QCOMPARE(item("passwordField")->property("text").toString(), QStringLiteral("mavelo123"));
     QVERIFY(item("rememberBox")->property("checked").toBool());
