@@ -24,7 +24,10 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv)
     setApplicationVersion(AppDelegate::appVersion());
     // Launchers and task bars match the window to the desktop entry and its icon.
     setDesktopFileName(applicationId());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/") + applicationId() + QStringLiteral(".svg")));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId()), QSize(size, size));
+    setWindowIcon(icon);
     setStyle(new DeferredIconStyle);
 }
 

@@ -8,8 +8,8 @@
 #include <QSvgRenderer>
 #include <QTextStream>
 
-// app-icon <svg-file> <hicolor-folder>: writes the application icon as SVG and
-// as PNGs in <hicolor-folder>/<n>x<n>/apps/.
+// app-icon <hicolor-folder>: writes the application icon as SVG in
+// <hicolor-folder>/scalable/apps/ and as PNGs in <hicolor-folder>/<n>x<n>/apps/.
 namespace {
 
 const QString appId = QStringLiteral("cn.mavelo.MaveloAI");
@@ -90,14 +90,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        err << "usage: app-icon <svg-file> <hicolor-folder>\n";
+    if (args.size() != 2) {
+        err << "usage: app-icon <hicolor-folder>\n";
         return 2;
     }
+    const QString hicolor = args.at(1);
     const QByteArray svg = iconSvg();
-    QFile svgFile(args.at(1));
+    QDir().mkpath(hicolor + QStringLiteral("/scalable/apps"));
+    QFile svgFile(hicolor + QStringLiteral("/scalable/apps/") + appId + QStringLiteral(".svg"));
     if (!svgFile.open(QIODevice::WriteOnly) || svgFile.write(svg) != svg.size()) {
-        err << "cannot write " << args.at(1) << "\n";
+        err << "cannot write " << svgFile.fileName() << "\n";
         return 1;
     }
     svgFile.close();
@@ -110,7 +112,7 @@ int main(int argc, char **argv)
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter);
         painter.end();
-        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args.at(2)).arg(size);
+        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(hicolor).arg(size);
         const QString path = folder + QLatin1Char('/') + appId + QStringLiteral(".png");
         if (!QDir().mkpath(folder) || !image.save(path, "PNG")) {
             err << "cannot write " << path << "\n";
