@@ -61,9 +61,8 @@ public:
     // when `token` is not empty. `body`, when given, is sent as compact JSON;
     // without it the request has no body. `timeoutSeconds` is the time the
     // request may wait for data before it fails. A redirect is followed only
-    // within the service's origin. A request with a body is sent at most once:
-    // when the connection is lost after it went out, it fails and is not sent
-    // again.
+    // within the service's origin. A request is sent at most once: when the
+    // connection is lost after it went out, it fails and is not sent again.
     //
     // Returns the reply's JSON object for a status 200-299 (an empty object when
     // the reply is not a JSON object). Throws BackendError:

@@ -463,6 +463,7 @@ private slots:
             {"sms", Call([=] { return client.smsSend("13800138000"); }), "/auth/sms/send"},
             {"password sign-in", Call([=] { return client.loginPassword("13800138000", "secret-pass"); }),
              "/auth/login/password"},
+            {"account", Call([=] { return client.me("T"); }), "/me"},
         };
         for (const auto &[name, call, path] : calls) {
             QTest::addRow("%s, reset", name) << call << path << Reply::resetting();
