@@ -126,6 +126,7 @@ public:
     void grab(const QString &state) const
     {
         settle();
+        settle();
         const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
         if (!dir.isEmpty())
             m_view->grabFramebuffer().save(dir + QStringLiteral("/panels-") + state + QStringLiteral(".png"));

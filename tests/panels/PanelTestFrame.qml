@@ -10,7 +10,9 @@ Rectangle {
 
     function open(model, centreFile, rightFile) {
         frame.rightFile = rightFile
-        centreLoader.setSource("qrc:/Mavelo/" + centreFile + ".qml", { "m": model })
+        // The main tool's centre column holds the filmstrip.
+        const props = centreFile === "MainCenter" ? { "m": model, "filmstripFile": "Filmstrip" } : { "m": model }
+        centreLoader.setSource("qrc:/Mavelo/" + centreFile + ".qml", props)
         if (rightFile !== "")
             rightLoader.setSource("qrc:/Mavelo/" + rightFile + ".qml", { "m": model })
     }

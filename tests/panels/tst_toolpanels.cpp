@@ -663,7 +663,7 @@ private slots:
         m().setActiveShot(1);
         m().setGenerating(true);
         m().setGenProgress(42.7);
-        QVERIFY(host.showTool(QStringLiteral("Filmstrip"), QStringLiteral("MainRight"), m(), {1100, 860}));
+        QVERIFY(host.showTool(QStringLiteral("MainCenter"), QStringLiteral("MainRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("main"));
         m().setGenerating(false);
 

@@ -12,7 +12,7 @@ ScrollView {
     contentHeight: preview.implicitHeight + 56
     clip: true
 
-    component PreviewRow: ColumnLayout {
+    component PreviewRow: Column {
         id: row
         property string label
         property string value
@@ -25,8 +25,8 @@ ScrollView {
             color: Theme.sub
         }
         Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: valueText.implicitHeight + 24
+            width: row.width
+            height: valueText.implicitHeight + 24
             radius: 10
             color: Theme.field
             PageText {
@@ -47,6 +47,7 @@ ScrollView {
         id: preview
         objectName: "copyPreview"
         width: Math.min(520, root.availableWidth - 56)
+        height: implicitHeight
         x: Math.max(28, (root.availableWidth - width) / 2)
         y: 28
         spacing: 16

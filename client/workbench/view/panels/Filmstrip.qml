@@ -91,14 +91,16 @@ ColumnLayout {
             objectName: "stripContent"
             anchors.fill: parent
             visible: root.m.filmTab !== "queue" && root.m.filmTab !== "history"
-            implicitHeight: stripRow.implicitHeight
-            contentWidth: stripRow.implicitWidth
-            contentHeight: stripRow.implicitHeight
+            // Room above the tiles for the badges that stand out of them.
+            implicitHeight: stripRow.implicitHeight + 5
+            contentWidth: stripRow.implicitWidth + 5
+            contentHeight: stripRow.implicitHeight + 5
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             Row {
                 id: stripRow
+                y: 5
                 spacing: 10
                 Repeater {
                     model: root.m.shots

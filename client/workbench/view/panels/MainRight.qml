@@ -26,6 +26,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         contentWidth: availableWidth
+        contentHeight: stack.implicitHeight + 32
+        clip: true
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
@@ -35,6 +37,7 @@ ColumnLayout {
             x: 16
             y: 16
             width: scroller.availableWidth - 32
+            height: implicitHeight
             spacing: 16
 
             // 1. Visual group of the shop preset
@@ -180,6 +183,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: "上传素材"
                 symbol: "qrc:/icons/square.and.arrow.up.svg"
+                symbolSize: 14
                 size: 12.5
                 weight: Font.Bold
                 textColor: Theme.brand

@@ -68,20 +68,24 @@ ToolColumn {
         visible: root.resultKeys.length > 0
         text: "白底成品"
     }
-    GridLayout {
+    // As many columns of at least 84 as fit, 8 apart; each cell centred in its column.
+    Grid {
+        id: grid
         objectName: "skuResultGrid"
         visible: root.resultKeys.length > 0
         Layout.fillWidth: true
-        columns: Math.max(1, Math.floor((width + 8) / (84 + 8)))
+        readonly property int cols: Math.max(1, Math.floor((width + 8) / (84 + 8)))
+        readonly property real cellWidth: (width - (cols - 1) * 8) / cols
+        columns: cols
         columnSpacing: 8
         rowSpacing: 8
         Repeater {
             model: root.resultKeys
             delegate: Item {
                 required property string modelData
-                Layout.fillWidth: true
-                Layout.preferredHeight: 84
-                Layout.minimumWidth: 84
+                objectName: "skuResultCell"
+                width: grid.cellWidth
+                height: 84
                 Rectangle {
                     anchors.centerIn: parent
                     width: 84

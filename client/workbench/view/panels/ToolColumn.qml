@@ -17,6 +17,7 @@ ScrollView {
         x: 16
         y: 16
         width: view.availableWidth - 32
+        height: implicitHeight
         spacing: 16
     }
 }

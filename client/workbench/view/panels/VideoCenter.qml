@@ -81,6 +81,7 @@ ColumnLayout {
             x: 20
             y: 20
             width: scroller.availableWidth - 40
+            height: implicitHeight
             spacing: 16
 
             // The product
