@@ -233,6 +233,15 @@ private slots:
         const QImage decoded = QImage::fromData(png, "PNG");
         QCOMPARE(decoded.size(), size);
         QCOMPARE(decoded.convertToFormat(noise.format()), noise);
+        QCOMPARE(PngWriter::dataUrl(png), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    }
+
+    void dataUrlPadding()
+    {
+        const QByteArray bytes = QByteArray::fromHex("ff007f6162");
+        for (int n = 0; n <= bytes.size(); ++n)
+            QCOMPARE(PngWriter::dataUrl(bytes.left(n)),
+                     QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.left(n).toBase64()));
     }
 
     void padKeepsWhatIsNoPicture()

@@ -54,7 +54,7 @@ void WorkbenchModel::composeDetailLong()
     const QByteArray png = PngWriter::encode(stackDetailTiles(tiles), PngWriter::Channels::Rgb);
     if (png.isEmpty())
         return;
-    setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    setDetailLongImage(PngWriter::dataUrl(png));
 }
 
 void WorkbenchModel::exportDetailLong()

@@ -149,4 +149,38 @@ QByteArray encode(const QImage &source, Channels channels)
                       [&image, rowBytes](int y, uchar *out) { std::memcpy(out, image.constScanLine(y), rowBytes); });
 }
 
+QString dataUrl(const QByteArray &png)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const QLatin1StringView prefix("data:image/png;base64,");
+    const qsizetype groups = (png.size() + 2) / 3;
+    QString text(prefix.size() + groups * 4, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        out[i] = char16_t(uchar(prefix.at(i).toLatin1()));
+    out += prefix.size();
+    const auto *in = reinterpret_cast<const uchar *>(png.constData());
+    const qsizetype size = png.size();
+
+    constexpr qsizetype piece = 1 << 16; // groups of three bytes per piece
+    std::vector<qsizetype> starts;
+    for (qsizetype g = 0; g < groups; g += piece)
+        starts.push_back(g);
+    QtConcurrent::blockingMap(starts, [&](qsizetype first) {
+        const qsizetype end = std::min(groups, first + piece);
+        for (qsizetype g = first; g < end; ++g) {
+            const qsizetype at = g * 3;
+            const uint b0 = in[at];
+            const uint b1 = at + 1 < size ? in[at + 1] : 0;
+            const uint b2 = at + 2 < size ? in[at + 2] : 0;
+            char16_t *o = out + g * 4;
+            o[0] = char16_t(alphabet[b0 >> 2]);
+            o[1] = char16_t(alphabet[((b0 & 3) << 4) | (b1 >> 4)]);
+            o[2] = at + 1 < size ? char16_t(alphabet[((b1 & 15) << 2) | (b2 >> 6)]) : u'=';
+            o[3] = at + 2 < size ? char16_t(alphabet[b2 & 63]) : u'=';
+        }
+    });
+    return text;
+}
+
 }

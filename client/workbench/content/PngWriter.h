@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <functional>
 
@@ -22,5 +23,9 @@ QByteArray encodeRows(int width, int height, Channels channels, const RowSource 
 
 // The PNG bytes of `image` (any format); empty for a null image.
 QByteArray encode(const QImage &image, Channels channels);
+
+// "data:image/png;base64," and the standard Base64 text of `png`, written
+// straight into the text in parallel pieces.
+QString dataUrl(const QByteArray &png);
 
 }

@@ -111,7 +111,7 @@ QString WorkbenchModel::padImageToAspect(const QString &source, const QString &a
     const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgba, row);
     if (png.isEmpty())
         return source;
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return PngWriter::dataUrl(png);
 }
 
 std::optional<WorkbenchModel::PadGeometry> WorkbenchModel::padGeometry(QSize picture, const QString &aspect)
