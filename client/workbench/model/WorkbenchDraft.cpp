@@ -3,6 +3,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include "app/ClientLog.h"
+#include "workbench/model/DraftJsonReader.h"
 #include "workbench/model/DraftJsonWriter.h"
 
 #include <QDateTime>
@@ -13,6 +14,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,37 +29,102 @@ struct Draft
     QMap<QString, WorkbenchSnapshot> snapshots;
 };
 
-// Every member is required with its JSON type; anything else fails the whole draft.
-std::optional<Draft> decodeDraft(const QByteArray &bytes)
+// The nine members of a product row.
+struct RowField
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject top = document.object();
-    const QJsonValue products = top.value(QLatin1String("productList"));
-    const QJsonValue currentOfferId = top.value(QLatin1String("currentOfferId"));
-    const QJsonValue snapshots = top.value(QLatin1String("snapshots"));
-    if (!products.isArray() || !currentOfferId.isString() || !snapshots.isObject())
-        return std::nullopt;
+    QStringView key;
+    QString ProductRow::*member;
+};
+constexpr RowField rowFields[] = {
+    {u"offerId", &ProductRow::offerId}, {u"title", &ProductRow::title},   {u"link", &ProductRow::link},
+    {u"image", &ProductRow::image},     {u"price", &ProductRow::price},   {u"sales", &ProductRow::sales},
+    {u"repurchaseRate", &ProductRow::repurchaseRate}, {u"shop", &ProductRow::shop}, {u"region", &ProductRow::region},
+};
 
+std::optional<ProductRow> readRow(DraftJsonReader &json)
+{
+    ProductRow row;
+    quint32 seen = 0;
+    const bool ok = json.object([&](QStringView key) {
+        for (int i = 0; i < int(std::size(rowFields)); ++i) {
+            if (key == rowFields[i].key) {
+                seen |= 1u << i;
+                return json.string(row.*rowFields[i].member);
+            }
+        }
+        return json.skip();
+    });
+    if (!ok || seen != (1u << std::size(rowFields)) - 1)
+        return std::nullopt;
+    return row;
+}
+
+// Read straight from the text, member by member. Every member is required with
+// its JSON type; anything else fails the whole draft.
+std::optional<Draft> decodeDraft(DraftJsonReader &json)
+{
     Draft draft;
-    draft.currentOfferId = currentOfferId.toString();
-    for (const QJsonValue &product : products.toArray()) {
-        if (!product.isObject())
-            return std::nullopt;
-        std::optional<ProductRow> row = ProductRow::fromJson(product.toObject());
-        if (!row)
-            return std::nullopt;
-        draft.productList << std::move(*row);
+    bool hasProducts = false;
+    bool hasCurrent = false;
+    bool hasSnapshots = false;
+    const bool ok = json.object([&](QStringView key) {
+        if (key == u"productList") {
+            hasProducts = true;
+            draft.productList.clear();
+            return json.array([&] {
+                std::optional<ProductRow> row = readRow(json);
+                if (row)
+                    draft.productList << std::move(*row);
+                return row.has_value();
+            });
+        }
+        if (key == u"currentOfferId") {
+            hasCurrent = true;
+            return json.string(draft.currentOfferId);
+        }
+        if (key == u"snapshots") {
+            hasSnapshots = true;
+            draft.snapshots.clear();
+            return json.object([&](QStringView name) {
+                const QString offerId = name.toString();
+                std::optional<WorkbenchSnapshot> snapshot = WorkbenchSnapshot::read(json);
+                if (snapshot)
+                    draft.snapshots.insert(offerId, std::move(*snapshot));
+                return snapshot.has_value();
+            });
+        }
+        return json.skip();
+    });
+    if (!ok || !json.atEnd() || !hasProducts || !hasCurrent || !hasSnapshots)
+        return std::nullopt;
+    return draft;
+}
+
+// Reads the draft file: mapped where possible, so the text is never copied
+// into memory, and the pages already read are handed back as the reader moves
+// on, so no more than a few megabytes of the file stay resident beside what it
+// builds. Our saves replace the file by renaming, so the mapped file never
+// changes under the reader.
+std::optional<Draft> readDraftFile(QFile &file)
+{
+    const qint64 size = file.size();
+    uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped) {
+        const QByteArray bytes = file.readAll();
+        DraftJsonReader json(bytes);
+        return decodeDraft(json);
     }
-    const QJsonObject entries = snapshots.toObject();
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        std::optional<WorkbenchSnapshot> snapshot = WorkbenchSnapshot::fromJson(it.value());
-        if (!snapshot)
-            return std::nullopt;
-        draft.snapshots.insert(it.key(), std::move(*snapshot));
-    }
+    ::madvise(mapped, size_t(size), MADV_SEQUENTIAL);
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    DraftJsonReader json(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
+    json.setReleaseBehind([page](const char *begin, const char *end) {
+        const quintptr from = quintptr(begin) & ~(page - 1);
+        const quintptr to = quintptr(end) & ~(page - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    });
+    std::optional<Draft> draft = decodeDraft(json);
+    file.unmap(mapped);
     return draft;
 }
 
@@ -203,15 +272,8 @@ void WorkbenchModel::loadDraftFromDisk()
     if (!file.exists())
         return;
     std::optional<Draft> draft;
-    if (file.open(QIODevice::ReadOnly)) {
-        // Parsed in place from a mapping where possible: a heavy draft is not
-        // copied into memory first. Our saves replace the file by renaming, so
-        // the mapped file never changes under the parser.
-        const qint64 size = file.size();
-        const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-        draft = decodeDraft(mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
-                                   : file.readAll());
-    }
+    if (file.open(QIODevice::ReadOnly))
+        draft = readDraftFile(file);
     if (!draft) {
         m_setAsideUnreadableDraft = true;
         return;

@@ -1,5 +1,6 @@
 #include "workbench/model/WorkbenchSnapshot.h"
 
+#include "workbench/model/DraftJsonReader.h"
 #include "workbench/model/DraftJsonWriter.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -107,6 +108,98 @@ std::optional<WorkbenchSnapshot> WorkbenchSnapshot::fromJson(const QJsonValue &v
             return std::nullopt;
         snapshot.newShots.insert(*shot);
     }
+    return snapshot;
+}
+
+std::optional<WorkbenchSnapshot> WorkbenchSnapshot::read(DraftJsonReader &json)
+{
+    WorkbenchSnapshot snapshot;
+    constexpr int textCount = int(std::size(textFields));
+    enum : quint32 {
+        uploadedSeen = 1u << textCount,
+        refIndexSeen = uploadedSeen << 1,
+        activeShotSeen = uploadedSeen << 2,
+        sliderPctSeen = uploadedSeen << 3,
+        generatedSeen = uploadedSeen << 4,
+        newShotsSeen = uploadedSeen << 5,
+        allSeen = (newShotsSeen << 1) - 1,
+    };
+    quint32 seen = 0;
+    const auto readInt = [&json](int &out) {
+        double number = 0;
+        if (!json.number(number))
+            return false;
+        const std::optional<int> value = WorkbenchText::intFromJson(QJsonValue(number));
+        if (value)
+            out = *value;
+        return value.has_value();
+    };
+    const bool ok = json.object([&](QStringView key) {
+        for (int i = 0; i < textCount; ++i) {
+            if (key == textFields[i].key) {
+                seen |= 1u << i;
+                return json.string(snapshot.*textFields[i].member);
+            }
+        }
+        if (key == Key::uploaded) {
+            seen |= uploadedSeen;
+            snapshot.uploaded.clear();
+            return json.array([&] {
+                QString photo;
+                if (!json.string(photo))
+                    return false;
+                snapshot.uploaded.append(std::move(photo));
+                return true;
+            });
+        }
+        if (key == Key::refIndex) {
+            seen |= refIndexSeen;
+            return readInt(snapshot.refIndex);
+        }
+        if (key == Key::activeShot) {
+            seen |= activeShotSeen;
+            return readInt(snapshot.activeShot);
+        }
+        if (key == Key::sliderPct) {
+            seen |= sliderPctSeen;
+            return json.number(snapshot.sliderPct);
+        }
+        if (key == Key::generated) {
+            seen |= generatedSeen;
+            snapshot.generated.clear();
+            return json.object([&](QStringView shotKey) {
+                const std::optional<int> shot = WorkbenchText::intFromDecimal(shotKey);
+                if (!shot)
+                    return false;
+                GenImage image;
+                bool hasSrc = false;
+                const bool read = json.object([&](QStringView member) {
+                    if (member != u"src")
+                        return json.skip();
+                    hasSrc = true;
+                    return json.string(image.src);
+                });
+                if (!read || !hasSrc)
+                    return false;
+                snapshot.generated.insert(*shot, std::move(image));
+                return true;
+            });
+        }
+        if (key == Key::newShots) {
+            seen |= newShotsSeen;
+            snapshot.newShots.clear();
+            return json.array([&] {
+                int shot = 0;
+                if (!readInt(shot))
+                    return false;
+                snapshot.newShots.insert(shot);
+                return true;
+            });
+        }
+        return json.skip();
+    });
+    if (!ok || seen != allSeen)
+        return std::nullopt;
     return snapshot;
 }
 

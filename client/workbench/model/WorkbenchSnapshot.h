@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+class DraftJsonReader;
 class DraftJsonWriter;
 
 // The saved main-image work of one product: sixteen fields mirroring the
@@ -38,6 +39,8 @@ struct WorkbenchSnapshot
     // inside int (fractions are cut toward zero); "generated" member names must
     // be decimal integers. Anything else gives nothing.
     static std::optional<WorkbenchSnapshot> fromJson(const QJsonValue &value);
+    // The same rules, read straight from the draft text at the reader's position.
+    static std::optional<WorkbenchSnapshot> read(DraftJsonReader &json);
     // The snapshot as a JSON object of the same sixteen members.
     void writeJson(DraftJsonWriter &json) const;
 };
