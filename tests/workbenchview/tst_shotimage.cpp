@@ -107,7 +107,10 @@ private slots:
         Shown shown = show(src, QSizeF(40, 40));
         QVERIFY(shown.item);
         QObject *picture = shown.picture();
-        QCOMPARE(picture->property("hasPicture").toBool(), !painted.isEmpty());
+        // Data URLs decode on a worker thread.
+        if (painted.isEmpty())
+            QTest::qWait(100);
+        QTRY_COMPARE(picture->property("hasPicture").toBool(), !painted.isEmpty());
         QCOMPARE(picture->property("loading").toBool(), false);
         const QRectF actual = picture->property("paintedRect").toRectF();
         QVERIFY2(qAbs(actual.x() - painted.x()) < 0.5 && qAbs(actual.y() - painted.y()) < 0.5
@@ -179,7 +182,7 @@ private slots:
         QObject *picture = shown.picture();
         const QString local = dataUrl(encoded(filled(40, 10, Qt::blue), "PNG"));
         shown.item->setProperty("src", local);
-        QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
+        QTRY_COMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
         QTest::qWait(500);
         QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
         // Gone while loading: nothing is left to call back into.

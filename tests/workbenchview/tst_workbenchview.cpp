@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "StandInService.h"
+#include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QBuffer>
@@ -90,6 +91,7 @@ private:
     void click(const QString &name) { clickAt(sceneRect(name).center()); }
     void grab(const QString &state)
     {
+        QTest::qWait(150); // pictures decode on a worker thread
         settle();
         const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
         if (!dir.isEmpty())
@@ -178,6 +180,24 @@ private slots:
         QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
         QCOMPARE(sceneRect(QStringLiteral("centerColumn")).width(), centre + 400);
         grab(QStringLiteral("fresh"));
+
+        // The smallest window of the page still shows the foot of the rail.
+        view->resize(1180, 720);
+        settle();
+        QVERIFY(sceneRect(QStringLiteral("updateFooter")).bottom() <= 720);
+        grab(QStringLiteral("minimum"));
+    }
+
+    void accountLoadsEachTimeThePageIsBuilt()
+    {
+        AuthStore().write(QStringLiteral("T-1"), QStringLiteral("2099-01-01T00:00:00Z"));
+        service.clearRequests();
+        showPage();
+        QTRY_COMPARE(service.requestsTo("/mavelo-api/me").size(), 1);
+        view.reset();
+        showPage();
+        QTRY_COMPARE(service.requestsTo("/mavelo-api/me").size(), 2);
+        AuthStore().clear();
     }
 
     void topBarPillTabsAndPreset()
@@ -454,16 +474,20 @@ private slots:
         QCOMPARE(pill->property("label").toString(), QStringLiteral("AI 生成中 42%"));
         grab(QStringLiteral("generating"));
 
-        const QRectF pillRect = sceneRect(QStringLiteral("progressPill"));
-        const QRectF card = sceneRect(QStringLiteral("mainCurtain"));
-        const QRectF both = pillRect.intersected(card);
-        QVERIFY2(!both.isEmpty(), "the pill lies over the card at this size");
-        clickAt(both.center());
-        QCOMPARE(qRound(model->sliderPct()), qRound((both.center().x() - card.left()) / card.width() * 100));
-
         model->setGenerating(false);
         settle();
         QVERIFY(!pill->isVisible());
+
+        // Where the pill lies over the card, a press still moves the curtain.
+        model->setGenerating(true);
+        QVERIFY(standalone("CanvasArea { objectName: \"area\"; m: parent.m; width: 300; height: 200\n"
+                           "  Curtain { objectName: \"curtain\"; anchors.fill: parent; target: m; field: \"sliderPct\" } }"));
+        const QRectF pillRect = sceneRect(QStringLiteral("progressPill"));
+        const QRectF card = sceneRect(QStringLiteral("curtain"));
+        const QRectF both = pillRect.intersected(card);
+        QVERIFY(!both.isEmpty());
+        clickAt(both.center());
+        QCOMPARE(qRound(model->sliderPct()), qRound((qRound(both.center().x()) - card.left()) / card.width() * 100));
     }
 
     void curtainDrags_data()

@@ -18,79 +18,99 @@ Item {
         anchors.margins: 16
         spacing: 14
 
-        PageText {
-            text: "当前上新商品"
-            size: 11
-            font.weight: Font.DemiBold
-            color: Theme.sub
-        }
-
-        RowLayout {
+        // The product, the tools and the selling points; they scroll when the
+        // window is too low for them above the member card.
+        Flickable {
+            id: upper
+            objectName: "railUpper"
             Layout.fillWidth: true
-            spacing: 10
-            ProductStack {
-                objectName: "productStack"
-                photos: rail.m.uploaded
-                refIndex: rail.m.refIndex
-            }
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: upperColumn.implicitHeight
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: contentHeight > height
+            ScrollBar.vertical: ScrollBar { policy: upper.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
             ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 3
+                id: upperColumn
+                width: upper.width
+                spacing: 14
+
                 PageText {
-                    objectName: "productName"
-                    Layout.fillWidth: true
-                    text: rail.m.productName
-                    size: 12.5
-                    font.weight: Font.Bold
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-                PageText {
-                    objectName: "photoCount"
-                    text: "已备 " + rail.m.uploaded.length + " 张素材"
-                    size: 10.5
+                    text: "当前上新商品"
+                    size: 11
+                    font.weight: Font.DemiBold
                     color: Theme.sub
                 }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    ProductStack {
+                        objectName: "productStack"
+                        photos: rail.m.uploaded
+                        refIndex: rail.m.refIndex
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 3
+                        PageText {
+                            objectName: "productName"
+                            Layout.fillWidth: true
+                            text: rail.m.productName
+                            size: 12.5
+                            font.weight: Font.Bold
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        PageText {
+                            objectName: "photoCount"
+                            text: "已备 " + rail.m.uploaded.length + " 张素材"
+                            size: 10.5
+                            color: Theme.sub
+                        }
+                    }
+                }
+
+                Divider { Layout.fillWidth: true }
+
+                Repeater {
+                    model: rail.navItems
+                    NavItem {
+                        required property var modelData
+                        objectName: "nav:" + modelData[1]
+                        Layout.fillWidth: true
+                        label: modelData[0]
+                        key: modelData[1]
+                        active: rail.m.activeType === key
+                        onClicked: rail.m.activeType = key
+                    }
+                }
+
+                Divider { Layout.fillWidth: true }
+
+                PageText {
+                    text: "买家关心的卖点"
+                    size: 11
+                    font.weight: Font.DemiBold
+                    color: Theme.sub
+                }
+                Repeater {
+                    model: rail.m.points.slice(0, 4)
+                    PageText {
+                        required property string modelData
+                        objectName: "sellingPoint"
+                        Layout.fillWidth: true
+                        text: "· " + modelData
+                        size: 11.5
+                        wrapMode: Text.Wrap
+                    }
+                }
+
             }
         }
-
-        Divider { Layout.fillWidth: true }
-
-        Repeater {
-            model: rail.navItems
-            NavItem {
-                required property var modelData
-                objectName: "nav:" + modelData[1]
-                Layout.fillWidth: true
-                label: modelData[0]
-                key: modelData[1]
-                active: rail.m.activeType === key
-                onClicked: rail.m.activeType = key
-            }
-        }
-
-        Divider { Layout.fillWidth: true }
-
-        PageText {
-            text: "买家关心的卖点"
-            size: 11
-            font.weight: Font.DemiBold
-            color: Theme.sub
-        }
-        Repeater {
-            model: rail.m.points.slice(0, 4)
-            PageText {
-                required property string modelData
-                objectName: "sellingPoint"
-                Layout.fillWidth: true
-                text: "· " + modelData
-                size: 11.5
-                wrapMode: Text.Wrap
-            }
-        }
-
-        Item { Layout.fillHeight: true }
 
         MemberCard {
             objectName: "memberCard"

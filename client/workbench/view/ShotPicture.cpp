@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
 #include <qcoronetworkreply.h>
 
 #include <memory>
@@ -80,10 +82,8 @@ QImage ShotPicture::decodeBytes(const QByteArray &bytes)
     return readBounded(&buffer);
 }
 
-QImage ShotPicture::decode(const QString &dataUrl)
+QImage ShotPicture::decodeUncached(const QString &dataUrl)
 {
-    if (const QImage *cached = pictureCache().object(dataUrl))
-        return *cached;
     const qsizetype comma = dataUrl.indexOf(u',');
     if (comma < 0)
         return {};
@@ -91,10 +91,28 @@ QImage ShotPicture::decode(const QString &dataUrl)
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
-    QImage picture = decodeBytes(*decoded);
-    if (picture.isNull())
-        return {};
-    pictureCache().insert(dataUrl, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
+    return decodeBytes(*decoded);
+}
+
+std::optional<QImage> ShotPicture::cached(const QString &dataUrl)
+{
+    if (const QImage *picture = pictureCache().object(dataUrl))
+        return *picture;
+    return std::nullopt;
+}
+
+void ShotPicture::keep(const QString &dataUrl, const QImage &picture)
+{
+    if (!picture.isNull())
+        pictureCache().insert(dataUrl, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
+}
+
+QImage ShotPicture::decode(const QString &dataUrl)
+{
+    if (auto picture = cached(dataUrl))
+        return *picture;
+    QImage picture = decodeUncached(dataUrl);
+    keep(dataUrl, picture);
     return picture;
 }
 
@@ -133,7 +151,12 @@ void ShotPicture::setSrc(const QString &src)
     emit srcChanged();
 
     if (src.startsWith(QLatin1String("data:image"))) {
-        showPicture(decode(src), false);
+        if (auto picture = cached(src))
+            showPicture(*picture, false);
+        else {
+            showPicture({}, false);
+            decodeInBackground(src, m_run);
+        }
     } else if (const QUrl link = linkOf(src); link.isValid()) {
         showPicture({}, true);
         load(link, m_run);
@@ -149,6 +172,21 @@ void ShotPicture::setRadius(qreal radius)
     m_radius = radius;
     emit radiusChanged();
     update();
+}
+
+QCoro::Task<> ShotPicture::decodeInBackground(QString dataUrl, quint64 run)
+{
+    // One decoding per source, however many views ask for it meanwhile.
+    static QHash<QString, QFuture<QImage>> running;
+    QPointer<ShotPicture> self(this);
+    auto found = running.constFind(dataUrl);
+    QFuture<QImage> future = found != running.constEnd() ? *found : QtConcurrent::run(&ShotPicture::decodeUncached, dataUrl);
+    running.insert(dataUrl, future);
+    const QImage picture = co_await future;
+    running.remove(dataUrl);
+    keep(dataUrl, picture);
+    if (self && self->m_run == run && !picture.isNull())
+        self->showPicture(picture, false);
 }
 
 QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)

@@ -8,6 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <optional>
+
 class QIODevice;
 class QNetworkAccessManager;
 
@@ -15,8 +17,9 @@ class QNetworkAccessManager;
 // aspect kept and centred; the rest of the item stays clear.
 //
 // - "data:image…": the Base64 text after the first comma, decoded once per
-//   source text and kept in a shared cache, so a multi-megabyte data URL is
-//   not decoded again when another view shows it or the page is rebuilt.
+//   source text on a worker thread and kept in a shared cache, so a
+//   multi-megabyte data URL neither holds up a frame nor is decoded again when
+//   another view shows it or the page is rebuilt.
 // - "http…" that is a whole http or https link: a plain GET without any token
 //   or extra header, through the pictures' own network manager; `loading`
 //   stays true until the picture is shown (for good when the load fails).
@@ -59,8 +62,10 @@ public:
 
     // The picture of a data URL: the strict Base64 text after its first comma,
     // decoded with the bounds above; a null image when that fails. Cached by
-    // the source text.
+    // the source text. (The item itself decodes on a worker thread and shows
+    // the picture once it is ready.)
     static QImage decode(const QString &dataUrl);
+    static QImage decodeUncached(const QString &dataUrl);
     // Bytes to picture with the bounds above; a null image when they are no
     // picture or too large to decode.
     static QImage decodeBytes(const QByteArray &bytes);
@@ -81,7 +86,10 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
+    static std::optional<QImage> cached(const QString &dataUrl);
+    static void keep(const QString &dataUrl, const QImage &picture);
     QCoro::Task<> load(QUrl link, quint64 run);
+    QCoro::Task<> decodeInBackground(QString dataUrl, quint64 run);
     void showPicture(QImage picture, bool loading);
 
     QString m_src;
