@@ -65,11 +65,6 @@ QQuickItem *child(QQuickItem *from, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-bool modelCan(const WorkbenchModel &model, const char *method)
-{
-    return model.metaObject()->indexOfMethod(QMetaObject::normalizedSignature(method)) >= 0;
-}
-
 } // namespace
 
 class TestToolPanels : public QObject
@@ -239,8 +234,6 @@ private slots:
         QVERIFY(host.enabled(QStringLiteral("exportPackageButton")));
         QVERIFY(host.enabled(QStringLiteral("linkField")));
 
-        if (!modelCan(m(), "exportPackage()"))
-            QSKIP("the model has no exportPackage() yet");
         host.click(QStringLiteral("exportPackageButton"));
         QCOMPARE(m().toast(), QStringLiteral("还没有已生成的主图，先生成再导出"));
         QCOMPARE(dialogs.asked, 0);
@@ -550,8 +543,6 @@ private slots:
 
     void ownVideoSectionAndHistory()
     {
-        if (!modelCan(m(), "saveSourceVideoToHistory()"))
-            QSKIP("the model has no saveSourceVideoToHistory() yet");
         m().setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
         QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
         QCOMPARE(host.text(QStringLiteral("videoProductStatus")), QStringLiteral("✓ 商品自带视频，可直接用"));
@@ -624,8 +615,6 @@ private slots:
 
     void historyRowOpensOnlyWebLinks()
     {
-        if (!modelCan(m(), "openVideoUrl(QString)"))
-            QSKIP("the model has no openVideoUrl() yet");
         RecordingDesktop desktop;
         m().setVideoHistory({ProductVideo(QStringLiteral("file:///etc/passwd"), QString(), QStringLiteral("本地"),
                                           QStringLiteral("file:///etc/passwd"), QStringLiteral("9:16"), QStringLiteral("14:05")),
