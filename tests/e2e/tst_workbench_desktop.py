@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""The workbench on an X display, as a seller uses it: sign in, import a
+product sheet through the real file dialog, open a product from the product
+list (the stand-in collects its link), collect a pasted link, generate the
+current main image and see it on the canvas, generate the whole set, export
+it through the folder dialog and find the files, then open each tool of the
+left rail. Every step saves a screenshot of the window.
+
+The dialogs are Qt's own file dialogs: the file-name field has the focus when
+they open, so a typed path and Return pick the file or the folder.
+"""
+
+import base64
+import glob
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, check, run_steps  # noqa: E402
+from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
+                         sign_in_with_sms_code, workbench_is_shown)
+
+# Page coordinates (1360 x 860 page area). The right column is 330 wide at
+# the right edge; the rail 190 wide at the left.
+LINK_FIELD = (1167, 260)
+COLLECT_BUTTON = (1319, 260)
+IMPORT_BUTTON = (1118, 367)
+GENERATE_ONE_BUTTON = (1194, 779)
+GENERATE_ALL_BUTTON = (1118, 829)
+EXPORT_BUTTON = (1271, 829)
+# Rows of the product list sheet (a 460 wide sheet centred on the page): the
+# first row's centre, and the distance between rows.
+SHEET_FIRST_ROW = (680, 243)
+SHEET_ROW_STEP = 61
+# The middle of the main canvas's card (660 x 660 at most, centred in the
+# area between the reference bar and the filmstrip).
+CANVAS_MIDDLE = (420, 327, 380, 220)  # x, y, width, height
+# The left rail and the centre column, without the right column's fields.
+LEFT_AND_CENTRE = (0, 53, 1029, 807)
+RAIL_X = 24
+RAIL_ROWS = [("sku", 254), ("detail", 302), ("video", 349), ("copy", 397), ("poster", 445)]
+
+API = "/mavelo-api"
+# Nine fields a line, the title first (it may hold commas: the last eight
+# fields are fixed); no header line (a header line would be a product).
+SHEET_ROWS = [
+    ("儿童遮阳帽", "710001", "https://detail.1688.com/offer/710001.html", "", "39.9", "1200", "12%", "店A", "义乌"),
+    ("宽檐草帽, 可折叠", "710002", "https://detail.1688.com/offer/710002.html", "", "59", "800", "8%", "店B", "杭州"),
+]
+PASTED_LINK = "https://item.taobao.com/item.htm?id=8123"
+
+
+# -- helpers ---------------------------------------------------------------
+
+def requests_to(d, path):
+    return [r for r in d.requests() if r["method"] == "POST" and r["path"] == API + path]
+
+
+def header(request, name):
+    headers = request["headers"]
+    pairs = headers.items() if isinstance(headers, dict) else headers
+    return next((value for key, value in pairs if key.lower() == name.lower()), None)
+
+
+def draft(d):
+    try:
+        with open(os.path.join(d.client_folder, "workbench-draft.json"), encoding="utf-8") as file:
+            return json.load(file)
+    except (FileNotFoundError, json.JSONDecodeError):
+        return None
+
+
+def current_product(d):
+    """The open product's state in the draft ({} before there is one)."""
+    state = draft(d) or {}
+    return state.get("snapshots", {}).get(state.get("currentOfferId", ""), {})
+
+
+def generated_sources(d):
+    results = current_product(d).get("generated", {})
+    return {int(index): result.get("src", "") for index, result in results.items() if result.get("src")}
+
+
+def session_token(d):
+    with open(d.session_file, encoding="utf-8") as session:
+        return json.load(session)["token"]
+
+
+def window_shot(d, name):
+    return d.shot(name, d.main_window()[0])
+
+
+def settled_shot(d, name, box, timeout=20):
+    """A screenshot of the window once a box of the page is the same on two
+    grabs in a row (a box without a text field: a caret blinks)."""
+    deadline = time.monotonic() + timeout
+    previous = None
+    while True:
+        path = window_shot(d, name)
+        signature = magick(path, *page_crop_args(d, box), "-format", "%#", "info:")
+        if signature == previous:
+            return path
+        check(time.monotonic() < deadline, "the window did not settle for " + name)
+        previous = signature
+
+
+def magick(path, *args):
+    return subprocess.run(["convert", path, *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def page_crop_args(d, box):
+    x, y, w, h = box
+    return ["-crop", "%dx%d+%d+%d" % (w, h, x, y + d.menu_bar_height), "+repage"]
+
+
+def dark_share(d, path, box):
+    """The share of dark pixels (ink) in a box of the page on a window shot."""
+    out = magick(path, *page_crop_args(d, box), "-colorspace", "Gray", "-threshold", "35%", "-negate",
+                 "-format", "%[fx:mean]", "info:")
+    return float(out)
+
+
+def pixel(d, path, x, y):
+    out = magick(path, "-format", "%%[fx:int(255*p{%d,%d}.r)],%%[fx:int(255*p{%d,%d}.g)],%%[fx:int(255*p{%d,%d}.b)]"
+                 % ((x, y + d.menu_bar_height) * 3), "info:")
+    return tuple(int(v) for v in out.split(","))
+
+
+def use_file_dialog(d, path):
+    """Waits for the client's file dialog to stand with the focus, types the
+    path into its name field and accepts it; waits for the dialog to close."""
+    dialog = d.wait_for(lambda: len(d.client_windows()) >= 2 and d.client_windows()[1], "the file dialog")
+    d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the file dialog")
+    d.type_text(path)
+    d.shot("dialog-" + os.path.basename(path))
+    d.key("Return")
+    d.wait_for(lambda: len(d.client_windows()) == 1, "the file dialog to close on " + path)
+
+
+# -- steps -----------------------------------------------------------------
+
+def import_sheet(d):
+    sheet = os.path.join(d.home, "products.csv")
+    with open(sheet, "w", encoding="utf-8") as file:
+        file.writelines(",".join(row) + "\n" for row in SHEET_ROWS)
+    d.click_page(*IMPORT_BUTTON)
+    use_file_dialog(d, sheet)
+    # The sheet lands in the product list (saved in the draft) and the list opens.
+    listed = d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
+    check([(p["title"], p["offerId"], p["shop"]) for p in listed] == [(r[0], r[1], r[7]) for r in SHEET_ROWS],
+          "imported rows: %r" % listed)
+    check(not requests_to(d, "/collect/product-link"), "importing a sheet collected a product")
+    window_shot(d, "10-product-list")
+
+
+def open_product_from_list(d):
+    x, y = SHEET_FIRST_ROW
+    d.click_page(x, y + SHEET_ROW_STEP)
+    collected = d.wait_request("POST", API + "/collect/product-link")
+    check(json.loads(collected["body"]) == {"url": SHEET_ROWS[1][2]}, "collected " + collected["body"])
+    d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SHEET_ROWS[1][1] and
+               len(current_product(d).get("uploaded", [])) > 0, "the opened product's photos in the draft")
+    window_shot(d, "11-product-opened")
+
+
+def collect_pasted_link(d):
+    before = len(requests_to(d, "/collect/product-link"))
+    d.click_page(*LINK_FIELD)
+    d.type_text(PASTED_LINK)
+    d.click_page(*COLLECT_BUTTON)
+    d.wait_for(lambda: len(requests_to(d, "/collect/product-link")) > before, "the pasted link's collection")
+    check(json.loads(requests_to(d, "/collect/product-link")[-1]["body"]) == {"url": PASTED_LINK},
+          "the link field sent another link")
+    # The stand-in names the product after the digits of the link.
+    d.wait_for(lambda: "8123" in current_product(d).get("productName", ""), "the collected product in the draft")
+    window_shot(d, "12-link-collected")
+
+
+def generate_current_main_image(d):
+    path = window_shot(d, "13-before-generating")
+    check(dark_share(d, path, CANVAS_MIDDLE) < 0.02, "the canvas is dark before generating")
+    d.click_page(*GENERATE_ONE_BUTTON)
+    request = d.wait_request("POST", API + "/ai/image")
+    token = session_token(d)
+    check(header(request, "Authorization") == "Bearer " + token, "the image request carried no bearer token")
+    check(len(requests_to(d, "/ai/image")) == 1, "one press made more than one image request")
+    d.wait_for(lambda: 0 in generated_sources(d), "the first shot's result in the draft")
+    # The stand-in's picture is lettered in dark ink; the photo and the empty card are not.
+    d.wait_for(lambda: dark_share(d, window_shot(d, "14-generated-one"), CANVAS_MIDDLE) > 0.02,
+               "the result on the canvas", timeout=20)
+    log = "\n".join(d.log_events())
+    check(token not in log, "the session token is in the client log")
+    check(" fail" not in log, "the log reports a failure:\n" + log)
+
+
+def generate_whole_set(d):
+    before = len(requests_to(d, "/ai/image"))
+    d.click_page(*GENERATE_ALL_BUTTON)
+    time.sleep(1)
+    window_shot(d, "15-generating-set")
+    # Taobao with the preset: five shots, each its own request with the token.
+    d.wait_for(lambda: len(generated_sources(d)) == 5 and len(requests_to(d, "/ai/image")) >= before + 5,
+               "five results in the draft", timeout=90)
+    token = session_token(d)
+    check(all(header(r, "Authorization") == "Bearer " + token for r in requests_to(d, "/ai/image")),
+          "an image request without the token")
+    settled_shot(d, "16-set-generated", LEFT_AND_CENTRE)
+
+
+def export_set(d):
+    folder = os.path.join(d.home, "exports")
+    os.makedirs(folder)
+    d.click_page(*EXPORT_BUTTON)
+    use_file_dialog(d, folder)
+    sources = generated_sources(d)
+    files = d.wait_for(lambda: (lambda f: f if len(f) == len(sources) else None)(
+        sorted(glob.glob(os.path.join(folder, "映岚主图_*", "*.png")))), "the exported files")
+    check(len({os.path.dirname(f) for f in files}) == 1, "the set went to several folders: %r" % files)
+    for index in sorted(sources):
+        named = [f for f in files if os.path.basename(f).startswith("%d-" % (index + 1))]
+        check(len(named) == 1, "shot %d exported as %r" % (index + 1, named))
+        with open(named[0], "rb") as file:
+            written = file.read()
+        expected = base64.b64decode(sources[index].split(",", 1)[1])
+        check(written == expected, "%s differs from the generated image" % named[0])
+    window_shot(d, "17-exported")
+
+
+def each_tool_panel(d):
+    # The picked row is tinted with the brand colour, the others stay white.
+    seen = set()
+    for key, y in RAIL_ROWS:
+        d.click_page(RAIL_X + 40, y)
+        d.xdotool("mousemove", "0", "0")  # no hover tint on the rail
+        path = settled_shot(d, "20-tool-" + key, LEFT_AND_CENTRE)
+        r, g, b = pixel(d, path, RAIL_X, y)
+        check((r, g, b) != (255, 255, 255) and r > b, "the row of %s is not picked: %r" % (key, (r, g, b)))
+        others = [pixel(d, path, RAIL_X, other_y) for other, other_y in RAIL_ROWS if other != key]
+        check(all(c == (255, 255, 255) for c in others), "another row stays picked beside %s: %r" % (key, others))
+        signature = magick(path, *page_crop_args(d, (191, 53, 1169, 807)), "-format", "%#", "info:")
+        check(signature not in seen, "the tool %s shows the same main area as another tool" % key)
+        seen.add(signature)
+
+
+def quit_saves_the_work(d):
+    status = d.quit_client("ctrl+q")
+    check(status == 0, "the client ended with status %s" % status)
+    check(len(generated_sources(d)) == 5, "the draft lost the generated set at quit")
+
+
+STEPS = [
+    launch_shows_sign_in,
+    first_run_notice_has_focus,
+    sign_in_with_sms_code,
+    workbench_is_shown,
+    import_sheet,
+    open_product_from_list,
+    collect_pasted_link,
+    generate_current_main_image,
+    generate_whole_set,
+    export_set,
+    each_tool_panel,
+    quit_saves_the_work,
+]
+
+if __name__ == "__main__":
+    with Desktop.from_args() as desktop:
+        sys.exit(run_steps(STEPS, desktop))
