@@ -156,10 +156,14 @@ int main(int argc, char **argv)
         }
         const Measure &small = byRows[10000];
         const Measure &large = byRows[100000];
+        const double growth = large.warmMs / small.warmMs;
+        const double memoryGrowth = large.peakMiB / std::max(0.1, small.peakMiB);
         std::printf("%-12s growth 10,000 -> 100,000 rows: cold time x%.1f, warm time x%.1f, memory x%.1f"
-                    " (linear: about x10)\n",
-                    kind.constData(), large.coldMs / small.coldMs, large.warmMs / small.warmMs,
-                    large.peakMiB / std::max(0.1, small.peakMiB));
+                    " (goal, linear: warm time and memory <= x11: %s)\n",
+                    kind.constData(), large.coldMs / small.coldMs, growth, memoryGrowth,
+                    growth <= 11 && memoryGrowth <= 11 ? "met" : "NOT met");
+        std::printf("%-12s cold import of 10,000 rows %.1f ms (goal < 100 ms: %s)\n", kind.constData(), small.coldMs,
+                    small.coldMs < 100 ? "met" : "NOT met");
     }
     std::printf("goal, 10,000 rows of each kind under 100 ms: cold %s, warm %s\n", coldGoal ? "met" : "NOT met",
                 warmGoal ? "met" : "NOT met");

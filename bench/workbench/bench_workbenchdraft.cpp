@@ -3,8 +3,9 @@
 // 1 MB data URLs: about 200 MB of JSON text.
 //
 // Goals: a save within 2x the raw write (it runs on the main thread at every
-// generated image) and no more than two copies of the draft text in memory at
-// its peak.
+// generated image), a load within 2x the raw read (it runs at launch, before
+// the window can be used), and at the peak of each no more memory added than
+// twice the draft text.
 
 #include "workbench/model/WorkbenchModel.h"
 
@@ -123,9 +124,16 @@ int main(int argc, char **argv)
 
     std::printf("workbench draft: %.1f MB of JSON, %d products, loaded back %s\n", draftMb, products,
                 same ? "intact" : "DIFFERENT");
-    std::printf("  save  %7.3f s   raw write %7.3f s   ratio %.2f (goal <= 2)\n", save, rawWrite, save / rawWrite);
-    std::printf("  load  %7.3f s   raw read  %7.3f s   ratio %.2f\n", load, rawRead, load / rawRead);
-    std::printf("  peak memory added: save %.2f x the draft text (goal <= 2), load %.2f x\n",
-                savePeak / (draftMb * 1e6), loadPeak / (draftMb * 1e6));
+    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    const double saveRatio = save / rawWrite;
+    const double loadRatio = load / rawRead;
+    const double savePeakRatio = savePeak / (draftMb * 1e6);
+    const double loadPeakRatio = loadPeak / (draftMb * 1e6);
+    std::printf("  save  %7.3f s   raw write %7.3f s   ratio %.2f (goal <= 2: %s)\n", save, rawWrite, saveRatio,
+                verdict(saveRatio <= 2));
+    std::printf("  load  %7.3f s   raw read  %7.3f s   ratio %.2f (goal <= 2: %s)\n", load, rawRead, loadRatio,
+                verdict(loadRatio <= 2));
+    std::printf("  peak memory added: save %.2f x the draft text (goal <= 2: %s), load %.2f x (goal <= 2: %s)\n",
+                savePeakRatio, verdict(savePeakRatio <= 2), loadPeakRatio, verdict(loadPeakRatio <= 2));
     return same ? 0 : 1;
 }

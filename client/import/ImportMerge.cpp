@@ -7,7 +7,8 @@ namespace ImportParser {
 MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &incoming)
 {
     MergeResult result;
-    result.list = existing;
+    result.list.reserve(existing.size() + incoming.size());
+    result.list.append(existing);
     // Position of each offer ID's first row. A hand-edited draft may hold an ID
     // twice; its later copies then stay as they are.
     QHash<QString, qsizetype> position;

@@ -116,7 +116,7 @@ private slots:
     // A long text read in steps hands back only what lies behind the reader.
     void releasesOnlyWhatWasRead()
     {
-        const QByteArray big(40 << 20, 'Q');
+        const QByteArray big(10 << 20, 'Q');
         const QByteArray text = "{\"a\":\"" + big + "\",\"b\":\"" + big + "\",\"c\":[]}";
         DraftJsonReader json(text);
         const char *releasedTo = text.constData();

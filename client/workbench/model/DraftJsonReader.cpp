@@ -8,7 +8,7 @@ namespace {
 
 constexpr int maxDepth = 1024;
 // The text behind the position is handed back in steps of this size.
-constexpr qsizetype releaseStep = qsizetype(16) << 20;
+constexpr qsizetype releaseStep = qsizetype(4) << 20;
 
 bool isDigit(char c)
 {
