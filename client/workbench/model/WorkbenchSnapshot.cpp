@@ -4,7 +4,6 @@
 #include "workbench/model/DraftJsonWriter.h"
 #include "workbench/model/WorkbenchText.h"
 
-#include <QJsonArray>
 
 namespace {
 
@@ -43,72 +42,6 @@ constexpr TextField textFields[] = {
     {Key::canvasMode, &WorkbenchSnapshot::canvasMode},   {Key::productVideoUrl, &WorkbenchSnapshot::productVideoUrl},
 };
 
-std::optional<QString> stringMember(const QJsonObject &object, QStringView key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-}
-
-std::optional<WorkbenchSnapshot> WorkbenchSnapshot::fromJson(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    WorkbenchSnapshot snapshot;
-
-    for (const TextField &field : textFields) {
-        std::optional<QString> text = stringMember(object, field.key);
-        if (!text)
-            return std::nullopt;
-        snapshot.*field.member = std::move(*text);
-    }
-
-    const QJsonValue uploaded = object.value(Key::uploaded);
-    if (!uploaded.isArray())
-        return std::nullopt;
-    const QJsonArray photos = uploaded.toArray();
-    snapshot.uploaded.reserve(photos.size());
-    for (const QJsonValue &photo : photos) {
-        if (!photo.isString())
-            return std::nullopt;
-        snapshot.uploaded.append(photo.toString());
-    }
-
-    const std::optional<int> refIndex = WorkbenchText::intFromJson(object.value(Key::refIndex));
-    const std::optional<int> activeShot = WorkbenchText::intFromJson(object.value(Key::activeShot));
-    const std::optional<double> sliderPct = WorkbenchText::finiteFromJson(object.value(Key::sliderPct));
-    if (!refIndex || !activeShot || !sliderPct)
-        return std::nullopt;
-    snapshot.refIndex = *refIndex;
-    snapshot.activeShot = *activeShot;
-    snapshot.sliderPct = *sliderPct;
-
-    const QJsonValue generated = object.value(Key::generated);
-    if (!generated.isObject())
-        return std::nullopt;
-    const QJsonObject images = generated.toObject();
-    for (auto it = images.constBegin(); it != images.constEnd(); ++it) {
-        const std::optional<int> shot = WorkbenchText::intFromDecimal(it.key());
-        std::optional<GenImage> image = GenImage::fromJson(it.value());
-        if (!shot || !image)
-            return std::nullopt;
-        snapshot.generated.insert(*shot, std::move(*image));
-    }
-
-    const QJsonValue newShots = object.value(Key::newShots);
-    if (!newShots.isArray())
-        return std::nullopt;
-    for (const QJsonValue &entry : newShots.toArray()) {
-        const std::optional<int> shot = WorkbenchText::intFromJson(entry);
-        if (!shot)
-            return std::nullopt;
-        snapshot.newShots.insert(*shot);
-    }
-    return snapshot;
 }
 
 std::optional<WorkbenchSnapshot> WorkbenchSnapshot::read(DraftJsonReader &json)

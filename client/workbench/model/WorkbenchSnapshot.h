@@ -35,11 +35,10 @@ struct WorkbenchSnapshot
     double sliderPct = 50.0;
     QString productVideoUrl;
 
-    // All sixteen members with their JSON types; integers must be finite and
-    // inside int (fractions are cut toward zero); "generated" member names must
-    // be decimal integers. Anything else gives nothing.
-    static std::optional<WorkbenchSnapshot> fromJson(const QJsonValue &value);
-    // The same rules, read straight from the draft text at the reader's position.
+    // Read from the draft text at the reader's position: all sixteen members
+    // with their JSON types; integers must be finite and inside int (fractions
+    // are cut toward zero); "generated" member names must be decimal integers.
+    // Anything else gives nothing.
     static std::optional<WorkbenchSnapshot> read(DraftJsonReader &json);
     // The snapshot as a JSON object of the same sixteen members.
     void writeJson(DraftJsonWriter &json) const;
