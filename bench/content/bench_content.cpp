@@ -4,6 +4,7 @@
 // timed (best and median of several runs) with the peak of resident memory it
 // adds. Goal: each under 150 ms.
 
+#include "BenchMemory.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QBuffer>
@@ -19,29 +20,14 @@
 
 Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
+using BenchMemory::resetPeak;
+using BenchMemory::statusField;
+
 namespace {
 
 constexpr double goalMs = 150;
 constexpr int runs = 7;
 
-qint64 statusField(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // A photo-like picture: soft gradients, a few shapes and sensor-like noise, so
 // the encoders work as hard as on a real product photo.

@@ -7,6 +7,7 @@
 // the window can be used), and at the peak of each no more memory added than
 // twice the draft text.
 
+#include "BenchMemory.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoreApplication>
@@ -21,31 +22,15 @@
 
 Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
+using BenchMemory::resetPeak;
+using BenchMemory::statusField;
+
 namespace {
 
 constexpr int products = 20;
 constexpr int imagesEach = 5;
 constexpr qsizetype imageBytes = 1024 * 1024;
 
-// Resident memory now and at its peak since the last reset, in bytes.
-qint64 statusField(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 QString dataUrl(int seed)
 {
