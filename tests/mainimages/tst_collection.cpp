@@ -40,7 +40,7 @@ private slots:
         service.clearRequests();
     }
 
-    void specificationLines_data()
+    void attributeLines_data()
     {
         QTest::addColumn<QString>("point");
         QTest::addColumn<bool>("spec");
@@ -52,7 +52,7 @@ private slots:
         QTest::newRow("colon first") << "：开头" << false;
         QTest::newRow("no colon") << "透气" << false;
     }
-    void specificationLines()
+    void attributeLines()
     {
         QFETCH(QString, point);
         QFETCH(bool, spec);
