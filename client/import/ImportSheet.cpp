@@ -8,6 +8,8 @@
 
 #include "import/ImportParser.h"
 
+#include "app/Utf8.h"
+
 #include <algorithm>
 
 namespace ImportParser {
@@ -53,32 +55,9 @@ char32_t codePointAt(QByteArrayView text, qsizetype i)
     const quint8 lead = quint8(text[i]);
     if (lead < 0x80)
         return lead;
-    int length = 0;
+    const char *p = text.data() + i;
     char32_t c = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        return QChar::ReplacementCharacter;
-    }
-    if (i + length > text.size())
-        return QChar::ReplacementCharacter;
-    for (int k = 1; k < length; ++k) {
-        const quint8 next = quint8(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return QChar::ReplacementCharacter;
-        c = c << 6 | (next & 0x3F);
-    }
-    const char32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < lowest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return QChar::ReplacementCharacter;
-    return c;
+    return Utf8::decodeSequence(p, text.data() + text.size(), c) ? c : char32_t(QChar::ReplacementCharacter);
 }
 
 // An index into `text` found from some position on; valid for every later

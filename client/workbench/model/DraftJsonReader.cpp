@@ -1,5 +1,7 @@
 #include "workbench/model/DraftJsonReader.h"
 
+#include "app/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,40 +28,6 @@ int hexDigit(char c)
     return -1;
 }
 
-// One UTF-8 sequence at p (before end) as a code point; overlong forms,
-// surrogates and values past U+10FFFF are refused. Moves p past it.
-bool decodeUtf8(const char *&p, const char *end, char32_t &out)
-{
-    const auto lead = quint8(*p);
-    int length = 0;
-    char32_t c = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (end - p < length)
-        return false;
-    for (int k = 1; k < length; ++k) {
-        const auto next = quint8(p[k]);
-        if ((next & 0xC0) != 0x80)
-            return false;
-        c = c << 6 | (next & 0x3F);
-    }
-    constexpr char32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < lowest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return false;
-    p += length;
-    out = c;
-    return true;
-}
 
 }
 
@@ -192,7 +160,7 @@ bool DraftJsonReader::escapedString(const char *begin, QString &out)
         }
         if (byte >= 0x80) {
             char32_t scalar = 0;
-            if (!decodeUtf8(p, m_end, scalar))
+            if (!Utf8::decodeSequence(p, m_end, scalar))
                 return fail();
             if (QChar::requiresSurrogates(scalar)) {
                 out.append(QChar(QChar::highSurrogate(scalar)));
