@@ -87,7 +87,14 @@ private slots:
     void cleanup()
     {
         model.reset();
-        QTest::qWait(20); // replies of the test's requests land nowhere
+        // Requests the test's model sent last (a reload after payment) may
+        // still be on their way: let the stand-in go quiet, so that they do
+        // not land in the next test's record.
+        qsizetype seen = -1;
+        for (int i = 0; i < 100 && service.requests().size() != seen; ++i) {
+            seen = service.requests().size();
+            QTest::qWait(60);
+        }
     }
     void cleanupTestCase() { Clock::setSpeedUp(1); }
 
