@@ -23,13 +23,18 @@ void SymbolIcon::setSource(const QUrl &source)
     update();
 }
 
+QRectF SymbolIcon::fittedBox(const QSizeF &area) const
+{
+    QSizeF shown = m_renderer.defaultSize();
+    shown.scale(area, Qt::KeepAspectRatio);
+    return QRectF((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2, shown.width(),
+                  shown.height());
+}
+
 void SymbolIcon::paint(QPainter *painter)
 {
     if (!m_renderer.isValid())
         return;
-    QSizeF shown = m_renderer.defaultSize();
-    shown.scale(size(), Qt::KeepAspectRatio);
-    const QRectF box((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
     painter->setRenderHint(QPainter::Antialiasing);
-    m_renderer.render(painter, box);
+    m_renderer.render(painter, fittedBox(size()));
 }

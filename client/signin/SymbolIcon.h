@@ -27,6 +27,11 @@ public:
 signals:
     void sourceChanged();
 
+protected:
+    QSvgRenderer &renderer() { return m_renderer; }
+    // Where the symbol stands in an area: its own aspect kept, centred.
+    QRectF fittedBox(const QSizeF &area) const;
+
 private:
     QUrl m_source;
     QSvgRenderer m_renderer;

@@ -2,27 +2,11 @@
 
 #include <QPainter>
 #include <QQuickWindow>
-#include <QtQml/qqmlfile.h>
 
 TintedIcon::TintedIcon(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : SymbolIcon(parent)
 {
-    setAntialiasing(true);
-}
-
-void TintedIcon::setSource(const QUrl &source)
-{
-    if (source == m_source)
-        return;
-    m_source = source;
-    const QString path = QQmlFile::urlToLocalFileOrQrc(source);
-    if (path.isEmpty())
-        m_renderer.load(QByteArray());
-    else
-        m_renderer.load(path);
-    m_cache = QImage();
-    emit sourceChanged();
-    update();
+    connect(this, &SymbolIcon::sourceChanged, this, [this] { m_cache = QImage(); });
 }
 
 void TintedIcon::setColor(const QColor &color)
@@ -37,7 +21,7 @@ void TintedIcon::setColor(const QColor &color)
 
 void TintedIcon::paint(QPainter *painter)
 {
-    if (!m_renderer.isValid() || width() <= 0 || height() <= 0)
+    if (!renderer().isValid() || width() <= 0 || height() <= 0)
         return;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels = (size() * ratio).toSize();
@@ -46,10 +30,7 @@ void TintedIcon::paint(QPainter *painter)
         m_cache.fill(Qt::transparent);
         QPainter shape(&m_cache);
         shape.setRenderHint(QPainter::Antialiasing);
-        QSizeF shown = m_renderer.defaultSize();
-        shown.scale(QSizeF(pixels), Qt::KeepAspectRatio);
-        m_renderer.render(&shape, QRectF((pixels.width() - shown.width()) / 2, (pixels.height() - shown.height()) / 2,
-                                         shown.width(), shown.height()));
+        renderer().render(&shape, fittedBox(QSizeF(pixels)));
         shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
         shape.fillRect(m_cache.rect(), m_color);
     }
