@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "ContentFixture.h"
+#include "../mainimages/WorkbenchFixture.h"
 #include "StandInService.h"
 #include "prompt/PromptEngine.h"
 #include "service/AuthStore.h"
@@ -17,38 +18,10 @@
 
 using namespace ContentFixture;
 
-Q_DECLARE_METATYPE(StandInService::Reply)
-
 namespace {
 
 const QByteArray textPath = "/mavelo-api/ai/text";
 const QByteArray imagePath = "/mavelo-api/ai/image";
-
-// Prompt scripts whose prompt is the context itself as JSON; a module whose
-// custom text is "NOPROMPT" gets no prompt.
-class EchoScripts
-{
-public:
-    EchoScripts()
-    {
-        write(QStringLiteral("prompt-templates.js"), "var MaveloPromptTemplates = { shopPresets: [] };\n");
-        write(QStringLiteral("prompt-engine.js"),
-              "var MaveloPromptEngine = { version: 'echo',\n"
-              "  resolveHierarchy: function() { return { productSubject: 'x' }; },\n"
-              "  buildPrompt: function(ctx) { return ctx.custom === 'NOPROMPT' ? '' : JSON.stringify(ctx); } };\n");
-        engine = std::make_unique<PromptEngine>(m_dir.path());
-    }
-    std::unique_ptr<PromptEngine> engine;
-
-private:
-    void write(const QString &name, const char *content)
-    {
-        QFile file(m_dir.filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(content);
-    }
-    QTemporaryDir m_dir;
-};
 
 StandInService::Reply textReply(const QString &text)
 {
@@ -73,7 +46,7 @@ class TestDetailRuns : public QObject
     Q_OBJECT
 
     StandInService service;
-    EchoScripts scripts;
+    Fixture::EchoScripts scripts;
 
     std::unique_ptr<WorkbenchModel> makeModel()
     {

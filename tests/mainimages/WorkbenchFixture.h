@@ -25,7 +25,9 @@ namespace Fixture {
 
 // Prompt scripts whose prompt is the whole context as JSON, so a test reads
 // what the scripts were given from the request body. A context whose
-// "copyTitle" is "NOPROMPT" gets the empty prompt (the scripts failing).
+// "copyTitle" or "custom" text is "NOPROMPT" gets the empty prompt (the
+// scripts failing): the first for every image of a product, the second for
+// one detail module.
 class EchoScripts
 {
 public:
@@ -35,7 +37,8 @@ public:
         write(QStringLiteral("prompt-engine.js"), R"JS(
 var MaveloPromptEngine = { version: 'echo',
   resolveHierarchy: function() { return { productSubject: 'x' }; },
-  buildPrompt: function(ctx) { return ctx.copyTitle === 'NOPROMPT' ? '' : JSON.stringify(ctx); } };
+  buildPrompt: function(ctx) {
+    return ctx.copyTitle === 'NOPROMPT' || ctx.custom === 'NOPROMPT' ? '' : JSON.stringify(ctx); } };
 )JS");
         engine = std::make_unique<PromptEngine>(m_dir.path());
     }
