@@ -124,6 +124,12 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--one") == 0)
         return measureHere(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    // --write KIND ROWS FILE: writes one of the sheets, to profile its import.
+    if (argc == 5 && qstrcmp(argv[1], "--write") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[4]));
+        const QByteArray bytes = build(argv[2], atoi(argv[3]));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
+    }
 
     const QByteArray self = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     QTemporaryDir dir;
