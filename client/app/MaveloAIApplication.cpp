@@ -6,6 +6,8 @@
 #include "app/TerminationSignals.h"
 
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -24,9 +26,17 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv)
     setApplicationVersion(AppDelegate::appVersion());
     // Launchers and task bars match the window to the desktop entry and its icon.
     setDesktopFileName(applicationId());
+    // The icon files are PNG, which Qt reads itself: with the format named and
+    // detection off, Qt does not first ask every image-format plugin about
+    // each file, which would load them all at start-up.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId()), QSize(size, size));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId()), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     setWindowIcon(icon);
     setStyle(new DeferredIconStyle);
 }
