@@ -58,7 +58,6 @@ LoginModel::LoginModel(QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &LoginModel::tick);
     connect(this, &LoginModel::modeChanged, this, &LoginModel::inputsChanged);
     connect(this, &LoginModel::tabChanged, this, &LoginModel::inputsChanged);
-    loadRemembered();
 }
 
 LoginModel::~LoginModel() = default;
@@ -154,6 +153,10 @@ bool LoginModel::phoneOk() const
 
 void LoginModel::loadRemembered()
 {
+    if (m_rememberedAsked)
+        return;
+    m_rememberedAsked = true;
+    emit rememberedAskedChanged();
     fillRemembered(this, m_store);
 }
 

@@ -31,6 +31,7 @@ class LoginModel : public QObject
     Q_PROPERTY(bool phoneOk READ phoneOk NOTIFY phoneChanged)
     Q_PROPERTY(bool needCode READ needCode NOTIFY inputsChanged)
     Q_PROPERTY(bool needPwd READ needPwd NOTIFY inputsChanged)
+    Q_PROPERTY(bool rememberedAsked READ rememberedAsked NOTIFY rememberedAskedChanged)
 
 public:
     enum class Mode { Login, Register };
@@ -76,6 +77,13 @@ public:
     void submit(std::function<void()> onSuccess);
     Q_INVOKABLE void submit(const QJSValue &onSuccess);
 
+    // Fills the form from the remembered sign-in in the Secret Service (fields
+    // typed meanwhile stay as typed). Asks once; later calls do nothing. The
+    // page calls it once it has been drawn, so its first frame never waits
+    // for the keyring.
+    Q_INVOKABLE void loadRemembered();
+    bool rememberedAsked() const { return m_rememberedAsked; }
+
     // The resend countdown: 60 s in 1 s steps.
     static constexpr int countdownSeconds = 60;
 
@@ -91,6 +99,7 @@ signals:
     void loadingChanged();
     void toastChanged();
     void inputsChanged();
+    void rememberedAskedChanged();
 
 private:
     // What a submission uses after its reply: the values of the press
@@ -110,7 +119,6 @@ private:
     static QCoro::Task<> signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store, Attempt attempt,
                                 std::function<void()> onSuccess);
 
-    void loadRemembered();
     void applyRemembered(const QString &phone, const QString &password);
     void startCountdown();
     void tick();
@@ -123,6 +131,7 @@ private:
     QString m_code;
     QString m_password;
     bool m_showPwd = false;
+    bool m_rememberedAsked = false;
     bool m_rememberPwd = false;
     qint64 m_countdown = 0;
     bool m_loading = false;

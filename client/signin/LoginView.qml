@@ -19,6 +19,14 @@ Item {
     implicitWidth: 960
     implicitHeight: 680
 
+    // The remembered sign-in is asked of the keyring once the page has been
+    // drawn: the first frame never waits for the Secret Service.
+    Connections {
+        target: root.Window.window
+        enabled: !root.m.rememberedAsked
+        function onAfterRendering() { root.m.loadRemembered() }
+    }
+
     // Sizes below are in points of the design; fonts take them as pixels.
     component UiText: Text {
         property real size: 12

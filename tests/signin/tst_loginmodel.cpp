@@ -61,6 +61,7 @@ private:
     std::unique_ptr<LoginModel> makeModel()
     {
         auto model = std::make_unique<LoginModel>();
+        model->loadRemembered();
         // Let its own read of the remembered sign-in finish first: the Secret
         // Service answers in order, so ours comes back after the model's.
         remembered();
@@ -502,6 +503,8 @@ void TestLoginModel::rememberedPairFillsOnlyEmptyFields()
         QCoro::waitFor(AuthStore().saveRemembered(phone, password));
 
     LoginModel model;
+    model.loadRemembered();
+    model.loadRemembered(); // asks once
     // Typed before the Secret Service answered.
     model.setPhone(typedPhone);
     model.setPassword(typedPassword);
@@ -528,6 +531,7 @@ void TestLoginModel::modelGoneBeforeReplies()
     service.scriptApi(QStringLiteral("/auth/login/password"), slow);
 
     auto reader = std::make_unique<LoginModel>(); // gone before the Secret Service answers
+    reader->loadRemembered();
     reader.reset();
 
     auto model = makeModel(); // filled from the remembered pair, password tab

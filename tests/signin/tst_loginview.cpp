@@ -441,7 +441,14 @@ void TestLoginView::primaryButtonWhileLoading()
 void TestLoginView::rememberedPairArrivesInTheCard()
 {
     QCoro::waitFor(AuthStore().saveRemembered(QStringLiteral("13800138000"), QStringLiteral("mavelo123")));
-    init(); // a new page, whose model reads the pair
+    // A page not yet drawn has not asked the keyring; a drawn one has.
+    view = std::make_unique<QQuickWidget>(&engine, nullptr);
+    view->setSource(QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")));
+    QVERIFY(model());
+    QCoreApplication::processEvents();
+    QVERIFY(!model()->rememberedAsked());
+    init(); // a new page, which reads the pair once it is drawn
+    QTRY_VERIFY(model()->rememberedAsked());
     // The Secret Service answers slowly when the machine is busy.
     QTRY_VERIFY_WITH_TIMEOUT(item("tabPwd")->property("selected").toBool(), 20000);
     QCOMPARE(item("phoneField")->property("text").toString(), QStringLiteral("13800138000"));
