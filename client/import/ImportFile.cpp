@@ -1,11 +1,13 @@
-// A picked sheet file to its reader: read whole within the import's budget,
-// then the workbook reader for .xlsx (any letter case), the text reader for
-// everything else.
+// A picked sheet file to its reader, read a piece at a time within the
+// import's budget: the workbook reader for .xlsx (any letter case), the text
+// reader for everything else.
 
 #include "import/ImportParser.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace ImportParser {
 
@@ -19,37 +21,109 @@ const QString importTooLarge = QStringLiteral("所选文件合计超过 100 MB�
     throw ImportError{size > budget.limit ? fileTooLarge : importTooLarge};
 }
 
-}
-
-QList<ProductRow> parseFile(const QString &path, ReadBudget &budget)
+// A file read by position, up to `size` bytes. Reading past what the budget
+// had left (a file that grew since it was opened) refuses the file.
+class FileSource final : public ByteSource
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+public:
+    FileSource(QFile &file, qint64 size, const ReadBudget &budget)
+        : file(file), bytes(size), budget(budget), left(budget.left())
+    {
+    }
+
+    qint64 size() const override { return bytes; }
+
+    qint64 read(qint64 offset, char *into, qint64 count) override
+    {
+        count = std::min(count, bytes - offset);
+        if (count <= 0)
+            return 0;
+        if (file.pos() != offset && !file.seek(offset))
+            throw ReadFailure{};
+        const qint64 got = file.read(into, count);
+        if (got < 0)
+            throw ReadFailure{};
+        reached = std::max(reached, offset + got);
+        if (reached > left)
+            refuse(reached, budget);
+        return got;
+    }
+
+    // How far into the file reading went.
+    qint64 reached = 0;
+
+private:
+    QFile &file;
+    qint64 bytes;
+    const ReadBudget &budget;
+    qint64 left;
+};
+
+// A device without a size (a pipe) read whole, cut off at what the budget has left.
+std::optional<QByteArray> readWhole(QFile &file, const ReadBudget &budget)
+{
     const qint64 left = budget.left();
-    if (file.size() > left)
-        refuse(file.size(), budget);
-    // Read in pieces so that a file which grows, or a device without a size,
-    // is still cut off at what the budget has left.
-    QByteArray bytes;
-    if (!file.isSequential())
-        bytes.reserve(file.size() + 1);
     const qint64 piece = qBound<qint64>(1, left + 1, qint64(1) << 20);
+    QByteArray bytes;
     qint64 got = 0;
     do {
         const qsizetype before = bytes.size();
         bytes.resize(before + piece);
         got = file.read(bytes.data() + before, piece);
         if (got < 0)
-            return {};
+            return std::nullopt;
         bytes.resize(before + got);
         if (bytes.size() > left)
             refuse(bytes.size(), budget);
     } while (got > 0);
-    budget.used += bytes.size();
-    if (QFileInfo(path).suffix().toLower() == u"xlsx")
-        return parseXlsx(bytes);
-    return parseText(decodeUtf8(bytes));
+    return bytes;
+}
+
+}
+
+QList<ProductRow> parseFile(const QString &path, ReadBudget &budget, qsizetype pieceSize)
+{
+    // Unbuffered: pieces go straight from the file into the reader's buffer.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const qint64 left = budget.left();
+    if (file.size() > left)
+        refuse(file.size(), budget);
+    const bool workbook = QFileInfo(path).suffix().toLower() == u"xlsx";
+
+    if (file.isSequential()) {
+        const std::optional<QByteArray> bytes = readWhole(file, budget);
+        if (!bytes)
+            return {};
+        budget.used += bytes->size();
+        MemorySource source(*bytes);
+        return workbook ? parseXlsx(source, pieceSize) : parseText(source, pieceSize);
+    }
+
+    if (workbook) {
+        // The directory and the members are found from the end of the file as
+        // it was opened. The whole file counts, a broken workbook too.
+        const qint64 size = file.size();
+        FileSource source(file, size, budget);
+        budget.used += size;
+        try {
+            return parseXlsx(source, pieceSize);
+        } catch (const ReadFailure &) {
+            budget.used -= size;
+            return {};
+        }
+    }
+    // A text file is read to its end, however long it has grown, but one byte
+    // past what is left is enough to refuse it.
+    FileSource source(file, left + 1, budget);
+    try {
+        QList<ProductRow> rows = parseText(source, pieceSize);
+        budget.used += source.reached;
+        return rows;
+    } catch (const ReadFailure &) {
+        return {};
+    }
 }
 
 }

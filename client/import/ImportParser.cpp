@@ -46,4 +46,19 @@ ProductRow rowFrom(const std::array<QString, 9> &values)
     return row;
 }
 
+ProductRow rowFrom(std::array<QString, 9> &&values)
+{
+    ProductRow row;
+    row.title = std::move(values[0]);
+    row.offerId = std::move(values[1]);
+    row.link = std::move(values[2]);
+    row.image = std::move(values[3]);
+    row.price = std::move(values[4]);
+    row.sales = std::move(values[5]);
+    row.repurchaseRate = std::move(values[6]);
+    row.shop = std::move(values[7]);
+    row.region = std::move(values[8]);
+    return row;
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TextRules.h"
+#include "import/ByteSource.h"
 #include "import/ImportError.h"
 #include "import/ProductRow.h"
 
@@ -25,9 +26,12 @@
 // picked file to its reader), ImportMerge.cpp (the merge).
 namespace ImportParser {
 
-// One import reads at most this many bytes, all picked files together; sheet
-// files are read whole.
+// One import reads at most this many bytes, all picked files together.
 inline constexpr qint64 maxImportBytes = qint64(100) * 1024 * 1024;
+
+// Sheets are read and parsed in pieces of this size, each while it is hot in
+// the caches; a line or a row longer than a piece makes the piece longer.
+inline constexpr qsizetype defaultPieceSize = 256 * 1024;
 
 // What one import may read: each file that parseFile reads counts against the
 // limit; a refused file counts nothing.
@@ -46,20 +50,28 @@ const QHash<QString, QString> &headerMap();
 
 // A record from field values in fieldOrder() order, taken as they stand.
 ProductRow rowFrom(const std::array<QString, 9> &values);
+ProductRow rowFrom(std::array<QString, 9> &&values);
 
 // One product per line: the title (which may hold commas) then eight fixed
 // comma-separated fields. Lines with fewer fields or without a title and an
 // offer ID give nothing. Never fails.
 QList<ProductRow> parseText(QStringView text);
+// The same for UTF-8 bytes, decoded and read a piece at a time (the result is
+// that of parseText(decodeUtf8(bytes))).
+QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize = defaultPieceSize);
 
 // The first worksheet of a workbook whose members are stored uncompressed.
-QList<ProductRow> parseXlsx(QByteArrayView bytes); // throws ImportError
+QList<ProductRow> parseXlsx(QByteArrayView bytes, qsizetype pieceSize = defaultPieceSize); // throws ImportError
+QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
 
-// Reads one picked sheet file whole and hands it to the reader its extension
-// calls for. An unreadable file gives no rows; a file larger than the budget
-// (alone, or with what the budget already holds) and a broken workbook raise
-// ImportError.
-QList<ProductRow> parseFile(const QString &path, ReadBudget &budget); // throws ImportError
+// Reads one picked sheet file with the reader its extension calls for, a piece
+// at a time: of a workbook only its end, its directory and the members the
+// reader needs. An unreadable file gives no rows; a file larger than the budget
+// (alone, or with what the budget already holds, or grown past it while being
+// read) and a broken workbook raise ImportError. A text file counts the bytes
+// read against the budget, a workbook its size.
+QList<ProductRow> parseFile(const QString &path, ReadBudget &budget,
+                            qsizetype pieceSize = defaultPieceSize); // throws ImportError
 
 struct MergeResult
 {
@@ -72,6 +84,8 @@ struct MergeResult
 // new offer IDs are appended in first-seen order; rows without an offer ID are
 // dropped.
 MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &incoming);
+// The same, moving the incoming rows instead of copying them.
+MergeResult merge(const QList<ProductRow> &existing, QList<ProductRow> &&incoming);
 
 // --- building blocks of the readers, open to tests and fuzzers ---
 
@@ -88,6 +102,14 @@ std::optional<QString> findZipEntry(QByteArrayView bytes, const QString &name); 
 // The same member's bytes, where they lie in `bytes`.
 std::optional<QByteArrayView> findZipMember(QByteArrayView bytes, const QString &name); // throws ImportError
 
+// Where a member's bytes lie in its container: [begin, end).
+struct ZipMember
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+};
+std::optional<ZipMember> findZipMember(ByteSource &source, const QString &name); // throws ImportError, ReadFailure
+
 // One worksheet row: its cells by 0-based column, sorted and unique; positions
 // below `length` without a cell read as empty text.
 struct SheetRow
@@ -96,18 +118,23 @@ struct SheetRow
     std::vector<std::pair<int, QString>> cells;
 
     QString cell(int column) const;
+
+    friend bool operator==(const SheetRow &, const SheetRow &) = default;
 };
 
 // Turns the text of a shared-string cell's value into the string it stands for.
 using SharedStringLookup = std::function<QString(QStringView index)>; // throws ImportError
 
 // Calls `onRow` for every row of a worksheet's XML (UTF-8), in document order.
+// The XML is scanned a piece at a time; the rows are those of a scan of the
+// whole text.
 void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
-                     const std::function<void(SheetRow &&)> &onRow);
-QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString);
+                     const std::function<void(SheetRow &&)> &onRow, qsizetype pieceSize = defaultPieceSize);
+QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString,
+                                  qsizetype pieceSize = defaultPieceSize);
 
 // The strings of xl/sharedStrings.xml (UTF-8) in table order.
-QStringList parseSharedStrings(QByteArrayView xml);
+QStringList parseSharedStrings(QByteArrayView xml, qsizetype pieceSize = defaultPieceSize);
 
 // 0-based column of a cell reference such as "B7"; -1 when it has no column
 // letters or names a column past XFD.

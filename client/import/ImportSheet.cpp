@@ -9,6 +9,7 @@
 #include "import/ImportParser.h"
 
 #include "app/Utf8.h"
+#include "import/PieceReader.h"
 
 #include <algorithm>
 
@@ -96,18 +97,35 @@ struct Element
     bool hasContent = false;
 };
 
+// The length of the UTF-8 sequence a lead byte announces; 1 for anything else.
+qsizetype sequenceLength(quint8 lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 1;
+}
+
 // Walks, left to right and without overlap, the elements matched by
 //   <name\b ATTRIBUTES (?: /> | > CONTENT </name>)
 // with ATTRIBUTES free of ">" and CONTENT the shortest text up to the closing
 // tag. `wordBoundary` off drops the \b; `selfClosing` off drops the "/>" form
 // (a "/" before ">" then belongs to the attributes).
+//
+// A text that is not `final` is the front of a longer one: where telling what
+// an element is needs text past its end, the walk stops, and resume() is where
+// a walk over the longer text goes on with the same elements a walk over the
+// whole text finds.
 class ElementScanner
 {
 public:
     ElementScanner(QByteArrayView text, QByteArrayView open, QByteArrayView close, bool wordBoundary,
-                   bool selfClosing)
+                   bool selfClosing, bool final = true)
         : text(text), open(open), close(close), wordBoundary(wordBoundary),
-          selfClosing(selfClosing), tagEnd(text, ">"), closeTag(text, close)
+          selfClosing(selfClosing), final(final), tagEnd(text, ">"), closeTag(text, close)
     {
     }
 
@@ -115,23 +133,41 @@ public:
     {
         while (position < text.size()) {
             const qsizetype begin = text.indexOf(open, position);
-            if (begin < 0)
-                break;
+            if (begin < 0) {
+                // An opening tag may begin in the last bytes and end past them.
+                if (!final)
+                    position = std::max(position, text.size() - open.size() + 1);
+                return stop();
+            }
             const qsizetype afterName = begin + open.size();
-            if (wordBoundary && afterName < text.size()
-                && isWordCharacter(codePointAt(text, afterName))) {
-                position = begin + 1;
-                continue;
+            if (wordBoundary) {
+                if (!final
+                    && (afterName >= text.size()
+                        || afterName + sequenceLength(quint8(text[afterName])) > text.size())) {
+                    position = begin;
+                    return stop();
+                }
+                if (afterName < text.size() && isWordCharacter(codePointAt(text, afterName))) {
+                    position = begin + 1;
+                    continue;
+                }
             }
             const qsizetype gt = tagEnd.from(afterName);
-            if (gt < 0)
-                break;
+            if (gt < 0) {
+                if (!final)
+                    position = begin;
+                return stop();
+            }
             if (selfClosing && gt > afterName && text[gt - 1] == '/') {
                 position = gt + 1;
                 return Element{begin, gt + 1, text.sliced(afterName, gt - 1 - afterName), {}, false};
             }
             const qsizetype closing = closeTag.from(gt + 1);
             if (closing < 0) {
+                if (!final) {
+                    position = begin;
+                    return stop();
+                }
                 position = begin + 1;
                 continue;
             }
@@ -139,20 +175,46 @@ public:
             return Element{begin, position, text.sliced(afterName, gt - afterName),
                            text.sliced(gt + 1, closing - gt - 1), true};
         }
-        position = text.size();
+        return stop();
+    }
+
+    // Where the walk of a longer text goes on; the text's end once it is final.
+    qsizetype resume() const { return position; }
+
+private:
+    std::optional<Element> stop()
+    {
+        if (final)
+            position = text.size();
         return std::nullopt;
     }
 
-private:
     QByteArrayView text;
     QByteArrayView open;
     QByteArrayView close;
     bool wordBoundary;
     bool selfClosing;
+    bool final;
     ForwardFind<QByteArrayView> tagEnd;
     ForwardFind<QByteArrayView> closeTag;
     qsizetype position = 0;
 };
+
+// Calls `onElement` for every element of the bytes a reader moves over, as a
+// walk over all of them at once would find them, each while its piece is hot.
+template<typename OnElement>
+void forEachElement(PieceReader &reader, QByteArrayView open, QByteArrayView close, bool wordBoundary,
+                    bool selfClosing, OnElement &&onElement)
+{
+    while (true) {
+        ElementScanner scanner(reader.window(), open, close, wordBoundary, selfClosing, reader.final());
+        while (const auto element = scanner.next())
+            onElement(*element);
+        if (reader.final())
+            return;
+        reader.advance(scanner.resume());
+    }
+}
 
 // The first match of r="…" (one or more characters other than a double quote).
 std::optional<QByteArrayView> cellReference(QByteArrayView attributes)
@@ -391,35 +453,63 @@ QString decodeXmlEntities(QStringView text)
     return out;
 }
 
-QStringList parseSharedStrings(QByteArrayView xml)
+namespace {
+
+// One <si> item of the shared-string table: a rich string is the text of all
+// its runs; phonetic runs are no part of it.
+QString sharedItemText(const Element &item)
+{
+    QString text;
+    ElementScanner texts(item.content, "<t", "</t>", true, true);
+    ElementScanner phonetic(item.content, "<rPh", "</rPh>", true, true);
+    auto phoneticRun = phonetic.next();
+    while (const auto t = texts.next()) {
+        while (phoneticRun && phoneticRun->end <= t->begin)
+            phoneticRun = phonetic.next();
+        if (phoneticRun && t->begin >= phoneticRun->begin)
+            continue;
+        text += xmlText(t->content);
+    }
+    return text;
+}
+
+QStringList readSharedStrings(PieceReader &reader)
 {
     QStringList strings;
-    ElementScanner items(xml, "<si", "</si>", true, true);
-    while (const auto item = items.next()) {
-        // A rich string is the text of all its runs; phonetic runs are no part of it.
-        QString text;
-        ElementScanner texts(item->content, "<t", "</t>", true, true);
-        ElementScanner phonetic(item->content, "<rPh", "</rPh>", true, true);
-        auto phoneticRun = phonetic.next();
-        while (const auto t = texts.next()) {
-            while (phoneticRun && phoneticRun->end <= t->begin)
-                phoneticRun = phonetic.next();
-            if (phoneticRun && t->begin >= phoneticRun->begin)
-                continue;
-            text += xmlText(t->content);
-        }
-        strings.append(text);
-    }
+    forEachElement(reader, "<si", "</si>", true, true,
+                   [&strings](const Element &item) { strings.append(sharedItemText(item)); });
     return strings;
 }
 
-void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
-                     const std::function<void(SheetRow &&)> &onRow)
+// A shared-string cell's index as text, widened without an allocation when it
+// is short and plain ASCII (as it always is in a sound sheet).
+QString sharedStringOf(QByteArrayView raw, const SharedStringLookup &sharedString)
 {
-    ElementScanner rows(xml, "<row", "</row>", true, false);
-    while (const auto rowElement = rows.next()) {
-        SheetRow row;
-        ElementScanner cells(rowElement->content, "<c", "</c>", true, true);
+    constexpr qsizetype shortIndex = 24;
+    if (raw.size() <= shortIndex) {
+        char16_t wide[shortIndex];
+        bool plain = true;
+        for (qsizetype i = 0; i < raw.size() && plain; ++i) {
+            const auto c = quint8(raw[i]);
+            plain = c < 0x80 && c != '&';
+            wide[i] = c;
+        }
+        if (plain)
+            return sharedString(QStringView(wide, raw.size()));
+    }
+    return sharedString(xmlText(raw));
+}
+
+// The rows of the worksheet a reader moves over. One row's storage serves
+// every row that `onRow` leaves in place.
+template<typename OnRow>
+void readSheetRows(PieceReader &reader, const SharedStringLookup &sharedString, OnRow &&onRow)
+{
+    SheetRow row;
+    forEachElement(reader, "<row", "</row>", true, false, [&](const Element &rowElement) {
+        row.length = 0;
+        row.cells.clear();
+        ElementScanner cells(rowElement.content, "<c", "</c>", true, true);
         while (const auto cell = cells.next()) {
             int column = row.length;
             if (const auto reference = cellReference(cell->attributes))
@@ -427,38 +517,66 @@ void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
             // No sheet has a column past XFD; such cells are dropped.
             if (column < 0 || column >= lastColumn)
                 continue;
-            QString value = xmlText(rawCellText(cell->content));
-            if (cellType(cell->attributes) == QByteArrayView("s") && !value.isEmpty())
-                value = sharedString(value);
+            const QByteArrayView raw = rawCellText(cell->content);
+            QString value;
+            if (!raw.isEmpty())
+                value = cellType(cell->attributes) == QByteArrayView("s") ? sharedStringOf(raw, sharedString)
+                                                                          : xmlText(raw);
             row.length = std::max(row.length, column + 1);
             row.cells.emplace_back(column, std::move(value));
         }
         finishRow(row);
-        onRow(std::move(row));
-    }
+        onRow(row);
+    });
 }
 
-QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString)
+}
+
+QStringList parseSharedStrings(QByteArrayView xml, qsizetype pieceSize)
+{
+    MemorySource source(xml);
+    PieceReader reader(source, 0, xml.size(), pieceSize);
+    return readSharedStrings(reader);
+}
+
+void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
+                     const std::function<void(SheetRow &&)> &onRow, qsizetype pieceSize)
+{
+    MemorySource source(xml);
+    PieceReader reader(source, 0, xml.size(), pieceSize);
+    readSheetRows(reader, sharedString, [&onRow](SheetRow &row) { onRow(std::move(row)); });
+}
+
+QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString,
+                                  qsizetype pieceSize)
 {
     QList<SheetRow> rows;
-    forEachSheetRow(xml, sharedString, [&rows](SheetRow &&row) { rows.append(std::move(row)); });
+    forEachSheetRow(
+        xml, sharedString, [&rows](SheetRow &&row) { rows.append(std::move(row)); }, pieceSize);
     return rows;
 }
 
-QList<ProductRow> parseXlsx(QByteArrayView bytes)
+QList<ProductRow> parseXlsx(QByteArrayView bytes, qsizetype pieceSize)
 {
-    const std::optional<QByteArrayView> xml = findZipMember(bytes, QStringLiteral("xl/worksheets/sheet1.xml"));
-    if (!xml)
+    MemorySource source(bytes);
+    return parseXlsx(source, pieceSize);
+}
+
+QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize)
+{
+    const std::optional<ZipMember> sheet = findZipMember(source, QStringLiteral("xl/worksheets/sheet1.xml"));
+    if (!sheet)
         throw ImportError{QStringLiteral("未找到工作表内容（xl/worksheets/sheet1.xml）")};
 
     // The shared-string table is read when the first cell refers to it.
     std::optional<QStringList> table;
     const SharedStringLookup sharedString = [&](QStringView index) {
         if (!table) {
-            const auto tableXml = findZipMember(bytes, QStringLiteral("xl/sharedStrings.xml"));
-            if (!tableXml)
+            const auto tableMember = findZipMember(source, QStringLiteral("xl/sharedStrings.xml"));
+            if (!tableMember)
                 throw ImportError{QStringLiteral("未找到共享字符串表（xl/sharedStrings.xml）")};
-            table = parseSharedStrings(*tableXml);
+            PieceReader tableReader(source, tableMember->begin, tableMember->end, pieceSize);
+            table = readSharedStrings(tableReader);
         }
         const auto position = parseIndex(index, table->size());
         if (!position)
@@ -476,9 +594,10 @@ QList<ProductRow> parseXlsx(QByteArrayView bytes)
                 values[field] = trimSpaces(row.cell(column));
         }
         if (!values[0].isEmpty() && !values[1].isEmpty())
-            products.append(rowFrom(values));
+            products.append(rowFrom(std::move(values)));
     };
-    forEachSheetRow(*xml, sharedString, [&](SheetRow &&row) {
+    PieceReader reader(source, sheet->begin, sheet->end, pieceSize);
+    readSheetRows(reader, sharedString, [&](const SheetRow &row) {
         if (!firstRow) {
             readRow(row);
             return;

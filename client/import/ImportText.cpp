@@ -2,6 +2,7 @@
 // and eight fixed comma-separated fields at the end of the line.
 
 #include "import/ImportParser.h"
+#include "import/PieceReader.h"
 
 #include <QStringDecoder>
 
@@ -10,10 +11,10 @@ namespace ImportParser {
 namespace {
 
 // Keeps a line when it has a title and an offer ID.
-void keepRow(QList<ProductRow> &rows, const std::array<QString, 9> &values)
+void keepRow(QList<ProductRow> &rows, std::array<QString, 9> &values)
 {
     if (!values[0].isEmpty() && !values[1].isEmpty())
-        rows.append(rowFrom(values));
+        rows.append(rowFrom(std::move(values)));
 }
 
 void readTextLine(QStringView line, QList<ProductRow> &rows)
@@ -40,20 +41,9 @@ void readTextLine(QStringView line, QList<ProductRow> &rows)
     keepRow(rows, values);
 }
 
-}
-
-QString decodeUtf8(QByteArrayView bytes)
+// Reads the lines of `text` into `rows`.
+void readTextLines(QStringView text, QList<ProductRow> &rows)
 {
-    // QString::fromUtf8() would drop a leading byte order mark.
-    if (!bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
-
-QList<ProductRow> parseText(QStringView text)
-{
-    QList<ProductRow> rows;
     qsizetype pos = 0;
     while (true) {
         const qsizetype lineFeed = text.indexOf(u'\n', pos);
@@ -66,7 +56,59 @@ QList<ProductRow> parseText(QStringView text)
             break;
         pos = lineFeed + 1;
     }
+}
+
+// Decodes like decodeUtf8 into `buffer`, which keeps its storage from piece to
+// piece; the text lies at the buffer's start.
+QStringView decodeInto(QByteArrayView bytes, QString &buffer)
+{
+    // Stateless: a sequence cut off at the end is invalid, not left pending.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const qsizetype needed = decoder.requiredSpace(bytes.size());
+    if (buffer.size() < needed)
+        buffer.resize(needed);
+    QChar *begin = buffer.data();
+    return QStringView(begin, decoder.appendToBuffer(begin, bytes) - begin);
+}
+
+}
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    // QString::fromUtf8() would drop a leading byte order mark.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    // Stateless, so that a sequence cut off at the end becomes U+FFFD as it
+    // does without the mark, instead of being dropped.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QList<ProductRow> parseText(QStringView text)
+{
+    QList<ProductRow> rows;
+    readTextLines(text, rows);
     return rows;
+}
+
+QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize)
+{
+    // Each piece ends after its last line feed, so that no line and no UTF-8
+    // sequence is cut; a line may start with a byte order mark, and keeps it.
+    QList<ProductRow> rows;
+    QString text;
+    PieceReader reader(source, 0, source.size(), pieceSize);
+    while (true) {
+        const QByteArrayView window = reader.window();
+        const qsizetype cut = reader.final() ? window.size() : window.lastIndexOf('\n') + 1;
+        if (cut > 0)
+            readTextLines(decodeInto(window.first(cut), text), rows);
+        if (reader.final())
+            return rows;
+        reader.advance(cut);
+    }
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include "import/ImportParser.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 
 namespace ImportParser {
@@ -25,38 +27,69 @@ struct Entry
     quint32 localOffset = 0;
 };
 
+// Random reads of the source: in memory where the bytes lie, from a file
+// through a block of the bytes around the last read.
 class Reader
 {
 public:
-    explicit Reader(QByteArrayView bytes) : data(bytes) {}
+    explicit Reader(ByteSource &source) : source(source), memory(source.memory()), total(source.size()) {}
 
-    qint64 count() const { return data.size(); }
+    qint64 count() const { return total; }
 
-    quint16 u16(qint64 i) const
+    // The bytes [begin, begin + length), clipped to the data.
+    QByteArrayView bytes(qint64 begin, qint64 length)
     {
-        if (i < 0 || i + 1 >= count())
-            return 0;
-        return quint16(byte(i) | byte(i + 1) << 8);
+        if (begin < 0 || begin >= total || length <= 0)
+            return {};
+        length = std::min(length, total - begin);
+        if (memory)
+            return QByteArrayView(memory + begin, length);
+        if (begin < blockBegin || begin + length > blockBegin + block.size()) {
+            const qint64 wanted = std::min(std::max(length, blockSize), total - begin);
+            block.resize(wanted);
+            qint64 got = 0;
+            while (got < wanted) {
+                const qint64 n = source.read(begin + got, block.data() + got, wanted - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            block.resize(got);
+            blockBegin = begin;
+            length = std::min(length, got);
+        }
+        return QByteArrayView(block.constData() + (begin - blockBegin), length);
     }
 
-    quint32 u32(qint64 i) const
+    quint16 u16(qint64 i)
     {
-        if (i < 0 || i + 3 >= count())
+        const QByteArrayView b = bytes(i, 2);
+        if (b.size() < 2)
             return 0;
-        return quint32(byte(i)) | quint32(byte(i + 1)) << 8 | quint32(byte(i + 2)) << 16
-            | quint32(byte(i + 3)) << 24;
+        return qFromLittleEndian<quint16>(b.data());
     }
 
-    QString text(qint64 begin, qint64 end) const
+    quint32 u32(qint64 i)
     {
-        end = std::min(end, count());
-        return begin < end ? decodeUtf8(data.sliced(begin, end - begin)) : QString();
+        const QByteArrayView b = bytes(i, 4);
+        if (b.size() < 4)
+            return 0;
+        return qFromLittleEndian<quint32>(b.data());
+    }
+
+    QString text(qint64 begin, qint64 end)
+    {
+        return begin < end ? decodeUtf8(bytes(begin, end - begin)) : QString();
     }
 
 private:
-    quint32 byte(qint64 i) const { return quint8(data[i]); }
+    static constexpr qint64 blockSize = 64 * 1024;
 
-    QByteArrayView data;
+    ByteSource &source;
+    const char *memory;
+    qint64 total;
+    QByteArray block;
+    qint64 blockBegin = 0;
 };
 
 [[noreturn]] void fail(const char16_t *message)
@@ -90,7 +123,16 @@ std::optional<QString> findZipEntry(QByteArrayView bytes, const QString &name)
 
 std::optional<QByteArrayView> findZipMember(QByteArrayView bytes, const QString &name)
 {
-    const Reader zip(bytes);
+    MemorySource source(bytes);
+    const std::optional<ZipMember> member = findZipMember(source, name);
+    if (!member)
+        return std::nullopt;
+    return bytes.sliced(member->begin, member->end - member->begin);
+}
+
+std::optional<ZipMember> findZipMember(ByteSource &source, const QString &name)
+{
+    Reader zip(source);
     const qint64 count = zip.count();
     if (count < endOfDirectorySize)
         fail(u"不是有效的 zip/xlsx 文件");
@@ -98,15 +140,16 @@ std::optional<QByteArrayView> findZipMember(QByteArrayView bytes, const QString 
     // The record nearest the end wins, also when a comment holds its signature.
     qint64 eocd = -1;
     const qint64 lowest = std::max<qint64>(0, count - endOfDirectorySize - maxCommentSize);
+    const QByteArrayView tail = zip.bytes(lowest, count - lowest);
     for (qint64 i = count - endOfDirectorySize; i >= lowest; --i) {
-        if (zip.u32(i) == endOfDirectorySignature) {
+        const qint64 at = i - lowest;
+        if (at + 4 <= tail.size() && qFromLittleEndian<quint32>(tail.data() + at) == endOfDirectorySignature) {
             eocd = i;
             break;
         }
     }
     if (eocd < 0)
         fail(u"不是有效的 zip/xlsx 文件（找不到 EOCD）");
-
     const quint16 records = zip.u16(eocd + 10);
     qint64 p = zip.u32(eocd + 16);
     std::vector<Entry> entries;
@@ -151,7 +194,7 @@ std::optional<QByteArrayView> findZipMember(QByteArrayView bytes, const QString 
     const qint64 end = std::min(count, start + qint64(chosen->uncompSize));
     if (end < start)
         fail(u"zip 数据越界");
-    return bytes.sliced(start, end - start);
+    return ZipMember{start, end};
 }
 
 }

@@ -45,7 +45,7 @@ void WorkbenchModel::importProducts()
         return;
     }
 
-    const ImportParser::MergeResult merged = ImportParser::merge(productList(), collected);
+    const ImportParser::MergeResult merged = ImportParser::merge(productList(), std::move(collected));
     setProductList(merged.list);
     setProductListOpen(true);
     QString toast = QStringLiteral("已导入 %1 个新产品").arg(merged.added);
