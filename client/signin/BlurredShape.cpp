@@ -4,21 +4,18 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 
 #include <cmath>
 
 BlurredShape::BlurredShape(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : DrawnPicture(parent)
 {
-    setAntialiasing(true);
 }
 
 void BlurredShape::changed()
 {
-    m_cacheSize = {};
     emit shapeChanged();
-    update();
+    redraw();
 }
 
 void BlurredShape::setColor(const QColor &color)
@@ -67,33 +64,27 @@ qreal BlurredShape::extent() const
     return std::ceil(1.5 * m_blurRadius + std::max(std::abs(m_offsetX), std::abs(m_offsetY)));
 }
 
-void BlurredShape::paint(QPainter *painter)
+QImage BlurredShape::draw(QSize pixels, qreal ratio)
 {
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (size() * ratio).toSize();
-    if (pixels.isEmpty())
-        return;
-    if (m_cacheSize != pixels) {
-        // A wide blur hides detail anyway: work at half resolution and let
-        // the painter scale the result up, which is four times less work.
-        const qreal sigma = m_blurRadius / 2 * ratio;
-        const qreal scale = sigma >= 4 ? ratio / 2 : ratio;
-        m_cache = QImage((size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        m_cache.fill(Qt::transparent);
-        const qreal e = extent();
-        const QRectF shape = QRectF(e, e, width() - 2 * e, height() - 2 * e).translated(m_offsetX, m_offsetY);
-        {
-            QPainter p(&m_cache);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(scale, scale);
-            QPainterPath path;
-            const qreal r = std::min({m_cornerRadius, shape.width() / 2, shape.height() / 2});
-            path.addRoundedRect(shape, r, r);
-            p.fillPath(path, m_color);
-        }
-        softBlur(m_cache, m_blurRadius / 2 * scale);
-        m_cacheSize = pixels;
+    // A wide blur hides detail anyway: work at half resolution and let the
+    // scene graph scale the result up, which is four times less work.
+    const qreal sigma = m_blurRadius / 2 * ratio;
+    const qreal scale = sigma >= 4 ? ratio / 2 : ratio;
+    QImage picture((QSizeF(pixels) / ratio * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    picture.fill(Qt::transparent);
+    const qreal e = extent();
+    const QRectF shape = QRectF(e, e, width() - 2 * e, height() - 2 * e).translated(m_offsetX, m_offsetY);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        QPainterPath path;
+        const qreal r = std::min({m_cornerRadius, shape.width() / 2, shape.height() / 2});
+        path.addRoundedRect(shape, r, r);
+        p.fillPath(path, m_color);
     }
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(boundingRect(), m_cache);
+    softBlur(picture, m_blurRadius / 2 * scale);
+    return picture;
 }

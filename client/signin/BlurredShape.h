@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "signin/DrawnPicture.h"
 #include <QtQml/qqmlregistration.h>
 
 // A rounded rectangle (or circle) of one colour, blurred: the drop shadow of
@@ -13,7 +13,7 @@
 // it to the casting item with margins of -extent); the shape itself is that
 // inner rectangle moved by (offsetX, offsetY). `blurRadius` follows the usual
 // design-tool meaning: a Gaussian blur of standard deviation blurRadius / 2.
-class BlurredShape : public QQuickPaintedItem
+class BlurredShape : public DrawnPicture
 {
     Q_OBJECT
     QML_ELEMENT
@@ -39,10 +39,11 @@ public:
     void setOffsetY(qreal offset);
     qreal extent() const;
 
-    void paint(QPainter *painter) override;
-
 signals:
     void shapeChanged();
+
+protected:
+    QImage draw(QSize pixels, qreal ratio) override;
 
 private:
     void changed();
@@ -52,6 +53,4 @@ private:
     qreal m_blurRadius = 0;
     qreal m_offsetX = 0;
     qreal m_offsetY = 0;
-    QImage m_cache;   // the blurred shape, possibly at a lower resolution
-    QSize m_cacheSize; // the item's pixel size that m_cache was made for
 };

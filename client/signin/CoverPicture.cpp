@@ -3,13 +3,11 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 #include <QtQml/qqmlfile.h>
 
 CoverPicture::CoverPicture(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : DrawnPicture(parent)
 {
-    setAntialiasing(true);
 }
 
 void CoverPicture::setSource(const QUrl &source)
@@ -28,7 +26,7 @@ void CoverPicture::setSource(const QUrl &source)
     }
     m_scaled = {};
     emit sourceChanged();
-    update();
+    redraw();
 }
 
 void CoverPicture::setFallbackColor(const QColor &color)
@@ -36,7 +34,7 @@ void CoverPicture::setFallbackColor(const QColor &color)
     if (color != m_fallbackColor) {
         m_fallbackColor = color;
         emit lookChanged();
-        update();
+        redraw();
     }
 }
 
@@ -45,7 +43,7 @@ void CoverPicture::setLeftRadius(qreal radius)
     if (radius != m_leftRadius) {
         m_leftRadius = radius;
         emit lookChanged();
-        update();
+        redraw();
     }
 }
 
@@ -54,17 +52,17 @@ void CoverPicture::setRightRadius(qreal radius)
     if (radius != m_rightRadius) {
         m_rightRadius = radius;
         emit lookChanged();
-        update();
+        redraw();
     }
 }
 
-void CoverPicture::paint(QPainter *painter)
+QImage CoverPicture::draw(QSize pixels, qreal ratio)
 {
-    const QRectF box = boundingRect();
-    if (box.isEmpty())
-        return;
-    const qreal l = std::min({m_leftRadius, box.width() / 2, box.height() / 2});
-    const qreal r = std::min({m_rightRadius, box.width() / 2, box.height() / 2});
+    // The clip shape in device pixels: a rectangle whose left and right
+    // corners may be rounded.
+    const QRectF box(QPointF(0, 0), QSizeF(pixels));
+    const qreal l = std::min({m_leftRadius * ratio, box.width() / 2, box.height() / 2});
+    const qreal r = std::min({m_rightRadius * ratio, box.width() / 2, box.height() / 2});
     QPainterPath clip;
     clip.moveTo(box.left() + l, box.top());
     clip.lineTo(box.right() - r, box.top());
@@ -77,21 +75,23 @@ void CoverPicture::paint(QPainter *painter)
     clip.arcTo(QRectF(box.left(), box.top(), 2 * l, 2 * l), 180, -90);
     clip.closeSubpath();
 
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    // Scale to cover the box, cut the excess evenly on both sides, and fill
-    // the clip shape with the result (a filled path keeps its edges smooth).
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (box.size() * ratio).toSize();
-    if (hasPicture() && !pixels.isEmpty() && m_scaled.size() != pixels)
+    // Scaled to cover the box with the excess cut evenly on both sides; a
+    // filled path keeps the rounded edges smooth.
+    if (hasPicture() && m_scaled.size() != pixels)
         m_scaled = decodeCovering(pixels);
-    if (m_scaled.isNull()) {
-        painter->fillPath(clip, m_fallbackColor);
-        return;
-    }
-    QBrush brush(m_scaled);
-    brush.setTransform(QTransform::fromTranslate(box.left(), box.top()).scale(1 / ratio, 1 / ratio));
-    painter->fillPath(clip, brush);
+    if (l <= 0 && r <= 0 && !m_scaled.isNull())
+        return m_scaled;
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_scaled.isNull())
+        painter.fillPath(clip, m_fallbackColor);
+    else
+        painter.fillPath(clip, QBrush(m_scaled));
+    return picture;
 }
 
 QImage CoverPicture::decodeCovering(QSize pixels) const

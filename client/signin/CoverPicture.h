@@ -2,7 +2,8 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "signin/DrawnPicture.h"
+
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,7 +11,7 @@
 // off what extends past the edges (centred), clipped to a rectangle whose
 // left and right corners may be rounded. Without a readable picture the item
 // is filled with `fallbackColor`.
-class CoverPicture : public QQuickPaintedItem
+class CoverPicture : public DrawnPicture
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,11 +34,12 @@ public:
     qreal rightRadius() const { return m_rightRadius; }
     void setRightRadius(qreal radius);
 
-    void paint(QPainter *painter) override;
-
 signals:
     void sourceChanged();
     void lookChanged();
+
+protected:
+    QImage draw(QSize pixels, qreal ratio) override;
 
 private:
     QImage decodeCovering(QSize pixels) const;
