@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Mavelo
 
 // The sign-in page: the showcase panel on the left, the sign-in card on the
@@ -197,26 +196,9 @@ Item {
         width: 540
         height: root.height
 
-        Shape {
+        DiagonalGradient {
             anchors.fill: parent
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: LinearGradient {
-                    x1: 0
-                    y1: 0
-                    x2: showcase.width
-                    y2: showcase.height
-                    GradientStop { position: 0; color: Qt.rgba(1.0, 0.569, 0.282, 1) }
-                    GradientStop { position: 0.5; color: Theme.brand }
-                    GradientStop { position: 1; color: Qt.rgba(0.855, 0.196, 0.125, 1) }
-                }
-                startX: 0
-                startY: 0
-                PathLine { x: showcase.width; y: 0 }
-                PathLine { x: showcase.width; y: showcase.height }
-                PathLine { x: 0; y: showcase.height }
-                PathLine { x: 0; y: 0 }
-            }
+            colors: [Qt.rgba(1.0, 0.569, 0.282, 1), Theme.brand, Qt.rgba(0.855, 0.196, 0.125, 1)]
         }
         BlurredShape {
             id: firstGlow
