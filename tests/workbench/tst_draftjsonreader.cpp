@@ -5,14 +5,14 @@
 
 #include "workbench/model/DraftJsonReader.h"
 
+#include <QBuffer>
 #include <QTest>
 
 namespace {
 
-// Reads the member "v" of `text` as `kind`; nothing when the read fails.
-QVariant readMember(const QByteArray &text, const QString &kind)
+// Reads the member "v" as `kind`; nothing when the read fails.
+QVariant readMember(DraftJsonReader &json, const QString &kind)
 {
-    DraftJsonReader json(text);
     QVariant result;
     const bool ok = json.object([&](QStringView key) {
         if (key != u"v")
@@ -36,6 +36,31 @@ QVariant readMember(const QByteArray &text, const QString &kind)
     });
     return ok && json.atEnd() ? result : QVariant();
 }
+
+// A device that reads like a buffer up to `failAt` bytes (all with -1), then
+// fails.
+class FailingDevice : public QBuffer
+{
+public:
+    FailingDevice(const QByteArray &text, qint64 failAt) : m_failAt(failAt)
+    {
+        setData(text);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        if (m_failAt < 0)
+            return QBuffer::readData(data, size);
+        if (pos() >= m_failAt)
+            return -1;
+        return QBuffer::readData(data, qMin(size, m_failAt - pos()));
+    }
+
+private:
+    qint64 m_failAt;
+};
 
 }
 
@@ -64,6 +89,15 @@ private slots:
         ok("raw utf-8", "{\"v\":\"宝宝 \xF0\x9F\x98\x80 é\"}", "string", QStringLiteral("宝宝 ") + emoji + QStringLiteral(" é"));
         ok("lone escaped half stays", "{\"v\":\"a\\ud83d\"}", "string", QStringLiteral("a") + QChar(0xD83D));
         ok("escape after utf-8", "{\"v\":\"中\\n文\"}", "string", QStringLiteral("中\n文"));
+        const QByteArray run(40, 'a');
+        const QString runText(40, QLatin1Char('a'));
+        ok("long text between members", "{\"a\":\"" + run + "\",\"v\":\"" + run + "b\",\"z\":[\"" + run + "\"]}", "string",
+           runText + QStringLiteral("b"));
+        ok("long text, escape late", "{\"v\":\"" + run + "\\n\"}", "string", runText + QStringLiteral("\n"));
+        ok("long text, utf-8 late", "{\"v\":\"" + run + "中\"}", "string", runText + QStringLiteral("中"));
+        bad("long text cut off", "{\"v\":\"" + run, "string");
+        bad("long text, control character late", "{\"v\":\"" + run + "\x01\"}", "string");
+        ok("long number", "{\"v\":1" + QByteArray(40, '0') + "}", "number", 1e40);
         ok("space around", " \r\n\t{ \"v\" : \"x\" } \n", "string", QStringLiteral("x"));
         bad("unterminated", "{\"v\":\"abc", "string");
         bad("unterminated after escape", "{\"v\":\"a\\\"", "string");
@@ -110,31 +144,33 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, kind);
         QFETCH(QVariant, expected);
-        QCOMPARE(readMember(text, kind), expected);
+        DraftJsonReader inMemory(text);
+        QCOMPARE(readMember(inMemory, kind), expected);
+        // Through a device in windows far smaller than the text, so every token
+        // and every string also lies across window ends.
+        for (const qsizetype window : {1, 2, 3, 5, 16}) {
+            QBuffer device(&text);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            DraftJsonReader windowed(device, window);
+            QVariant result = readMember(windowed, kind);
+            QVERIFY2(result == expected, qPrintable(QStringLiteral("window %1").arg(window)));
+        }
     }
 
-    // A long text read in steps hands back only what lies behind the reader.
-    void releasesOnlyWhatWasRead()
+    // A read error anywhere fails the read, also in the middle of a text
+    // longer than the window, which is measured and then read a second time.
+    void readErrorFailsTheRead()
     {
-        const QByteArray big(10 << 20, 'Q');
-        const QByteArray text = "{\"a\":\"" + big + "\",\"b\":\"" + big + "\",\"c\":[]}";
-        DraftJsonReader json(text);
-        const char *releasedTo = text.constData();
-        json.setReleaseBehind([&](const char *begin, const char *end) {
-            QCOMPARE(begin, releasedTo);
-            QVERIFY(end > begin);
-            releasedTo = end;
-        });
-        QString a;
-        const bool ok = json.object([&](QStringView key) {
-            if (key == u"a")
-                return json.string(a) && releasedTo <= text.constData() + 6 + big.size() + 1;
-            return json.skip();
-        });
-        QVERIFY(ok && json.atEnd());
-        QCOMPARE(a.size(), big.size());
-        QVERIFY(releasedTo > text.constData() + 2 * big.size());
-        QVERIFY(releasedTo <= text.constData() + text.size());
+        const QByteArray text = "{\"v\":\"" + QByteArray(300, 'Q') + "\",\"w\":[1,true]}";
+        for (const qint64 failAt : {qint64(0), qint64(3), qint64(100), qint64(200), qint64(307), text.size() - 1}) {
+            FailingDevice device(text, failAt);
+            DraftJsonReader json(device, 64);
+            QVERIFY2(!readMember(json, QStringLiteral("string")).isValid(), qPrintable(QString::number(failAt)));
+            QVERIFY(json.failed());
+        }
+        FailingDevice whole(text, -1);
+        DraftJsonReader json(whole, 64);
+        QCOMPARE(readMember(json, QStringLiteral("string")), QVariant(QString(300, QLatin1Char('Q'))));
     }
 };
 

@@ -155,6 +155,10 @@ private slots:
         QTest::newRow("lone low at end") << QStringLiteral("a") + QChar(0xDE00) << QStringLiteral("a\uFFFD");
         QTest::newRow("long data url") << QStringLiteral("data:image/png;base64,") + QString(100000, QLatin1Char('Q'))
                                        << QString();
+        QTest::newRow("data url past a megabyte")
+            << QStringLiteral("data:image/png;base64,") + QString(700000, QLatin1Char('Q')) << QString();
+        QTest::newRow("long text, chinese at its end") << QString(100000, QLatin1Char('a')) + QStringLiteral("中文")
+                                                       << QString();
     }
 
     void textsSurviveSaveAndLoad()

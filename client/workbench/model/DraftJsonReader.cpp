@@ -1,16 +1,21 @@
 #include "workbench/model/DraftJsonReader.h"
 
+#include "app/MemoryPages.h"
 #include "app/Utf8.h"
+
+#include <QIODevice>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int maxDepth = 1024;
-// The text behind the position is handed back in steps of this size.
-constexpr qsizetype releaseStep = qsizetype(4) << 20;
 
 bool isDigit(char c)
 {
@@ -28,25 +33,112 @@ int hexDigit(char c)
     return -1;
 }
 
+// A byte that ends a run of plain text inside a string: the closing quote, an
+// escape, a control character or the start of a multi-byte sequence.
+bool endsPlainRun(char c)
+{
+    const auto byte = quint8(c);
+    return byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\';
+}
+
+// The first byte in [p, end) that ends a plain run, or end.
+const char *plainRunEnd(const char *p, const char *end)
+{
+#ifdef __SSE2__
+    // As signed bytes, everything from 0x80 up is negative: one comparison
+    // catches the control characters and the multi-byte sequences together.
+    const __m128i below = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hits = _mm_or_si128(_mm_cmplt_epi8(bytes, below),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (p < end && !endsPlainRun(*p))
+        ++p;
+    return p;
+}
+
+// Widens `size` ASCII bytes into UTF-16 units.
+void widen(const char *from, qsizetype size, char16_t *to)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; size - i >= 16; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < size; ++i)
+        to[i] = char16_t(quint8(from[i]));
+}
+
+// A string of `size` units allocated once, its pages (for a large one) taken
+// from the system in one go rather than one fault at a time as it is filled.
+QString allocated(qsizetype size)
+{
+    if (size == 0)
+        return QString::fromLatin1("", 0);
+    QString text(size, Qt::Uninitialized);
+    MemoryPages::populate(text.data(), std::size_t(size) * sizeof(char16_t));
+    return text;
+}
 
 }
 
 DraftJsonReader::DraftJsonReader(QByteArrayView text)
-    : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size()), m_releasedTo(text.data())
+    : m_p(text.data()), m_end(text.data() + text.size())
 {
 }
 
-void DraftJsonReader::setReleaseBehind(std::function<void(const char *, const char *)> release)
+DraftJsonReader::DraftJsonReader(QIODevice &device, qsizetype window)
+    : m_p(nullptr), m_end(nullptr), m_device(&device), m_window(qMax<qsizetype>(window, 1), Qt::Uninitialized),
+      m_windowAt(device.pos())
 {
-    m_release = std::move(release);
+    m_p = m_end = m_window.constData();
 }
 
-void DraftJsonReader::released()
+bool DraftJsonReader::more()
 {
-    if (m_release && m_p - m_releasedTo >= releaseStep) {
-        m_release(m_releasedTo, m_p);
-        m_releasedTo = m_p;
+    if (!m_device)
+        return false;
+    char *start = m_window.data();
+    const qsizetype kept = m_end - m_p;
+    if (m_p != start) {
+        std::memmove(start, m_p, size_t(kept));
+        m_windowAt += m_p - start;
+    } else if (kept == m_window.size()) {
+        // One token (a long number) fills the whole window: widen it.
+        m_window.resize(m_window.size() * 2);
+        start = m_window.data();
     }
+    const qint64 got = m_device->read(start + kept, m_window.size() - kept);
+    m_p = start;
+    m_end = start + kept + qMax<qint64>(got, 0);
+    if (got < 0)
+        fail();
+    return got > 0;
+}
+
+void DraftJsonReader::fill(qsizetype count)
+{
+    while (m_end - m_p < count && more()) {
+    }
+}
+
+bool DraftJsonReader::nextWindow()
+{
+    m_windowAt += m_end - m_window.constData();
+    const qint64 got = m_device->read(m_window.data(), m_window.size());
+    m_p = m_window.constData();
+    m_end = m_p + qMax<qint64>(got, 0);
+    return got > 0 || fail();
 }
 
 bool DraftJsonReader::fail()
@@ -57,8 +149,10 @@ bool DraftJsonReader::fail()
 
 void DraftJsonReader::skipSpace()
 {
-    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-        ++m_p;
+    do {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    } while (m_p == m_end && more());
 }
 
 bool DraftJsonReader::take(char c)
@@ -86,7 +180,6 @@ bool DraftJsonReader::enter(char open)
 bool DraftJsonReader::leave()
 {
     --m_depth;
-    released();
     return true;
 }
 
@@ -118,49 +211,99 @@ bool DraftJsonReader::string(QString &out)
 {
     if (!expect('"'))
         return false;
-    const char *begin = m_p;
-    const auto *quote = static_cast<const char *>(std::memchr(begin, '"', m_end - begin));
-    if (!quote)
-        return fail();
-    // Most texts (data URLs above all) are plain ASCII: one look for anything
-    // else, then a straight widening copy.
-    unsigned special = 0;
-    for (const char *p = begin; p < quote; ++p) {
-        const auto c = quint8(*p);
-        special |= unsigned(c < 0x20) | unsigned(c >= 0x80) | unsigned(c == '\\');
+    // Most texts (data URLs above all) are plain ASCII: find where the plain
+    // run ends, then widen it straight into a string of its final length.
+    qsizetype scanned = 0;
+    while (true) {
+        const char *stop = plainRunEnd(m_p + scanned, m_end);
+        if (stop < m_end) {
+            if (*stop != '"')
+                return escapedString(out);
+            const qsizetype size = stop - m_p;
+            out = allocated(size);
+            if (size)
+                widen(m_p, size, reinterpret_cast<char16_t *>(out.data()));
+            m_p = stop + 1;
+            return true;
+        }
+        scanned = m_end - m_p;
+        if (m_device && m_p == m_window.constData() && m_end == m_p + m_window.size())
+            return longString(out);
+        if (!more())
+            return fail();
     }
-    if (special)
-        return escapedString(begin, out);
-    out = QString::fromLatin1(begin, quote - begin);
-    m_p = quote + 1;
-    released();
+}
+
+// A string longer than the window, its start at the start of the window:
+// measured window by window, then read again from its start and widened into
+// a string allocated at its final length.
+bool DraftJsonReader::longString(QString &out)
+{
+    const qint64 start = m_windowAt;
+    qint64 size = 0;
+    while (true) {
+        const char *stop = plainRunEnd(m_p, m_end);
+        size += stop - m_p;
+        if (stop < m_end) {
+            if (*stop == '"')
+                break;
+            // Escapes or other text further on: decode it all the slow way.
+            if (!m_device->seek(start))
+                return fail();
+            m_windowAt = start;
+            m_p = m_end = m_window.constData();
+            return escapedString(out);
+        }
+        if (!nextWindow())
+            return false;
+    }
+    if (!m_device->seek(start))
+        return fail();
+    m_windowAt = start;
+    m_p = m_end = m_window.constData();
+    QString text = allocated(size);
+    for (qint64 done = 0; done < size;) {
+        if (m_p == m_end && !nextWindow())
+            return false;
+        const qsizetype step = qsizetype(qMin<qint64>(size - done, m_end - m_p));
+        if (plainRunEnd(m_p, m_p + step) != m_p + step)
+            return fail();
+        widen(m_p, step, reinterpret_cast<char16_t *>(text.data()) + done);
+        done += step;
+        m_p += step;
+    }
+    // The same bytes came twice; the text must still end here.
+    if ((m_p == m_end && !nextWindow()) || *m_p != '"')
+        return fail();
+    ++m_p;
+    out = std::move(text);
     return true;
 }
 
-bool DraftJsonReader::escapedString(const char *begin, QString &out)
+// A string with escapes or other than ASCII, from the reader's position just
+// after its opening quote.
+bool DraftJsonReader::escapedString(QString &out)
 {
     out.clear();
-    out.reserve(qMin<qsizetype>(m_end - begin, 1 << 16));
-    const char *p = begin;
     while (true) {
-        if (p == m_end)
+        if (m_p == m_end && !more())
             return fail();
-        const char c = *p;
+        const char c = *m_p;
         if (c == '"')
             break;
         const auto byte = quint8(c);
         if (byte < 0x20)
             return fail();
         if (byte < 0x80 && c != '\\') {
-            const char *run = p;
-            while (p < m_end && quint8(*p) >= 0x20 && quint8(*p) < 0x80 && *p != '"' && *p != '\\')
-                ++p;
-            out.append(QLatin1StringView(run, p - run));
+            const char *run = m_p;
+            m_p = plainRunEnd(m_p, m_end);
+            out.append(QLatin1StringView(run, m_p - run));
             continue;
         }
         if (byte >= 0x80) {
+            fill(4);
             char32_t scalar = 0;
-            if (!Utf8::decodeSequence(p, m_end, scalar))
+            if (!Utf8::decodeSequence(m_p, m_end, scalar))
                 return fail();
             if (QChar::requiresSurrogates(scalar)) {
                 out.append(QChar(QChar::highSurrogate(scalar)));
@@ -172,10 +315,11 @@ bool DraftJsonReader::escapedString(const char *begin, QString &out)
         }
         // An escape. \u gives one UTF-16 unit as written: a pair written as two
         // escapes joins again, a lone half stays as it is.
-        if (m_end - p < 2)
+        fill(6);
+        if (m_end - m_p < 2)
             return fail();
-        const char kind = p[1];
-        p += 2;
+        const char kind = m_p[1];
+        m_p += 2;
         switch (kind) {
         case '"':
         case '\\':
@@ -198,16 +342,16 @@ bool DraftJsonReader::escapedString(const char *begin, QString &out)
             out.append(u'\t');
             break;
         case 'u': {
-            if (m_end - p < 4)
+            if (m_end - m_p < 4)
                 return fail();
             char16_t unit = 0;
             for (int k = 0; k < 4; ++k) {
-                const int digit = hexDigit(p[k]);
+                const int digit = hexDigit(m_p[k]);
                 if (digit < 0)
                     return fail();
                 unit = char16_t(unit << 4 | digit);
             }
-            p += 4;
+            m_p += 4;
             out.append(QChar(unit));
             break;
         }
@@ -215,8 +359,7 @@ bool DraftJsonReader::escapedString(const char *begin, QString &out)
             return fail();
         }
     }
-    m_p = p + 1;
-    released();
+    ++m_p;
     return true;
 }
 
@@ -225,46 +368,56 @@ bool DraftJsonReader::number(double &out)
     if (m_failed)
         return false;
     skipSpace();
-    const char *start = m_p;
-    const char *p = m_p;
-    if (p < m_end && *p == '-')
-        ++p;
-    if (p == m_end || !isDigit(*p))
+    // Positions are counted from m_p: reading on may move the window.
+    qsizetype i = 0;
+    const auto at = [&](qsizetype k) -> int {
+        if (m_end - m_p <= k)
+            fill(k + 1);
+        return m_end - m_p > k ? m_p[k] : -1;
+    };
+    const auto digit = [&](qsizetype k) {
+        const int c = at(k);
+        return c >= '0' && c <= '9';
+    };
+    if (at(i) == '-')
+        ++i;
+    if (!digit(i))
         return fail();
-    if (*p == '0')
-        ++p;
+    if (at(i) == '0')
+        ++i;
     else
-        while (p < m_end && isDigit(*p))
-            ++p;
-    if (p < m_end && *p == '.') {
-        ++p;
-        if (p == m_end || !isDigit(*p))
+        while (digit(i))
+            ++i;
+    if (at(i) == '.') {
+        ++i;
+        if (!digit(i))
             return fail();
-        while (p < m_end && isDigit(*p))
-            ++p;
+        while (digit(i))
+            ++i;
     }
-    if (p < m_end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < m_end && (*p == '+' || *p == '-'))
-            ++p;
-        if (p == m_end || !isDigit(*p))
+    if (at(i) == 'e' || at(i) == 'E') {
+        ++i;
+        if (at(i) == '+' || at(i) == '-')
+            ++i;
+        if (!digit(i))
             return fail();
-        while (p < m_end && isDigit(*p))
-            ++p;
+        while (digit(i))
+            ++i;
     }
     double value = 0;
     // A number past double's range (either way) is refused.
-    const auto [end, error] = std::from_chars(start, p, value);
-    if (end != p || error != std::errc() || !std::isfinite(value))
+    const auto [end, error] = std::from_chars(m_p, m_p + i, value);
+    if (end != m_p + i || error != std::errc() || !std::isfinite(value))
         return fail();
     out = value;
-    m_p = p;
+    m_p += i;
     return true;
 }
 
 bool DraftJsonReader::literal(const char *word, qsizetype size)
 {
-    if (m_end - m_p < size || std::memcmp(m_p, word, size) != 0)
+    fill(size);
+    if (m_end - m_p < size || std::memcmp(m_p, word, size_t(size)) != 0)
         return fail();
     m_p += size;
     return true;
@@ -300,5 +453,5 @@ bool DraftJsonReader::atEnd()
     if (m_failed)
         return false;
     skipSpace();
-    return m_p == m_end || fail();
+    return (m_p == m_end && !m_failed) || fail();
 }

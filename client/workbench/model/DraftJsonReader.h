@@ -1,25 +1,33 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <functional>
+class QIODevice;
 
 // A strict pull reader of JSON text (RFC 8259, UTF-8) that the draft loader
 // walks member by member, building its records as it goes: no document tree,
 // and every string is decoded once, straight into its QString.
 //
+// The text is either all in memory or read from a device through one small
+// window that is reused from start to end, so reading a file keeps no more of
+// it in memory than that window. A text longer than the window is measured
+// first and then decoded into a string allocated once at its final length.
+//
 // Any fault (bad syntax, a broken UTF-8 sequence, a raw control character in a
 // string, a number out of double range, nesting past 1024 levels, text after
-// the value) makes failed() true; every later call then fails at once.
+// the value, a read error) makes failed() true; every later call then fails at
+// once.
 class DraftJsonReader
 {
 public:
     explicit DraftJsonReader(QByteArrayView text);
+    // Reads `device` (open, at the start of the text, seekable) through a
+    // window of `window` bytes.
+    explicit DraftJsonReader(QIODevice &device, qsizetype window = defaultWindow);
 
-    // Called now and then with the text before the reader's position, which it
-    // will not look at again (the loader releases those pages of its mapping).
-    void setReleaseBehind(std::function<void(const char *begin, const char *end)> release);
+    static constexpr qsizetype defaultWindow = qsizetype(64) << 10;
 
     enum class Type { None, Object, Array, String, Number, Bool, Null };
     // The type of the value at the position (after white space).
@@ -81,15 +89,25 @@ private:
     bool leave();
     bool fail();
     bool literal(const char *word, qsizetype size);
-    bool escapedString(const char *begin, QString &out);
-    void released();
+    bool escapedString(QString &out);
+    bool longString(QString &out);
 
-    const char *m_begin;
+    // Reads on from the device, keeping the unread bytes [m_p, m_end): false
+    // when nothing more came (the end of the text, or a read error).
+    bool more();
+    // Tries to have at least `count` unread bytes in the window.
+    void fill(qsizetype count);
+    // Replaces the window with the next bytes of the device.
+    bool nextWindow();
+
     const char *m_p;
     const char *m_end;
     int m_depth = 0;
     bool m_failed = false;
     QString m_key;
-    const char *m_releasedTo;
-    std::function<void(const char *, const char *)> m_release;
+
+    // Reading from a device: the window, and where in the device it starts.
+    QIODevice *m_device = nullptr;
+    QByteArray m_window;
+    qint64 m_windowAt = 0;
 };

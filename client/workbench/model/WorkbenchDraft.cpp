@@ -15,9 +15,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
 
 const QString currentKey = QStringLiteral("__current__");
@@ -100,32 +97,14 @@ std::optional<Draft> decodeDraft(DraftJsonReader &json)
     return draft;
 }
 
-// Reads the draft file: mapped where possible, so the text is never copied
-// into memory, and the pages already read are handed back as the reader moves
-// on, so no more than a few megabytes of the file stay resident beside what it
-// builds. Our saves replace the file by renaming, so the mapped file never
-// changes under the reader.
+// Reads the draft file through the reader's one small window: beside what it
+// builds, no more of the file is in memory than that window at any time. A
+// long text is read twice (measured, then decoded); our saves replace the file
+// by renaming, so the open file does not change between the two.
 std::optional<Draft> readDraftFile(QFile &file)
 {
-    const qint64 size = file.size();
-    uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped) {
-        const QByteArray bytes = file.readAll();
-        DraftJsonReader json(bytes);
-        return decodeDraft(json);
-    }
-    ::madvise(mapped, size_t(size), MADV_SEQUENTIAL);
-    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    DraftJsonReader json(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
-    json.setReleaseBehind([page](const char *begin, const char *end) {
-        const quintptr from = quintptr(begin) & ~(page - 1);
-        const quintptr to = quintptr(end) & ~(page - 1);
-        if (to > from)
-            ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
-    });
-    std::optional<Draft> draft = decodeDraft(json);
-    file.unmap(mapped);
-    return draft;
+    DraftJsonReader json(file);
+    return decodeDraft(json);
 }
 
 // The whole draft as compact JSON, written as it is made.
@@ -272,7 +251,8 @@ void WorkbenchModel::loadDraftFromDisk()
     if (!file.exists())
         return;
     std::optional<Draft> draft;
-    if (file.open(QIODevice::ReadOnly))
+    // Unbuffered: the reader's window is the only copy of the text.
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         draft = readDraftFile(file);
     if (!draft) {
         m_setAsideUnreadableDraft = true;
