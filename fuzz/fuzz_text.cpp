@@ -1,12 +1,17 @@
-// The text and CSV reader on arbitrary bytes, decoded as the import does.
+// The text and CSV reader on arbitrary bytes, decoded as the import does, whole
+// and a piece at a time.
 #include "FuzzChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = ImportParser::decodeUtf8(QByteArrayView(data, qsizetype(size)));
+    const QByteArrayView bytes(data, qsizetype(size));
+    const QString text = ImportParser::decodeUtf8(bytes);
     const QList<ProductRow> rows = ImportParser::parseText(text);
     checkRows(rows);
     for (const ProductRow &row : rows)
         FUZZ_CHECK(!row.title.contains(u'\n') && !row.region.contains(u'\n'));
+
+    MemorySource source(bytes);
+    FUZZ_CHECK(ImportParser::parseText(source, size > 0 ? 1 + data[0] % 16 : 1) == rows);
     return 0;
 }

@@ -97,18 +97,6 @@ struct Element
     bool hasContent = false;
 };
 
-// The length of the UTF-8 sequence a lead byte announces; 1 for anything else.
-qsizetype sequenceLength(quint8 lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 1;
-}
-
 // Walks, left to right and without overlap, the elements matched by
 //   <name\b ATTRIBUTES (?: /> | > CONTENT </name>)
 // with ATTRIBUTES free of ">" and CONTENT the shortest text up to the closing
@@ -140,17 +128,12 @@ public:
                 return stop();
             }
             const qsizetype afterName = begin + open.size();
-            if (wordBoundary) {
-                if (!final
-                    && (afterName >= text.size()
-                        || afterName + sequenceLength(quint8(text[afterName])) > text.size())) {
-                    position = begin;
-                    return stop();
-                }
-                if (afterName < text.size() && isWordCharacter(codePointAt(text, afterName))) {
-                    position = begin + 1;
-                    continue;
-                }
+            // A character after the name that the text's end cuts off reads as
+            // no word character here; the text then holds no ">" after it
+            // either, so the walk stops below and looks again at the longer text.
+            if (wordBoundary && afterName < text.size() && isWordCharacter(codePointAt(text, afterName))) {
+                position = begin + 1;
+                continue;
             }
             const qsizetype gt = tagEnd.from(afterName);
             if (gt < 0) {

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <limits>
 
 using namespace SheetFixtures;
 
@@ -66,6 +67,37 @@ QByteArray withU16(QByteArray data, qsizetype at, quint16 value)
     return data;
 }
 
+// Piece sizes that cut lines, rows, cells, tags and UTF-8 sequences everywhere.
+const QList<qsizetype> smallPieces = {1, 2, 3, 5, 8, 13, 64, 1000};
+constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();
+
+// The rows a read gives, or its error message.
+struct Outcome
+{
+    QList<ProductRow> rows;
+    QString error;
+
+    friend bool operator==(const Outcome &, const Outcome &) = default;
+};
+
+template<typename F>
+Outcome outcomeOf(F &&read)
+{
+    try {
+        return {read(), {}};
+    } catch (const ImportError &error) {
+        return {{}, error.msg};
+    }
+}
+
+char *toString(const Outcome &outcome)
+{
+    QStringList out;
+    for (const ProductRow &row : outcome.rows)
+        out << row.title + u'|' + row.offerId + u'|' + row.region;
+    return QTest::toString(QStringLiteral("%1 [%2]").arg(outcome.error, out.join(QStringLiteral(", "))));
+}
+
 }
 
 class TestImportParser : public QObject
@@ -97,6 +129,9 @@ private slots:
     void columns_data();
     void columns();
     void files();
+    void streamedReads_data();
+    void streamedReads();
+    void fileGrowsWhileRead();
 };
 
 void TestImportParser::productRowJson_data()
@@ -439,6 +474,12 @@ void TestImportParser::sheetCells()
         dense << cells;
     }
     QCOMPARE(dense, rows);
+
+    // A scan a piece at a time finds the same rows wherever the pieces end.
+    for (const qsizetype piece : smallPieces) {
+        QCOMPARE(ImportParser::parseSheetXmlRows(xml, [](QStringView) { return QString(); }, piece), parsed);
+        QCOMPARE(ImportParser::parseSharedStrings(xml, piece), ImportParser::parseSharedStrings(xml, wholeText));
+    }
 }
 
 void TestImportParser::sharedStringFailures_data()
@@ -538,6 +579,11 @@ void TestImportParser::files()
     write(QStringLiteral("latin.txt"), "caf\xe9,1,l,i,p,s,r,h,g\n");
     QCOMPARE(parse(QStringLiteral("latin.txt")).value(0).title,
              QStringLiteral("caf\ufffd"));
+    // So does a sequence cut off at the end, with a byte order mark in front
+    // as without one.
+    write(QStringLiteral("cut.txt"), "\xEF\xBB\xBFt,1,l,i,p,s,r,h,g\xE4\xB8");
+    QCOMPARE(parse(QStringLiteral("cut.txt")).value(0).region, QString::fromUtf8("g\xE4\xB8"));
+    QVERIFY(parse(QStringLiteral("cut.txt")).value(0).region.endsWith(u'\ufffd'));
 
     QCOMPARE(parse(QStringLiteral("missing.csv")).size(), 0);
 
@@ -555,6 +601,104 @@ void TestImportParser::files()
     QCOMPARE(errorOf([&] { parse(QStringLiteral("a.txt")); }), QString());
     QCOMPARE(budget.used, 100);
     QCOMPARE(errorOf([&] { parse(QStringLiteral("latin.txt")); }), tooMuch);
+}
+
+void TestImportParser::streamedReads_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray line = ",1,l,i,p,s,r,h,g";
+    QTest::newRow("text: CR LF lines") << "csv" << csv(productTable(30, false), "\r\n");
+    QTest::newRow("text: byte order marks at the start and on later lines")
+        << "csv" << QByteArray("\xEF\xBB\xBF标题" + line + "\r\n\xEF\xBB\xBF中文" + line + "\r\n\xEF\xBB\xBF\xEF\xBB\xBFx" + line);
+    QTest::newRow("text: invalid bytes, a lone CR, a sequence cut off at the end")
+        << "txt" << QByteArray("\xEF\xBB\xBF" "caf\xe9" + line + "\rx,2,l,i,p,s,r,h,g\n\xff\xfe" + line + "\nt,3,l,i,p,s,r,h,\xe4\xb8");
+    QTest::newRow("text: a line longer than many pieces, no final line feed")
+        << "txt" << QByteArray(QString(3000, u'长').toUtf8() + line + "\n短,2,l,i,p,s,r,h,g");
+
+    QTest::newRow("workbook: inline strings") << "xlsx" << inlineWorkbook(productTable(20, true));
+    QTest::newRow("workbook: shared strings") << "xlsx" << sharedWorkbook(productTable(20, true));
+    QList<QStringList> longCell = productTable(3, true);
+    longCell[2][0] = QString(4000, u'长');
+    QTest::newRow("workbook: a cell longer than many pieces") << "xlsx" << sharedWorkbook(longCell);
+    QTest::newRow("workbook: rich shared strings")
+        << "xlsx"
+        << zip({{"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c t="s"><v>2</v></c><c t='s'><v>0</v></c></row>)")},
+                {"xl/sharedStrings.xml",
+                 R"(<sst><si><t xml:space="preserve">id </t></si><si/>)"
+                 R"(<si><r><rPr><b/></rPr><t>春</t></r><r><t>装</t></r><rPh sb="0" eb="1"><t>ハル</t></rPh></si></sst>)"}});
+    QTest::newRow("workbook: unclosed rows and cells, names that go on")
+        << "xlsx"
+        << rawWorkbook(inlineRows(productTable(2, false)) + "<row\xe4\xb8\xad><c><v>w</v></c></row><row><c><v>x</v><c r=\"B1\"/></row>"
+                       + inlineRows(productTable(2, false)) + "<rowa><c><v>y</v></c></rowa><row><c><v>t</v></c><c><v>9</v></c>");
+    QTest::newRow("workbook: a shared index past the table")
+        << "xlsx" << rawWorkbook(R"(<row><c><v>t</v></c><c t="s"><v>3</v></c></row>)", {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si></sst>"}});
+    QTest::newRow("workbook: deflated") << "xlsx" << inlineWorkbook(productTable(2, true), true);
+    QTest::newRow("workbook: no end record") << "xlsx" << QByteArray(70000, 'x');
+    QTest::newRow("workbook: the longest comment")
+        << "xlsx" << zip({{"xl/worksheets/sheet1.xml", sheetXml(inlineRows(productTable(2, false)))}}, QByteArray(65535, 'c'));
+    // A directory longer than the block the ZIP reader reads at a time.
+    QList<Member> many;
+    for (int i = 0; i < 1500; ++i)
+        many << Member{"xl/media/picture" + QByteArray::number(i) + ".png", "x"};
+    many << Member{"xl/worksheets/sheet1.xml", sheetXml(inlineRows(productTable(2, false)))};
+    QTest::newRow("workbook: a directory of 1,501 members") << "xlsx" << zip(many);
+}
+
+void TestImportParser::streamedReads()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, bytes);
+    const bool workbook = suffix == u"xlsx";
+    const Outcome whole = outcomeOf([&] {
+        return workbook ? ImportParser::parseXlsx(bytes, wholeText) : ImportParser::parseText(ImportParser::decodeUtf8(bytes));
+    });
+    QVERIFY(!whole.rows.isEmpty() || !whole.error.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.") + suffix);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    for (const qsizetype piece : smallPieces + QList<qsizetype>{ImportParser::defaultPieceSize}) {
+        MemorySource memory(bytes);
+        QCOMPARE(outcomeOf([&] {
+                     return workbook ? ImportParser::parseXlsx(memory, piece) : ImportParser::parseText(memory, piece);
+                 }),
+                 whole);
+        ImportParser::ReadBudget budget;
+        QCOMPARE(outcomeOf([&] { return ImportParser::parseFile(path, budget, piece); }), whole);
+        QCOMPARE(budget.used, bytes.size());
+    }
+}
+
+void TestImportParser::fileGrowsWhileRead()
+{
+    // A file of the process table states its size as 0 and reads as more:
+    // what it gives past the budget's rest is not taken.
+    const QString path = QStringLiteral("/proc/self/status");
+    QFile status(path);
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    QCOMPARE(status.size(), 0);
+    QVERIFY(!status.isSequential());
+    QVERIFY(status.readAll().size() > 200);
+
+    for (const qsizetype piece : {qsizetype(7), ImportParser::defaultPieceSize}) {
+        ImportParser::ReadBudget budget{100};
+        QCOMPARE(errorOf([&] { ImportParser::parseFile(path, budget, piece); }), tooLarge);
+        QCOMPARE(budget.used, 0);
+        budget.used = 50;
+        QCOMPARE(errorOf([&] { ImportParser::parseFile(path, budget, piece); }), tooMuch);
+        QCOMPARE(budget.used, 50);
+
+        // Within the budget, the bytes read count, not the size stated.
+        budget = ImportParser::ReadBudget{};
+        QCOMPARE(errorOf([&] { ImportParser::parseFile(path, budget, piece); }), QString());
+        QVERIFY(budget.used > 200);
+    }
 }
 
 MAVELO_TEST_MAIN(TestImportParser)
