@@ -120,5 +120,15 @@ int main(int argc, char **argv)
                 verdict(loadRatio <= 2));
     std::printf("  peak memory added: save %.2f x the draft text (goal <= 2: %s), load %.2f x (goal <= 2: %s)\n",
                 savePeakRatio, verdict(savePeakRatio <= 2), loadPeakRatio, verdict(loadPeakRatio <= 2));
+    // The floor of the load's memory: the texts it must build, as UTF-16.
+    qint64 textBytes = 0;
+    for (const WorkbenchSnapshot &snapshot : loaded.snapshots()) {
+        for (const QString &photo : snapshot.uploaded)
+            textBytes += photo.size() * qint64(sizeof(QChar));
+        for (const GenImage &image : snapshot.generated)
+            textBytes += image.src.size() * qint64(sizeof(QChar));
+    }
+    std::printf("  the loaded images' texts alone take %.4f x the draft text; load peak %.4f x, %+.2f MB beside them\n",
+                textBytes / (draftMb * 1e6), loadPeakRatio, (loadPeak - textBytes) / 1e6);
     return same ? 0 : 1;
 }
