@@ -58,8 +58,13 @@ double importOnce(const QString &path, long long *rows)
 {
     QElapsedTimer timer;
     timer.start();
+    // As the workbench imports: rows merge into the list while they are read.
     ImportParser::ReadBudget budget;
-    const auto merged = ImportParser::merge({}, ImportParser::parseFile(path, budget));
+    ImportParser::ProductMerge merge({});
+    if (!ImportParser::parseFile(path, budget, [&merge](ProductRow &&row) { merge.add(std::move(row)); }))
+        qFatal("cannot read %s", qPrintable(path));
+    merge.keep();
+    const auto merged = merge.take();
     const double ms = timer.nsecsElapsed() / 1e6;
     *rows = merged.list.size();
     return ms;

@@ -83,10 +83,18 @@ std::optional<QByteArray> readWhole(QFile &file, const ReadBudget &budget)
 
 QList<ProductRow> parseFile(const QString &path, ReadBudget &budget, qsizetype pieceSize)
 {
+    QList<ProductRow> rows;
+    if (!parseFile(path, budget, [&rows](ProductRow &&row) { rows.append(std::move(row)); }, pieceSize))
+        return {};
+    return rows;
+}
+
+bool parseFile(const QString &path, ReadBudget &budget, const RowSink &sink, qsizetype pieceSize)
+{
     // Unbuffered: pieces go straight from the file into the reader's buffer.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
+        return false;
     const qint64 left = budget.left();
     if (file.size() > left)
         refuse(file.size(), budget);
@@ -95,10 +103,14 @@ QList<ProductRow> parseFile(const QString &path, ReadBudget &budget, qsizetype p
     if (file.isSequential()) {
         const std::optional<QByteArray> bytes = readWhole(file, budget);
         if (!bytes)
-            return {};
+            return false;
         budget.used += bytes->size();
         MemorySource source(*bytes);
-        return workbook ? parseXlsx(source, pieceSize) : parseText(source, pieceSize);
+        if (workbook)
+            parseXlsx(source, sink, pieceSize);
+        else
+            parseText(source, sink, pieceSize);
+        return true;
     }
 
     if (workbook) {
@@ -108,21 +120,22 @@ QList<ProductRow> parseFile(const QString &path, ReadBudget &budget, qsizetype p
         FileSource source(file, size, budget);
         budget.used += size;
         try {
-            return parseXlsx(source, pieceSize);
+            parseXlsx(source, sink, pieceSize);
+            return true;
         } catch (const ReadFailure &) {
             budget.used -= size;
-            return {};
+            return false;
         }
     }
     // A text file is read to its end, however long it has grown, but one byte
     // past what is left is enough to refuse it.
     FileSource source(file, left + 1, budget);
     try {
-        QList<ProductRow> rows = parseText(source, pieceSize);
+        parseText(source, sink, pieceSize);
         budget.used += source.reached;
-        return rows;
+        return true;
     } catch (const ReadFailure &) {
-        return {};
+        return false;
     }
 }
 

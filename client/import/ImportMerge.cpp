@@ -2,53 +2,140 @@
 
 #include "import/ImportParser.h"
 
+#include <algorithm>
+
 namespace ImportParser {
 
 namespace {
 
-// Rows come from `incoming` by `take`: a copy, or a move when the caller gives
-// the list up.
-template<typename Incoming, typename Take>
-MergeResult mergeRows(const QList<ProductRow> &existing, Incoming &incoming, Take take)
+size_t hashOf(QStringView offerId)
 {
-    MergeResult result;
-    result.list.reserve(existing.size() + incoming.size());
-    result.list.append(existing);
-    // Position of each offer ID's first row. A hand-edited draft may hold an ID
-    // twice; its later copies then stay as they are.
-    QHash<QString, qsizetype> position;
-    position.reserve(existing.size() + incoming.size());
-    for (qsizetype i = 0; i < existing.size(); ++i) {
-        if (!position.contains(existing[i].offerId))
-            position.insert(existing[i].offerId, i);
-    }
-    for (auto &row : incoming) {
-        if (row.offerId.isEmpty())
-            continue;
-        const auto found = position.constFind(row.offerId);
-        if (found != position.cend()) {
-            result.list[*found] = take(row);
-            ++result.updated;
-        } else {
-            position.insert(row.offerId, result.list.size());
-            result.list.append(take(row));
-            ++result.added;
-        }
-    }
-    return result;
+    return qHash(offerId, QHashSeed::globalSeed());
 }
 
+quint32 tagOf(size_t hash)
+{
+    return quint32(quint64(hash) >> 32) ^ quint32(hash);
+}
+
+}
+
+ProductMerge::ProductMerge(const QList<ProductRow> &existing)
+{
+    m_result.list = existing;
+    index(0);
+    m_keptSize = existing.size();
+}
+
+// Adds the rows from `from` on to the table. A hand-edited draft may hold an
+// ID twice; its later copies then stay as they are.
+void ProductMerge::index(qsizetype from)
+{
+    for (qsizetype i = from; i < m_result.list.size(); ++i) {
+        const QString &offerId = m_result.list[i].offerId;
+        if (offerId.isEmpty())
+            continue;
+        const size_t hash = hashOf(offerId);
+        if (find(offerId, hash) < 0)
+            insert(hash, i);
+    }
+}
+
+qsizetype ProductMerge::find(QStringView offerId, size_t hash) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    const quint32 tag = tagOf(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const auto &[slotTag, slotRow] = m_slots[i];
+        if (slotRow == 0)
+            return -1;
+        if (slotTag == tag && m_result.list[slotRow - 1].offerId == offerId)
+            return slotRow - 1;
+    }
+}
+
+void ProductMerge::insert(size_t hash, qsizetype row)
+{
+    // At most half full, so that probe runs stay short.
+    if (2 * (m_used + 1) > qsizetype(m_slots.size())) {
+        std::vector<std::pair<quint32, quint32>> old(std::max<size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const auto &[tag, slotRow] : old) {
+            if (slotRow != 0)
+                insert(hashOf(m_result.list[slotRow - 1].offerId), slotRow - 1);
+        }
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].second != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {tagOf(hash), quint32(row + 1)};
+    ++m_used;
+}
+
+void ProductMerge::add(ProductRow &&row)
+{
+    ++m_rows;
+    if (row.offerId.isEmpty())
+        return;
+    const size_t hash = hashOf(row.offerId);
+    const qsizetype found = find(row.offerId, hash);
+    if (found < 0) {
+        insert(hash, m_result.list.size());
+        m_result.list.append(std::move(row));
+        ++m_result.added;
+        return;
+    }
+    ProductRow &target = m_result.list[found];
+    if (found < m_keptSize)
+        m_replaced.emplace_back(found, std::move(target));
+    target = std::move(row);
+    ++m_result.updated;
+}
+
+void ProductMerge::keep()
+{
+    m_keptRows = m_rows;
+    m_keptSize = m_result.list.size();
+    m_keptAdded = m_result.added;
+    m_keptUpdated = m_result.updated;
+    m_replaced.clear();
+}
+
+void ProductMerge::takeBack()
+{
+    for (auto it = m_replaced.rbegin(); it != m_replaced.rend(); ++it)
+        m_result.list[it->first] = std::move(it->second);
+    m_replaced.clear();
+    if (m_result.list.size() > m_keptSize) {
+        m_result.list.resize(m_keptSize);
+        // Rare (a sheet failed): the table is built again.
+        std::fill(m_slots.begin(), m_slots.end(), std::pair<quint32, quint32>{});
+        m_used = 0;
+        index(0);
+    }
+    m_rows = m_keptRows;
+    m_result.added = m_keptAdded;
+    m_result.updated = m_keptUpdated;
+}
+
+MergeResult ProductMerge::take()
+{
+    m_slots = {};
+    m_used = 0;
+    return std::move(m_result);
 }
 
 MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &incoming)
 {
-    return mergeRows(existing, incoming, [](const ProductRow &row) -> const ProductRow & { return row; });
-}
-
-MergeResult merge(const QList<ProductRow> &existing, QList<ProductRow> &&incoming)
-{
-    // Iterating a list of one owner does not copy it; the rows then move.
-    return mergeRows(existing, incoming, [](ProductRow &row) -> ProductRow && { return std::move(row); });
+    ProductMerge merge(existing);
+    merge.reserve(incoming.size());
+    for (ProductRow row : incoming)
+        merge.add(std::move(row));
+    return merge.take();
 }
 
 }

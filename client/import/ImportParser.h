@@ -43,6 +43,9 @@ struct ReadBudget
     qint64 left() const { return limit - used; }
 };
 
+// Receives the product rows a reader gives, in sheet order, one at a time.
+using RowSink = std::function<void(ProductRow &&)>;
+
 // The nine field names in the column order of a sheet without a header row.
 const QStringList &fieldOrder();
 // Header labels of an exported sheet, each mapped to its field name.
@@ -59,10 +62,13 @@ QList<ProductRow> parseText(QStringView text);
 // The same for UTF-8 bytes, decoded and read a piece at a time (the result is
 // that of parseText(decodeUtf8(bytes))).
 QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize = defaultPieceSize);
+void parseText(ByteSource &source, const RowSink &sink, qsizetype pieceSize = defaultPieceSize);
 
 // The first worksheet of a workbook whose members are stored uncompressed.
 QList<ProductRow> parseXlsx(QByteArrayView bytes, qsizetype pieceSize = defaultPieceSize); // throws ImportError
 QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
+void parseXlsx(ByteSource &source, const RowSink &sink,
+               qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
 
 // Reads one picked sheet file with the reader its extension calls for, a piece
 // at a time: of a workbook only its end, its directory and the members the
@@ -72,6 +78,11 @@ QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize = defaultPie
 // read against the budget, a workbook its size.
 QList<ProductRow> parseFile(const QString &path, ReadBudget &budget,
                             qsizetype pieceSize = defaultPieceSize); // throws ImportError
+// The same, handing each row to `sink` as soon as it is read. A file that
+// fails part way has handed over rows before: they are to be taken back when
+// it raises ImportError, and when it returns false (it could not be read).
+bool parseFile(const QString &path, ReadBudget &budget, const RowSink &sink,
+               qsizetype pieceSize = defaultPieceSize); // throws ImportError
 
 struct MergeResult
 {
@@ -84,8 +95,49 @@ struct MergeResult
 // new offer IDs are appended in first-seen order; rows without an offer ID are
 // dropped.
 MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &incoming);
-// The same, moving the incoming rows instead of copying them.
-MergeResult merge(const QList<ProductRow> &existing, QList<ProductRow> &&incoming);
+
+// The same merge, done a row at a time while the rows are read, so that each
+// row is merged while it is still in the caches and no list of incoming rows
+// is built. The rows of a sheet that fails part way are taken back.
+class ProductMerge
+{
+public:
+    explicit ProductMerge(const QList<ProductRow> &existing);
+
+    // Makes room for this many more rows.
+    void reserve(qsizetype rows) { m_result.list.reserve(m_result.list.size() + rows); }
+    void add(ProductRow &&row);
+    // The rows added since the last keep() stay in the result.
+    void keep();
+    // Takes back the rows added since the last keep(): the list and the counts
+    // are as they were then.
+    void takeBack();
+    // How many rows were added and kept, those without an offer ID too.
+    qsizetype keptRows() const { return m_keptRows; }
+
+    MergeResult take();
+
+private:
+    // The row holding an offer ID first, or -1.
+    qsizetype find(QStringView offerId, size_t hash) const;
+    void insert(size_t hash, qsizetype row);
+    void index(qsizetype from);
+
+    MergeResult m_result;
+    // Where each offer ID is first: an open-addressing table of (high bits of
+    // the ID's hash, row + 1) whose strings are compared only when the hashes
+    // agree, so that a lookup reads no other row's text.
+    std::vector<std::pair<quint32, quint32>> m_slots;
+    qsizetype m_used = 0;
+    qsizetype m_rows = 0;
+    // As of the last keep().
+    qsizetype m_keptRows = 0;
+    qsizetype m_keptSize = 0;
+    int m_keptAdded = 0;
+    int m_keptUpdated = 0;
+    // Rows replaced since the last keep(), with what they held before.
+    std::vector<std::pair<qsizetype, ProductRow>> m_replaced;
+};
 
 // --- building blocks of the readers, open to tests and fuzzers ---
 

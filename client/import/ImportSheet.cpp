@@ -547,6 +547,13 @@ QList<ProductRow> parseXlsx(QByteArrayView bytes, qsizetype pieceSize)
 
 QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize)
 {
+    QList<ProductRow> rows;
+    parseXlsx(source, [&rows](ProductRow &&row) { rows.append(std::move(row)); }, pieceSize);
+    return rows;
+}
+
+void parseXlsx(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
+{
     const std::optional<ZipMember> sheet = findZipMember(source, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (!sheet)
         throw ImportError{QStringLiteral("未找到工作表内容（xl/worksheets/sheet1.xml）")};
@@ -567,7 +574,6 @@ QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize)
         return table->at(*position);
     };
 
-    QList<ProductRow> products;
     bool firstRow = true;
     std::vector<std::pair<int, int>> keys; // column, field position
     const auto readRow = [&](const SheetRow &row) {
@@ -577,7 +583,7 @@ QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize)
                 values[field] = trimSpaces(row.cell(column));
         }
         if (!values[0].isEmpty() && !values[1].isEmpty())
-            products.append(rowFrom(std::move(values)));
+            sink(rowFrom(std::move(values)));
     };
     PieceReader reader(source, sheet->begin, sheet->end, pieceSize);
     readSheetRows(reader, sharedString, [&](const SheetRow &row) {
@@ -597,7 +603,6 @@ QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize)
             keys.emplace_back(field, field);
         readRow(row);
     });
-    return products;
 }
 
 }

@@ -11,13 +11,13 @@ namespace ImportParser {
 namespace {
 
 // Keeps a line when it has a title and an offer ID.
-void keepRow(QList<ProductRow> &rows, std::array<QString, 9> &values)
+void keepRow(const RowSink &sink, std::array<QString, 9> &values)
 {
     if (!values[0].isEmpty() && !values[1].isEmpty())
-        rows.append(rowFrom(std::move(values)));
+        sink(rowFrom(std::move(values)));
 }
 
-void readTextLine(QStringView line, QList<ProductRow> &rows)
+void readTextLine(QStringView line, const RowSink &sink)
 {
     line = trimSpaces(line);
     if (line.isEmpty())
@@ -38,11 +38,11 @@ void readTextLine(QStringView line, QList<ProductRow> &rows)
         const qsizetype end = field == 8 ? line.size() : commas[7 - field];
         values[field] = trimSpaces(line.sliced(begin, end - begin)).toString();
     }
-    keepRow(rows, values);
+    keepRow(sink, values);
 }
 
-// Reads the lines of `text` into `rows`.
-void readTextLines(QStringView text, QList<ProductRow> &rows)
+// Reads the lines of `text` into `sink`.
+void readTextLines(QStringView text, const RowSink &sink)
 {
     qsizetype pos = 0;
     while (true) {
@@ -51,7 +51,7 @@ void readTextLines(QStringView text, QList<ProductRow> &rows)
         // CR LF ends a line like LF; a carriage return alone stays in its line.
         if (lineFeed >= 0 && line.endsWith(u'\r'))
             line.chop(1);
-        readTextLine(line, rows);
+        readTextLine(line, sink);
         if (lineFeed < 0)
             break;
         pos = lineFeed + 1;
@@ -89,24 +89,30 @@ QString decodeUtf8(QByteArrayView bytes)
 QList<ProductRow> parseText(QStringView text)
 {
     QList<ProductRow> rows;
-    readTextLines(text, rows);
+    readTextLines(text, [&rows](ProductRow &&row) { rows.append(std::move(row)); });
     return rows;
 }
 
 QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize)
 {
+    QList<ProductRow> rows;
+    parseText(source, [&rows](ProductRow &&row) { rows.append(std::move(row)); }, pieceSize);
+    return rows;
+}
+
+void parseText(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
+{
     // Each piece ends after its last line feed, so that no line and no UTF-8
     // sequence is cut; a line may start with a byte order mark, and keeps it.
-    QList<ProductRow> rows;
     QString text;
     PieceReader reader(source, 0, source.size(), pieceSize);
     while (true) {
         const QByteArrayView window = reader.window();
         const qsizetype cut = reader.final() ? window.size() : window.lastIndexOf('\n') + 1;
         if (cut > 0)
-            readTextLines(decodeInto(window.first(cut), text), rows);
+            readTextLines(decodeInto(window.first(cut), text), sink);
         if (reader.final())
-            return rows;
+            return;
         reader.advance(cut);
     }
 }

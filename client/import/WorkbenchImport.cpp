@@ -24,28 +24,35 @@ void WorkbenchModel::importProducts()
     ImportParser::ReadBudget budget;
     if (m_importByteLimit)
         budget.limit = *m_importByteLimit;
-    QList<ProductRow> collected;
+    // Rows merge into the list as they are read; a sheet that fails gives none.
+    ImportParser::ProductMerge merge(productList());
+    const ImportParser::RowSink sink = [&merge](ProductRow &&row) { merge.add(std::move(row)); };
     QString kept; // the first failed sheet's message
     for (const QString &path : *files) {
         try {
-            collected += ImportParser::parseFile(path, budget);
+            if (ImportParser::parseFile(path, budget, sink))
+                merge.keep();
+            else
+                merge.takeBack();
         } catch (const ImportError &error) {
+            merge.takeBack();
             if (kept.isEmpty())
                 kept = error.msg;
         } catch (...) {
+            merge.takeBack();
             if (kept.isEmpty())
                 kept = QStringLiteral("解析失败");
         }
     }
 
-    if (collected.isEmpty()) {
+    if (merge.keptRows() == 0) {
         setToast(kept.isEmpty()
                      ? QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv")
                      : kept);
         return;
     }
 
-    const ImportParser::MergeResult merged = ImportParser::merge(productList(), std::move(collected));
+    const ImportParser::MergeResult merged = merge.take();
     setProductList(merged.list);
     setProductListOpen(true);
     QString toast = QStringLiteral("已导入 %1 个新产品").arg(merged.added);

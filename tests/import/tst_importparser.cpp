@@ -112,6 +112,7 @@ private slots:
     void textLineEnds();
     void merge_data();
     void merge();
+    void mergeWhileReading();
     void zipMessages_data();
     void zipMessages();
     void zipMemberChoice_data();
@@ -264,6 +265,47 @@ void TestImportParser::merge()
     QTEST(merged, "merged");
     QTEST(result.added, "added");
     QTEST(result.updated, "updated");
+}
+
+void TestImportParser::mergeWhileReading()
+{
+    const auto ids = [](const QList<ProductRow> &rows) {
+        QStringList out;
+        for (const ProductRow &row : rows)
+            out << row.offerId + u':' + row.title;
+        return out;
+    };
+    // A sheet that fails part way is taken back: replaced rows return, added
+    // rows go, and the first row of an ID twice in the list stays the one found.
+    ImportParser::ProductMerge merge({ProductRow{"1", "A"}, ProductRow{"1", "A'"}, ProductRow{"", "E"},
+                                      ProductRow{"2", "B"}});
+    merge.add(ProductRow{"3", "C"});
+    merge.add(ProductRow{"1", "N"});
+    merge.keep();
+    for (const auto &[id, title] : {std::pair{"2", "X"}, {"4", "D"}, {"1", "M"}, {"3", "Y"}})
+        merge.add(ProductRow{id, title});
+    merge.takeBack();
+    QCOMPARE(merge.keptRows(), 2);
+    merge.add(ProductRow{"1", "Z"});
+    merge.add(ProductRow{"4", "F"});
+    merge.keep();
+    QCOMPARE(merge.keptRows(), 4);
+    ImportParser::MergeResult result = merge.take();
+    QCOMPARE(ids(result.list), (QStringList{"1:Z", "1:A'", ":E", "2:B", "3:C", "4:F"}));
+    QCOMPARE(result.added, 2);
+    QCOMPARE(result.updated, 2);
+
+    // Enough IDs for the table to grow several times.
+    QList<ProductRow> incoming;
+    QStringList expected;
+    for (int i = 0; i < 5000; ++i)
+        incoming << ProductRow{QString::number(i % 3000), QString::number(i)};
+    for (int i = 0; i < 3000; ++i)
+        expected << QString::number(i) + u':' + QString::number(i < 2000 ? i + 3000 : i);
+    result = ImportParser::merge({}, incoming);
+    QCOMPARE(ids(result.list), expected);
+    QCOMPARE(result.added, 3000);
+    QCOMPARE(result.updated, 2000);
 }
 
 void TestImportParser::zipMessages_data()

@@ -89,6 +89,12 @@ void TestWorkbenchImport::initTestCase()
           sharedWorkbook({headerLabels(), {"F", "6"}, {"B2", "2"}}));
     write(QStringLiteral("deflated.xlsx"), inlineWorkbook(productTable(2, true), true));
     write(QStringLiteral("short.xlsx"), "PK");
+    // Three good rows, then a cell that names a shared string the table lacks.
+    write(QStringLiteral("partly.xlsx"),
+          zip({{"xl/worksheets/sheet1.xml",
+                sheetXml(inlineRows({headerLabels(), {"D9", "4"}, {"A9", "1"}, {"Z", "26"}})
+                         + R"(<row><c t="s"><v>0</v></c><c t="s"><v>7</v></c></row>)")},
+               {"xl/sharedStrings.xml", "<sst><si><t>Y</t></si></sst>"}}));
     write(QStringLiteral("empty.txt"), "only,a,few,fields\n");
     // Against the test's limit of importLimit bytes per import.
     write(QStringLiteral("big.csv"), QByteArray(importLimit + 1, ' '));
@@ -119,6 +125,9 @@ void TestWorkbenchImport::importRun_data()
     QTest::newRow("deflated workbook and a text file")
         << QStringList{"deflated.xlsx", "two.csv"} << QStringList{"1:A", "2:B", "4:D", "5:E"}
         << QStringLiteral("已导入 2 个新产品；") + compressed << true;
+    QTest::newRow("a workbook that fails after some rows gives none of them")
+        << QStringList{"two.csv", "partly.xlsx", "mixed.csv"} << QStringList{"1:A2", "2:B", "4:D", "5:E", "3:C2"}
+        << QStringLiteral("已导入 3 个新产品，更新 2 个；共享字符串索引无效（xl/sharedStrings.xml）") << true;
     QTest::newRow("two broken workbooks: the first message alone")
         << QStringList{"short.xlsx", "deflated.xlsx"} << before
         << QStringLiteral("不是有效的 zip/xlsx 文件") << false;
