@@ -8,13 +8,11 @@ namespace ImportParser {
 
 namespace {
 
-size_t hashOf(QStringView offerId)
+// 32 bits of the ID's hash: they choose its slot (a table never has more
+// slots) and tell most IDs apart without reading their text.
+quint32 hashOf(QStringView offerId)
 {
-    return qHash(offerId, QHashSeed::globalSeed());
-}
-
-quint32 tagOf(size_t hash)
-{
+    const size_t hash = qHash(offerId, QHashSeed::globalSeed());
     return quint32(quint64(hash) >> 32) ^ quint32(hash);
 }
 
@@ -35,44 +33,44 @@ void ProductMerge::index(qsizetype from)
         const QString &offerId = m_result.list[i].offerId;
         if (offerId.isEmpty())
             continue;
-        const size_t hash = hashOf(offerId);
+        const quint32 hash = hashOf(offerId);
         if (find(offerId, hash) < 0)
             insert(hash, i);
     }
 }
 
-qsizetype ProductMerge::find(QStringView offerId, size_t hash) const
+qsizetype ProductMerge::find(QStringView offerId, quint32 hash) const
 {
     if (m_slots.empty())
         return -1;
     const size_t mask = m_slots.size() - 1;
-    const quint32 tag = tagOf(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const auto &[slotTag, slotRow] = m_slots[i];
+        const auto &[slotHash, slotRow] = m_slots[i];
         if (slotRow == 0)
             return -1;
-        if (slotTag == tag && m_result.list[slotRow - 1].offerId == offerId)
+        if (slotHash == hash && m_result.list[slotRow - 1].offerId == offerId)
             return slotRow - 1;
     }
 }
 
-void ProductMerge::insert(size_t hash, qsizetype row)
+void ProductMerge::insert(quint32 hash, qsizetype row)
 {
-    // At most half full, so that probe runs stay short.
+    // At most half full, so that probe runs stay short. Growing reads the
+    // slots only, no row.
     if (2 * (m_used + 1) > qsizetype(m_slots.size())) {
         std::vector<std::pair<quint32, quint32>> old(std::max<size_t>(64, 2 * m_slots.size()));
         old.swap(m_slots);
         m_used = 0;
-        for (const auto &[tag, slotRow] : old) {
+        for (const auto &[slotHash, slotRow] : old) {
             if (slotRow != 0)
-                insert(hashOf(m_result.list[slotRow - 1].offerId), slotRow - 1);
+                insert(slotHash, slotRow - 1);
         }
     }
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
     while (m_slots[i].second != 0)
         i = (i + 1) & mask;
-    m_slots[i] = {tagOf(hash), quint32(row + 1)};
+    m_slots[i] = {hash, quint32(row + 1)};
     ++m_used;
 }
 
@@ -81,7 +79,7 @@ void ProductMerge::add(ProductRow &&row)
     ++m_rows;
     if (row.offerId.isEmpty())
         return;
-    const size_t hash = hashOf(row.offerId);
+    const quint32 hash = hashOf(row.offerId);
     const qsizetype found = find(row.offerId, hash);
     if (found < 0) {
         insert(hash, m_result.list.size());

@@ -119,14 +119,14 @@ public:
 
 private:
     // The row holding an offer ID first, or -1.
-    qsizetype find(QStringView offerId, size_t hash) const;
-    void insert(size_t hash, qsizetype row);
+    qsizetype find(QStringView offerId, quint32 hash) const;
+    void insert(quint32 hash, qsizetype row);
     void index(qsizetype from);
 
     MergeResult m_result;
-    // Where each offer ID is first: an open-addressing table of (high bits of
-    // the ID's hash, row + 1) whose strings are compared only when the hashes
-    // agree, so that a lookup reads no other row's text.
+    // Where each offer ID is first: an open-addressing table of (the ID's
+    // hash, row + 1) whose texts are compared only when the hashes agree, so
+    // that a lookup reads no other row's text.
     std::vector<std::pair<quint32, quint32>> m_slots;
     qsizetype m_used = 0;
     qsizetype m_rows = 0;
@@ -146,6 +146,23 @@ using TextRules::trimSpaces;
 
 // UTF-8 with every invalid sequence replaced by U+FFFD; a byte order mark stays.
 QString decodeUtf8(QByteArrayView bytes);
+// The same text decoded into `buffer`, whose storage serves call after call;
+// the view lies at the buffer's start.
+QStringView decodeUtf8(QByteArrayView bytes, QString &buffer);
+
+// Texts that repeat down a column of a sheet (a shop, a region, a price) are
+// kept once: a text equal to one of its column's recent texts becomes a shared
+// copy of it instead of a string of its own.
+class TextPool
+{
+public:
+    QString text(int column, QStringView text);
+
+private:
+    static constexpr int columns = 16;
+    static constexpr int perColumn = 64;
+    std::vector<QString> m_recent = std::vector<QString>(columns * perColumn);
+};
 
 // The content of one stored member of a ZIP container, or nothing when no
 // member has that name. Asked for "…worksheets/sheet1.xml", it falls back to

@@ -483,12 +483,23 @@ QString sharedStringOf(QByteArrayView raw, const SharedStringLookup &sharedStrin
     return sharedString(xmlText(raw));
 }
 
+// A cell's own text, like xmlText(), through the pool of its column.
+QString cellText(QByteArrayView raw, int column, TextPool &pool, QString &buffer)
+{
+    const QStringView text = decodeUtf8(raw, buffer);
+    if (text.contains(u'&'))
+        return pool.text(column, decodeXmlEntities(text));
+    return pool.text(column, text);
+}
+
 // The rows of the worksheet a reader moves over. One row's storage serves
 // every row that `onRow` leaves in place.
 template<typename OnRow>
 void readSheetRows(PieceReader &reader, const SharedStringLookup &sharedString, OnRow &&onRow)
 {
     SheetRow row;
+    TextPool pool;
+    QString decoded;
     forEachElement(reader, "<row", "</row>", true, false, [&](const Element &rowElement) {
         row.length = 0;
         row.cells.clear();
@@ -504,7 +515,7 @@ void readSheetRows(PieceReader &reader, const SharedStringLookup &sharedString, 
             QString value;
             if (!raw.isEmpty())
                 value = cellType(cell->attributes) == QByteArrayView("s") ? sharedStringOf(raw, sharedString)
-                                                                          : xmlText(raw);
+                                                                          : cellText(raw, column, pool, decoded);
             row.length = std::max(row.length, column + 1);
             row.cells.emplace_back(column, std::move(value));
         }

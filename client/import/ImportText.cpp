@@ -17,7 +17,7 @@ void keepRow(const RowSink &sink, std::array<QString, 9> &values)
         sink(rowFrom(std::move(values)));
 }
 
-void readTextLine(QStringView line, const RowSink &sink)
+void readTextLine(QStringView line, TextPool &pool, const RowSink &sink)
 {
     line = trimSpaces(line);
     if (line.isEmpty())
@@ -36,13 +36,13 @@ void readTextLine(QStringView line, const RowSink &sink)
     for (int field = 1; field <= 8; ++field) {
         const qsizetype begin = commas[8 - field] + 1;
         const qsizetype end = field == 8 ? line.size() : commas[7 - field];
-        values[field] = trimSpaces(line.sliced(begin, end - begin)).toString();
+        values[field] = pool.text(field, trimSpaces(line.sliced(begin, end - begin)));
     }
     keepRow(sink, values);
 }
 
 // Reads the lines of `text` into `sink`.
-void readTextLines(QStringView text, const RowSink &sink)
+void readTextLines(QStringView text, TextPool &pool, const RowSink &sink)
 {
     qsizetype pos = 0;
     while (true) {
@@ -51,16 +51,16 @@ void readTextLines(QStringView text, const RowSink &sink)
         // CR LF ends a line like LF; a carriage return alone stays in its line.
         if (lineFeed >= 0 && line.endsWith(u'\r'))
             line.chop(1);
-        readTextLine(line, sink);
+        readTextLine(line, pool, sink);
         if (lineFeed < 0)
             break;
         pos = lineFeed + 1;
     }
 }
 
-// Decodes like decodeUtf8 into `buffer`, which keeps its storage from piece to
-// piece; the text lies at the buffer's start.
-QStringView decodeInto(QByteArrayView bytes, QString &buffer)
+}
+
+QStringView decodeUtf8(QByteArrayView bytes, QString &buffer)
 {
     // Stateless: a sequence cut off at the end is invalid, not left pending.
     QStringDecoder decoder(QStringDecoder::Utf8,
@@ -72,6 +72,14 @@ QStringView decodeInto(QByteArrayView bytes, QString &buffer)
     return QStringView(begin, decoder.appendToBuffer(begin, bytes) - begin);
 }
 
+QString TextPool::text(int column, QStringView text)
+{
+    if (column < 0 || column >= columns || text.isEmpty())
+        return text.toString();
+    QString &recent = m_recent[column * perColumn + (qHash(text) & (perColumn - 1))];
+    if (recent != text)
+        recent = text.toString();
+    return recent;
 }
 
 QString decodeUtf8(QByteArrayView bytes)
@@ -89,7 +97,8 @@ QString decodeUtf8(QByteArrayView bytes)
 QList<ProductRow> parseText(QStringView text)
 {
     QList<ProductRow> rows;
-    readTextLines(text, [&rows](ProductRow &&row) { rows.append(std::move(row)); });
+    TextPool pool;
+    readTextLines(text, pool, [&rows](ProductRow &&row) { rows.append(std::move(row)); });
     return rows;
 }
 
@@ -105,12 +114,13 @@ void parseText(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
     // Each piece ends after its last line feed, so that no line and no UTF-8
     // sequence is cut; a line may start with a byte order mark, and keeps it.
     QString text;
+    TextPool pool;
     PieceReader reader(source, 0, source.size(), pieceSize);
     while (true) {
         const QByteArrayView window = reader.window();
         const qsizetype cut = reader.final() ? window.size() : window.lastIndexOf('\n') + 1;
         if (cut > 0)
-            readTextLines(decodeInto(window.first(cut), text), sink);
+            readTextLines(decodeUtf8(window.first(cut), text), pool, sink);
         if (reader.final())
             return;
         reader.advance(cut);
