@@ -456,13 +456,36 @@ QString sharedItemText(const Element &item)
     return text;
 }
 
-QStringList readSharedStrings(PieceReader &reader)
+template<typename OnString>
+void readSharedStrings(PieceReader &reader, OnString &&onString)
 {
-    QStringList strings;
     forEachElement(reader, "<si", "</si>", true, true,
-                   [&strings](const Element &item) { strings.append(sharedItemText(item)); });
-    return strings;
+                   [&onString](const Element &item) { onString(sharedItemText(item)); });
 }
+
+// The shared-string table of a workbook, in blocks of a fixed size: a table of
+// any length grows without moving what it holds.
+class SharedTable
+{
+public:
+    void append(QString &&text)
+    {
+        if (m_size % blockSize == 0) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(blockSize);
+        }
+        m_blocks.back().push_back(std::move(text));
+        ++m_size;
+    }
+
+    qsizetype size() const { return m_size; }
+    const QString &at(qsizetype i) const { return m_blocks[size_t(i / blockSize)][size_t(i % blockSize)]; }
+
+private:
+    static constexpr qsizetype blockSize = 4096;
+    std::vector<std::vector<QString>> m_blocks;
+    qsizetype m_size = 0;
+};
 
 // A shared-string cell's index as text, widened without an allocation when it
 // is short and plain ASCII (as it always is in a sound sheet).
@@ -530,7 +553,9 @@ QStringList parseSharedStrings(QByteArrayView xml, qsizetype pieceSize)
 {
     MemorySource source(xml);
     PieceReader reader(source, 0, xml.size(), pieceSize);
-    return readSharedStrings(reader);
+    QStringList strings;
+    readSharedStrings(reader, [&strings](QString &&text) { strings.append(std::move(text)); });
+    return strings;
 }
 
 void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
@@ -570,14 +595,15 @@ void parseXlsx(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
         throw ImportError{QStringLiteral("未找到工作表内容（xl/worksheets/sheet1.xml）")};
 
     // The shared-string table is read when the first cell refers to it.
-    std::optional<QStringList> table;
+    std::optional<SharedTable> table;
     const SharedStringLookup sharedString = [&](QStringView index) {
         if (!table) {
             const auto tableMember = findZipMember(source, QStringLiteral("xl/sharedStrings.xml"));
             if (!tableMember)
                 throw ImportError{QStringLiteral("未找到共享字符串表（xl/sharedStrings.xml）")};
             PieceReader tableReader(source, tableMember->begin, tableMember->end, pieceSize);
-            table = readSharedStrings(tableReader);
+            table.emplace();
+            readSharedStrings(tableReader, [&table](QString &&text) { table->append(std::move(text)); });
         }
         const auto position = parseIndex(index, table->size());
         if (!position)
