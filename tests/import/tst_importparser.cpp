@@ -422,6 +422,10 @@ void TestImportParser::workbookRows_data()
     QTest::newRow("no header row") << inlineWorkbook(productTable(2, false)) << first;
     QTest::newRow("shared strings") << sharedWorkbook(productTable(2, true)) << first;
     QTest::newRow("header row only") << inlineWorkbook(productTable(0, true)) << QStringList{};
+    QStringList many;
+    for (int n = 0; n < 500; ++n)
+        many << productValues(n)[0] + u'|' + productValues(n)[1];
+    QTest::newRow("a shared-string table of several thousand strings") << sharedWorkbook(productTable(500, true)) << many;
     QTest::newRow("no rows") << rawWorkbook({}) << QStringList{};
 
     QTest::newRow("labels among unknown columns, in any order")
