@@ -18,12 +18,14 @@
 #include <vector>
 
 // Readers of product-selection sheets (.xlsx, .csv, .txt) and the merge of
-// their rows into the product list. Stateless; everything runs on the caller's
-// thread. The readers raise ImportError with a message for the user.
+// their rows into the product list. Everything runs on the caller's thread.
+// The readers raise ImportError with a message for the user.
 //
-// Files: ImportParser.cpp (the fields), ImportText.cpp (the text reader),
-// ImportZip.cpp and ImportSheet.cpp (the workbook reader), ImportFile.cpp (a
-// picked file to its reader), ImportMerge.cpp (the merge).
+// Files: ImportParser.cpp (the fields), ImportText.cpp (the text reader and
+// TextPool), ImportZip.cpp and ImportSheet.cpp (the workbook reader),
+// ImportFile.cpp (a picked file to its reader), ImportMerge.cpp (the merge);
+// ByteSource and PieceReader carry a sheet's bytes to the readers a piece at a
+// time.
 namespace ImportParser {
 
 // One import reads at most this many bytes, all picked files together.

@@ -2,9 +2,9 @@
 // inline texts (there is no XML parser), the shared-string table, and the
 // mapping of columns to product fields by header row or by position.
 //
-// The scan runs over the UTF-8 bytes of the member where it lies in the file:
-// every delimiter it looks for is ASCII, which no multi-byte sequence holds,
-// so only the texts it keeps are decoded.
+// The scan runs over the UTF-8 bytes of the member, a piece at a time (see
+// PieceReader): every delimiter it looks for is ASCII, which no multi-byte
+// sequence holds, so only the texts it keeps are decoded.
 
 #include "import/ImportParser.h"
 
