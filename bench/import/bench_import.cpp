@@ -61,7 +61,7 @@ double importOnce(const QString &path, long long *rows)
     // As the workbench imports: rows merge into the list while they are read.
     ImportParser::ReadBudget budget;
     ImportParser::ProductMerge merge({});
-    if (!ImportParser::parseFile(path, budget, [&merge](ProductRow &&row) { merge.add(std::move(row)); }))
+    if (!ImportParser::parseFile(path, budget, merge))
         qFatal("cannot read %s", qPrintable(path));
     merge.keep();
     const auto merged = merge.take();

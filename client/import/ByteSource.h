@@ -12,6 +12,8 @@ public:
 
     // How far the bytes go; reads stop there, or earlier where the data ends.
     virtual qint64 size() const = 0;
+    // How many bytes the data likely holds, to plan by.
+    virtual qint64 expectedSize() const { return size(); }
 
     // Copies up to `count` bytes from `offset` on into `into` and returns how
     // many it copied: fewer only where the data ends. Raises ReadFailure when

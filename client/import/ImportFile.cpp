@@ -27,11 +27,12 @@ class FileSource final : public ByteSource
 {
 public:
     FileSource(QFile &file, qint64 size, const ReadBudget &budget)
-        : file(file), bytes(size), budget(budget), left(budget.left())
+        : file(file), bytes(size), stated(file.size()), budget(budget), left(budget.left())
     {
     }
 
     qint64 size() const override { return bytes; }
+    qint64 expectedSize() const override { return stated; }
 
     qint64 read(qint64 offset, char *into, qint64 count) override
     {
@@ -55,6 +56,7 @@ public:
 private:
     QFile &file;
     qint64 bytes;
+    qint64 stated;
     const ReadBudget &budget;
     qint64 left;
 };
@@ -83,13 +85,13 @@ std::optional<QByteArray> readWhole(QFile &file, const ReadBudget &budget)
 
 QList<ProductRow> parseFile(const QString &path, ReadBudget &budget, qsizetype pieceSize)
 {
-    QList<ProductRow> rows;
-    if (!parseFile(path, budget, [&rows](ProductRow &&row) { rows.append(std::move(row)); }, pieceSize))
+    RowList list;
+    if (!parseFile(path, budget, list, pieceSize))
         return {};
-    return rows;
+    return list.rows;
 }
 
-bool parseFile(const QString &path, ReadBudget &budget, const RowSink &sink, qsizetype pieceSize)
+bool parseFile(const QString &path, ReadBudget &budget, RowSink &sink, qsizetype pieceSize)
 {
     // Unbuffered: pieces go straight from the file into the reader's buffer.
     QFile file(path);

@@ -74,6 +74,11 @@ void ProductMerge::insert(quint32 hash, qsizetype row)
     ++m_used;
 }
 
+void ProductMerge::expect(qsizetype rows)
+{
+    m_result.list.reserve(m_result.list.size() + rows);
+}
+
 void ProductMerge::add(ProductRow &&row)
 {
     ++m_rows;
@@ -130,7 +135,7 @@ MergeResult ProductMerge::take()
 MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &incoming)
 {
     ProductMerge merge(existing);
-    merge.reserve(incoming.size());
+    merge.expect(incoming.size());
     for (ProductRow row : incoming)
         merge.add(std::move(row));
     return merge.take();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -46,7 +47,57 @@ struct ReadBudget
 };
 
 // Receives the product rows a reader gives, in sheet order, one at a time.
-using RowSink = std::function<void(ProductRow &&)>;
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    virtual void add(ProductRow &&row) = 0;
+    // About how many more rows are to come, told once early in a large sheet
+    // (from how many its first piece held), so that room is made in one step.
+    virtual void expect(qsizetype rows) { Q_UNUSED(rows); }
+};
+
+// Passes rows on and counts them. After the first piece of a sheet it tells
+// the sink how many rows the rest likely holds, by the rows of that piece.
+class RowCounter final : public RowSink
+{
+public:
+    explicit RowCounter(RowSink &sink) : m_sink(sink) {}
+
+    void add(ProductRow &&row) override
+    {
+        ++m_count;
+        m_sink.add(std::move(row));
+    }
+    void expect(qsizetype rows) override { m_sink.expect(rows); }
+
+    // The rows so far came from `done` bytes of about `total`.
+    void estimate(qint64 done, qint64 total)
+    {
+        if (m_told || m_count == 0 || done <= 0 || total <= done)
+            return;
+        m_told = true;
+        // A little more than the first piece promises; a first piece unlike
+        // the rest asks room for no more than a million rows.
+        const double rest = double(m_count) * double(total - done) / double(done) * 1.05 + 1;
+        m_sink.expect(qsizetype(std::min(rest, 1e6)));
+    }
+
+private:
+    RowSink &m_sink;
+    qsizetype m_count = 0;
+    bool m_told = false;
+};
+
+// Rows into a list.
+class RowList final : public RowSink
+{
+public:
+    QList<ProductRow> rows;
+
+    void add(ProductRow &&row) override { rows.append(std::move(row)); }
+    void expect(qsizetype more) override { rows.reserve(rows.size() + more); }
+};
 
 // The nine field names in the column order of a sheet without a header row.
 const QStringList &fieldOrder();
@@ -64,12 +115,12 @@ QList<ProductRow> parseText(QStringView text);
 // The same for UTF-8 bytes, decoded and read a piece at a time (the result is
 // that of parseText(decodeUtf8(bytes))).
 QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize = defaultPieceSize);
-void parseText(ByteSource &source, const RowSink &sink, qsizetype pieceSize = defaultPieceSize);
+void parseText(ByteSource &source, RowSink &sink, qsizetype pieceSize = defaultPieceSize);
 
 // The first worksheet of a workbook whose members are stored uncompressed.
 QList<ProductRow> parseXlsx(QByteArrayView bytes, qsizetype pieceSize = defaultPieceSize); // throws ImportError
 QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
-void parseXlsx(ByteSource &source, const RowSink &sink,
+void parseXlsx(ByteSource &source, RowSink &sink,
                qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
 
 // Reads one picked sheet file with the reader its extension calls for, a piece
@@ -83,7 +134,7 @@ QList<ProductRow> parseFile(const QString &path, ReadBudget &budget,
 // The same, handing each row to `sink` as soon as it is read. A file that
 // fails part way has handed over rows before: they are to be taken back when
 // it raises ImportError, and when it returns false (it could not be read).
-bool parseFile(const QString &path, ReadBudget &budget, const RowSink &sink,
+bool parseFile(const QString &path, ReadBudget &budget, RowSink &sink,
                qsizetype pieceSize = defaultPieceSize); // throws ImportError
 
 struct MergeResult
@@ -101,14 +152,14 @@ MergeResult merge(const QList<ProductRow> &existing, const QList<ProductRow> &in
 // The same merge, done a row at a time while the rows are read, so that each
 // row is merged while it is still in the caches and no list of incoming rows
 // is built. The rows of a sheet that fails part way are taken back.
-class ProductMerge
+class ProductMerge final : public RowSink
 {
 public:
     explicit ProductMerge(const QList<ProductRow> &existing);
 
+    void add(ProductRow &&row) override;
     // Makes room for this many more rows.
-    void reserve(qsizetype rows) { m_result.list.reserve(m_result.list.size() + rows); }
-    void add(ProductRow &&row);
+    void expect(qsizetype rows) override;
     // The rows added since the last keep() stay in the result.
     void keep();
     // Takes back the rows added since the last keep(): the list and the counts

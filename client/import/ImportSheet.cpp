@@ -184,10 +184,11 @@ private:
 };
 
 // Calls `onElement` for every element of the bytes a reader moves over, as a
-// walk over all of them at once would find them, each while its piece is hot.
-template<typename OnElement>
+// walk over all of them at once would find them, each while its piece is hot;
+// `afterPiece` learns how far into the source the walk has come.
+template<typename OnElement, typename AfterPiece = void (*)(qint64)>
 void forEachElement(PieceReader &reader, QByteArrayView open, QByteArrayView close, bool wordBoundary,
-                    bool selfClosing, OnElement &&onElement)
+                    bool selfClosing, OnElement &&onElement, AfterPiece afterPiece = [](qint64) {})
 {
     while (true) {
         ElementScanner scanner(reader.window(), open, close, wordBoundary, selfClosing, reader.final());
@@ -195,6 +196,7 @@ void forEachElement(PieceReader &reader, QByteArrayView open, QByteArrayView clo
             onElement(*element);
         if (reader.final())
             return;
+        afterPiece(reader.offset() + scanner.resume());
         reader.advance(scanner.resume());
     }
 }
@@ -517,8 +519,9 @@ QString cellText(QByteArrayView raw, int column, TextPool &pool, QString &buffer
 
 // The rows of the worksheet a reader moves over. One row's storage serves
 // every row that `onRow` leaves in place.
-template<typename OnRow>
-void readSheetRows(PieceReader &reader, const SharedStringLookup &sharedString, OnRow &&onRow)
+template<typename OnRow, typename AfterPiece = void (*)(qint64)>
+void readSheetRows(PieceReader &reader, const SharedStringLookup &sharedString, OnRow &&onRow,
+                   AfterPiece afterPiece = [](qint64) {})
 {
     SheetRow row;
     TextPool pool;
@@ -544,7 +547,7 @@ void readSheetRows(PieceReader &reader, const SharedStringLookup &sharedString, 
         }
         finishRow(row);
         onRow(row);
-    });
+    }, afterPiece);
 }
 
 }
@@ -583,12 +586,12 @@ QList<ProductRow> parseXlsx(QByteArrayView bytes, qsizetype pieceSize)
 
 QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize)
 {
-    QList<ProductRow> rows;
-    parseXlsx(source, [&rows](ProductRow &&row) { rows.append(std::move(row)); }, pieceSize);
-    return rows;
+    RowList list;
+    parseXlsx(source, list, pieceSize);
+    return list.rows;
 }
 
-void parseXlsx(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
+void parseXlsx(ByteSource &source, RowSink &sink, qsizetype pieceSize)
 {
     const std::optional<ZipMember> sheet = findZipMember(source, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (!sheet)
@@ -611,6 +614,7 @@ void parseXlsx(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
         return table->at(*position);
     };
 
+    RowCounter counter(sink);
     bool firstRow = true;
     std::vector<std::pair<int, int>> keys; // column, field position
     const auto readRow = [&](const SheetRow &row) {
@@ -620,7 +624,7 @@ void parseXlsx(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
                 values[field] = trimSpaces(row.cell(column));
         }
         if (!values[0].isEmpty() && !values[1].isEmpty())
-            sink(rowFrom(std::move(values)));
+            counter.add(rowFrom(std::move(values)));
     };
     PieceReader reader(source, sheet->begin, sheet->end, pieceSize);
     readSheetRows(reader, sharedString, [&](const SheetRow &row) {
@@ -639,7 +643,7 @@ void parseXlsx(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
         for (int field = 0; field < fieldCount; ++field)
             keys.emplace_back(field, field);
         readRow(row);
-    });
+    }, [&](qint64 reached) { counter.estimate(reached - sheet->begin, sheet->end - sheet->begin); });
 }
 
 }

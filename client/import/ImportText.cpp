@@ -11,13 +11,13 @@ namespace ImportParser {
 namespace {
 
 // Keeps a line when it has a title and an offer ID.
-void keepRow(const RowSink &sink, std::array<QString, 9> &values)
+void keepRow(RowSink &sink, std::array<QString, 9> &values)
 {
     if (!values[0].isEmpty() && !values[1].isEmpty())
-        sink(rowFrom(std::move(values)));
+        sink.add(rowFrom(std::move(values)));
 }
 
-void readTextLine(QStringView line, TextPool &pool, const RowSink &sink)
+void readTextLine(QStringView line, TextPool &pool, RowSink &sink)
 {
     line = trimSpaces(line);
     if (line.isEmpty())
@@ -42,7 +42,7 @@ void readTextLine(QStringView line, TextPool &pool, const RowSink &sink)
 }
 
 // Reads the lines of `text` into `sink`.
-void readTextLines(QStringView text, TextPool &pool, const RowSink &sink)
+void readTextLines(QStringView text, TextPool &pool, RowSink &sink)
 {
     qsizetype pos = 0;
     while (true) {
@@ -96,33 +96,35 @@ QString decodeUtf8(QByteArrayView bytes)
 
 QList<ProductRow> parseText(QStringView text)
 {
-    QList<ProductRow> rows;
+    RowList list;
     TextPool pool;
-    readTextLines(text, pool, [&rows](ProductRow &&row) { rows.append(std::move(row)); });
-    return rows;
+    readTextLines(text, pool, list);
+    return list.rows;
 }
 
 QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize)
 {
-    QList<ProductRow> rows;
-    parseText(source, [&rows](ProductRow &&row) { rows.append(std::move(row)); }, pieceSize);
-    return rows;
+    RowList list;
+    parseText(source, list, pieceSize);
+    return list.rows;
 }
 
-void parseText(ByteSource &source, const RowSink &sink, qsizetype pieceSize)
+void parseText(ByteSource &source, RowSink &sink, qsizetype pieceSize)
 {
     // Each piece ends after its last line feed, so that no line and no UTF-8
     // sequence is cut; a line may start with a byte order mark, and keeps it.
     QString text;
     TextPool pool;
+    RowCounter counter(sink);
     PieceReader reader(source, 0, source.size(), pieceSize);
     while (true) {
         const QByteArrayView window = reader.window();
         const qsizetype cut = reader.final() ? window.size() : window.lastIndexOf('\n') + 1;
         if (cut > 0)
-            readTextLines(decodeUtf8(window.first(cut), text), pool, sink);
+            readTextLines(decodeUtf8(window.first(cut), text), pool, counter);
         if (reader.final())
             return;
+        counter.estimate(reader.offset() + cut, source.expectedSize());
         reader.advance(cut);
     }
 }

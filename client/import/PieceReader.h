@@ -21,6 +21,8 @@ public:
 
     // The bytes held now; they stay valid until the next advance().
     QByteArrayView window() const { return m_window; }
+    // Where the window begins in the source.
+    qint64 offset() const { return m_next - m_window.size(); }
     // True when the window reaches the end: nothing follows it.
     bool final() const { return m_final; }
     // Keeps the window from `keep` on and reads what follows behind it.

@@ -26,11 +26,10 @@ void WorkbenchModel::importProducts()
         budget.limit = *m_importByteLimit;
     // Rows merge into the list as they are read; a sheet that fails gives none.
     ImportParser::ProductMerge merge(productList());
-    const ImportParser::RowSink sink = [&merge](ProductRow &&row) { merge.add(std::move(row)); };
     QString kept; // the first failed sheet's message
     for (const QString &path : *files) {
         try {
-            if (ImportParser::parseFile(path, budget, sink))
+            if (ImportParser::parseFile(path, budget, merge))
                 merge.keep();
             else
                 merge.takeBack();
