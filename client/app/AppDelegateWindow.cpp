@@ -148,6 +148,9 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
     const QUrl source(QStringLiteral("qrc:/Mavelo/") + file);
     auto *page = new QQuickWidget(m_qmlEngine.get(), m_window);
     page->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    // The page covers its whole area with its own frame, so the window does
+    // not fill a background under it first.
+    page->setAttribute(Qt::WA_OpaquePaintEvent);
     m_currentPageName = pageName;
     m_window->setCentralWidget(page);
     auto *component = new QQmlComponent(m_qmlEngine.get(), source, QQmlComponent::PreferSynchronous, page);
