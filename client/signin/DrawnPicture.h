@@ -4,10 +4,11 @@
 #include <QQuickItem>
 
 // An item that shows one picture drawn on the CPU: drawn once for its size in
-// device pixels and handed to the scene graph as a texture. Unlike a painted
-// item it keeps no second buffer that every frame clears and paints again;
-// the picture is drawn anew only when the item's pixel size or look changes
-// (call redraw()).
+// device pixels and handed to the scene graph as the texture itself. Unlike a
+// painted item it keeps no second, full-size buffer that is cleared and painted
+// into (a picture smaller than the item, like a blur made at half size, is
+// scaled up by the scene graph). The picture is drawn anew only when the
+// item's pixel size or look changes (call redraw()).
 class DrawnPicture : public QQuickItem
 {
     Q_OBJECT
