@@ -9,6 +9,7 @@
 // medians over several processes. Goal: 10,000 rows of either kind in under
 // 100 ms, and time and memory growing linearly from 10,000 to 100,000 rows.
 
+#include "BenchMemory.h"
 #include "SheetFixtures.h"
 #include "import/ImportParser.h"
 
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace SheetFixtures;
 
@@ -31,28 +30,6 @@ struct Measure
     double peakMiB = 0;
     long long rows = 0;
 };
-
-// A figure of /proc/self/status in KiB.
-long statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-    if (fd >= 0) {
-        [[maybe_unused]] const auto written = ::write(fd, "5", 1);
-        ::close(fd);
-    }
-}
 
 double importOnce(const QString &path, long long *rows)
 {
@@ -74,10 +51,10 @@ double importOnce(const QString &path, long long *rows)
 int measureHere(const QString &path, int warmRuns)
 {
     Measure m;
-    const long before = statusKiB("VmRSS:");
-    resetPeak();
+    const qint64 before = BenchMemory::statusField("VmRSS:");
+    BenchMemory::resetPeak();
     m.coldMs = importOnce(path, &m.rows);
-    m.peakMiB = (statusKiB("VmHWM:") - before) / 1024.0;
+    m.peakMiB = (BenchMemory::statusField("VmHWM:") - before) / 1048576.0;
     m.warmMs = m.coldMs;
     for (int i = 0; i < warmRuns; ++i)
         m.warmMs = std::min(m.warmMs, importOnce(path, &m.rows));
