@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "BuildInfo.h"
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 #include "app/UncaughtException.h"
 #include "app/UpdateCheck.h"
 #include "prompt/PromptEngine.h"

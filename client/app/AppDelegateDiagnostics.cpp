@@ -1,8 +1,8 @@
 // The feedback dialog, the diagnostics report and the shell's one-button alert.
 #include "app/AppDelegate.h"
 
-#include "app/ClientLog.h"
-#include "app/FileManagerReveal.h"
+#include "core/ClientLog.h"
+#include "core/FileManagerReveal.h"
 #include "service/BackendClient.h"
 
 #include <QClipboard>

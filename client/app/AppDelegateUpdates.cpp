@@ -2,7 +2,7 @@
 // client's own request to the service's update endpoint.
 #include "app/AppDelegate.h"
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 #include "app/UpdateCheck.h"
 #include "service/BackendClient.h"
 

@@ -1,7 +1,7 @@
 // The main window and its pages.
 #include "app/AppDelegate.h"
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 #include "app/WindowFitting.h"
 #include "workbench/model/WorkbenchModel.h"
 

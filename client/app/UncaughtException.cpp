@@ -1,6 +1,6 @@
 #include "app/UncaughtException.h"
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 
 #include <QStringList>
 

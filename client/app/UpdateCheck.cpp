@@ -1,6 +1,6 @@
 #include "app/UpdateCheck.h"
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "billing/BillingModel.h"
 
-#include "app/Clock.h"
-#include "app/DesktopServices.h"
-#include "app/FileDialogs.h"
-#include "app/TextRules.h"
+#include "core/Clock.h"
+#include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
+#include "core/TextRules.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonArray>

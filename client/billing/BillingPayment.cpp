@@ -3,8 +3,8 @@
 // path and cancelling.
 #include "billing/BillingModel.h"
 
-#include "app/Clock.h"
-#include "app/DesktopServices.h"
+#include "core/Clock.h"
+#include "core/DesktopServices.h"
 #include "billing/QRCode.h"
 #include "service/BackendError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 #include "import/ByteSource.h"
 #include "import/ImportError.h"
 #include "import/ProductRow.h"

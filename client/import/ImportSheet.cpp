@@ -8,7 +8,7 @@
 
 #include "import/ImportParser.h"
 
-#include "app/Utf8.h"
+#include "core/Utf8.h"
 #include "import/PieceReader.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "prompt/PromptEngine.h"
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "service/AuthStore.h"
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

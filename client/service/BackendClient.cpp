@@ -1,7 +1,7 @@
 #include "service/BackendClient.h"
 
 #include "BuildInfo.h"
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

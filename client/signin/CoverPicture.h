@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include "signin/DrawnPicture.h"
+#include "ui/DrawnPicture.h"
 
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signin/DrawnPicture.h"
+#include "ui/DrawnPicture.h"
 
 #include <QColor>
 #include <QList>

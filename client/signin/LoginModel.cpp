@@ -1,7 +1,7 @@
 #include "signin/LoginModel.h"
 
-#include "app/ClientLog.h"
-#include "app/TextRules.h"
+#include "core/ClientLog.h"
+#include "core/TextRules.h"
 #include "service/BackendError.h"
 
 #include <QJsonObject>

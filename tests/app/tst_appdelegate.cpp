@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 #include "app/WindowFitting.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "BuildInfo.h"

@@ -5,8 +5,8 @@
 
 #include "FakeService.h"
 #include "StandInService.h"
-#include "app/DesktopServices.h"
-#include "app/FileDialogs.h"
+#include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
 #include "service/AuthStore.h"
 #include "service/BackendClient.h"
 

@@ -2,7 +2,7 @@
 
 #include "BillingFixture.h"
 #include "StandInService.h"
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "billing/BillingModel.h"
 
 #include <QJsonArray>

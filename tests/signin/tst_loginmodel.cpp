@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "StandInService.h"
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 #include "service/AuthStore.h"
 #include "signin/LoginModel.h"
 

@@ -1,6 +1,6 @@
 #include "ShowcaseArt.h"
 
-#include "signin/SoftBlur.h"
+#include "ui/SoftBlur.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -2,8 +2,8 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "app/DesktopServices.h"
-#include "app/FileDialogs.h"
+#include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
 #include "workbench/content/PngWriter.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // Chinese and English listing copy from the text endpoint, and the English
 // copy to the clipboard.
 
-#include "app/DesktopServices.h"
+#include "core/DesktopServices.h"
 #include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"

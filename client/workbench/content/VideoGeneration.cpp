@@ -6,7 +6,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonObject>

@@ -2,8 +2,8 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "app/Clock.h"
-#include "app/DesktopServices.h"
+#include "core/Clock.h"
+#include "core/DesktopServices.h"
 
 #include <QUrl>
 

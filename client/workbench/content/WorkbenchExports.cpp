@@ -3,8 +3,8 @@
 // fetched through the image fetch before they are written; every file is one
 // atomic write of its finished bytes.
 
-#include "app/DesktopServices.h"
-#include "app/FileDialogs.h"
+#include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 

@@ -1,7 +1,7 @@
 // The account summary: points, tier and the month's quota, refreshed quietly;
 // what happens goes to the client log, never to a toast.
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 

@@ -1,7 +1,7 @@
 // Main-image generation: the checks before a run, the progress ramp, one shot,
 // the single-shot action and the whole-set run with its queue and history.
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
 

@@ -1,6 +1,6 @@
 // Product photos from disk, held as data URLs.
 
-#include "app/FileDialogs.h"
+#include "core/FileDialogs.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>

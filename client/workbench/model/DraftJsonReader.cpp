@@ -1,7 +1,7 @@
 #include "workbench/model/DraftJsonReader.h"
 
-#include "app/MemoryPages.h"
-#include "app/Utf8.h"
+#include "core/MemoryPages.h"
+#include "core/Utf8.h"
 
 #include <QIODevice>
 

@@ -2,7 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "app/ClientLog.h"
+#include "core/ClientLog.h"
 #include "workbench/model/DraftJsonReader.h"
 #include "workbench/model/DraftJsonWriter.h"
 

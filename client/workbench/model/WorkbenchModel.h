@@ -404,7 +404,7 @@ public:
     Q_INVOKABLE void loadProduct(const ProductRow &clicked);
     Q_INVOKABLE void selectSku(const QString &source);
 
-    // Product-selection sheet import (client/import/WorkbenchImport.cpp): the
+    // Product-selection sheet import (WorkbenchImport.cpp): the
     // sheets come from FileDialogs::current().
     Q_INVOKABLE void importProducts();
     // The bytes one import may read, all picked files together (100 MiB unless

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QJsonValue>
 #include <QString>

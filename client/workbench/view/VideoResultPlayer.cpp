@@ -1,6 +1,6 @@
 #include "workbench/view/VideoResultPlayer.h"
 
-#include "app/DesktopServices.h"
+#include "core/DesktopServices.h"
 
 #include <QAudioOutput>
 #include <QDeadlineTimer>

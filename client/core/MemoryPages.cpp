@@ -1,0 +1,33 @@
+#include "core/MemoryPages.h"
+
+#include <cerrno>
+#include <atomic>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace MemoryPages {
+
+void populate(void *data, std::size_t size)
+{
+    constexpr std::size_t worthFrom = std::size_t(1) << 20;
+    if (!data || size < worthFrom)
+        return;
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+    if (end <= begin)
+        return;
+    // A failure (an old kernel, memory short right now) only means the pages
+    // come one fault at a time, as they would have anyway.
+    static std::atomic<bool> supported = true;
+    if (supported.load(std::memory_order_relaxed)
+        && ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+        supported.store(false, std::memory_order_relaxed);
+}
+
+}

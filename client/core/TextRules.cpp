@@ -1,0 +1,53 @@
+#include "core/TextRules.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace TextRules {
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimSpaces(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceOrTab(text[begin]))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString trimSpaces(const QString &text)
+{
+    const QStringView trimmed = trimSpaces(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && std::trunc(value) == value) {
+        if (value == 0) // -0 too
+            return QStringLiteral("0");
+        // The shortest digits that read back as this number (those the JSON
+        // text most likely held: 1e23, not the double's 99999999999999991611392),
+        // then zeros up to the decimal point.
+        const QString scientific = QString::number(value, 'e', QLocale::FloatingPointShortest);
+        const qsizetype e = scientific.indexOf(u'e');
+        QString digits = scientific.left(e);
+        digits.remove(u'.');
+        const bool negative = digits.startsWith(u'-');
+        if (negative)
+            digits.remove(0, 1);
+        const int exponent = scientific.mid(e + 1).toInt();
+        return (negative ? QStringLiteral("-") : QString()) + digits
+            + QString(qMax<qsizetype>(0, exponent + 1 - digits.size()), u'0');
+    }
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+}

@@ -1,0 +1,294 @@
+// The detail page against the stand-in service: the plan button, the set run
+// with its style anchor, progress and toasts, and the long image it leaves.
+
+#include "TestSupport.h"
+
+#include "ContentFixture.h"
+#include "WorkbenchFixture.h"
+#include "StandInService.h"
+#include "prompt/PromptEngine.h"
+#include "service/AuthStore.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace ContentFixture;
+
+namespace {
+
+const QByteArray textPath = "/mavelo-api/ai/text";
+const QByteArray imagePath = "/mavelo-api/ai/image";
+
+StandInService::Reply textReply(const QString &text)
+{
+    return StandInService::Reply::json(200, {{QStringLiteral("text"), text}});
+}
+
+StandInService::Reply imageReply(const QString &source)
+{
+    return StandInService::Reply::json(200, {{QStringLiteral("dataUrl"), source}});
+}
+
+// The prompt context a request's prompt was built from.
+QJsonObject contextOf(const StandInService::Request &request)
+{
+    return QJsonDocument::fromJson(request.json().value(QStringLiteral("prompt")).toString().toUtf8()).object();
+}
+
+}
+
+class TestDetailRuns : public QObject
+{
+    Q_OBJECT
+
+    StandInService service;
+    Fixture::EchoScripts scripts;
+
+    std::unique_ptr<WorkbenchModel> makeModel()
+    {
+        auto model = std::make_unique<WorkbenchModel>();
+        model->usePromptEngine(*scripts.engine);
+        model->setUploaded({pictureUrl(30, 40, Qt::gray)});
+        return model;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(scripts.engine->ready());
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+    }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
+        service.clearScripts();
+        service.clearRequests();
+        service.setFakeServiceEnabled(false);
+    }
+
+    void planButton_data()
+    {
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QVariantMap>("plan");
+
+        const QVariantMap old{{"detailHero", "旧的首屏"}, {"detailSize", "旧的尺寸"}};
+        QTest::newRow("fenced, one module")
+            << textReply("```json\n{\"subject\":\"s\",\"style\":\"t\",\"modules\":{\"detailScene\":\"客厅地垫上\",\"detailSize\":\"  \"}}\n```")
+            << "规划完成 · 可逐条修改再一键生成" << QVariantMap{{"detailScene", "客厅地垫上"}};
+        QTest::newRow("two objects") << textReply("{\"modules\":{\"detailHero\":\"a\"}}\n{\"modules\":{}}")
+                                     << "规划失败，请稍后重试" << old;
+        QTest::newRow("service error") << StandInService::Reply::json(402, {{"error", "积分不足"}}) << "积分不足" << old;
+        QTest::newRow("no reply") << StandInService::Reply::resetting() << "" << old; // toast checked below
+    }
+    void planButton()
+    {
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        QFETCH(QVariantMap, plan);
+        auto model = makeModel();
+        model->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("旧的首屏"));
+        model->setDetailPlanText(QStringLiteral("detailSize"), QStringLiteral("旧的尺寸"));
+        service.scriptApi(QStringLiteral("/ai/text"), reply);
+
+        model->planDetail();
+        model->planDetail(); // one request while the first runs
+        QVERIFY(model->detailPlanBusy());
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
+        QTRY_VERIFY(!model->detailPlanBusy());
+        QCOMPARE(service.requestsTo(textPath).size(), 1);
+        QMap<QString, QString> expected;
+        for (auto it = plan.cbegin(); it != plan.cend(); ++it)
+            expected.insert(it.key(), it.value().toString());
+        QCOMPARE(model->detailPlan(), expected);
+        if (toast.isEmpty())
+            QVERIFY(model->toast().startsWith(QStringLiteral("网络请求失败：")));
+        else
+            QCOMPARE(model->toast(), toast);
+        const QString prompt = service.requestsTo(textPath).first().json().value(QStringLiteral("prompt")).toString();
+        QCOMPARE(prompt.count(QLatin1Char('\n')), 4); // the preset line is the set run's alone
+    }
+
+    void planButtonRefused()
+    {
+        auto model = makeModel();
+        model->setGenerating(true);
+        model->planDetail();
+        QVERIFY(!model->detailPlanBusy());
+        model->setGenerating(false);
+        AuthStore().clear();
+        model->planDetail();
+        QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号"));
+        QVERIFY(!model->detailPlanBusy());
+        QVERIFY(service.requests().isEmpty());
+    }
+
+    void detailSet()
+    {
+        auto model = makeModel();
+        model->setDetailPlanText(QStringLiteral("detailMaterial"), QStringLiteral("用户自己写的")); // replaced by the run's plan
+        service.scriptApi(QStringLiteral("/ai/text"),
+                          textReply("{\"modules\":{\"detailSelling\":\"三个卖点并排\",\"detailScene\":\"\"}}"));
+        const QString second = pictureUrl(1000, 1500, Qt::red);
+        service.scriptOnce(QString::fromLatin1(imagePath), StandInService::Reply::json(200, {}));
+        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(second));
+        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 400, Qt::blue)));
+        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::green)));
+        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::yellow)));
+        QList<double> progress;
+        connect(model.get(), &WorkbenchModel::genProgressChanged, this, [&] { progress << model->genProgress(); });
+
+        model->generateDetailSet();
+        QVERIFY(model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
+        QCOMPARE(model->detailQueue().size(), 5);
+        QTRY_VERIFY(!model->generating());
+
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
+        QCOMPARE(progress, (QList<double>{0, 20, 40, 60, 80, 100}));
+        QStringList statuses;
+        for (const DetailQueueItem &item : model->detailQueue())
+            statuses << item.status;
+        QCOMPARE(statuses, (QStringList{"failed", "done", "done", "done", "done"}));
+        QCOMPARE(model->detailGen().size(), 4);
+        QCOMPARE(model->detailGen().first().key, QStringLiteral("detailSelling"));
+        QCOMPARE(model->detailPlan(), (QMap<QString, QString>{{"detailSelling", "三个卖点并排"}}));
+
+        // The set run's own plan prompt carries the preset line.
+        const QString planPrompt = service.requestsTo(textPath).first().json().value(QStringLiteral("prompt")).toString();
+        QCOMPARE(planPrompt.count(QLatin1Char('\n')), 5);
+
+        const QList<StandInService::Request> images = service.requestsTo(imagePath);
+        QCOMPARE(images.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const QJsonObject body = images.at(i).json();
+            const QJsonArray refs = body.value(QStringLiteral("referenceImages")).toArray();
+            QCOMPARE(refs.size(), i < 2 ? 1 : 2);
+            QCOMPARE(refs.at(0).toString(), model->uploaded().first());
+            QCOMPARE(body.value(QStringLiteral("referenceImage")).toString(), model->uploaded().first());
+            if (i >= 2)
+                QCOMPARE(refs.at(1).toString(), second);
+            QCOMPARE(body.value(QStringLiteral("batchIndex")).toInt(), i + 1);
+            QCOMPARE(body.value(QStringLiteral("batchTotal")).toInt(), 5);
+            QCOMPARE(body.value(QStringLiteral("outputType")).toString(), QStringLiteral("detail"));
+            QCOMPARE(body.value(QStringLiteral("ratio")).toString(), QStringLiteral("3:4"));
+            QCOMPARE(body.value(QStringLiteral("withText")).toBool(), true);
+            const QJsonObject ctx = contextOf(images.at(i));
+            QCOMPARE(ctx.value(QStringLiteral("hasStyleAnchor")).toBool(), i >= 2);
+            QCOMPARE(ctx.value(QStringLiteral("refName")).toString(), QStringLiteral("参考图1"));
+            QCOMPARE(ctx.value(QStringLiteral("shotKey")).toString(), WorkbenchModel::detailModules().at(i).key);
+        }
+        QCOMPARE(contextOf(images.at(1)).value(QStringLiteral("custom")).toString(), QStringLiteral("三个卖点并排"));
+        QCOMPARE(contextOf(images.at(2)).value(QStringLiteral("custom")).toString(),
+                 QStringLiteral("特写商品材质与工艺细节，传达品质感"));
+
+        // Long image: 800 × (1200 + 533.3 + 1066.7 + 1066.7), red on top.
+        const QImage long_ = WorkbenchModel::nsImage(model->detailLongImage());
+        QCOMPARE(long_.width(), 800);
+        QVERIFY(qAbs(long_.height() - 3867) <= 1);
+        QCOMPARE(long_.pixelColor(400, 600), QColor(Qt::red));
+    }
+
+    void detailSetEnds_data()
+    {
+        QTest::addColumn<StandInService::Reply>("imageReply");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("tiles");
+
+        QTest::newRow("five service errors") << StandInService::Reply::json(500, {{"error", "积分不足"}})
+                                             << "详情页生成失败：积分不足" << 0;
+        QTest::newRow("five replies without image") << StandInService::Reply::json(200, {{"dataUrl", 3}})
+                                                    << "详情页生成完成：0/5 张" << 0;
+        QTest::newRow("links are fetched for the long image")
+            << StandInService::Reply::json(200, {{"imageUrl", "LINK"}}) << "详情页生成完成：5/5 张" << 5;
+    }
+    void detailSetEnds()
+    {
+        QFETCH(StandInService::Reply, imageReply);
+        QFETCH(QString, toast);
+        QFETCH(int, tiles);
+        if (imageReply.body.contains("LINK"))
+            imageReply.body.replace("LINK", service.url(QStringLiteral("/files/t.png")).toUtf8());
+        service.script(QStringLiteral("/files/t.png"), StandInService::Reply::file(pngBytes(400, 300, Qt::cyan), "image/png"));
+        auto model = makeModel();
+        service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
+        service.script(QString::fromLatin1(imagePath), imageReply);
+
+        model->generateDetailSet();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), toast);
+        QCOMPARE(model->detailGen().size(), tiles);
+        QCOMPARE(model->genProgress(), 100.0);
+        QVERIFY(model->detailPlan().isEmpty());
+        // With planning failed every module goes with its fixed sentence.
+        QCOMPARE(contextOf(service.requestsTo(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
+                 QStringLiteral("规整平铺展示，便于后期标注尺寸"));
+        const QImage long_ = WorkbenchModel::nsImage(model->detailLongImage());
+        if (tiles == 0) {
+            QCOMPARE(model->detailLongImage(), QString());
+        } else {
+            QCOMPARE(long_.size(), QSize(800, 3000));
+            QVERIFY(model->detailGen().first().src.startsWith(QStringLiteral("data:image/png;base64,")));
+        }
+    }
+
+    void moduleWithoutPromptSendsNothing()
+    {
+        auto model = makeModel();
+        service.scriptApi(QStringLiteral("/ai/text"), textReply("{\"modules\":{\"detailScene\":\"NOPROMPT\"}}"));
+        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        model->generateDetailSet();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(service.requestsTo(imagePath).size(), 4);
+        QCOMPARE(model->detailQueue().at(3).status, QStringLiteral("failed"));
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
+    }
+
+    void refusedStarts()
+    {
+        auto model = makeModel();
+        model->setUploaded({});
+        AuthStore().clear();
+        model->generateDetailSet();
+        QCOMPARE(model->toast(), QStringLiteral("请先采集或上传商品素材"));
+        model->setUploaded({pictureUrl(3, 4, Qt::red)});
+        model->generateDetailSet();
+        QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号"));
+        QTemporaryDir empty;
+        PromptEngine broken(empty.path());
+        model->usePromptEngine(broken);
+        model->generateDetailSet();
+        QCOMPARE(model->toast(), QStringLiteral("提示词引擎未就绪"));
+        QVERIFY(!model->generating());
+        QVERIFY(model->detailQueue().isEmpty());
+        model->usePromptEngine(*scripts.engine);
+    }
+
+    void anotherProductDropsTheRun()
+    {
+        auto model = makeModel();
+        service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
+        StandInService::Reply slow = imageReply(pictureUrl(30, 40, Qt::red));
+        slow.delayMs = 300;
+        service.script(QString::fromLatin1(imagePath), slow);
+        model->generateDetailSet();
+        QTRY_COMPARE(service.requestsTo(imagePath).size(), 1);
+        model->loadProduct(ProductRow{QStringLiteral("other")});
+        QTest::qWait(500);
+        QVERIFY(!model->generating());
+        QVERIFY(model->detailGen().isEmpty());
+        QCOMPARE(model->detailQueue().first().status, QStringLiteral("failed"));
+        QCOMPARE(service.requestsTo(imagePath).size(), 1);
+        QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
+    }
+};
+
+MAVELO_TEST_MAIN(TestDetailRuns)
+#include "tst_detailruns.moc"

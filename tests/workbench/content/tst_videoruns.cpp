@@ -1,0 +1,350 @@
+// Product videos against the stand-in service: the single run with its status
+// polling, the stop action and the batch run over the product list. Waits are
+// sped up, so the 5 s polls and the 360 s limit take milliseconds.
+
+#include "TestSupport.h"
+
+#include "ContentFixture.h"
+#include "StandInService.h"
+#include "core/Clock.h"
+#include "service/AuthStore.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using namespace ContentFixture;
+
+Q_DECLARE_METATYPE(StandInService::Reply)
+
+namespace {
+
+const QString submitPath = QStringLiteral("/mavelo-api/ai/video");
+const QString statusPath = QStringLiteral("/mavelo-api/ai/video/status");
+
+StandInService::Reply status(const QString &state, const QString &link = QString(), const QString &message = QString())
+{
+    QJsonObject reply{{QStringLiteral("status"), state}};
+    if (!link.isEmpty())
+        reply.insert(QStringLiteral("videoUrl"), link);
+    if (!message.isEmpty())
+        reply.insert(QStringLiteral("message"), message);
+    return StandInService::Reply::json(200, reply);
+}
+
+StandInService::Reply accepted(const QString &task = QStringLiteral("task-1"))
+{
+    return StandInService::Reply::json(200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
+}
+
+
+}
+
+class TestVideoRuns : public QObject
+{
+    Q_OBJECT
+
+    StandInService service;
+
+    // Notes every text a property takes.
+    static void record(WorkbenchModel &model, void (WorkbenchModel::*signal)(), const char *name, QStringList &seen)
+    {
+        QObject::connect(&model, signal, &model, [&model, name, &seen] { seen << model.property(name).toString(); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setSpeedUp(1000);
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+    }
+    void cleanupTestCase() { Clock::setSpeedUp(1); }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
+        service.clearScripts();
+        service.clearRequests();
+        service.setFakeServiceEnabled(false);
+        service.script(QStringLiteral("/files/p.png"), StandInService::Reply::file(pngBytes(600, 800, Qt::darkCyan), "image/png"));
+    }
+
+    void singleVideo()
+    {
+        WorkbenchModel model;
+        model.setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.scriptOnce(statusPath, status(QStringLiteral("running")));
+        service.scriptOnce(statusPath, StandInService::Reply::json(200, {})); // no status: still running
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        QStringList stages;
+        record(model, &WorkbenchModel::videoStageChanged, "videoStage", stages);
+
+        model.generateProductVideo();
+        model.generateProductVideo(); // a second press while it runs does nothing
+        QVERIFY(model.videoGenBusy());
+        QTRY_VERIFY(!model.videoGenBusy());
+
+        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
+        QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), 3);
+        const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
+        QCOMPARE(body.value(QStringLiteral("aspectRatio")).toString(), QStringLiteral("9:16"));
+        QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n卖点氛围：透气网布、加固连接、可视陪伴。\n")));
+        QCOMPARE(WorkbenchModel::nsImage(body.value(QStringLiteral("image")).toString()).size(), QSize(800, 1422));
+        const QJsonObject poll = service.requestsTo(statusPath.toUtf8()).first().json();
+        QCOMPARE(poll.value(QStringLiteral("taskId")).toString(), QStringLiteral("task-1"));
+        QCOMPARE(poll.value(QStringLiteral("reqKey")).toString(), QStringLiteral("rk"));
+        QVERIFY(!poll.contains(QStringLiteral("generationId")));
+
+        QCOMPARE(stages.first(), QStringLiteral("提交任务…"));
+        QCOMPARE(stages.at(1), QStringLiteral("生成中…（约 30 秒 – 数分钟）"));
+        QVERIFY(stages.at(2).startsWith(QStringLiteral("生成中…（已 ")));
+        QCOMPARE(model.videoStage(), QString());
+        QCOMPARE(model.videoResultUrl(), QStringLiteral("https://v.example.com/1.mp4"));
+        QCOMPARE(model.toast(), QStringLiteral("「宝宝专属活动区」带货视频已生成 · 可播放 / 下载"));
+        QCOMPARE(model.videoHistory().size(), 1);
+        QCOMPARE(model.videoHistory().first().aspect, QStringLiteral("9:16"));
+        QVERIFY(!model.videoHistory().first().isSource);
+    }
+
+    void singleVideoEnds_data()
+    {
+        QTest::addColumn<StandInService::Reply>("statusReply");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("stagePrefix"); // a stage the wait showed; empty: none asked
+        QTest::addColumn<bool>("onePoll");
+
+        QTest::newRow("404 is fatal") << StandInService::Reply::json(404, {}) << "服务请求失败(404)" << "" << true;
+        QTest::newRow("not deployed") << StandInService::Reply::json(503, {{"error", "视频服务未部署"}})
+                                      << "视频服务未部署" << "" << true;
+        QTest::newRow("500 until the limit") << StandInService::Reply::json(500, {}) << "网络持续异常，已停止等待"
+                                             << "网络波动，重试中…（已 " << false;
+        QTest::newRow("running until the limit") << status(QStringLiteral("running")) << "视频生成较久，已停止等待；稍后可重试"
+                                                 << "生成中…（已 " << false;
+        QTest::newRow("failed") << status(QStringLiteral("failed")) << "视频生成失败" << "" << true;
+        QTest::newRow("failed with a reason") << status(QStringLiteral("failed"), QString(), QStringLiteral("内容违规"))
+                                              << "视频生成失败：内容违规" << "" << true;
+        QTest::newRow("succeeded without a link") << status(QStringLiteral("succeeded")) << "" << "" << true;
+    }
+    void singleVideoEnds()
+    {
+        QFETCH(StandInService::Reply, statusReply);
+        QFETCH(QString, toast);
+        QFETCH(QString, stagePrefix);
+        QFETCH(bool, onePoll);
+        WorkbenchModel model;
+        model.setUploaded({pictureUrl(90, 160, Qt::red)});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.script(statusPath, statusReply);
+        QStringList stages;
+        record(model, &WorkbenchModel::videoStageChanged, "videoStage", stages);
+
+        model.generateProductVideo();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.videoGenBusy(), 20000);
+        QCOMPARE(model.toast(), toast);
+        QCOMPARE(model.videoResultUrl(), QString());
+        QVERIFY(model.videoHistory().isEmpty());
+        QCOMPARE(model.videoStage(), QString());
+        if (onePoll)
+            QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
+        if (!stagePrefix.isEmpty()) {
+            QVERIFY(service.requestsTo(statusPath.toUtf8()).size() > 1);
+            QVERIFY(std::any_of(stages.cbegin(), stages.cend(),
+                                [&](const QString &stage) { return stage.startsWith(stagePrefix) && stage.endsWith(QStringLiteral(" 秒）")); }));
+        }
+    }
+
+    void refusedStarts()
+    {
+        WorkbenchModel model;
+        model.generateProductVideo();
+        QCOMPARE(model.toast(), QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
+        model.generateBatchVideos();
+        QCOMPARE(model.toast(), QStringLiteral("选品表是空的，先导入或采集商品"));
+        AuthStore().clear();
+        model.setUploaded({pictureUrl(10, 10, Qt::red)});
+        model.generateProductVideo();
+        QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
+        QVERIFY(!model.videoGenBusy());
+        QVERIFY(!model.batchBusy());
+        QVERIFY(service.requests().isEmpty());
+
+        // Nothing to stop: no message.
+        model.setToast(QString());
+        model.cancelVideoGen();
+        QCOMPARE(model.toast(), QString());
+    }
+
+    void submissionFails()
+    {
+        WorkbenchModel model;
+        model.setUploaded({QStringLiteral("https://img.example.com/missing.png")});
+        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(402, {{"error", "积分不足"}}));
+        model.generateProductVideo();
+        QTRY_VERIFY(!model.videoGenBusy());
+        QCOMPARE(model.toast(), QStringLiteral("积分不足"));
+        QCOMPARE(model.videoStage(), QString());
+        // A frame link that does not download is sent as it is.
+        QCOMPARE(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString(),
+                 QStringLiteral("https://img.example.com/missing.png"));
+    }
+
+    void stopWhilePolling()
+    {
+        WorkbenchModel model;
+        model.setUploaded({service.url(QStringLiteral("/files/p.png"))});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        StandInService::Reply late = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
+        late.delayMs = 300;
+        service.script(statusPath, late);
+
+        model.generateProductVideo();
+        QTRY_COMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
+        model.cancelVideoGen();
+        const QString stopped = QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）");
+        QCOMPARE(model.toast(), stopped);
+        QVERIFY(!model.videoGenBusy());
+
+        // A new run starts at once; the stopped run's late answer touches nothing of it.
+        StandInService::Reply pending = status(QStringLiteral("running"));
+        pending.delayMs = 900;
+        service.script(statusPath, pending);
+        model.generateProductVideo();
+        QVERIFY(model.videoGenBusy());
+        QTest::qWait(500);
+        QCOMPARE(model.videoResultUrl(), QString());
+        QVERIFY(model.videoHistory().isEmpty());
+        QVERIFY(model.videoGenBusy());
+        QVERIFY(!model.toast().contains(QStringLiteral("已生成")));
+        // The first frame was downloaded and letterboxed: 600 × 800 to 9:16.
+        QCOMPARE(WorkbenchModel::nsImage(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
+                 QSize(600, 1067));
+        model.cancelVideoGen();
+        QTest::qWait(700); // the second run's answer arrives and ends it
+    }
+
+    void batch()
+    {
+        WorkbenchModel model;
+        // "a" has a saved state with its own video; the open product is "x".
+        model.setCurrentOfferId(QStringLiteral("a"));
+        model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
+        model.loadProduct(ProductRow{QStringLiteral("x")});
+        QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
+        model.setProductList({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
+                              ProductRow{QStringLiteral("b"), QString()},
+                              ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
+                                         service.url(QStringLiteral("/files/p.png"))}});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.scriptOnce(statusPath, status(QStringLiteral("running")));
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
+        QStringList stages;
+        record(model, &WorkbenchModel::batchStageChanged, "batchStage", stages);
+
+        model.generateBatchVideos();
+        model.generateProductVideo(); // excluded while the batch runs
+        QCOMPARE(model.batchTotal(), 3);
+        QTRY_VERIFY(!model.batchBusy());
+
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 2/3 条（见下方历史）"));
+        QCOMPARE(model.batchIndex(), 3);
+        QCOMPARE(model.batchStage(), QString());
+        QCOMPARE(model.videoResultUrl(), QStringLiteral("https://v.example.com/made.mp4"));
+        QCOMPARE(model.videoHistory().size(), 2);
+        QCOMPARE(model.videoHistory().at(0).offerId, QStringLiteral("c"));
+        QCOMPARE(model.videoHistory().at(0).name, QStringLiteral("一个名字很长的儿童爬行垫"));
+        QVERIFY(model.videoHistory().at(1).isSource);
+        QCOMPARE(model.videoHistory().at(1).aspect, QStringLiteral("自带"));
+        QVERIFY(stages.contains(QStringLiteral("（1/3）自带视频的商品 · 已拉取自带视频")));
+        QVERIFY(stages.contains(QStringLiteral("（2/3）无主图，跳过")));
+        QVERIFY(stages.contains(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…")));
+        QVERIFY(std::any_of(stages.cbegin(), stages.cend(), [](const QString &stage) {
+            return stage.startsWith(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…（已 "));
+        }));
+        const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
+        QVERIFY(!body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("卖点氛围")));
+        QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
+        QCOMPARE(WorkbenchModel::nsImage(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
+        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
+    }
+
+    void batchFailures_data()
+    {
+        QTest::addColumn<QList<StandInService::Reply>>("submits");
+        QTest::addColumn<bool>("secondHasOwnVideo");
+        QTest::addColumn<QString>("toast");
+
+        const StandInService::Reply bad = StandInService::Reply::json(502, {});
+        const StandInService::Reply noTask = StandInService::Reply::json(200, {{"message", "排队已满"}});
+        const StandInService::Reply refused = StandInService::Reply::json(400, {{"error", "图片不合规"}});
+        QTest::newRow("502, own video, 502") << QList{bad, bad} << true << "服务暂时不可用，已停止批量出片（成功 1/3）";
+        QTest::newRow("502, no task id") << QList{bad, noTask} << false << "服务暂时不可用，已停止批量出片（成功 0/3）";
+        QTest::newRow("502, accepted, 502") << QList{bad, accepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
+        QTest::newRow("400 every time") << QList{refused, refused, refused} << false << "批量出片完成 · 成功 0/3 条（见下方历史）";
+        QTest::newRow("not configured") << QList{StandInService::Reply::json(500, {{"error", "视频服务未配置"}})} << false
+                                        << "视频服务未配置";
+    }
+    void batchFailures()
+    {
+        QFETCH(QList<StandInService::Reply>, submits);
+        QFETCH(bool, secondHasOwnVideo);
+        QFETCH(QString, toast);
+        WorkbenchModel model;
+        if (secondHasOwnVideo) {
+            model.setCurrentOfferId(QStringLiteral("r2"));
+            model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
+            model.loadProduct(ProductRow{QStringLiteral("x")});
+        }
+        const QString picture = service.url(QStringLiteral("/files/p.png"));
+        model.setProductList({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
+                              ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
+                              ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}});
+        for (const StandInService::Reply &reply : submits)
+            service.scriptOnce(submitPath, reply);
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
+
+        model.generateBatchVideos();
+        QTRY_VERIFY(!model.batchBusy());
+        QCOMPARE(model.toast(), toast);
+        QCOMPARE(model.batchStage(), QString());
+    }
+
+    void batchCollectsRowsWithoutSavedState()
+    {
+        WorkbenchModel model;
+        service.scriptApi(QStringLiteral("/collect/product-link"),
+                          StandInService::Reply::json(200, {{"product", QJsonObject{
+                                                                 {"sourceVideo", " https://v.example.com/src.mp4\t"},
+                                                                 {"images", QJsonArray{"https://img.example.com/1.png"}}}}}));
+        model.setProductList({ProductRow{QStringLiteral("k"), QStringLiteral("链接商品"), QStringLiteral("https://detail.1688.com/offer/1.html")}});
+        model.generateBatchVideos();
+        QTRY_VERIFY(!model.batchBusy());
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/1 条（见下方历史）"));
+        QCOMPARE(model.videoHistory().first().url, QStringLiteral("https://v.example.com/src.mp4"));
+        // Nothing of the collected product reaches the workbench.
+        QVERIFY(model.uploaded().isEmpty());
+        QCOMPARE(model.productVideoUrl(), QString());
+    }
+
+    void stopBatchDuringSubmission()
+    {
+        WorkbenchModel model;
+        model.setProductList({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
+                                         service.url(QStringLiteral("/files/p.png"))}});
+        StandInService::Reply slow = StandInService::Reply::json(502, {});
+        slow.delayMs = 200;
+        service.script(submitPath, slow);
+        model.generateBatchVideos();
+        QTRY_COMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
+        model.cancelVideoGen();
+        QTest::qWait(400);
+        QCOMPARE(model.toast(), QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
+        QVERIFY(!model.batchBusy());
+        QCOMPARE(model.batchStage(), QString());
+    }
+};
+
+MAVELO_TEST_MAIN(TestVideoRuns)
+#include "tst_videoruns.moc"

@@ -1,0 +1,197 @@
+#include "SheetFixtures.h"
+#include "TestSupport.h"
+#include "core/FileDialogs.h"
+#include "import/ImportParser.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace SheetFixtures;
+
+namespace {
+
+// Answers open requests with fixed files, or cancels, without a dialog, and
+// keeps the last request.
+class FixedDialogs : public FileDialogs
+{
+public:
+    explicit FixedDialogs(std::optional<QStringList> files) : files(std::move(files)) { setCurrent(this); }
+    ~FixedDialogs() override { setCurrent(nullptr); }
+
+    std::optional<QStringList> openFiles(const OpenRequest &request) override
+    {
+        asked = request;
+        return files;
+    }
+    std::optional<QString> saveFile(const SaveRequest &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const FolderRequest &) override { return std::nullopt; }
+
+    std::optional<QStringList> files;
+    std::optional<OpenRequest> asked;
+};
+
+ProductRow row(const QString &offerId, const QString &title)
+{
+    return ProductRow{offerId, title, QStringLiteral("https://detail.example/%1.html").arg(offerId)};
+}
+
+QStringList idsAndTitles(const QList<ProductRow> &rows)
+{
+    QStringList out;
+    for (const ProductRow &r : rows)
+        out << r.offerId + u':' + r.title;
+    return out;
+}
+
+QString draftPath()
+{
+    return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
+}
+
+const QString compressed = QStringLiteral(
+    "这个 Excel 文件使用了压缩格式，暂不支持直接解析；请改用同批导出的 .txt/.csv 文件，或用「另存为 CSV」后再导入。");
+
+}
+
+class TestWorkbenchImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void importRun_data();
+    void importRun();
+    void openRequest();
+
+private:
+    QTemporaryDir dir;
+    QString file(const QString &name) const { return dir.filePath(name); }
+    static constexpr int importLimit = 4096;
+};
+
+void TestWorkbenchImport::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile out(file(name));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), bytes.size());
+    };
+    write(QStringLiteral("mixed.csv"), "C,3,l,i,p,s,r,h,g\r\n"
+                                       "A2,1,l,i,p,s,r,h,g\r\n"
+                                       "no id, ,l,i,p,s,r,h,g\r\n"
+                                       "C2,3,l,i,p,s,r,h,g\r\n");
+    write(QStringLiteral("two.csv"), "D,4,l,i,p,s,r,h,g\nE,5,l,i,p,s,r,h,g\n");
+    write(QStringLiteral("shared.XLSX"),
+          sharedWorkbook({headerLabels(), {"F", "6"}, {"B2", "2"}}));
+    write(QStringLiteral("deflated.xlsx"), inlineWorkbook(productTable(2, true), true));
+    write(QStringLiteral("short.xlsx"), "PK");
+    // Three good rows, then a cell that names a shared string the table lacks.
+    write(QStringLiteral("partly.xlsx"),
+          zip({{"xl/worksheets/sheet1.xml",
+                sheetXml(inlineRows({headerLabels(), {"D9", "4"}, {"A9", "1"}, {"Z", "26"}})
+                         + R"(<row><c t="s"><v>0</v></c><c t="s"><v>7</v></c></row>)")},
+               {"xl/sharedStrings.xml", "<sst><si><t>Y</t></si></sst>"}}));
+    write(QStringLiteral("empty.txt"), "only,a,few,fields\n");
+    // Against the test's limit of importLimit bytes per import.
+    write(QStringLiteral("big.csv"), QByteArray(importLimit + 1, ' '));
+    write(QStringLiteral("third.csv"), "H,8,l,i,p,s,r,h,g\n" + QByteArray(importLimit / 3, ' '));
+}
+
+void TestWorkbenchImport::init()
+{
+    TestSupport::wipeClientState();
+}
+
+void TestWorkbenchImport::importRun_data()
+{
+    QTest::addColumn<QStringList>("files"); // empty: the dialog is cancelled
+    QTest::addColumn<QStringList>("merged"); // "offerId:title" after the run
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("saved");
+
+    const QStringList before = {"1:A", "2:B"};
+    const QString generic = QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv");
+
+    QTest::newRow("update, add, skip rows without an id")
+        << QStringList{"mixed.csv"} << QStringList{"1:A2", "2:B", "3:C2"}
+        << QStringLiteral("已导入 1 个新产品，更新 2 个") << true;
+    QTest::newRow("several files in order, shared-string workbook in capitals")
+        << QStringList{"two.csv", "shared.XLSX"} << QStringList{"1:A", "2:B2", "4:D", "5:E", "6:F"}
+        << QStringLiteral("已导入 3 个新产品，更新 1 个") << true;
+    QTest::newRow("deflated workbook and a text file")
+        << QStringList{"deflated.xlsx", "two.csv"} << QStringList{"1:A", "2:B", "4:D", "5:E"}
+        << QStringLiteral("已导入 2 个新产品；") + compressed << true;
+    QTest::newRow("a workbook that fails after some rows gives none of them")
+        << QStringList{"two.csv", "partly.xlsx", "mixed.csv"} << QStringList{"1:A2", "2:B", "4:D", "5:E", "3:C2"}
+        << QStringLiteral("已导入 3 个新产品，更新 2 个；共享字符串索引无效（xl/sharedStrings.xml）") << true;
+    QTest::newRow("two broken workbooks: the first message alone")
+        << QStringList{"short.xlsx", "deflated.xlsx"} << before
+        << QStringLiteral("不是有效的 zip/xlsx 文件") << false;
+    QTest::newRow("unreadable and rowless files") << QStringList{"missing.csv", "empty.txt"} << before << generic
+                                                  << false;
+    QTest::newRow("a file over the limit is refused, the others read")
+        << QStringList{"big.csv", "two.csv"} << QStringList{"1:A", "2:B", "4:D", "5:E"}
+        << QStringLiteral("已导入 2 个新产品；文件超过 100 MB，暂不支持导入；请拆分后再导入。") << true;
+    // Each file fits, all four together do not: the limit holds for the import.
+    QTest::newRow("files past the limit together: the rest is refused")
+        << QStringList{"third.csv", "third.csv", "two.csv", "third.csv"}
+        << QStringList{"1:A", "2:B", "8:H", "4:D", "5:E"}
+        << QStringLiteral("已导入 3 个新产品，更新 1 个；所选文件合计超过 100 MB，超出的文件未导入；请分批导入。")
+        << true;
+    QTest::newRow("cancelled") << QStringList{} << before << QStringLiteral("earlier") << false;
+}
+
+void TestWorkbenchImport::importRun()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, merged);
+    QFETCH(bool, saved);
+
+    WorkbenchModel model;
+    model.setProductList({row("1", "A"), row("2", "B")});
+    model.setToast(QStringLiteral("earlier"));
+    std::optional<QStringList> picked;
+    if (!files.isEmpty()) {
+        picked = QStringList();
+        for (const QString &name : files)
+            picked->append(file(name));
+    }
+    FixedDialogs dialogs(picked);
+    model.setImportByteLimit(importLimit);
+
+    QSignalSpy listChanged(&model, &WorkbenchModel::productListChanged);
+    model.importProducts();
+
+    QCOMPARE(idsAndTitles(model.productList()), merged);
+    QTEST(model.toast(), "toast");
+    QCOMPARE(model.productListOpen(), saved);
+    QCOMPARE(listChanged.size(), saved ? 1 : 0);
+    QCOMPARE(QFile::exists(draftPath()), saved);
+    if (saved) {
+        QFile draft(draftPath());
+        QVERIFY(draft.open(QIODevice::ReadOnly));
+        QList<ProductRow> stored;
+        for (const QJsonValue &value : QJsonDocument::fromJson(draft.readAll()).object().value(u"productList").toArray())
+            stored << ProductRow::fromJson(value.toObject()).value_or(ProductRow());
+        QCOMPARE(stored, model.productList());
+    }
+}
+
+void TestWorkbenchImport::openRequest()
+{
+    WorkbenchModel model;
+    FixedDialogs dialogs(std::nullopt);
+    model.importProducts();
+    QVERIFY(dialogs.asked);
+    QCOMPARE(dialogs.asked->title, QStringLiteral("导入选品表"));
+    QCOMPARE(dialogs.asked->acceptLabel, QStringLiteral("导入选品表"));
+    QCOMPARE(dialogs.asked->nameFilter, QStringLiteral("选品表 (*.xlsx *.txt *.csv)"));
+    QVERIFY(dialogs.asked->multiple);
+}
+
+MAVELO_TEST_MAIN(TestWorkbenchImport)
+#include "tst_workbenchimport.moc"

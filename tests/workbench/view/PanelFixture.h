@@ -1,0 +1,186 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+
+#include <memory>
+
+// Shows one or two panel files of the workbench page over a model, offscreen,
+// the way the page does: each built with the model as its `m`; two of them
+// side by side as a tool's centre column, a divider and its 330-wide right
+// column. Items are found by objectName.
+class PanelHost
+{
+public:
+    explicit PanelHost(QQmlEngine &engine) : m_engine(engine) {}
+
+    // One panel filling the view.
+    bool show(const QString &panel, WorkbenchModel &model, QSize size) { return showTool(panel, QString(), model, size); }
+
+    // A tool: the centre column beside its right column (right may be empty).
+    bool showTool(const QString &centre, const QString &right, WorkbenchModel &model, QSize size)
+    {
+        m_view = std::make_unique<QQuickWidget>(&m_engine, nullptr);
+        m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/panels-test/PanelTestFrame.qml")));
+        if (m_view->status() != QQuickWidget::Ready) {
+            qWarning() << m_view->errors();
+            return false;
+        }
+        QMetaObject::invokeMethod(root(), "open", Q_ARG(QVariant, QVariant::fromValue(&model)),
+                                  Q_ARG(QVariant, centre), Q_ARG(QVariant, right));
+        m_view->resize(size);
+        m_view->show();
+        if (!QTest::qWaitForWindowExposed(m_view.get()))
+            return false;
+        settle();
+        auto *loaded = item(QStringLiteral("panelCentre"))->property("item").value<QQuickItem *>();
+        return loaded != nullptr;
+    }
+
+    void close() { m_view.reset(); }
+
+    QQuickWidget *view() const { return m_view.get(); }
+    QQuickItem *root() const { return m_view->rootObject(); }
+
+    // Items by objectName, searched through the visual tree (delegates of a
+    // repeater are children of their parent item, not of the repeater's object).
+    static QList<QQuickItem *> itemsUnder(QQuickItem *from, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name)
+                found << child;
+            found << itemsUnder(child, name);
+        }
+        return found;
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        const QList<QQuickItem *> found = itemsUnder(root(), name);
+        if (found.isEmpty()) {
+            qWarning("no item named %s", qPrintable(name));
+            return nullptr;
+        }
+        return found.first();
+    }
+    // The visible items of that name.
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *it : itemsUnder(root(), name))
+            if (it->isVisible())
+                found << it;
+        return found;
+    }
+    QString text(const QString &name) const { return item(name)->property("text").toString(); }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *it = item(name);
+        return it && it->isVisible();
+    }
+    bool enabled(const QString &name) const { return item(name)->isEnabled(); }
+    QRectF sceneRect(const QString &name) const
+    {
+        QQuickItem *it = item(name);
+        return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+    }
+
+    // Lets queued work run, then renders a frame, which polishes every layout.
+    void settle() const
+    {
+        QTest::qWait(5);
+        (void)m_view->grabFramebuffer();
+    }
+    void click(const QString &name) const
+    {
+        settle();
+        QQuickItem *it = item(name);
+        QVERIFY2(it && it->isVisible(), qPrintable(name));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneRect(name).center().toPoint());
+        QTest::qWait(5);
+    }
+    // Clicks into a text input, puts the cursor at the end and types like a user.
+    void type(QQuickItem *input, const QString &keys) const
+    {
+        QVERIFY(input);
+        settle();
+        const QPointF centre = input->mapToScene(QPointF(input->width() / 2, input->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(input->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(m_view.get(), keys);
+        QTest::qWait(5);
+    }
+
+    // With MAVELO_GRAB_DIR set, saves the view as <dir>/panels-<state>.png.
+    void grab(const QString &state) const
+    {
+        settle();
+        settle();
+        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
+        if (!dir.isEmpty())
+            m_view->grabFramebuffer().save(dir + QStringLiteral("/panels-") + state + QStringLiteral(".png"));
+    }
+
+private:
+    QQmlEngine &m_engine;
+    std::unique_ptr<QQuickWidget> m_view;
+};
+
+// A PNG data URL of a simple picture: a colour field with a lighter band, so
+// a grab shows where each image lies.
+inline QString pictureSource(const QColor &colour, QSize size = {240, 240})
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, size.height() / 3, size.width(), size.height() / 3), colour.lighter(140));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// Records what the panels hand to the desktop instead of doing it.
+class RecordingDesktop : public DesktopServices
+{
+public:
+    RecordingDesktop() { DesktopServices::setCurrent(this); }
+    ~RecordingDesktop() override { DesktopServices::setCurrent(nullptr); }
+    QList<QUrl> opened;
+    QStringList copied;
+    void openFolder(const QString &) override {}
+    void revealFile(const QString &) override {}
+    void copyText(const QString &text) override { copied << text; }
+
+protected:
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+// Counts the dialogs asked for and cancels each.
+class CountingDialogs : public FileDialogs
+{
+public:
+    CountingDialogs() { FileDialogs::setCurrent(this); }
+    ~CountingDialogs() override { FileDialogs::setCurrent(nullptr); }
+    int asked = 0;
+    std::optional<QStringList> openFiles(const OpenRequest &) override { return ++asked, std::nullopt; }
+    std::optional<QString> saveFile(const SaveRequest &) override { return ++asked, std::nullopt; }
+    std::optional<QString> chooseFolder(const FolderRequest &) override { return ++asked, std::nullopt; }
+};
