@@ -11,6 +11,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <atomic>
+
 namespace {
 
 // Qt 6.4's GStreamer media backend on Debian 12 does not play the service's
@@ -38,6 +40,10 @@ class VideoPlayerWorker : public QObject
     Q_OBJECT
 
 public:
+    VideoPlayerWorker() { ++alive; }
+    ~VideoPlayerWorker() override { --alive; }
+    static inline std::atomic<int> alive = 0;
+
     Q_INVOKABLE void open(const QUrl &url)
     {
         m_sink = new QVideoSink(this);
@@ -112,6 +118,11 @@ QUrl VideoResultPlayer::playableUrl(const QString &text)
     return DesktopServices::isWebLink(url) ? url : QUrl();
 }
 
+int VideoResultPlayer::playersAlive()
+{
+    return VideoPlayerWorker::alive;
+}
+
 void VideoResultPlayer::setUrlString(const QString &text)
 {
     if (text == m_urlString)
@@ -120,10 +131,49 @@ void VideoResultPlayer::setUrlString(const QString &text)
     emit urlStringChanged();
     const QUrl url = playableUrl(text);
     // A link that may not be played leaves the present player (or its absence)
-    // as it is; the same link again keeps the player and its position.
-    if (url.isEmpty() || (m_player && url == m_playerUrl))
+    // as it is; the same link again keeps the player and its position. An
+    // item not shown makes its player once it is.
+    if (url.isEmpty() || (m_player && url == m_playerUrl) || !isVisible() || !window())
         return;
     makePlayer(url);
+}
+
+void VideoResultPlayer::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemVisibleHasChanged)
+        followShowing(window());
+    else if (change == ItemSceneChange)
+        followShowing(data.window);
+}
+
+void VideoResultPlayer::followShowing(const QQuickWindow *window)
+{
+    if (!isVisible() || !window) {
+        releasePlayer();
+        return;
+    }
+    const QUrl url = playableUrl(m_urlString);
+    if (!m_player && !url.isEmpty())
+        makePlayer(url);
+}
+
+void VideoResultPlayer::releasePlayer()
+{
+    if (!m_player)
+        return;
+    dropPlayer();
+    m_playerUrl = QUrl();
+    m_frame = QImage();
+    m_position = 0;
+    m_duration = 0;
+    setPlaying(false);
+    setFailed(false);
+    emit playerChanged();
+    emit positionChanged();
+    emit durationChanged();
+    emit frameChanged();
+    update();
 }
 
 void VideoResultPlayer::setRadius(qreal radius)
@@ -239,6 +289,9 @@ void VideoResultPlayer::setFailed(bool failed)
 
 void VideoResultPlayer::paint(QPainter *painter)
 {
+    // Without a player the view's placeholder stands over the item.
+    if (!m_player)
+        return;
     QPainterPath backing;
     backing.addRoundedRect(QRectF(0, 0, width(), height()), m_radius, m_radius);
     painter->setRenderHint(QPainter::Antialiasing);

@@ -14,9 +14,12 @@ class VideoPlayerWorker;
 //
 // The player is made when a link that may be played arrives (an http or https
 // link with a host) and is kept while the same link is given again; another
-// such link replaces it, anything else leaves it as it is. It never starts,
-// pauses or seeks by itself: only play(), pause() and seek() do, which the
-// view's own controls call.
+// such link replaces it, anything else leaves it as it is. It lives only while
+// the item is shown: when the item (or a parent) is hidden or leaves its
+// window, the player is released with what it was playing, and shown again
+// the item starts anew without one and makes a fresh player for its link. It
+// never starts, pauses or seeks by itself: only play(), pause() and seek() do,
+// which the view's own controls call.
 //
 // The media player lives in a thread of its own: opening a link waits for
 // the network there, never on the main thread. Frames come back as pictures
@@ -54,6 +57,9 @@ public:
     void setRadius(qreal radius);
     // The number of players made so far; a player kept for the same link is not counted again.
     int playersMade() const { return m_playersMade; }
+    // The media players of all items that exist now, counting those released
+    // whose thread has not finished yet.
+    static int playersAlive();
 
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
@@ -66,6 +72,9 @@ public:
 
     void paint(QPainter *painter) override;
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+
 signals:
     void urlStringChanged();
     void playerChanged();
@@ -77,8 +86,13 @@ signals:
     void radiusChanged();
 
 private:
+    // Makes a player for the link while the item is shown (in `window`), or
+    // releases the one it has when it is not.
+    void followShowing(const QQuickWindow *window);
     void makePlayer(const QUrl &url);
     void dropPlayer();
+    // Back to no player: what was playing, its frame and times go.
+    void releasePlayer();
     void takeFrame(const QImage &frame);
     void setPlaying(bool playing);
     void setFailed(bool failed);

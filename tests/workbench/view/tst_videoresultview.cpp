@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "StandInService.h"
+#include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/VideoResultPlayer.h"
 
 #include <QQmlEngine>
@@ -11,7 +12,8 @@
 
 // The video player view offscreen against the stand-in's clips: which links
 // make a player, that a player is kept for the same link and replaced by
-// another, that nothing plays until the play button is pressed.
+// another, that nothing plays until the play button is pressed, and that a
+// player goes with what it plays when its section, its tool or its page goes.
 class TestVideoResultView : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ private slots:
     void unplayableLinkShowsPlaceholder();
     void sameLinkKeepsPlayerOtherLinkReplacesIt();
     void neverPlaysUntilPressed();
+    void playerGoesWithItsSection_data();
+    void playerGoesWithItsSection();
+    void playerGoesWithTheToolAndThePage();
 };
 
 void TestVideoResultView::init()
@@ -84,7 +89,6 @@ void TestVideoResultView::unplayableLinkShowsPlaceholder()
         settle();
         QVERIFY(!player()->hasPlayer());
         QVERIFY(item("videoPlaceholder")->isVisible());
-        QVERIFY(!player()->isVisible());
     }
 }
 
@@ -112,7 +116,8 @@ void TestVideoResultView::sameLinkKeepsPlayerOtherLinkReplacesIt()
     settle();
     QCOMPARE(player()->playersMade(), 2);
     QCOMPARE(player()->playerUrl(), QUrl(second));
-    QVERIFY(player()->isVisible());
+    QVERIFY(player()->hasPlayer());
+    QVERIFY(!item("videoPlaceholder")->isVisible());
 }
 
 void TestVideoResultView::neverPlaysUntilPressed()
@@ -135,6 +140,97 @@ void TestVideoResultView::neverPlaysUntilPressed()
     settle();
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
     QTRY_VERIFY_WITH_TIMEOUT(!player()->playing(), 5000);
+}
+
+namespace {
+
+// The video tool's centre column over `model`, shown offscreen.
+std::unique_ptr<QQuickWidget> showVideoTool(QQmlEngine &engine, WorkbenchModel &model)
+{
+    auto tool = std::make_unique<QQuickWidget>(&engine, nullptr);
+    tool->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    tool->setSource(QUrl(QStringLiteral("qrc:/panels-test/VideoToolFrame.qml")));
+    if (tool->status() != QQuickWidget::Ready)
+        return nullptr;
+    tool->rootObject()->setProperty("m", QVariant::fromValue(&model));
+    tool->resize(700, 1300);
+    tool->show();
+    if (!QTest::qWaitForWindowExposed(tool.get()))
+        return nullptr;
+    return tool;
+}
+
+VideoResultPlayer *playerIn(QQuickWidget &tool, const QString &frame)
+{
+    auto *column = tool.rootObject()->property("column").value<QQuickItem *>();
+    auto *section = column ? column->findChild<QQuickItem *>(frame) : nullptr;
+    return section ? section->findChild<VideoResultPlayer *>() : nullptr;
+}
+
+}
+
+void TestVideoResultView::playerGoesWithItsSection_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::newRow("the product's own video, another product opened") << "ownVideoFrame";
+    QTest::newRow("the latest video, a new run started") << "latestVideoFrame";
+}
+
+void TestVideoResultView::playerGoesWithItsSection()
+{
+    QFETCH(QString, frame);
+    const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
+    WorkbenchModel model;
+    const auto showLink = [&](const QString &link) {
+        frame == QLatin1String("ownVideoFrame") ? model.setProductVideoUrl(link) : model.setVideoResultUrl(link);
+    };
+    showLink(clip);
+    const auto tool = showVideoTool(engine, model);
+    QVERIFY(tool);
+    VideoResultPlayer *player = playerIn(*tool, frame);
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, 10000);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 5000);
+
+    showLink(QString());
+    QVERIFY(!player->hasPlayer());
+    QVERIFY(!player->playing());
+    QTRY_COMPARE_WITH_TIMEOUT(VideoResultPlayer::playersAlive(), 0, 10000);
+
+    // Shown again, the section starts from the loading state with a new player that does not play.
+    showLink(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(player->hasPlayer() && player->duration() > 0, 10000);
+    QVERIFY(!player->playing());
+    QCOMPARE(player->position(), 0);
+}
+
+void TestVideoResultView::playerGoesWithTheToolAndThePage()
+{
+    const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
+    WorkbenchModel model;
+    model.setProductVideoUrl(clip);
+    model.setVideoResultUrl(service.url(QStringLiteral("/files/video/result.avi")));
+    auto tool = showVideoTool(engine, model);
+    QVERIFY(tool);
+    VideoResultPlayer *player = playerIn(*tool, QStringLiteral("ownVideoFrame"));
+    QVERIFY(player);
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+    QCOMPARE(VideoResultPlayer::playersAlive(), 2);
+
+    tool->rootObject()->setProperty("tool", QStringLiteral("sku"));
+    QTRY_COMPARE_WITH_TIMEOUT(VideoResultPlayer::playersAlive(), 0, 10000);
+
+    tool->rootObject()->setProperty("tool", QStringLiteral("video"));
+    QTRY_COMPARE_WITH_TIMEOUT(VideoResultPlayer::playersAlive(), 2, 10000);
+    player = playerIn(*tool, QStringLiteral("ownVideoFrame"));
+    QVERIFY(player && !player->playing());
+
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+    tool.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(VideoResultPlayer::playersAlive(), 0, 10000);
 }
 
 MAVELO_TEST_MAIN(TestVideoResultView)

@@ -4,9 +4,10 @@ import Mavelo
 
 // One video, given by its link: the player's picture with its own play/pause
 // and position controls. It never starts playback itself; the player is kept
-// while the same link is shown again and replaced by another playable link.
-// Until a player exists (an empty or unplayable link) it shows "加载中…".
-// The caller gives it its size and shape.
+// while the same link is shown again and replaced by another playable link,
+// and it goes (with what it played) when the view is hidden or leaves the
+// page. Until a player exists (an empty or unplayable link) it shows
+// "加载中…". The caller gives it its size and shape.
 Item {
     id: root
     property string urlString
@@ -18,7 +19,6 @@ Item {
         anchors.fill: parent
         urlString: root.urlString
         radius: root.radius
-        visible: hasPlayer
     }
 
     Rectangle {

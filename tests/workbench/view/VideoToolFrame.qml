@@ -1,0 +1,25 @@
+import QtQuick
+import Mavelo
+
+// The video tool's centre column where the page puts it: a slot that builds
+// the tool's column file over the model, as the page's PanelSlot does, and
+// that another tool's column replaces.
+Item {
+    id: frame
+    property WorkbenchModel m
+    property string tool: "video"
+    // The column shown now (one replaced may wait a moment for its deletion).
+    readonly property alias column: column.item
+
+    function load() {
+        if (m)
+            column.setSource("qrc:/Mavelo/" + (tool === "video" ? "VideoCenter" : "SkuCenter") + ".qml", { "m": m })
+    }
+    onMChanged: load()
+    onToolChanged: load()
+
+    Loader {
+        id: column
+        anchors.fill: parent
+    }
+}
