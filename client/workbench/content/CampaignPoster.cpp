@@ -61,7 +61,8 @@ QCoro::Task<> WorkbenchModel::runPoster(QString token)
         result = co_await requestImage(backend, body, token, posterFailure);
     }
 
-    if (!guard.alive() || !finishRampRun(guard, !result.ok(), result.failure))
+    // The poster belongs to no product: it lands whatever product is open now.
+    if (!guard.alive() || !finishRampRun(true, !result.ok(), result.failure))
         co_return;
     setPosterImage(result.source);
     setToast(QStringLiteral("活动海报已生成"));

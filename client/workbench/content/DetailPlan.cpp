@@ -2,8 +2,9 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/WorkbenchText.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -94,7 +95,7 @@ void WorkbenchModel::planDetail()
 
 QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, QString token)
 {
-    const RunGuard guard(*this);
+    const QPointer<WorkbenchModel> self(this);
     std::optional<QString> reply;
     QString failure;
     try {
@@ -104,13 +105,11 @@ QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, QString token)
     } catch (...) {
         failure = QStringLiteral("规划失败");
     }
-    if (!guard.alive())
+    if (!self)
         co_return;
     setDetailPlanBusy(false);
-    // A plan written for the product that was open at the press is no plan
-    // for another one: it is dropped without a word.
-    if (!guard.holds())
-        co_return;
+    // The plan belongs to no product (switching and collecting leave it as it
+    // is): it lands whatever product is open now.
     if (!reply) {
         setToast(failure);
         co_return;

@@ -33,6 +33,9 @@ void WorkbenchModel::generateDetailSet()
         setToast(QStringLiteral("请先登录卖家账号"));
         return;
     }
+    // The detail results of an earlier run go (tiles of that run still out
+    // find no place: RunGuard).
+    ++m_detailResetCount;
     setDetailGen({});
     setDetailLongImage(QString());
     setDetailPlan({});
@@ -40,32 +43,28 @@ void WorkbenchModel::generateDetailSet()
     for (const DetailModule &module : detailModules())
         queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
     setDetailQueue(std::move(queue));
+    const quint64 run = beginSetRun(true);
     setGenerating(true);
     setToast(QStringLiteral("AI 正在规划详情页…"));
     setGenProgress(0);
-    runDetailSet(token);
+    runDetailSet(token, run);
 }
 
-QCoro::Task<> WorkbenchModel::runDetailSet(QString token)
+QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
 {
     const RunGuard guard(*this);
     const QList<DetailModule> &modules = detailModules();
-    // Another product opened (or collected) while the run waited: its results
-    // are dropped, the module in hand counts as failed, and the run ends quietly.
-    const auto endDropped = [this](const QString &runningKey) {
-        if (!runningKey.isEmpty())
-            markDetailQueue(runningKey, QStringLiteral("failed"));
-        setGenerating(false);
-        setGenProgress(0);
-    };
+    // Stopped when its product was left (or collected anew): the module out
+    // then still lands by the rules of RunGuard, and nothing more is made.
+    const auto stopped = [this, run] { return m_setRun != run; };
 
     const QMap<QString, QString> plan = co_await planDetailPage();
-    if (!guard.holds()) {
-        if (guard.alive())
-            endDropped(QString());
+    if (!guard.alive())
         co_return;
-    }
+    // The plan belongs to no product: it lands even when the run was stopped.
     setDetailPlan(plan);
+    if (stopped())
+        co_return;
     const QStringList references = referenceImages();
     const QString refName = referenceName();
     QString anchor;
@@ -104,11 +103,10 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token)
         } catch (...) {
             error = std::current_exception();
         }
-        if (!guard.holds()) {
-            if (guard.alive())
-                endDropped(module.key);
+        // Once a collection or a newer run has emptied the detail results,
+        // the tile has no place (and this run was stopped then).
+        if (!guard.detailKept())
             co_return;
-        }
         if (reply) {
             const QString source = imageSrc(*reply);
             if (source.isEmpty()) {
@@ -126,6 +124,8 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token)
             if (firstError.isEmpty())
                 firstError = imageErrorText(error, QString());
         }
+        if (stopped())
+            break;
         setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
     }
 
@@ -136,11 +136,8 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token)
         if (source.startsWith(QLatin1String("data:")))
             continue;
         const std::optional<QString> data = co_await m_backend.fetchImageDataURL(source);
-        if (!guard.holds()) {
-            if (guard.alive())
-                endDropped(QString());
+        if (!guard.detailKept())
             co_return;
-        }
         if (data && i < m_detailGen.size() && m_detailGen.at(i).src == source) {
             QList<DetailTile> tiles = m_detailGen;
             tiles[i].src = *data;
@@ -148,8 +145,16 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token)
         }
     }
 
-    setGenerating(false);
+    // A stopped run has said what it did when it stopped; the long image is
+    // made all the same from the tiles that came.
+    const bool finished = !stopped();
+    if (finished) {
+        m_setRun = 0;
+        setGenerating(false);
+    }
     composeDetailLong();
+    if (!finished)
+        co_return;
     if (m_detailGen.isEmpty() && !firstError.isEmpty())
         setToast(QStringLiteral("详情页生成失败：") + firstError);
     else

@@ -17,6 +17,39 @@ QString trimmedText(const QJsonValue &value)
     return value.isString() ? WorkbenchText::trimSpaces(value.toString()) : QString();
 }
 
+// The product texts a Chinese copy reply gives; what it lacks (or gives empty) stays.
+struct CopyTexts
+{
+    std::optional<QString> productName;
+    std::optional<QString> title;
+    std::optional<QString> subtitle;
+    std::optional<QString> pointsText;
+};
+
+CopyTexts copyTextsOf(const QJsonObject &reply)
+{
+    CopyTexts texts;
+    const auto text = [&reply](const char *key) -> std::optional<QString> {
+        const QString value = trimmedText(reply.value(QLatin1String(key)));
+        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    };
+    texts.productName = text("searchTitle");
+    texts.title = text("mainTitle");
+    texts.subtitle = text("subtitle");
+    const QJsonValue pointList = reply.value(QLatin1String("points"));
+    if (pointList.isArray()) {
+        QStringList kept;
+        for (const QJsonValue &item : pointList.toArray()) {
+            const QString point = trimmedText(item);
+            if (!point.isEmpty())
+                kept.append(point);
+        }
+        if (!kept.isEmpty())
+            texts.pointsText = kept.mid(0, 5).join(u'\n');
+    }
+    return texts;
+}
+
 }
 
 QString WorkbenchModel::copyPrompt() const
@@ -90,39 +123,55 @@ QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, QString toke
     if (!guard.alive())
         co_return;
     english ? setCopyEnBusy(false) : setCopyBusy(false);
-    if (!guard.holds())
-        co_return; // written for a product that is no longer open
+    // The English copy belongs to no product: it lands whatever product is
+    // open. The Chinese copy is the texts of the product it was written for:
+    // on screen while that product is open, else in the state kept for it;
+    // nowhere once a collection has replaced that product.
+    if (!english && !guard.productKept())
+        co_return;
+    const bool shown = english || guard.productOpen();
     if (failed) {
-        setToast(failure);
+        if (shown)
+            setToast(failure);
         co_return;
     }
     const std::optional<QJsonObject> reply = parseJSONObject(text);
     if (!reply) {
-        setToast(QStringLiteral("生成失败，请重试"));
+        if (shown)
+            setToast(QStringLiteral("生成失败，请重试"));
         co_return;
     }
-    english ? applyCopyEn(*reply) : applyCopy(*reply);
+    if (english) {
+        applyCopyEn(*reply);
+        co_return;
+    }
+    if (shown) {
+        applyCopy(*reply);
+        co_return;
+    }
+    const auto kept = m_snapshots.find(guard.offerId());
+    if (guard.offerId().isEmpty() || kept == m_snapshots.end())
+        co_return;
+    const CopyTexts texts = copyTextsOf(*reply);
+    kept->productName = texts.productName.value_or(kept->productName);
+    kept->title = texts.title.value_or(kept->title);
+    kept->subtitle = texts.subtitle.value_or(kept->subtitle);
+    kept->pointsText = texts.pointsText.value_or(kept->pointsText);
+    setToast(QStringLiteral("标题卖点已生成，已存回「") + productTitleOf(guard.offerId()) + QStringLiteral("」"));
+    saveDraftToDisk();
 }
 
 void WorkbenchModel::applyCopy(const QJsonObject &reply)
 {
-    if (const QString value = trimmedText(reply.value(QLatin1String("searchTitle"))); !value.isEmpty())
-        setProductName(value);
-    if (const QString value = trimmedText(reply.value(QLatin1String("mainTitle"))); !value.isEmpty())
-        setTitle(value);
-    if (const QString value = trimmedText(reply.value(QLatin1String("subtitle"))); !value.isEmpty())
-        setSubtitle(value);
-    const QJsonValue pointList = reply.value(QLatin1String("points"));
-    if (pointList.isArray()) {
-        QStringList kept;
-        for (const QJsonValue &item : pointList.toArray()) {
-            const QString point = trimmedText(item);
-            if (!point.isEmpty())
-                kept.append(point);
-        }
-        if (!kept.isEmpty())
-            setPointsText(kept.mid(0, 5).join(u'\n'));
-    }
+    const CopyTexts texts = copyTextsOf(reply);
+    if (texts.productName)
+        setProductName(*texts.productName);
+    if (texts.title)
+        setTitle(*texts.title);
+    if (texts.subtitle)
+        setSubtitle(*texts.subtitle);
+    if (texts.pointsText)
+        setPointsText(*texts.pointsText);
     setToast(QStringLiteral("标题卖点已生成，可继续编辑"));
     saveDraftToDisk();
 }

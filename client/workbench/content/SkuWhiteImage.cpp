@@ -45,8 +45,12 @@ QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)
             reference = *data;
     }
 
+    if (!guard.alive())
+        co_return;
     ImageResult result{QString(), skuFailure};
-    if (guard.holds()) {
+    // A collection that emptied the SKU results during the download leaves
+    // the picture no place: nothing is sent for it.
+    if (guard.skuKept()) {
         const QVariantMap context = buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false, QString(),
                                                 false, QStringLiteral("1:1"), QStringLiteral("SKU规格图"));
         // An empty prompt (the scripts failed) is not sent: no points spent on it.
@@ -64,7 +68,9 @@ QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)
         }
     }
 
-    if (!guard.alive() || !finishRampRun(guard, !result.ok(), result.failure))
+    // Whatever product is open now: the result lands unless a collection
+    // has emptied the SKU results since the press.
+    if (!guard.alive() || !finishRampRun(guard.skuKept(), !result.ok(), result.failure))
         co_return;
     m_skuGenerated.insert(skuKey, GenImage(result.source));
     emit skuGeneratedChanged();

@@ -57,12 +57,12 @@ void WorkbenchModel::stopProgressRamp()
     m_progressTimer = nullptr;
 }
 
-bool WorkbenchModel::finishRampRun(const RunGuard &guard, bool failed, const QString &failure)
+bool WorkbenchModel::finishRampRun(bool kept, bool failed, const QString &failure)
 {
     stopProgressRamp();
     setGenerating(false);
-    if (!guard.holds()) {
-        // Another product is open now: the result is dropped without a word.
+    if (!kept) {
+        // Its place was emptied meanwhile: the result is dropped without a word.
         setGenProgress(0);
         return false;
     }
@@ -105,7 +105,40 @@ void WorkbenchModel::addHistory(const GenBatch &batch)
     emit genHistoryChanged();
 }
 
-QCoro::Task<bool> WorkbenchModel::genShot(int index, int batchIndex, int batchTotal, QString token, QString anchor)
+WorkbenchModel::Landing WorkbenchModel::landMainImage(const RunGuard &guard, int index, const QString &source)
+{
+    if (!guard.productKept())
+        return Landing::Dropped;
+    if (guard.productOpen()) {
+        m_generated.insert(index, GenImage(source));
+        emit generatedChanged();
+        m_newShots.insert(index);
+        emit newShotsChanged();
+        saveDraftToDisk();
+        return Landing::Live;
+    }
+    // The product was left while the image was made: it goes into the state
+    // kept for it, where the seller finds it on coming back.
+    const auto kept = m_snapshots.find(guard.offerId());
+    if (guard.offerId().isEmpty() || kept == m_snapshots.end())
+        return Landing::Dropped;
+    kept->generated.insert(index, GenImage(source));
+    kept->newShots.insert(index);
+    saveDraftToDisk();
+    return Landing::Stored;
+}
+
+QString WorkbenchModel::productTitleOf(const QString &offerId) const
+{
+    for (const ProductRow &row : m_productList) {
+        if (row.offerId == offerId)
+            return row.title.isEmpty() ? QStringLiteral("商品") : row.title;
+    }
+    return QStringLiteral("商品");
+}
+
+QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batchIndex, int batchTotal, QString token,
+                                                             QString anchor)
 {
     const RunGuard guard(*this);
     const QList<Shot> &set = shots();
@@ -115,7 +148,7 @@ QCoro::Task<bool> WorkbenchModel::genShot(int index, int batchIndex, int batchTo
                                             m_mainRatio, referenceName());
     const QString prompt = promptEngine().buildPrompt(context);
     if (prompt.isEmpty())
-        co_return false;
+        co_return Landing::Failed;
 
     QStringList refs = referenceImages();
     if (!anchor.isEmpty())
@@ -126,20 +159,14 @@ QCoro::Task<bool> WorkbenchModel::genShot(int index, int batchIndex, int batchTo
     try {
         reply = co_await m_backend.generateImage(body, token);
     } catch (...) {
-        co_return false;
+        co_return Landing::Failed;
     }
-    if (!guard.holds())
-        co_return false;
+    if (!guard.alive())
+        co_return Landing::Dropped;
     const QString source = imageSrc(reply);
     if (source.isEmpty())
-        co_return false;
-
-    m_generated.insert(index, GenImage(source));
-    emit generatedChanged();
-    m_newShots.insert(index);
-    emit newShotsChanged();
-    saveDraftToDisk();
-    co_return true;
+        co_return Landing::Failed;
+    co_return landMainImage(guard, index, source);
 }
 
 void WorkbenchModel::generateOne(int index)
@@ -185,16 +212,79 @@ void WorkbenchModel::generateOne(int index)
 QCoro::Task<> WorkbenchModel::runOne(int target, QString token, QString anchor)
 {
     const RunGuard guard(*this);
-    const bool ok = co_await genShot(target, 1, 1, token, anchor);
-    if (!guard.alive() || !finishRampRun(guard, !ok, QStringLiteral("生成失败，请稍后再试")))
+    const Landing landing = co_await genShot(target, 1, 1, token, anchor);
+    if (!guard.alive())
         co_return;
-    setCompareMode(QStringLiteral("after"));
+    stopProgressRamp();
+    setGenerating(false);
+    const bool made = landing == Landing::Live || landing == Landing::Stored;
+    setGenProgress(made ? 100 : 0);
+    if (!made) {
+        // A failure is told only while its product is on screen.
+        if (landing == Landing::Failed && guard.productOpen())
+            setToast(QStringLiteral("生成失败，请稍后再试"));
+        co_return;
+    }
+
     const QList<Shot> &set = shots();
     const bool known = target >= 0 && target < set.size();
-    setToast(QStringLiteral("已生成 ") + (known ? set.at(target).sub : QStringLiteral("主图")));
-    const auto found = m_generated.constFind(target);
-    if (found != m_generated.constEnd())
-        addHistory(GenBatch(clockTime() + u' ' + (known ? set.at(target).label : QStringLiteral("主图")), {found->src}));
+    const QString sub = known ? set.at(target).sub : QStringLiteral("主图");
+    QString image;
+    if (landing == Landing::Live) {
+        setCompareMode(QStringLiteral("after"));
+        setToast(QStringLiteral("已生成 ") + sub);
+        image = m_generated.value(target).src;
+    } else {
+        setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「") + productTitleOf(guard.offerId())
+                 + QStringLiteral("」"));
+        image = m_snapshots.value(guard.offerId()).generated.value(target).src;
+    }
+    addHistory(GenBatch(clockTime() + u' ' + (known ? set.at(target).label : QStringLiteral("主图")), {image}));
+}
+
+quint64 WorkbenchModel::beginSetRun(bool detail)
+{
+    m_setRun = ++m_setRunsStarted;
+    m_setRunIsDetail = detail;
+    return m_setRun;
+}
+
+QString WorkbenchModel::stopSetRun()
+{
+    if (m_setRun == 0)
+        return {};
+    const bool detail = m_setRunIsDetail;
+    m_setRun = 0;
+    setGenerating(false);
+    const QString stopped = QStringLiteral("stopped");
+    qsizetype done = 0;
+    qsizetype total = 0;
+    if (detail) {
+        bool changed = false;
+        for (DetailQueueItem &item : m_detailQueue) {
+            if (item.status == QLatin1String("pending")) {
+                item.status = stopped;
+                changed = true;
+            }
+            done += item.status == QLatin1String("done") ? 1 : 0;
+        }
+        total = detailModules().size();
+        if (changed)
+            emit detailQueueChanged();
+        return QStringLiteral("详情页已停止：已完成 %1/%2 张").arg(done).arg(total);
+    }
+    bool changed = false;
+    for (GenQueueItem &item : m_genQueue) {
+        if (item.status == QLatin1String("pending")) {
+            item.status = stopped;
+            changed = true;
+        }
+        done += item.status == QLatin1String("done") ? 1 : 0;
+    }
+    total = m_genQueue.size();
+    if (changed)
+        emit genQueueChanged();
+    return QStringLiteral("整套主图已停止：已完成 %1/%2 张").arg(done).arg(total);
 }
 
 void WorkbenchModel::generateAll()
@@ -212,21 +302,20 @@ void WorkbenchModel::generateAll()
     queue.reserve(set.size());
     for (int i = 0; i < set.size(); ++i)
         queue.append(GenQueueItem(i, set.at(i).label, set.at(i).sub, QStringLiteral("pending")));
+    const quint64 run = beginSetRun(false);
+    m_genQueueRun = run;
     setGenQueue(std::move(queue));
 
     setGenerating(true);
     setGenProgress(0);
     setToast(QString());
-    runAll(int(set.size()), token);
+    runAll(int(set.size()), token, run);
 }
 
-QCoro::Task<> WorkbenchModel::runAll(int count, QString token)
+QCoro::Task<> WorkbenchModel::runAll(int count, QString token, quint64 run)
 {
     const RunGuard guard(*this);
     QString anchor;
-    // A shot whose result arrived after another product was opened counts as
-    // failed, and the run ends there without a toast or a history entry.
-    bool dropped = false;
 
     // The first pass takes every shot in order; the shots that failed in it
     // are appended once it ends, for one more attempt each.
@@ -241,13 +330,27 @@ QCoro::Task<> WorkbenchModel::runAll(int count, QString token)
         if (firstPass)
             setCanvasMode(QStringLiteral("result"));
         const QString shotAnchor = m_batchAnchor ? anchor : QString();
-        const bool ok = co_await genShot(i, i + 1, count, token, shotAnchor);
-        if (!guard.holds()) {
-            dropped = true;
-            break;
+        const Landing landing = co_await genShot(i, i + 1, count, token, shotAnchor);
+        if (!guard.alive())
+            co_return;
+        // The queue may belong to a newer run by now.
+        if (m_genQueueRun == run) {
+            markQueue(i, landing == Landing::Failed    ? QStringLiteral("failed")
+                         : landing == Landing::Dropped ? QStringLiteral("stopped")
+                                                       : QStringLiteral("done"));
         }
-        markQueue(i, ok ? QStringLiteral("done") : QStringLiteral("failed"));
-        if (ok && m_batchAnchor && anchor.isEmpty())
+        if (m_setRun != run) {
+            // Stopped while this shot was out (its product was left): the shot
+            // has landed where it belongs, and nothing more is made.
+            if (landing == Landing::Stored) {
+                const QList<Shot> &set = shots();
+                const QString sub = i < set.size() ? set.at(i).sub : QStringLiteral("主图");
+                setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「") + productTitleOf(guard.offerId())
+                         + QStringLiteral("」"));
+            }
+            co_return;
+        }
+        if (landing == Landing::Live && m_batchAnchor && anchor.isEmpty())
             anchor = m_generated.value(i).src;
         if (!firstPass)
             continue;
@@ -260,19 +363,8 @@ QCoro::Task<> WorkbenchModel::runAll(int count, QString token)
         }
     }
 
-    if (!guard.alive())
-        co_return;
+    m_setRun = 0;
     setGenerating(false);
-    if (dropped) {
-        // The dropped shot is still "running": for the product it was made for, it failed.
-        const auto running = std::find_if(m_genQueue.cbegin(), m_genQueue.cend(), [](const GenQueueItem &item) {
-            return item.status == QLatin1String("running");
-        });
-        if (running != m_genQueue.cend())
-            markQueue(running->index, QStringLiteral("failed"));
-        setGenProgress(0);
-        co_return;
-    }
     setGenProgress(100);
     qsizetype done = 0;
     for (const GenQueueItem &item : std::as_const(m_genQueue))

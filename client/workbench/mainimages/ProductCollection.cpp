@@ -1,12 +1,12 @@
 // Product-link collection: ask the service to collect a pasted link, download
 // the product's photos and map the product record onto the workbench.
 
-#include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonArray>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -105,7 +105,9 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
     // Set before the first wait, so a second press finds the collection busy.
     setCollecting(true);
     setToast(QStringLiteral("正在采集商品，请稍候…"));
-    const RunGuard guard(*this);
+    // Nothing opens another product while a collection runs (loadProduct
+    // waits for it), so only the model's end is to be watched for.
+    const QPointer<WorkbenchModel> self(this);
 
     QJsonObject product;
     bool failed = false;
@@ -116,12 +118,8 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
         failed = true;
         failure = imageErrorText(std::current_exception(), QStringLiteral("链接采集失败，请检查链接是否公开可访问"));
     }
-    if (!guard.alive())
+    if (!self)
         co_return false;
-    if (!guard.holds()) {
-        setCollecting(false);
-        co_return false;
-    }
     if (failed) {
         setCollecting(false);
         setToast(failure);
@@ -129,7 +127,7 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
     }
 
     const bool applied = co_await applyCollected(product);
-    if (!guard.alive())
+    if (!self)
         co_return false;
     setCollecting(false);
     if (!applied)
@@ -139,11 +137,11 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
     co_return true;
 }
 
-// True when the product was applied; false when the model went or another
-// product was opened while the photos downloaded.
+// True when the product was applied; false when the model went while the
+// photos downloaded.
 QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
 {
-    const RunGuard guard(*this);
+    const QPointer<WorkbenchModel> self(this);
 
     // Read everything first.
     const QJsonObject brief = product.value(QLatin1String("brief")).toObject();
@@ -184,7 +182,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     const BackendClient backend = m_backend;
     for (const QString &source : photoSources) {
         const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
-        if (!guard.holds())
+        if (!self)
             co_return false;
         if (!data)
             continue;
@@ -193,9 +191,13 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
             detailPhotos.append(*data);
     }
 
-    // Write last, all at once. Runs still waiting for the product as it was
-    // drop their results.
-    advanceProductEpoch();
+    // Write last, all at once. A whole-set or detail-set run made for the
+    // product as it was stops, and results still out for it find their
+    // places emptied (RunGuard).
+    stopSetRun();
+    ++m_collectionCount;
+    ++m_detailResetCount;
+    ++m_collectionsInto[m_currentOfferId];
     setProductName(fullTitle);
     const QString copyTitle = textOf(copy.value(QLatin1String("title")));
     setTitle(!copyTitle.isEmpty() ? copyTitle : shortTitle(fullTitle));

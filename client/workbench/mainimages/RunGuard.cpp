@@ -3,11 +3,30 @@
 #include "workbench/model/WorkbenchModel.h"
 
 RunGuard::RunGuard(WorkbenchModel &model)
-    : m_model(&model), m_offerId(model.currentOfferId()), m_productEpoch(model.productEpoch())
+    : m_model(&model),
+      m_offerId(model.currentOfferId()),
+      m_productCollections(model.collectionsInto(m_offerId)),
+      m_collections(model.collectionCount()),
+      m_detailResets(model.detailResetCount())
 {
 }
 
-bool RunGuard::holds() const
+bool RunGuard::productOpen() const
 {
-    return m_model && m_model->currentOfferId() == m_offerId && m_model->productEpoch() == m_productEpoch;
+    return m_model && m_model->currentOfferId() == m_offerId;
+}
+
+bool RunGuard::productKept() const
+{
+    return m_model && m_model->collectionsInto(m_offerId) == m_productCollections;
+}
+
+bool RunGuard::skuKept() const
+{
+    return m_model && m_model->collectionCount() == m_collections;
+}
+
+bool RunGuard::detailKept() const
+{
+    return m_model && m_model->detailResetCount() == m_detailResets;
 }

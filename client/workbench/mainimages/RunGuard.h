@@ -5,29 +5,45 @@
 
 class WorkbenchModel;
 
-// Notes the product a generation or collection run began for, so that a result
-// never lands in another product. Take one before the run's first co_await and
-// ask holds() after every co_await:
+// Notes, when a generation run starts, the product open then and how often
+// the states it writes had been emptied, so that its result lands where it
+// belongs when it arrives. Take one before the run's first co_await and check
+// alive() after every co_await before touching the model:
 //
 //     const RunGuard guard(*this);
 //     const QJsonObject reply = co_await m_backend.generateImage(body, token);
-//     if (!guard.holds())
-//         co_return; // the model is gone or shows another product: drop the result
+//     if (!guard.alive())
+//         co_return; // the model is gone
+//     if (!guard.skuKept())
+//         ...        // a collection emptied the SKU results meanwhile: no place for it
 //
-// It stops holding when the model is destroyed, when `currentOfferId` changes,
-// or when the model's product counter advances (opening a product of the list,
-// applying a collected product). alive() tells the first case apart: only a
-// live model may have its busy flags cleared.
+// Where each kind of result goes:
+// - the poster, the English copy and the detail plan belong to no product:
+//   they land whatever product is open;
+// - a SKU white image lands unless a collection has emptied the SKU results
+//   since the start (skuKept);
+// - a detail tile and the long image land unless a collection or a newer
+//   detail run has emptied the detail results since (detailKept);
+// - main images and the Chinese copy belong to the product: they land in the
+//   live fields while it is open (productOpen), else in its snapshot, unless a
+//   collection has replaced that product since (productKept).
 class RunGuard
 {
 public:
     explicit RunGuard(WorkbenchModel &model);
 
-    bool holds() const;
     bool alive() const { return !m_model.isNull(); }
+    // The product the run began for (empty when none of the list was open).
+    const QString &offerId() const { return m_offerId; }
+    bool productOpen() const;
+    bool productKept() const;
+    bool skuKept() const;
+    bool detailKept() const;
 
 private:
     QPointer<WorkbenchModel> m_model;
     QString m_offerId;
-    quint64 m_productEpoch = 0;
+    quint64 m_productCollections = 0;
+    quint64 m_collections = 0;
+    quint64 m_detailResets = 0;
 };

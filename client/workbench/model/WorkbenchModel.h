@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -433,21 +434,40 @@ public:
     // Ends a one-image run that set `generating` and started the ramp: stops
     // both, then gives true (progress 100) when the result may be stored.
     // False with progress 0: after `failure` was shown (`failed`), or quietly
-    // when the run's product is no longer open.
-    bool finishRampRun(const RunGuard &guard, bool failed, const QString &failure);
+    // when the result has no place any more (`kept` false).
+    bool finishRampRun(bool kept, bool failed, const QString &failure);
     // The checks of the poster and the detail set, in their order: the prompt
     // engine, the photos ("请先采集或上传商品素材"), the session.
     std::optional<QString> photoRunRefusal() const;
-    QCoro::Task<bool> genShot(int index, int batchIndex, int batchTotal, QString token, QString anchor);
+    // Where a result made for a product went (RunGuard tells the rules).
+    enum class Landing {
+        Failed,  // no result: no prompt, a failed request or a reply without an image
+        Live,    // into the workbench fields: its product is open
+        Stored,  // into the snapshot of its product, which is not open; the draft is saved
+        Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
+    };
+    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, QString token, QString anchor);
+    // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
+    Landing landMainImage(const RunGuard &guard, int index, const QString &source);
     Q_INVOKABLE void generateOne(int index);
     Q_INVOKABLE void generateAll();
     void markQueue(int index, const QString &status);
     // Puts a batch at the front of the generation history, keeping the newest 12.
     void addHistory(const GenBatch &batch);
-    // Runs note the product they began for (RunGuard); opening another product
-    // and applying a collected one advance this counter.
-    quint64 productEpoch() const { return m_productEpoch; }
-    void advanceProductEpoch() { ++m_productEpoch; }
+    // What RunGuard compares: how many collections were applied, in all and
+    // under one product key, and how often the detail results were emptied
+    // (by a collection or a new detail run).
+    quint64 collectionCount() const { return m_collectionCount; }
+    quint64 collectionsInto(const QString &offerId) const { return m_collectionsInto.value(offerId); }
+    quint64 detailResetCount() const { return m_detailResetCount; }
+    // The whole-set and detail-set runs work for the product open at their
+    // start. Leaving it (or applying a collection) stops the run under way:
+    // `generating` is released, its items not yet started become "stopped",
+    // and the message of what was done is returned (empty when none ran). The
+    // request in flight still lands by the rules of RunGuard.
+    QString stopSetRun();
+    // The title of a product of the list; "商品" when it has none or is not listed.
+    QString productTitleOf(const QString &offerId) const;
     // Photos from disk.
     Q_INVOKABLE void uploadImages();
     // Product-link collection.
@@ -566,7 +586,7 @@ private:
     // that is the reason) while a run goes or nobody is signed in.
     std::optional<QString> videoStartToken();
     QCoro::Task<> runPlanDetail(QString prompt, QString token);
-    QCoro::Task<> runDetailSet(QString token);
+    QCoro::Task<> runDetailSet(QString token, quint64 run);
     QCoro::Task<> runProductVideo(QString frame, QString name, QString points, QString token, int runId,
                                   QString offerId);
     QCoro::Task<VideoPoll> pollVideoResult(QString token, int runId, std::optional<QString> tagStage);
@@ -665,10 +685,14 @@ signals:
 private:
     WorkbenchSnapshot captureSnapshot() const;
     void restoreSnapshot(const WorkbenchSnapshot &snapshot);
+    // Restores the snapshot of the product just made current, or collects it.
+    void openProduct(const ProductRow &row);
     void announceDerivedValues();
     // Main images and collection (client/workbench/mainimages).
     QCoro::Task<> runOne(int target, QString token, QString anchor);
-    QCoro::Task<> runAll(int count, QString token);
+    QCoro::Task<> runAll(int count, QString token, quint64 run);
+    // Starts a set run: gives its number, which stays m_setRun until it ends or is stopped.
+    quint64 beginSetRun(bool detail);
     QCoro::Task<bool> applyCollected(QJsonObject product);
     QCoro::Task<> refreshAccount(QString token);
     // SKU white image, poster and copy (client/workbench/content).
@@ -765,7 +789,15 @@ private:
     QString m_videoTaskId;
     QString m_videoReqKey;
     int m_videoRunId = 0;
-    quint64 m_productEpoch = 0;
+    quint64 m_collectionCount = 0;
+    QHash<QString, quint64> m_collectionsInto;
+    quint64 m_detailResetCount = 0;
+    // The set run under way (0: none), which kind it is, and the run the
+    // main-image queue was made for.
+    quint64 m_setRun = 0;
+    bool m_setRunIsDetail = false;
+    quint64 m_setRunsStarted = 0;
+    quint64 m_genQueueRun = 0;
     BackendClient m_backend;
     AuthStore m_store;
     QList<PlatformTab> m_platforms;

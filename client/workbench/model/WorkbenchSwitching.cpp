@@ -13,12 +13,19 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     setProductListOpen(false);
     if (row.offerId == m_currentOfferId)
         return;
+    // A whole-set or detail-set run worked for the product being left: it
+    // stops here, so the product opened next can be worked on at once.
+    const QString stopped = stopSetRun();
     if (!m_currentOfferId.isEmpty())
         m_snapshots.insert(m_currentOfferId, captureSnapshot());
-    // Runs still waiting for the product left behind drop their results.
-    advanceProductEpoch();
     setCurrentOfferId(row.offerId);
+    openProduct(row);
+    if (!stopped.isEmpty())
+        setToast(m_toast.isEmpty() ? stopped : m_toast + QStringLiteral(" · ") + stopped);
+}
 
+void WorkbenchModel::openProduct(const ProductRow &row)
+{
     const auto found = m_snapshots.constFind(row.offerId);
     if (found != m_snapshots.constEnd()) {
         restoreSnapshot(*found);

@@ -360,10 +360,14 @@ private slots:
         }
     }
 
-    // Results that arrive after another product was opened land nowhere.
-    void resultsForAProductNoLongerOpen()
+    // Results that arrive after another product was opened: the poster, the
+    // English copy and the SKU image belong to no product and land whatever
+    // product is open; the Chinese copy lands in the saved state of the
+    // product it was written for.
+    void lateResultsLandWhereTheyBelong()
     {
         auto model = newModel();
+        model->setProductList({row("A"), row("B")});
         model->setUploaded({dataUrl("p")});
         model->setSkuSelected(dataUrl("sku"));
         model->loadProduct(row("A"));
@@ -378,19 +382,46 @@ private slots:
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->loadProduct(row("B"));
         QTRY_VERIFY(!model->generating());
-        QCOMPARE(model->posterImage(), QString());
+        QCOMPARE(model->posterImage(), dataUrl("late"));
+        QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
+        QCOMPARE(model->genProgress(), 100.0);
 
         model->generateCopy();
         model->generateCopyEn();
         model->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size() + sent(textPath).size(), 4);
-        model->setToast(QString());
-        model->loadProduct(row("C"));
+        model->loadProduct(row("A"));
         QTRY_VERIFY(!model->generating() && !model->copyBusy() && !model->copyEnBusy());
-        QVERIFY(model->skuGenerated().isEmpty());
+        QCOMPARE(model->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
+        QCOMPARE(model->skuViewMode(), QStringLiteral("compare"));
+        QCOMPARE(model->copyEnText(), QStringLiteral("Late"));
         QVERIFY(model->title() != QStringLiteral("迟到"));
-        QCOMPARE(model->copyEnText(), QString());
+        QTRY_COMPARE(savedDraft().value("snapshots").toObject().value("B").toObject().value("title").toString(),
+                     QStringLiteral("迟到"));
+        model->loadProduct(row("B"));
+        QCOMPARE(model->title(), QStringLiteral("迟到"));
+    }
+
+    // A collection empties the SKU results: a white image still out for a
+    // picture of the product before it has no place.
+    void skuImageAfterACollectionHasNoPlace()
+    {
+        auto model = newModel();
+        model->setSkuSelected(dataUrl("sku"));
+        model->setLinkInput(QStringLiteral("https://detail.1688.com/offer/2.html"));
+        StandInService::Reply slowImage = imageReply(dataUrl("late"));
+        slowImage.delayMs = 400;
+        service.script(imagePath, slowImage);
+        service.scriptApi(QStringLiteral("/collect/product-link"),
+                          StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
+        model->generateSkuWhite();
+        QTRY_COMPARE(sent(imagePath).size(), 1);
+        model->collect();
+        QTRY_VERIFY(!model->collecting());
+        QTRY_VERIFY(!model->generating());
+        QVERIFY(model->skuGenerated().isEmpty());
         QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
     }
 };
 

@@ -271,22 +271,67 @@ private slots:
         model->usePromptEngine(*scripts.engine);
     }
 
-    void anotherProductDropsTheRun()
+    // Leaving the product stops its detail run at once: the product opened
+    // next can generate at once, the modules not yet made read "stopped", and
+    // the module out then still lands, with the long image made of the tiles.
+    void leavingTheProductStopsTheSet()
     {
         auto model = makeModel();
+        model->setProductList({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
+                               ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+        model->loadProduct(model->productList().at(0));
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
-        StandInService::Reply slow = imageReply(pictureUrl(30, 40, Qt::red));
-        slow.delayMs = 300;
-        service.script(QString::fromLatin1(imagePath), slow);
+        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        StandInService::Reply slow = imageReply(pictureUrl(30, 40, Qt::blue));
+        slow.delayMs = 400;
+        service.scriptOnce(QString::fromLatin1(imagePath), slow);
+        model->generateDetailSet();
+        QTRY_COMPARE(service.requestsTo(imagePath).size(), 2);
+        model->loadProduct(model->productList().at(1));
+
+        QVERIFY(!model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集 · 详情页已停止：已完成 1/5 张"));
+        QStringList statuses;
+        for (const DetailQueueItem &item : model->detailQueue())
+            statuses << item.status;
+        QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
+
+        QTRY_COMPARE(model->detailQueue().at(1).status, QStringLiteral("done"));
+        QCOMPARE(model->detailGen().size(), 2);
+        QTRY_VERIFY(!model->detailLongImage().isEmpty());
+        const QImage long_ = WorkbenchModel::nsImage(model->detailLongImage());
+        QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
+        QCOMPARE(long_.pixelColor(400, long_.height() - 10), QColor(Qt::blue));
+        QCOMPARE(service.requestsTo(imagePath).size(), 2);
+        QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
+    }
+
+    // A newer detail run empties the detail results: a tile of the stopped
+    // run that comes after that has no place in it.
+    void newerRunLeavesStoppedTilesNoPlace()
+    {
+        auto model = makeModel();
+        model->loadProduct(ProductRow{QStringLiteral("A")});
+        service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
+        // Every answer takes as long, so the stopped run's answer, asked for
+        // first, comes while the newer run is under way.
+        StandInService::Reply old = imageReply(pictureUrl(30, 40, Qt::blue));
+        old.delayMs = 200;
+        service.scriptOnce(QString::fromLatin1(imagePath), old);
+        StandInService::Reply fresh = imageReply(pictureUrl(30, 40, Qt::red));
+        fresh.delayMs = 200;
+        service.script(QString::fromLatin1(imagePath), fresh);
         model->generateDetailSet();
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 1);
-        model->loadProduct(ProductRow{QStringLiteral("other")});
-        QTest::qWait(500);
-        QVERIFY(!model->generating());
-        QVERIFY(model->detailGen().isEmpty());
-        QCOMPARE(model->detailQueue().first().status, QStringLiteral("failed"));
-        QCOMPARE(service.requestsTo(imagePath).size(), 1);
-        QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
+        model->loadProduct(ProductRow{QStringLiteral("B")});
+        model->generateDetailSet();
+        QVERIFY(model->generating());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->generating(), 20000);
+        QCOMPARE(service.requestsTo(imagePath).size(), 6);
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：5/5 张"));
+        QCOMPARE(model->detailGen().size(), 5);
+        for (const DetailTile &tile : model->detailGen())
+            QCOMPARE(WorkbenchModel::nsImage(tile.src).pixelColor(0, 0), QColor(Qt::red));
     }
 };
 

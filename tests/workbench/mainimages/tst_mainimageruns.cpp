@@ -275,45 +275,121 @@ private slots:
         QVERIFY(model->genHistory().isEmpty());
     }
 
-    // A result that arrives after another product was opened lands nowhere.
-    void resultsForAProductNoLongerOpen()
+    // Product A with a stored state, product B open with one image of its own
+    // and its state stored too; then A is opened again.
+    std::unique_ptr<WorkbenchModel> modelOnA()
     {
         auto model = readyModel();
         model->setProductList({row("A"), row("B")});
         model->loadProduct(row("A"));
         model->loadProduct(row("B"));
         model->setGenerated({{0, GenImage(dataUrl("b0"))}});
-        model->loadProduct(row("A")); // B now has a stored state with its one image
+        model->loadProduct(row("A"));
+        model->setToast(QString());
+        return model;
+    }
 
+    static QJsonObject savedGenerated(const QString &offerId)
+    {
+        return savedDraft().value("snapshots").toObject().value(offerId).toObject().value("generated").toObject();
+    }
+
+    // A shot made for A that arrives while B is open goes into A's saved
+    // state, never into B, and the draft keeps it.
+    void lateShotLandsInItsProduct()
+    {
+        auto model = modelOnA();
         StandInService::Reply slow = imageReply(dataUrl("for-A"));
         slow.delayMs = 300;
         service.script(imagePath, slow);
-        model->generateAll();
+        model->generateOne(2);
         QTRY_COMPARE(imageRequests().size(), 1);
         model->loadProduct(row("B"));
-        QCOMPARE(model->generatedSource(0), dataUrl("b0"));
         QTRY_VERIFY(!model->generating());
-        QCOMPARE(imageRequests().size(), 1); // the run ended with the dropped shot
+
         QCOMPARE(model->generated().size(), 1);
         QCOMPARE(model->generatedSource(0), dataUrl("b0"));
-        QVERIFY(model->newShots().isEmpty());
-        QCOMPARE(model->genQueue().first().status, QStringLiteral("failed"));
-        QVERIFY(model->toast() != QStringLiteral("整套生成完成：0/5 张"));
-        QVERIFY(model->genHistory().isEmpty());
-        const QJsonObject savedB = savedDraft().value("snapshots").toObject().value("B").toObject();
-        QCOMPARE(savedB.value("generated").toObject().keys(), QStringList{"0"});
-        QCOMPARE(savedB.value("generated").toObject().value("0").toObject().value("src").toString(), dataUrl("b0"));
+        QCOMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
+        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->genHistory().size(), 1);
+        QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("for-A")});
+        QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
+        QCOMPARE(savedGenerated("B").keys(), QStringList{"0"});
 
-        // A single shot, the same way; no toast for it.
-        model->generateOne(0);
-        QTRY_COMPARE(imageRequests().size(), 2);
-        model->setToast(QString());
         model->loadProduct(row("A"));
+        QCOMPARE(model->generatedSource(2), dataUrl("for-A"));
+        QVERIFY(model->isNewShot(2));
+        QCOMPARE(model->activeShot(), 2);
+    }
+
+    // Leaving the product stops its whole-set run at once: the product opened
+    // next can generate at once, the shots not yet made read "stopped", and
+    // the shot out then still lands in the product it was made for.
+    void wholeSetStopsWhenItsProductIsLeft()
+    {
+        auto model = modelOnA();
+        service.scriptOnce(imagePath, imageReply(dataUrl("a0")));
+        StandInService::Reply slow = imageReply(dataUrl("a1"));
+        slow.delayMs = 400;
+        service.scriptOnce(imagePath, slow);
+        service.script(imagePath, imageReply(dataUrl("more")));
+        model->generateAll();
+        QTRY_COMPARE(imageRequests().size(), 2);
+        model->loadProduct(row("B"));
+
+        QVERIFY(!model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("已切换到「B」 · 整套主图已停止：已完成 1/5 张"));
+        QStringList statuses;
+        for (const GenQueueItem &item : model->genQueue())
+            statuses.append(item.status);
+        QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
+
+        QTRY_COMPARE(model->genQueue().at(1).status, QStringLiteral("done"));
+        QCOMPARE(model->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->generated().size(), 1);
+        QCOMPARE(model->toast(), QStringLiteral("已生成 场景种草图，已存回「A」"));
+        QTRY_COMPARE(savedGenerated("A").keys(), (QStringList{"0", "1"}));
+        QCOMPARE(imageRequests().size(), 2);
+        QVERIFY(model->genHistory().isEmpty());
+
+        // B generates while nothing of A's run is left.
+        model->generateOne(0);
         QTRY_VERIFY(!model->generating());
-        QVERIFY(model->generatedSource(0).isEmpty());
-        QCOMPARE(model->genProgress(), 0.0);
-        QVERIFY(!model->toast().startsWith(QStringLiteral("已生成")));
-        QVERIFY(!model->toast().startsWith(QStringLiteral("生成失败")));
+        QCOMPARE(model->generatedSource(0), dataUrl("more"));
+        model->loadProduct(row("A"));
+        QCOMPARE(model->generatedSource(0), dataUrl("a0"));
+        QCOMPARE(model->generatedSource(1), dataUrl("a1"));
+    }
+
+    // A collection replaces the product open: a shot made for the product as
+    // it was has no place, and a whole-set run made for it stops.
+    void collectionLeavesLateShotsNoPlace()
+    {
+        const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        service.scriptApi(QStringLiteral("/collect/product-link"),
+                          StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
+        for (const bool all : {false, true}) {
+            auto model = modelOnA();
+            model->setLinkInput(link);
+            StandInService::Reply slow = imageReply(dataUrl("old"));
+            slow.delayMs = 400;
+            service.script(imagePath, slow);
+            service.clearRequests();
+            all ? model->generateAll() : model->generateOne(0);
+            QTRY_COMPARE(imageRequests().size(), 1);
+            model->collect();
+            QTRY_VERIFY(!model->collecting());
+            QCOMPARE(model->productName(), QStringLiteral("新商品"));
+            if (all) {
+                QVERIFY(!model->generating());
+                QCOMPARE(model->genQueue().at(1).status, QStringLiteral("stopped"));
+                QTRY_COMPARE(model->genQueue().first().status, QStringLiteral("stopped"));
+            }
+            QTRY_VERIFY(!model->generating());
+            QVERIFY(model->generated().isEmpty());
+            QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
+            QCOMPARE(imageRequests().size(), 1);
+        }
     }
 
     void modelGoneWhileWaiting()

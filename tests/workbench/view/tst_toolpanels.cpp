@@ -372,7 +372,7 @@ private slots:
 
     void filmstripQueueAndHistory()
     {
-        const QStringList statuses{"pending", "running", "done", "failed", "weird"};
+        const QStringList statuses{"pending", "running", "done", "failed", "stopped", "weird"};
         QList<GenQueueItem> queue;
         for (int i = 0; i < statuses.size(); ++i)
             queue << GenQueueItem(i, QStringLiteral("主图%1").arg(i + 1), QString(), statuses.at(i));
@@ -390,7 +390,7 @@ private slots:
             shownStatuses << child(host.item(QStringLiteral("queueCell%1").arg(i)), QStringLiteral("queueStatus"))
                                  ->property("text")
                                  .toString();
-        QCOMPARE(shownStatuses, (QStringList{"待生成", "生成中", "完成", "失败", "weird"}));
+        QCOMPARE(shownStatuses, (QStringList{"待生成", "生成中", "完成", "失败", "已停止", "weird"}));
         host.grab(QStringLiteral("filmstrip-queue"));
 
         host.click(QStringLiteral("filmTabHistory"));
@@ -480,7 +480,7 @@ private slots:
 
     void detailQueueStatuses()
     {
-        const QStringList statuses{"pending", "running", "done", "failed", "odd"};
+        const QStringList statuses{"pending", "running", "done", "failed", "stopped", "odd"};
         QList<DetailQueueItem> queue;
         for (const QString &status : statuses)
             queue << DetailQueueItem(QStringLiteral("k"), QStringLiteral("模块"), status);
@@ -491,7 +491,7 @@ private slots:
             shown << child(host.item(QStringLiteral("detailQueueRow%1").arg(i)), QStringLiteral("detailQueueStatus"))
                          ->property("text")
                          .toString();
-        QCOMPARE(shown, (QStringList{"待生成", "生成中", "已完成", "失败", "odd"}));
+        QCOMPARE(shown, (QStringList{"待生成", "生成中", "已完成", "失败", "已停止", "odd"}));
     }
 
     // ---- Copy ----

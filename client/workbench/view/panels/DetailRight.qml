@@ -17,6 +17,7 @@ ToolColumn {
         case "running": return "生成中"
         case "done": return "已完成"
         case "failed": return "失败"
+        case "stopped": return "已停止"
         }
         return status
     }

@@ -20,6 +20,7 @@ ColumnLayout {
         case "running": return "生成中"
         case "done": return "完成"
         case "failed": return "失败"
+        case "stopped": return "已停止"
         }
         return status
     }
