@@ -1,10 +1,15 @@
 #include "TestSupport.h"
 
+#include "app/Clock.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QThread>
+#include <QThreadPool>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -15,6 +20,32 @@ namespace TestSupport {
 
 namespace {
 QTemporaryDir *home = nullptr;
+
+QtMessageHandler qtTestHandler = nullptr;
+QMutex outsideMutex;
+QStringList outside;
+
+bool endsWith(const char *text, const char *tail)
+{
+    return text && QByteArrayView(text).endsWith(QByteArrayView(tail));
+}
+
+void qmlWarningHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isQmlWarning(type, context, message)) {
+        const bool onMainThread = qApp && QThread::currentThread() == qApp->thread();
+        if (onMainThread && QTest::currentTestFunction()) {
+            // Qt Test's own handler, called next, fails the function on this
+            // very text unless the test asked to ignore it.
+            QTest::failOnWarning(qPrintable(message));
+        } else {
+            QMutexLocker lock(&outsideMutex);
+            outside.append(message);
+        }
+    }
+    if (qtTestHandler)
+        qtTestHandler(type, context, message);
+}
 }
 
 void useFreshHome()
@@ -78,6 +109,52 @@ QStringList logLines()
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+void runClock(std::chrono::milliseconds stated)
+{
+    const qint64 start = Clock::monotonicMs();
+    // No deadline of its own: the clock always gets there.
+    while (Clock::monotonicMs() - start < stated.count())
+        QTest::qWait(1);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+bool waitForWorkers(int timeoutMs)
+{
+    // A started task counts as active at once; queued ones only wait while
+    // every thread is busy.
+    const bool idle = QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
+                                      timeoutMs);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return idle;
+}
+
+void failOnQmlWarnings()
+{
+    qtTestHandler = qInstallMessageHandler(qmlWarningHandler);
+}
+
+bool isQmlWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return false;
+    if (endsWith(context.file, ".qml") || endsWith(context.file, ".js") || endsWith(context.file, ".mjs"))
+        return true;
+    const QByteArrayView category(context.category ? context.category : "");
+    if (category == "qml" || category == "js" || category.startsWith("qt.qml") || category.startsWith("qt.quick"))
+        return true;
+    static const QRegularExpression marks(QStringLiteral(
+        R"(\.qml:\d+|Binding loop detected|TypeError:|ReferenceError:|Unable to assign|QQmlComponent:|QQmlExpression:)"));
+    return marks.match(message).hasMatch();
+}
+
+QStringList qmlWarningsOutsideTests()
+{
+    QMutexLocker lock(&outsideMutex);
+    return outside;
 }
 
 QStringList logEvents()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtTest>
 
+#include <chrono>
+
 namespace TestSupport {
 
 // Points HOME and the XDG folders at a fresh temporary folder that lives until
@@ -29,9 +31,37 @@ QStringList logLines();
 // The event texts of the log lines (the part after "] "), in order.
 QStringList logEvents();
 
+// Runs the event loop until the client's clock (Clock.h, sped up by the test)
+// has moved on by `stated`, then once more: every timer and Clock::sleep of the
+// client that was due by then has fired. This is how long a check that
+// something does NOT happen lets the client try; it never stands before a
+// check that something does happen.
+void runClock(std::chrono::milliseconds stated);
+
+// Waits until the global thread pool has no work left, then delivers what the
+// finished work posted back, so code awaiting a worker's result (a picture
+// decoded off the main thread) has run.
+bool waitForWorkers(int timeoutMs = 30000);
+
+// From here on a QML warning (a binding loop, a TypeError or ReferenceError, a
+// value that cannot be assigned, anything reported at a .qml or .js place, and
+// Qt Quick's own warnings) fails the test function during which it is printed;
+// QTest::ignoreMessage still lets a test expect one. A warning printed outside
+// every test function (or off the main thread) is kept for
+// qmlWarningsOutsideTests(). Called by MAVELO_TEST_MAIN once Qt Test logs.
+void failOnQmlWarnings();
+
+// Whether a message is a QML warning in the sense above.
+bool isQmlWarning(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// QML warnings printed while no test function ran; MAVELO_TEST_MAIN fails the
+// run when there are any.
+QStringList qmlWarningsOutsideTests();
+
 }
 
-// QTEST_MAIN with a QApplication, offscreen platform and a fresh HOME.
+// QTEST_MAIN with a QApplication, offscreen platform and a fresh HOME; any QML
+// warning fails the test function that caused it (see failOnQmlWarnings).
 #define MAVELO_TEST_MAIN(TestObject)                                                  \
     int main(int argc, char **argv)                                                   \
     {                                                                                 \
@@ -42,7 +72,15 @@ QStringList logEvents();
         app.setAttribute(Qt::AA_Use96Dpi, true);                                      \
         TestObject tc;                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                    \
-        const int status = QTest::qExec(&tc, argc, argv);                             \
+        QTest::qInit(&tc, argc, argv);                                                \
+        TestSupport::failOnQmlWarnings();                                             \
+        int status = QTest::qRun();                                                   \
+        QTest::qCleanup();                                                            \
         TestSupport::finishNetwork();                                                 \
+        if (!TestSupport::qmlWarningsOutsideTests().isEmpty()) {                      \
+            fprintf(stderr, "QML warnings outside the test functions:\n  %s\n",        \
+                    qPrintable(TestSupport::qmlWarningsOutsideTests().join(QStringLiteral("\n  ")))); \
+            status = status ? status : 1;                                             \
+        }                                                                             \
         return status;                                                                \
     }

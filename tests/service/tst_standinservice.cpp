@@ -170,6 +170,33 @@ private slots:
         QVERIFY(sent.value);
     }
 
+    // A held reply is sent only on release, after any answered meanwhile.
+    void heldRepliesWaitForRelease()
+    {
+        StandInService::Reply held = StandInService::Reply::json(200, {{"held", true}});
+        held.held = true;
+        service.script("/held", held);
+        service.script("/plain", StandInService::Reply::json(200, {}));
+        const auto get = [&](const char *path) {
+            return std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater>(
+                BackendClient::networkManager()->get(QNetworkRequest(QUrl(service.url(path)))));
+        };
+        auto first = get("/held");
+        auto second = get("/held");
+        QTRY_COMPARE(service.requestsTo("/held").size(), 2);
+        auto plain = get("/plain");
+        QTRY_VERIFY(plain->isFinished());
+        QVERIFY(!first->isFinished() && !second->isFinished());
+
+        service.releaseHeld();
+        QTRY_VERIFY(first->isFinished() && second->isFinished());
+        for (QNetworkReply *reply : {first.get(), second.get()}) {
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object(), QJsonObject({{"held", true}}));
+        }
+        service.clearScripts();
+    }
+
     void executableServesAlone()
     {
         const QString curl = QStandardPaths::findExecutable("curl");

@@ -333,11 +333,24 @@ void StandInService::handle(QTcpSocket *socket, Request request)
         reply->keepAlive = false;
     if (reply->hang)
         return;
+    if (reply->held) {
+        m_held.append({socket, *reply});
+        return;
+    }
     if (reply->delayMs > 0) {
         QTimer::singleShot(reply->delayMs, socket, [this, socket, answer = *reply] { send(socket, answer); });
         return;
     }
     send(socket, *reply);
+}
+
+void StandInService::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[socket, reply] : held) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            send(socket, reply);
+    }
 }
 
 void StandInService::send(QTcpSocket *socket, const Reply &reply)

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QSslConfiguration>
 #include <QString>
@@ -50,6 +51,7 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers; // further headers
         int delayMs = 0;    // wait this long before answering
         bool hang = false;  // never answer; keep the connection open
+        bool held = false;  // answer only once releaseHeld() is called
         bool reset = false; // drop the connection with a TCP reset instead of answering
         bool close = false; // close the connection without answering
         // Answer and keep the connection open, unless the request asked to
@@ -104,6 +106,9 @@ public:
     void scriptApi(const QString &apiPath, const Reply &reply); // "/mavelo-api" + apiPath
     void scriptOnce(const QString &path, const Reply &reply);
     void clearScripts();
+    // Answers every request held back by a reply with `held` set, in the
+    // order they came (those whose connection is gone are skipped).
+    void releaseHeld();
     void setFakeServiceEnabled(bool enabled);
 
     // The largest request body read: a request announcing more is answered 413
@@ -134,6 +139,7 @@ private:
     QHash<QString, Reply> m_scripts;
     QHash<QString, QQueue<Reply>> m_onceScripts;
     QList<Request> m_requests;
+    QList<std::pair<QPointer<QTcpSocket>, Reply>> m_held;
     bool m_fakeEnabled = true;
     qint64 m_maxBodyBytes = defaultMaxBodyBytes;
     std::unique_ptr<FakeService> m_fake;
