@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "BillingFixture.h"
+#include "ClientTraffic.h"
 #include "StandInService.h"
 #include "core/Clock.h"
 #include "billing/BillingModel.h"
@@ -26,6 +27,7 @@ class TestBillingView : public QObject
 
 private:
     StandInService service;
+    ClientTraffic traffic;
     QString token;
     QQmlEngine engine;
     std::unique_ptr<QQuickWidget> view;
@@ -65,14 +67,15 @@ private:
     // Lets queued work run, then renders one frame (which settles every layout).
     void settle()
     {
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         (void)view->grabFramebuffer();
     }
     void click(QQuickItem *it)
     {
         settle();
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, sceneRect(it).center().toPoint());
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
     }
     QImage grab(const QString &state)
     {
@@ -137,12 +140,14 @@ private slots:
     {
         service.clearScripts();
         service.clearRequests();
+        traffic.clear();
         AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
     }
     void cleanup()
     {
         view.reset();
-        QTest::qWait(20);
+        // What the page asked for last comes back before the next test.
+        QVERIFY(traffic.waitQuiet());
     }
     void cleanupTestCase() { Clock::setSpeedUp(1); }
 
@@ -376,10 +381,33 @@ private slots:
         // The shell replaces the page as it does on "返回工作台" or sign-out.
         view.release()->deleteLater();
         QTRY_VERIFY(!watched);
-        QTest::qWait(10);
-        const qsizetype polls = service.requestsTo("/mavelo-api/orders/L1/status").size();
-        QTest::qWait(60); // twenty poll intervals
-        QCOMPARE(service.requestsTo("/mavelo-api/orders/L1/status").size(), polls);
+        // A poll already under way still comes back; none is made after,
+        // however long the client's clock runs.
+        const int polls = traffic.made("/mavelo-api/orders/L1/status");
+        QVERIFY(traffic.waitQuiet());
+        TestSupport::runClock(20 * BillingModel::pollInterval);
+        QCOMPARE(traffic.made("/mavelo-api/orders/L1/status"), polls);
+    }
+
+    // A long message wraps inside the toast at any page width, the label's
+    // width never feeding back into itself (a binding loop is a QML warning,
+    // which fails the test).
+    void longToastWrapsWhenThePageNarrows()
+    {
+        const QString message = QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）：网络请求失败：Connection "
+                                               "refused (127.0.0.1:8080)，已停止（未完成任务可能仍在云端生成，可稍后重"
+                                               "试）：网络请求失败：Host 127.0.0.1 not found");
+        service.scriptOnce(QStringLiteral("/mavelo-api/orders"), Reply::json(400, {{"error", message}}));
+        show();
+        click(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-100"))));
+        QTRY_COMPARE(text(QStringLiteral("toastText")), message);
+        settle();
+        const qreal oneLine = item(QStringLiteral("toast"))->height();
+        view->resize(1051, 860);
+        settle();
+        QVERIFY(item(QStringLiteral("toast"))->width() <= 1051 - 80 + 32);
+        QVERIFY(item(QStringLiteral("toast"))->height() > oneLine);
+        grab(QStringLiteral("toast-wrapped"));
     }
 
     void columnWidth_data()

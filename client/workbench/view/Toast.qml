@@ -12,16 +12,27 @@ Rectangle {
     readonly property string message: m ? m.toast : ""
 
     visible: message !== ""
-    width: Math.min(label.implicitWidth, maximumWidth - 32) + 32
+    width: label.width + 32
     height: label.height + 20
     radius: height / 2
     color: Theme.alpha(Theme.ink, 0.9)
+
+    // The message's width on one line. The label cannot measure itself: its
+    // implicit width follows the width it wraps to, so a width bound to it
+    // feeds back into itself.
+    PageText {
+        id: natural
+        visible: false
+        text: capsule.message
+        size: label.size
+        font.weight: label.font.weight
+    }
 
     PageText {
         id: label
         x: 16
         y: 10
-        width: Math.min(implicitWidth, capsule.maximumWidth - 32)
+        width: Math.min(natural.implicitWidth, capsule.maximumWidth - 32)
         text: capsule.message
         size: 12
         font.weight: Font.DemiBold

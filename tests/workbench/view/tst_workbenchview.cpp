@@ -79,19 +79,20 @@ private:
     }
     void settle()
     {
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         (void)view->grabFramebuffer();
     }
     void clickAt(QPointF point)
     {
         settle();
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, point.toPoint());
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
     }
     void click(const QString &name) { clickAt(sceneRect(name).center()); }
     void grab(const QString &state)
     {
-        QTest::qWait(150); // pictures decode on a worker thread
+        QVERIFY(TestSupport::waitForWorkers()); // pictures decode on a worker thread
         settle();
         const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
         if (!dir.isEmpty())
@@ -243,6 +244,34 @@ private slots:
         model->setToast(QString());
         settle();
         QVERIFY(!item(QStringLiteral("toast"))->isVisible());
+    }
+
+    // A message wider than the capsule may get wraps inside it, whatever
+    // width the page gives it, without the label's width feeding back into
+    // itself (a binding loop is a QML warning, which fails the test).
+    void toastWrapsAtAnyWidth_data()
+    {
+        QTest::addColumn<qreal>("maximumWidth");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("：网络请求失败：Connection refused (127.0.0.1:8080)");
+        QTest::newRow("200") << 200.0 << QStringLiteral("英文文案已生成，可复制到 TikTok Listing") + refused;
+        QTest::newRow("249") << 249.0 << QStringLiteral("网络持续异常，已停止等待") + refused;
+        QTest::newRow("416") << 416.0 << QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）") + refused;
+    }
+    void toastWrapsAtAnyWidth()
+    {
+        QFETCH(qreal, maximumWidth);
+        QFETCH(QString, message);
+        QQuickItem *toast = standalone("Toast { m: parent.m; maximumWidth: 2000 }");
+        QVERIFY(toast);
+        model->setToast(message);
+        settle();
+        const qreal oneLine = toast->height();
+        toast->setProperty("maximumWidth", maximumWidth);
+        settle();
+        QVERIFY(toast->isVisible());
+        QVERIFY2(toast->width() <= maximumWidth, qPrintable(QString::number(toast->width())));
+        QVERIFY(toast->height() > oneLine); // wrapped, not cut
     }
 
     void productSheetListsMarksAndLoads()
@@ -520,7 +549,7 @@ private slots:
             }
         }
         QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(100 + int(path.last()), y));
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
         QVERIFY(std::isfinite(model->sliderPct()));
         QCOMPARE(model->sliderPct(), pct);
 
