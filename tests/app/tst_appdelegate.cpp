@@ -140,10 +140,13 @@ private slots:
         QVERIFY2(std::is_sorted(order.begin(), order.end()), qPrintable(events.join(QLatin1Char('\n'))));
         QVERIFY(QSettings().value(QStringLiteral("mavelo.didShowFirstRunNotice.v1")).toBool());
 
-        // The second launch shows no notice.
+        // The second launch shows no notice: a timer started after it and due
+        // later than the notice's (0.8 s) has fired, so the notice's has too.
         ShellFixture second;
         second.delegate->applicationDidFinishLaunching();
-        QTest::qWait(1200);
+        bool pastTheNotice = false;
+        QTimer::singleShot(1000, Qt::PreciseTimer, second.delegate.get(), [&] { pastTheNotice = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(pastTheNotice, 30000);
         QVERIFY(second.alerts->shown.isEmpty());
         QCOMPARE(TestSupport::logEvents().count(QStringLiteral("first_run_notice_shown")), 1);
     }

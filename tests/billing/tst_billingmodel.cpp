@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
 #include "BillingFixture.h"
+#include "ClientTraffic.h"
 #include "StandInService.h"
 #include "core/Clock.h"
 #include "billing/BillingModel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -40,12 +43,15 @@ QJsonObject statusReply(const QString &status, const QString &tradeState)
 
 // The billing model against the stand-in service, with the clock sped up a
 // thousandfold: a 3 s poll interval takes 3 ms, the 300 s countdown 0.3 s.
+// What the model asks for is counted as it asks (ClientTraffic); a check that
+// it asks for nothing more first lets it finish and run its clock.
 class TestBillingModel : public QObject
 {
     Q_OBJECT
 
 private:
     StandInService service;
+    ClientTraffic traffic;
     QString token;
 
     std::unique_ptr<BillingModel> model = std::make_unique<BillingModel>();
@@ -67,6 +73,16 @@ private:
         QTRY_VERIFY(!opened.isEmpty()); // it may be paid and closed again by now
     }
     qsizetype requestCount(const QByteArray &path) const { return service.requestsTo(path).size(); }
+    // Lets the model finish what it is doing: every request made has come
+    // back and `intervals` poll intervals of its clock have passed, so a poll
+    // or reload still to come has been asked for.
+    bool settle(int intervals = 1)
+    {
+        if (!traffic.waitQuiet())
+            return false;
+        TestSupport::runClock(intervals * BillingModel::pollInterval);
+        return traffic.waitQuiet();
+    }
 
 private slots:
     void initTestCase()
@@ -81,6 +97,7 @@ private slots:
     {
         service.clearScripts();
         service.clearRequests();
+        traffic.clear();
         AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
         model = std::make_unique<BillingModel>();
     }
@@ -88,13 +105,8 @@ private slots:
     {
         model.reset();
         // Requests the test's model sent last (a reload after payment) may
-        // still be on their way: let the stand-in go quiet, so that they do
-        // not land in the next test's record.
-        qsizetype seen = -1;
-        for (int i = 0; i < 100 && service.requests().size() != seen; ++i) {
-            seen = service.requests().size();
-            QTest::qWait(60);
-        }
+        // still be on their way: they land in this test's record, not the next.
+        QVERIFY(traffic.waitQuiet());
     }
     void cleanupTestCase() { Clock::setSpeedUp(1); }
 
@@ -304,8 +316,7 @@ private slots:
         QTRY_COMPARE(model->userPoints(), qint64(7));
         service.scriptOnce(QStringLiteral("/mavelo-api/me"), Reply::json(200, reply));
         model->loadAccount();
-        QTRY_COMPARE(requestCount("/mavelo-api/me"), 2);
-        QTest::qWait(20);
+        QVERIFY(settle());
         QCOMPARE(QStringLiteral("%1|%2|%3|%4|%5")
                      .arg(model->userPoints())
                      .arg(model->usedThisMonth())
@@ -320,16 +331,16 @@ private slots:
     {
         service.scriptApi(QStringLiteral("/me"), Reply::json(500, {{"error", "坏了"}}));
         model->loadAccount();
-        QTRY_COMPARE(requestCount("/mavelo-api/me"), 1);
-        QTest::qWait(20);
+        QVERIFY(settle());
+        QCOMPARE(traffic.finished("/mavelo-api/me"), 1);
         QCOMPARE(model->tierName(), QStringLiteral("入门版"));
         QVERIFY(model->toast().isEmpty());
 
         AuthStore().clear();
         model->loadAccount();
         model->loadOrders();
-        QTest::qWait(20);
-        QCOMPARE(service.requests().size(), 1);
+        QVERIFY(settle());
+        QCOMPARE(traffic.made(), 1);
     }
 
     void loadOrdersKeepsTheLatest()
@@ -374,8 +385,8 @@ private slots:
         QTRY_COMPARE(model->orders().size(), 2);
         service.scriptOnce(QStringLiteral("/mavelo-api/billing/summary"), Reply::json(200, reply));
         model->loadOrders();
-        QTRY_COMPARE(requestCount("/mavelo-api/billing/summary"), 2);
-        QTest::qWait(20);
+        QVERIFY(settle());
+        QCOMPARE(traffic.finished("/mavelo-api/billing/summary"), 2);
         QCOMPARE(model->orders().size(), orders);
         QCOMPARE(model->ledger().size(), ledger);
     }
@@ -445,8 +456,8 @@ private slots:
         QCOMPARE(model->orders().first().statusText, QStringLiteral("已支付"));
         QVERIFY(model->qrImage().isNull() && model->pendingOrderId().isEmpty());
         // No polling after the sheet closed.
-        QTest::qWait(30);
-        QCOMPARE(requestCount(statusPath(orderId)), 3);
+        QVERIFY(settle(10));
+        QCOMPARE(traffic.made(statusPath(orderId)), 3);
     }
 
     void paymentLink_data()
@@ -491,10 +502,10 @@ private slots:
     {
         openSheet(QJsonValue());
         QVERIFY(model->pendingOrderId().isEmpty());
-        QTest::qWait(30); // ten poll intervals
+        QVERIFY(settle(10));
         model->cancelPay();
-        QTest::qWait(10);
-        QCOMPARE(service.requests().size(), 1); // the create request only
+        QVERIFY(settle());
+        QCOMPARE(traffic.made(), 1); // the create request only
         QVERIFY(model->toast().isEmpty());
         QVERIFY(!model->payOpen());
     }
@@ -519,15 +530,14 @@ private slots:
 
     void onePollAtATime()
     {
-        // A reply that takes 100 poll intervals: no second request meanwhile.
+        // Replies that take some 30 poll intervals: no request while one is
+        // under way, the next one as soon as it is back.
         Reply slow = Reply::json(200, statusReply("pending", "NOTPAY"));
-        slow.delayMs = 300;
+        slow.delayMs = 100;
         service.scriptApi(QStringLiteral("/orders/W1/status"), slow);
         openSheet("W1");
-        QTRY_COMPARE(requestCount(statusPath("W1")), 1);
-        QTest::qWait(200);
-        QCOMPARE(requestCount(statusPath("W1")), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(requestCount(statusPath("W1")), 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(traffic.made(statusPath("W1")) >= 3, 10000);
+        QCOMPARE(traffic.mostAtOnce(statusPath("W1")), 1);
     }
 
     void failedPollsAreRetried()
@@ -560,6 +570,7 @@ private slots:
         openSheet("C1");
         QTRY_VERIFY(requestCount(statusPath("C1")) >= 1);
         model->cancelPay();
+        const int polls = traffic.made(statusPath("C1"));
         QVERIFY(!model->payOpen());
         QVERIFY(model->qrImage().isNull());
         // Nothing is claimed before the service has answered.
@@ -570,9 +581,8 @@ private slots:
             QTRY_VERIFY(model->toast().startsWith(QStringLiteral("网络请求失败：")));
         else
             QTRY_COMPARE(model->toast(), toast);
-        const qsizetype polls = requestCount(statusPath("C1"));
-        QTest::qWait(30);
-        QCOMPARE(requestCount(statusPath("C1")), polls);
+        QVERIFY(settle(10));
+        QCOMPARE(traffic.made(statusPath("C1")), polls);
     }
 
     void cancelWithoutTokenSendsNothing()
@@ -580,9 +590,9 @@ private slots:
         openSheet("C2");
         AuthStore().clear();
         model->cancelPay();
-        QTest::qWait(10);
         QVERIFY(!model->payOpen());
-        QCOMPARE(requestCount(ordersPath + "/C2/cancel"), 0);
+        QVERIFY(settle());
+        QCOMPARE(traffic.made(ordersPath + "/C2/cancel"), 0);
         QVERIFY(model->toast().isEmpty());
     }
 
@@ -621,12 +631,19 @@ private slots:
         } else {
             model.reset();
         }
-        QTest::qWait(300); // the late reply has come and gone
-        if (!watched)
+        // The late reply has come back (and been dropped), and the client has
+        // had the time of ten polls to act on it.
+        QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(statusPath("A1"), 0), 10000);
+        QVERIFY(settle(10));
+        QCOMPARE(traffic.made("/mavelo-api/me"), 0);
+        QCOMPARE(traffic.made("/mavelo-api/billing/summary"), 0);
+        if (then == QLatin1String("gone")) {
+            QVERIFY(!watched);
+            QCOMPARE(traffic.made(statusPath("A1")), 1);
             return;
+        }
         QVERIFY(!model->paid());
         QVERIFY(!model->toast().startsWith(QStringLiteral("支付成功")));
-        QCOMPARE(requestCount("/mavelo-api/me"), 0);
         QCOMPARE(model->payOpen(), then != QLatin1String("cancel"));
     }
 
@@ -636,10 +653,10 @@ private slots:
         openSheet("G1");
         QTRY_VERIFY(requestCount(statusPath("G1")) >= 1);
         model.reset();
-        QTest::qWait(10);
-        const qsizetype polls = requestCount(statusPath("G1"));
-        QTest::qWait(60); // twenty poll intervals
-        QCOMPARE(requestCount(statusPath("G1")), polls);
+        // A poll already under way still comes back; none is made after.
+        const int polls = traffic.made(statusPath("G1"));
+        QVERIFY(settle(20));
+        QCOMPARE(traffic.made(statusPath("G1")), polls);
     }
 
     void secondOrderWhileBusyDoesNothing()
@@ -718,8 +735,8 @@ private slots:
         model->reopenOrder(order);
         QVERIFY(!model->busy());
         QVERIFY(model->toast().isEmpty());
-        QTest::qWait(10);
-        QVERIFY(service.requests().isEmpty());
+        QVERIFY(settle());
+        QCOMPARE(traffic.made(), 0);
     }
 
     void buyingWithoutToken()
@@ -728,8 +745,8 @@ private slots:
         model->buyTier(model->tiers().first());
         QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号后再购买"));
         QVERIFY(!model->busy());
-        QTest::qWait(10);
-        QVERIFY(service.requests().isEmpty());
+        QVERIFY(settle());
+        QCOMPARE(traffic.made(), 0);
     }
 
     void exportWritesTheHistory()
@@ -794,12 +811,27 @@ private slots:
         QVERIFY(bytes.contains("开通套餐"));
         QVERIFY(!bytes.contains("SO9") && !bytes.contains("\"id\""));
 
-        // A folder that is not there: the old file stays as it was.
+        // A write that fails leaves the file it was to replace as it was: a
+        // folder that is not there, and a name at the longest a folder takes,
+        // beside which no temporary file can be made.
         model->exportOrders(); // cancelled again
-        dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("missing/out.json")));
-        model->exportOrders();
-        QCOMPARE(model->toast(), QStringLiteral("导出失败"));
+        const QString longest = dir.filePath(QString(250, u'o') + QStringLiteral(".json"));
+        {
+            QFile old(longest);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(10000, 'x'));
+        }
+        for (const QString &target : {longest, dir.filePath(QStringLiteral("missing/out.json"))}) {
+            dialogs.saveAnswers.enqueue(target);
+            model->exportOrders();
+            QCOMPARE(model->toast(), QStringLiteral("导出失败"));
+        }
         QCOMPARE(desktop.revealed.size(), 1);
+        QFile kept(longest);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray(10000, 'x'));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary file left
     }
 
     void emptyExport()

@@ -46,7 +46,8 @@ private:
     // layout first, so sizes and positions are settled however loaded the machine is.
     void settle()
     {
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         (void)view->grabFramebuffer();
     }
     void click(const char *name)
@@ -54,7 +55,7 @@ private:
         settle();
         const QRectF r = sceneRect(name);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, r.center().toPoint());
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
     }
     QImage grab(const QString &state)
     {

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include "ClientTraffic.h"
 #include "ContentFixture.h"
 #include "StandInService.h"
 #include "core/Clock.h"
@@ -45,6 +46,7 @@ class TestVideoRuns : public QObject
     Q_OBJECT
 
     StandInService service;
+    ClientTraffic traffic;
 
     // Notes every text a property takes.
     static void record(WorkbenchModel &model, void (WorkbenchModel::*signal)(), const char *name, QStringList &seen)
@@ -67,6 +69,7 @@ private slots:
         AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
         service.clearScripts();
         service.clearRequests();
+        traffic.clear();
         service.setFakeServiceEnabled(false);
         service.script(QStringLiteral("/files/p.png"), StandInService::Reply::file(pngBytes(600, 800, Qt::darkCyan), "image/png"));
     }
@@ -207,13 +210,16 @@ private slots:
         QCOMPARE(model.toast(), stopped);
         QVERIFY(!model.videoGenBusy());
 
-        // A new run starts at once; the stopped run's late answer touches nothing of it.
+        // A new run starts at once; the stopped run's late answer touches
+        // nothing of it. The new run's own poll is answered only later.
         StandInService::Reply pending = status(QStringLiteral("running"));
-        pending.delayMs = 900;
+        pending.held = true;
         service.script(statusPath, pending);
         model.generateProductVideo();
         QVERIFY(model.videoGenBusy());
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(statusPath.toUtf8()).size() == 2, 10000); // the new run's, held
+        QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(statusPath.toUtf8(), 0), 10000);           // the stopped run's
+        TestSupport::runClock(std::chrono::seconds(10)); // two polls' time to act on it
         QCOMPARE(model.videoResultUrl(), QString());
         QVERIFY(model.videoHistory().isEmpty());
         QVERIFY(model.videoGenBusy());
@@ -221,8 +227,17 @@ private slots:
         // The first frame was downloaded and letterboxed: 600 × 800 to 9:16.
         QCOMPARE(WorkbenchModel::nsImage(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
                  QSize(600, 1067));
+        // Stopped too: the second run's own answer, when it comes, ends it
+        // quietly.
         model.cancelVideoGen();
-        QTest::qWait(700); // the second run's answer arrives and ends it
+        service.releaseHeld();
+        QVERIFY(traffic.waitQuiet());
+        TestSupport::runClock(std::chrono::seconds(10));
+        QVERIFY(!model.videoGenBusy());
+        QCOMPARE(model.toast(), stopped);
+        QCOMPARE(model.videoResultUrl(), QString());
+        QVERIFY(model.videoHistory().isEmpty());
+        QCOMPARE(traffic.made(statusPath.toUtf8()), 2);
     }
 
     void batch()
@@ -339,7 +354,12 @@ private slots:
         model.generateBatchVideos();
         QTRY_COMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
         model.cancelVideoGen();
-        QTest::qWait(400);
+        // The submission's answer (a failure) comes back after the stop and
+        // changes nothing.
+        QVERIFY(traffic.waitQuiet());
+        TestSupport::runClock(std::chrono::seconds(10));
+        QCOMPARE(traffic.finished(submitPath.toUtf8()), 1);
+        QCOMPARE(traffic.made(submitPath.toUtf8()), 1);
         QCOMPARE(model.toast(), QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
         QVERIFY(!model.batchBusy());
         QCOMPARE(model.batchStage(), QString());

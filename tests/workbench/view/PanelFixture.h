@@ -98,7 +98,8 @@ public:
     // Lets queued work run, then renders a frame, which polishes every layout.
     void settle() const
     {
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         (void)m_view->grabFramebuffer();
     }
     void click(const QString &name) const
@@ -107,7 +108,7 @@ public:
         QQuickItem *it = item(name);
         QVERIFY2(it && it->isVisible(), qPrintable(name));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneRect(name).center().toPoint());
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
     }
     // Clicks into a text input, puts the cursor at the end and types like a user.
     void type(QQuickItem *input, const QString &keys) const
@@ -119,7 +120,7 @@ public:
         QVERIFY(input->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(m_view.get(), keys);
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
     }
 
     // With MAVELO_GRAB_DIR set, saves the view as <dir>/panels-<state>.png.

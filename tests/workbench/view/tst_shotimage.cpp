@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "ClientTraffic.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
 #include "workbench/view/ShotPicture.h"
@@ -21,6 +22,8 @@ class TestShotImage : public QObject
 private:
     StandInService service;
     QQmlEngine engine;
+    // The pictures' own network manager.
+    ClientTraffic traffic{ShotPicture::network()};
 
     static QByteArray encoded(const QImage &image, const char *format)
     {
@@ -107,10 +110,9 @@ private slots:
         Shown shown = show(src, QSizeF(40, 40));
         QVERIFY(shown.item);
         QObject *picture = shown.picture();
-        // Data URLs decode on a worker thread.
-        if (painted.isEmpty())
-            QTest::qWait(100);
-        QTRY_COMPARE(picture->property("hasPicture").toBool(), !painted.isEmpty());
+        // Data URLs decode on a worker thread: what it made is shown by now.
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(picture->property("hasPicture").toBool(), !painted.isEmpty());
         QCOMPARE(picture->property("loading").toBool(), false);
         const QRectF actual = picture->property("paintedRect").toRectF();
         QVERIFY2(qAbs(actual.x() - painted.x()) < 0.5 && qAbs(actual.y() - painted.y()) < 0.5
@@ -150,6 +152,7 @@ private slots:
         AuthStore().write(QStringLiteral("SECRET-TOKEN"), QStringLiteral("2099-01-01T00:00:00Z"));
         service.script(path, reply);
         service.clearRequests();
+        traffic.clear();
 
         Shown shown = show(service.url(path), QSizeF(40, 40));
         QObject *picture = shown.picture();
@@ -160,7 +163,10 @@ private slots:
             QCOMPARE(picture->property("loading").toBool(), false);
             QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 10, 40, 20));
         } else {
-            QTest::qWait(100);
+            // The reply has come back and what it held was tried.
+            QVERIFY(traffic.waitQuiet());
+            QCOMPARE(traffic.finished(path.toUtf8()), 1);
+            QVERIFY(TestSupport::waitForWorkers());
             QCOMPARE(picture->property("loading").toBool(), true); // the spinner stays
             QCOMPARE(picture->property("hasPicture").toBool(), false);
         }
@@ -178,17 +184,24 @@ private slots:
                            r.delayMs = 300;
                            return r;
                        }());
+        traffic.clear();
         Shown shown = show(service.url(QStringLiteral("/pics/slow.png")), QSizeF(40, 40));
         QObject *picture = shown.picture();
         const QString local = dataUrl(encoded(filled(40, 10, Qt::blue), "PNG"));
         shown.item->setProperty("src", local);
         QTRY_COMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
-        QTest::qWait(500);
+        // The old load has ended (dropped or answered) and drew nothing.
+        QVERIFY(traffic.waitQuiet());
+        QVERIFY(TestSupport::waitForWorkers());
         QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
-        // Gone while loading: nothing is left to call back into.
+        // Gone while loading: its load is dropped at once, and ends without
+        // calling back into the item.
         shown.item->setProperty("src", service.url(QStringLiteral("/pics/slow.png")));
+        QCOMPARE(traffic.made("/pics/slow.png"), 2);
         shown.window.reset();
-        QTest::qWait(400);
+        QTRY_VERIFY(traffic.cameBack("/pics/slow.png", 1));
+        QCOMPARE(traffic.error("/pics/slow.png", 1), QNetworkReply::OperationCanceledError);
+        QVERIFY(traffic.waitQuiet());
     }
 };
 

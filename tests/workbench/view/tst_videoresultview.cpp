@@ -29,7 +29,8 @@ private:
     void show(const QString &link) { root()->setProperty("urlString", link); }
     void settle()
     {
-        QTest::qWait(5);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
         (void)view->grabFramebuffer();
     }
 
