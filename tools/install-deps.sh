@@ -15,7 +15,8 @@ packages=(
     fonts-noto-cjk
     dbus dbus-x11 gnome-keyring curl
     clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-apps x11-utils imagemagick zbar-tools libgl1-mesa-dri mesa-utils
+    xvfb xauth xdotool x11-apps x11-utils imagemagick zbar-tools tesseract-ocr tesseract-ocr-eng
+    libgl1-mesa-dri mesa-utils
     desktop-file-utils appstream
 )
 

@@ -4,10 +4,20 @@ A `Desktop` starts its own Xvfb (a free display number), the stand-in service
 (`stand-in-service --port 0 --record FILE`) and the client executable with the
 xcb platform and Qt Quick's default backend, in a private HOME and XDG
 folders. The client is then used only through its window: pointer clicks at
-positions of the page (xdotool), typing, key chords. Every step can wait for a
-line of the client log, look at the stand-in's record of requests and save a
-screenshot under a named PNG in the folder given by MAVELO_E2E_SHOTS (default:
-the `shots` argument of the test's CMake entry).
+positions of the page (xdotool), typing, key chords. Every step waits for what
+it needs to see, never a fixed time: a line of the client log (`wait_log`), a
+request in the stand-in's record (`wait_request`), a window (`wait_windows`,
+`wait_window_size`), a part of the screen that changed and came to rest
+(`grab` before acting, then `wait_changed`), a file (`wait_for` on any probe).
+Screenshots are saved as named PNGs in the folder given by MAVELO_E2E_SHOTS
+(default: the `shots` argument of the test's CMake entry).
+
+Input is sent as it comes: X delivers it to the client in order, so a click
+on a field and the text typed after it arrive in that order; a step then
+waits for the outcome it needs.
+
+After every step the runner checks the client's own output: a page that did
+not load or any QML warning (a binding loop, a TypeError...) fails the step.
 
 Page coordinates are measured from the top-left corner of the page area, the
 part of the window below the menu bar, so a step reads like the page's layout:
@@ -23,8 +33,10 @@ The runner script prints "N passed, N failed" and exits non-zero on failure.
 """
 
 import argparse
+import hashlib
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -41,6 +53,47 @@ class StepFailed(AssertionError):
 def check(condition, message):
     if not condition:
         raise StepFailed(message)
+
+
+# What the client prints for a QML fault: a place in a .qml or .js file, or
+# the engine's own words for a broken binding or script.
+QML_WARNING = re.compile(r"\.(qml|js):\d+|Binding loop detected|TypeError:|ReferenceError:|Unable to assign|"
+                         r"QQmlComponent:|QQmlExpression:")
+
+
+def qml_warnings(text):
+    """The lines of a program's output that are QML warnings."""
+    return [line for line in text.splitlines() if QML_WARNING.search(line)]
+
+
+class Picture:
+    """A screenshot as raw RGB pixels (from a PPM), for comparing parts of it."""
+
+    def __init__(self, ppm):
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
+        check(match and match.group(3) == b"255", "not an 8-bit PPM picture")
+        self.width, self.height = int(match.group(1)), int(match.group(2))
+        self.pixels = ppm[match.end():]
+        self.ppm = ppm
+
+    def region(self, box):
+        """The pixels of (x, y, w, h), clipped to the picture."""
+        x, y, w, h = box
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(self.width, x + w), min(self.height, y + h)
+        rows = [self.pixels[(row * self.width + x0) * 3:(row * self.width + x1) * 3] for row in range(y0, y1)]
+        return b"".join(rows)
+
+    def signature(self, box=None):
+        return hashlib.sha1(self.region(box) if box else self.pixels).hexdigest()
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at:at + 3])
+
+    def save(self, path):
+        subprocess.run(["convert", "ppm:-", path], input=self.ppm, check=True, capture_output=True)
+        return path
 
 
 class Desktop:
@@ -167,6 +220,12 @@ class Desktop:
         bad = [line for line in self.client_messages().splitlines() if "failed to load" in line]
         check(not bad, "a page did not load:\n  " + "\n  ".join(bad))
 
+    def check_qml_warnings(self, output=None):
+        """Fails when the client (or the given output of another run of it)
+        printed a QML warning."""
+        bad = qml_warnings(self.client_messages() if output is None else output)
+        check(not bad, "QML warnings:\n  " + "\n  ".join(bad))
+
     def quit_client(self, how="ctrl+q"):
         """Quits the client by a key chord (sent to its window), returns its exit status."""
         self.key(how)
@@ -263,8 +322,12 @@ class Desktop:
         ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid)).split()
         windows = []
         for window in ids:
-            shell = dict(line.split("=", 1) for line in
-                         self.xdotool("getwindowgeometry", "--shell", window).split() if "=" in line)
+            # A window that closed since the search is no longer one of them.
+            result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                    env=dict(os.environ, DISPLAY=self.display), capture_output=True, text=True)
+            if result.returncode != 0:
+                continue
+            shell = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
             windows.append((window, int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"])))
         windows.sort(key=lambda w: w[3] * w[4], reverse=True)
         return windows
@@ -273,6 +336,11 @@ class Desktop:
         windows = self.client_windows()
         check(windows, "the client shows no window")
         return windows[0]
+
+    def wait_windows(self, count, what, timeout=None):
+        """Waits until the client shows exactly `count` windows; returns them, largest first."""
+        return self.wait_for(lambda: (lambda w: w if len(w) == count else None)(self.client_windows()),
+                             "%s (%d window%s)" % (what, count, "" if count == 1 else "s"), timeout)
 
     def wait_window_size(self, page):
         """Waits until the main window has the size of `page` (page area plus
@@ -325,31 +393,84 @@ class Desktop:
         return x, y + self.menu_bar_height
 
     def click_page(self, x, y):
-        """Clicks at (x, y) of the page area."""
+        """Clicks at (x, y) of the page area (the pointer is there first)."""
         ox, oy = self.page_origin()
         self.xdotool("mousemove", "--sync", str(ox + x), str(oy + y))
-        time.sleep(0.1)
         self.xdotool("click", "1")
-        time.sleep(0.2)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "40", text)
-        time.sleep(0.2)
 
     def key(self, *chords):
         self.xdotool("key", "--delay", "60", *chords)
-        time.sleep(0.2)
 
     # -- screenshots -----------------------------------------------------
 
-    def shot(self, name, window=None):
-        """Saves the screen (or one window) as <shots>/<name>.png; returns the path."""
+    def grab(self):
+        """The whole screen now, as a Picture."""
+        ppm = subprocess.run(["import", "-display", self.display, "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                             check=True, capture_output=True).stdout
+        return Picture(ppm)
+
+    def page_box(self, box=None):
+        """A box of the page area (x, y, w, h) in screen coordinates; the
+        whole page area without one."""
+        ox, oy = self.page_origin()
+        if box is None:
+            _, _, _, w, h = self.main_window()
+            return (ox, oy, w, h - self.menu_bar_height)
+        x, y, w, h = box
+        return (ox + x, oy + y, w, h)
+
+    def settled(self, box=None, timeout=None, first=None):
+        """Grabs the screen until a box of the page (the whole page area
+        without one) is the same on two grabs in a row; returns the last
+        Picture. (A box with a focused text field may take a while: its
+        caret blinks.)"""
+        screen_box = self.page_box(box)
+        deadline = time.monotonic() + (timeout or self.timeout)
+        previous = first
+        while True:
+            picture = self.grab()
+            if previous is not None and previous.region(screen_box) == picture.region(screen_box):
+                return picture
+            check(time.monotonic() < deadline, "the page did not come to rest")
+            previous = picture
+
+    def wait_changed(self, before, box=None, what="the page to change", timeout=None):
+        """Waits until a box of the page (the whole page area without one)
+        differs from the Picture `before` (grabbed before acting) and has come
+        to rest; returns the settled Picture."""
+        screen_box = self.page_box(box)
+        old = before.region(screen_box)
+        changed = self.wait_for(lambda: (lambda p: p if p.region(screen_box) != old else None)(self.grab()),
+                                what, timeout)
+        return self.settled(box, first=changed)
+
+    def read_number(self, picture, box):
+        """The whole number shown in a box of the page, read off the Picture
+        with tesseract (digits only, from an enlarged grey copy); None when no
+        number is read. The box should hold the number alone."""
+        x, y, w, h = self.page_box(box)
+        crop = subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+                               "-colorspace", "Gray", "-resize", "400%", "-normalize", "png:-"],
+                              input=picture.ppm, check=True, capture_output=True).stdout
+        text = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7", "-c",
+                               "tessedit_char_whitelist=0123456789"],
+                              input=crop, check=True, capture_output=True).stdout.decode().strip()
+        return int(text) if text.isdigit() else None
+
+    def shot(self, name, picture=None):
+        """Saves a Picture (by default the screen once the page area has come
+        to rest, or as it is when it keeps moving) as <shots>/<name>.png;
+        returns the path. A record of the step, not a check."""
         os.makedirs(self.shots_dir, exist_ok=True)
-        time.sleep(0.8)  # the page's first frames
-        path = os.path.join(self.shots_dir, name + ".png")
-        command = ["import", "-display", self.display, "-window", window or "root", path]
-        subprocess.run(command, check=True, capture_output=True)
-        return path
+        if picture is None:
+            try:
+                picture = self.settled(timeout=10)
+            except StepFailed:  # a page that keeps moving (a spinner) is shown as it is
+                picture = self.grab()
+        return picture.save(os.path.join(self.shots_dir, name + ".png"))
 
 
 def run_steps(steps, desktop):
@@ -361,12 +482,13 @@ def run_steps(steps, desktop):
         try:
             step(desktop)
             desktop.check_pages_loaded()
+            desktop.check_qml_warnings()
         except Exception:
             failed += 1
             print("FAIL", name)
             traceback.print_exc()
             try:
-                print("screenshot:", desktop.shot("failed-" + name))
+                print("screenshot:", desktop.shot("failed-" + name, desktop.grab()))
             except Exception:
                 pass
             print("client log:\n  " + "\n  ".join(desktop.log_events()))

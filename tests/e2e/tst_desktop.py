@@ -62,7 +62,7 @@ def launch_shows_sign_in(d):
 def first_run_notice_has_focus(d):
     # The notice opens about 0.8 s after launch, above the main window, with
     # the focus: Return presses its one button.
-    notice = d.wait_for(lambda: len(d.client_windows()) >= 2 and d.client_windows()[1], "the first-run notice")
+    notice = d.wait_windows(2, "the first-run notice")[1]
     main = d.main_window()
     # The 0.3 s re-show of the main window has run by now; the notice is still on top.
     order = d.wait_for(lambda: d.stacking_order(), "the stacking order")
@@ -71,7 +71,7 @@ def first_run_notice_has_focus(d):
     d.shot("01-first-run-notice")
     d.key("Return")
     d.wait_log("first_run_notice_shown")
-    d.wait_for(lambda: len(d.client_windows()) == 1, "the notice to close")
+    d.wait_windows(1, "the notice to close")
 
 
 def sign_in_with_sms_code(d):
@@ -99,16 +99,26 @@ def workbench_is_shown(d):
     d.shot("03-workbench")
 
 
-def billing_and_back(d):
+def open_billing(d):
+    """Opens billing with the workbench's points button; waits until the
+    billing page is on the screen (the window keeps its size)."""
     _, _, _, width, _ = d.main_window()
+    workbench = d.settled()
     d.click_page(*workbench_positions(width)["pointsButton"])
     d.wait_log("native_billing_show")
     d.wait_window_size("billing")
-    d.shot("04-billing")
+    return d.wait_changed(workbench, what="the billing page on the screen")
+
+
+def billing_and_back(d):
+    _, _, _, width, _ = d.main_window()
+    billing = open_billing(d)
+    d.shot("04-billing", billing)
     d.click_page(*billing_positions(width)["backButton"])
     after = d.wait_log("native_billing_show")
     d.wait_log("native_workbench_show", after=after)
     d.wait_window_size("native-workbench")
+    d.wait_changed(billing, what="the workbench back on the screen")
 
 
 def sign_out_with_keys(d):
@@ -125,9 +135,10 @@ def second_launch_hands_over(d):
     second = subprocess.run([d.client_binary], env=d.client_environment(), capture_output=True, text=True,
                             timeout=60)
     check(second.returncode == 0, "the second launch ended with %s: %s" % (second.returncode, second.stderr))
+    d.check_qml_warnings(second.stdout + second.stderr)
     d.wait_log("app_reopen")
-    check(len(d.client_windows()) == 1, "more than one window after the second launch")
     d.wait_window_size("login")
+    check(len(d.client_windows()) == 1, "more than one window after the second launch")
 
 
 def log_order_and_quit(d):

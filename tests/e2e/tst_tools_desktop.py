@@ -11,9 +11,40 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_desktop import first_run_notice_has_focus, launch_shows_sign_in, sign_in_with_sms_code  # noqa: E402
 
-# Rows of the left rail, in page coordinates (the rail is anchored top left).
-RAIL_X = 60
-RAIL_ROWS = [("main", 206), ("sku", 254), ("detail", 302), ("video", 350), ("copy", 398), ("poster", 446)]
+# Rows of the left rail, in page coordinates (the rail is anchored top left):
+# a row is clicked in its middle and looked at in its left padding, which is
+# tinted while the row is picked. The main-image tool is open at first, so it
+# comes last here: every click changes the page.
+RAIL_X = 24
+RAIL_ROWS = [("sku", 254), ("detail", 302), ("video", 350), ("copy", 398), ("poster", 446), ("main", 206)]
+WHITE = (255, 255, 255)
+# The page right of the rail: the tool's centre and right columns.
+TOOL_AREA = (191, 53, 1169, 807)
+
+
+def rail_pixel(d, picture, y):
+    sx, sy, _, _ = d.page_box((RAIL_X, y, 1, 1))
+    return picture.pixel(sx, sy)
+
+
+def open_tool(d, key, before, rows=RAIL_ROWS):
+    """Clicks the rail row of a tool and waits until that row alone is picked
+    and the tool area differs from the Picture `before`; returns the Picture
+    once the tool area has come to rest. (The row and its panels change in
+    one frame: the panels load with the click.)"""
+    y = dict(rows)[key]
+    d.click_page(RAIL_X + 40, y)
+    d.xdotool("mousemove", "0", "0")  # no hover tint on the rail
+    tool_box = d.page_box(TOOL_AREA)
+
+    def opened():
+        picture = d.grab()
+        tinted = [k for k, row_y in rows if rail_pixel(d, picture, row_y) != WHITE]
+        if tinted == [key] and picture.region(tool_box) != before.region(tool_box):
+            return picture
+        return None
+    shown = d.wait_for(opened, "the %s tool opened" % key)
+    return d.settled(TOOL_AREA, first=shown)
 
 
 def workbench_is_up(d):
@@ -22,14 +53,17 @@ def workbench_is_up(d):
 
 
 def each_tool_opens(d):
-    shots = {}
-    for key, y in RAIL_ROWS:
-        d.click_page(RAIL_X, y)
-        path = d.shot("tool-" + key, window="root")
-        shots[key] = path
-    # Every tool draws its own columns: no two screenshots are the same.
-    sizes = {key: os.path.getsize(path) for key, path in shots.items()}
-    check(len(set(sizes.values())) == len(sizes), "two tools look the same: %r" % sizes)
+    signatures = {}
+    before = d.settled(TOOL_AREA)
+    for key, _ in RAIL_ROWS:
+        shown = open_tool(d, key, before)
+        d.shot("tool-" + key, shown)
+        r, g, b = rail_pixel(d, shown, dict(RAIL_ROWS)[key])
+        check(r > b, "the row of %s is not tinted with the brand colour: %r" % (key, (r, g, b)))
+        signatures[key] = shown.signature(d.page_box(TOOL_AREA))
+        before = shown
+    # Every tool draws its own columns: no two look the same.
+    check(len(set(signatures.values())) == len(signatures), "two tools look the same: %r" % signatures)
 
 
 def quit_client(d):

@@ -14,14 +14,13 @@ import base64
 import glob
 import json
 import os
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
                          sign_in_with_sms_code, workbench_is_shown)
+from tst_tools_desktop import TOOL_AREA, open_tool, rail_pixel  # noqa: E402
 
 # Page coordinates (1360 x 860 page area). The right column is 330 wide at
 # the right edge; the rail 190 wide at the left.
@@ -40,7 +39,7 @@ SHEET_ROW_STEP = 61
 CANVAS_MIDDLE = (420, 327, 380, 220)  # x, y, width, height
 # The left rail and the centre column, without the right column's fields.
 LEFT_AND_CENTRE = (0, 53, 1029, 807)
-RAIL_X = 24
+# The rail's rows of the other tools (the main-image tool is open).
 RAIL_ROWS = [("sku", 254), ("detail", 302), ("video", 349), ("copy", 397), ("poster", 445)]
 
 API = "/mavelo-api"
@@ -89,55 +88,24 @@ def session_token(d):
         return json.load(session)["token"]
 
 
-def window_shot(d, name):
-    return d.shot(name, d.main_window()[0])
-
-
-def settled_shot(d, name, box, timeout=20):
-    """A screenshot of the window once a box of the page is the same on two
-    grabs in a row (a box without a text field: a caret blinks)."""
-    deadline = time.monotonic() + timeout
-    previous = None
-    while True:
-        path = window_shot(d, name)
-        signature = magick(path, *page_crop_args(d, box), "-format", "%#", "info:")
-        if signature == previous:
-            return path
-        check(time.monotonic() < deadline, "the window did not settle for " + name)
-        previous = signature
-
-
-def magick(path, *args):
-    return subprocess.run(["convert", path, *args], check=True, capture_output=True, text=True).stdout.strip()
-
-
-def page_crop_args(d, box):
-    x, y, w, h = box
-    return ["-crop", "%dx%d+%d+%d" % (w, h, x, y + d.menu_bar_height), "+repage"]
-
-
-def dark_share(d, path, box):
-    """The share of dark pixels (ink) in a box of the page on a window shot."""
-    out = magick(path, *page_crop_args(d, box), "-colorspace", "Gray", "-threshold", "35%", "-negate",
-                 "-format", "%[fx:mean]", "info:")
-    return float(out)
-
-
-def pixel(d, path, x, y):
-    out = magick(path, "-format", "%%[fx:int(255*p{%d,%d}.r)],%%[fx:int(255*p{%d,%d}.g)],%%[fx:int(255*p{%d,%d}.b)]"
-                 % ((x, y + d.menu_bar_height) * 3), "info:")
-    return tuple(int(v) for v in out.split(","))
+def dark_share(d, picture, box):
+    """The share of dark pixels (ink) in a box of the page."""
+    region = picture.region(d.page_box(box))
+    pixels = len(region) // 3
+    dark = sum(1 for i in range(0, len(region), 3)
+               if 0.2126 * region[i] + 0.7152 * region[i + 1] + 0.0722 * region[i + 2] < 0.35 * 255)
+    return dark / pixels if pixels else 0.0
 
 
 def use_file_dialog(d, path):
     """Waits for the client's file dialog to stand with the focus, types the
     path into its name field and accepts it; waits for the dialog to close."""
-    dialog = d.wait_for(lambda: len(d.client_windows()) >= 2 and d.client_windows()[1], "the file dialog")
+    dialog = d.wait_windows(2, "the file dialog")[1]
     d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the file dialog")
     d.type_text(path)
     d.shot("dialog-" + os.path.basename(path))
     d.key("Return")
-    d.wait_for(lambda: len(d.client_windows()) == 1, "the file dialog to close on " + path)
+    d.wait_windows(1, "the file dialog to close on " + path)
 
 
 # -- steps -----------------------------------------------------------------
@@ -153,7 +121,7 @@ def import_sheet(d):
     check([(p["title"], p["offerId"], p["shop"]) for p in listed] == [(r[0], r[1], r[7]) for r in SHEET_ROWS],
           "imported rows: %r" % listed)
     check(not requests_to(d, "/collect/product-link"), "importing a sheet collected a product")
-    window_shot(d, "10-product-list")
+    d.shot("10-product-list")
 
 
 def open_product_from_list(d):
@@ -163,7 +131,7 @@ def open_product_from_list(d):
     check(json.loads(collected["body"]) == {"url": SHEET_ROWS[1][2]}, "collected " + collected["body"])
     d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SHEET_ROWS[1][1] and
                len(current_product(d).get("uploaded", [])) > 0, "the opened product's photos in the draft")
-    window_shot(d, "11-product-opened")
+    d.shot("11-product-opened")
 
 
 def collect_pasted_link(d):
@@ -176,12 +144,13 @@ def collect_pasted_link(d):
           "the link field sent another link")
     # The stand-in names the product after the digits of the link.
     d.wait_for(lambda: "8123" in current_product(d).get("productName", ""), "the collected product in the draft")
-    window_shot(d, "12-link-collected")
+    d.shot("12-link-collected")
 
 
 def generate_current_main_image(d):
-    path = window_shot(d, "13-before-generating")
-    check(dark_share(d, path, CANVAS_MIDDLE) < 0.02, "the canvas is dark before generating")
+    before = d.settled(CANVAS_MIDDLE)
+    d.shot("13-before-generating", before)
+    check(dark_share(d, before, CANVAS_MIDDLE) < 0.02, "the canvas is dark before generating")
     d.click_page(*GENERATE_ONE_BUTTON)
     request = d.wait_request("POST", API + "/ai/image")
     token = session_token(d)
@@ -189,8 +158,9 @@ def generate_current_main_image(d):
     check(len(requests_to(d, "/ai/image")) == 1, "one press made more than one image request")
     d.wait_for(lambda: 0 in generated_sources(d), "the first shot's result in the draft")
     # The stand-in's picture is lettered in dark ink; the photo and the empty card are not.
-    d.wait_for(lambda: dark_share(d, window_shot(d, "14-generated-one"), CANVAS_MIDDLE) > 0.02,
-               "the result on the canvas", timeout=20)
+    shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, CANVAS_MIDDLE) > 0.02 else None)(d.grab()),
+                       "the result on the canvas")
+    d.shot("14-generated-one", shown)
     log = "\n".join(d.log_events())
     check(token not in log, "the session token is in the client log")
     check(" fail" not in log, "the log reports a failure:\n" + log)
@@ -199,15 +169,15 @@ def generate_current_main_image(d):
 def generate_whole_set(d):
     before = len(requests_to(d, "/ai/image"))
     d.click_page(*GENERATE_ALL_BUTTON)
-    time.sleep(1)
-    window_shot(d, "15-generating-set")
+    d.wait_for(lambda: len(requests_to(d, "/ai/image")) > before, "the set's first image request")
+    d.shot("15-generating-set")
     # Taobao with the preset: five shots, each its own request with the token.
     d.wait_for(lambda: len(generated_sources(d)) == 5 and len(requests_to(d, "/ai/image")) >= before + 5,
                "five results in the draft", timeout=90)
     token = session_token(d)
     check(all(header(r, "Authorization") == "Bearer " + token for r in requests_to(d, "/ai/image")),
           "an image request without the token")
-    settled_shot(d, "16-set-generated", LEFT_AND_CENTRE)
+    d.shot("16-set-generated", d.settled(LEFT_AND_CENTRE))
 
 
 def export_set(d):
@@ -226,23 +196,22 @@ def export_set(d):
             written = file.read()
         expected = base64.b64decode(sources[index].split(",", 1)[1])
         check(written == expected, "%s differs from the generated image" % named[0])
-    window_shot(d, "17-exported")
+    d.shot("17-exported")
 
 
 def each_tool_panel(d):
     # The picked row is tinted with the brand colour, the others stay white.
     seen = set()
+    before = d.settled(TOOL_AREA)
     for key, y in RAIL_ROWS:
-        d.click_page(RAIL_X + 40, y)
-        d.xdotool("mousemove", "0", "0")  # no hover tint on the rail
-        path = settled_shot(d, "20-tool-" + key, LEFT_AND_CENTRE)
-        r, g, b = pixel(d, path, RAIL_X, y)
-        check((r, g, b) != (255, 255, 255) and r > b, "the row of %s is not picked: %r" % (key, (r, g, b)))
-        others = [pixel(d, path, RAIL_X, other_y) for other, other_y in RAIL_ROWS if other != key]
-        check(all(c == (255, 255, 255) for c in others), "another row stays picked beside %s: %r" % (key, others))
-        signature = magick(path, *page_crop_args(d, (191, 53, 1169, 807)), "-format", "%#", "info:")
+        shown = open_tool(d, key, before, RAIL_ROWS)
+        d.shot("20-tool-" + key, shown)
+        r, g, b = rail_pixel(d, shown, y)
+        check(r > b, "the row of %s is not tinted with the brand colour: %r" % (key, (r, g, b)))
+        signature = shown.signature(d.page_box(TOOL_AREA))
         check(signature not in seen, "the tool %s shows the same main area as another tool" % key)
         seen.add(signature)
+        before = shown
 
 
 def quit_saves_the_work(d):
