@@ -4,7 +4,6 @@
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "core/TextRules.h"
-#include "workbench/model/WorkbenchText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -245,7 +244,7 @@ QString BillingModel::fmtTime(const QString &text)
         return {};
     if (const auto moment = parseInternetDateTime(text))
         return moment->toLocalTime().toString(QStringLiteral("MM-dd HH:mm"));
-    return WorkbenchText::leftGraphemes(text, 16);
+    return TextRules::leftGraphemes(text, 16);
 }
 
 QString BillingModel::orderIdText(const QJsonValue &id)

@@ -1,6 +1,7 @@
 #include "core/TextRules.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -26,6 +27,28 @@ QString trimSpaces(const QString &text)
 {
     const QStringView trimmed = trimSpaces(QStringView(text));
     return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString leftGraphemes(const QString &text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype taken = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++taken == count)
+            return text.left(finder.position());
+    }
+    return text;
 }
 
 QString numberText(double value)

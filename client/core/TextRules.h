@@ -15,6 +15,12 @@ bool isSpaceOrTab(QChar c);
 QStringView trimSpaces(QStringView text);
 QString trimSpaces(const QString &text);
 
+// Lengths and cuts of text as the user sees it count grapheme clusters, so a
+// cut never splits a surrogate pair or a combining sequence.
+qsizetype graphemeCount(const QString &text);
+// The first `count` grapheme clusters of the text.
+QString leftGraphemes(const QString &text, qsizetype count);
+
 // The decimal text of a JSON number: an integral number as plain digits,
 // without fraction or exponent, however large (1e20 gives 21 digits; the
 // digits are the shortest that read back as the number); any other number in

@@ -7,22 +7,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 
 namespace {
 
 const QString invalidPhoneText = QStringLiteral("请输入正确的 11 位手机号");
-
-// Characters as the user sees them (grapheme clusters).
-qsizetype visibleLength(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 // The status line after a code was sent. The service's demonstration mode
 // returns the code itself ("devCode"), which is then shown so that it can be
@@ -243,11 +232,11 @@ void LoginModel::submit(std::function<void()> onSuccess)
         setToast(invalidPhoneText);
         return;
     }
-    if (needCode() && visibleLength(m_code) < 6) {
+    if (needCode() && TextRules::graphemeCount(m_code) < 6) {
         setToast(QStringLiteral("请输入 6 位短信验证码"));
         return;
     }
-    if (needPwd() && visibleLength(m_password) < 6) {
+    if (needPwd() && TextRules::graphemeCount(m_password) < 6) {
         setToast(QStringLiteral("请输入至少 6 位登录密码"));
         return;
     }

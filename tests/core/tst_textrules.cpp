@@ -27,6 +27,30 @@ private slots:
         QTEST(TextRules::trimSpaces(QStringView(text)).toString(), "trimmed");
     }
 
+    // Lengths and cuts count what the user sees as one character.
+    void graphemes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("graphemes");
+        QTest::newRow("shorter") << QStringLiteral("商品") << 12 << QStringLiteral("商品") << 2;
+        QTest::newRow("chinese") << QStringLiteral("宝宝游戏围栏") << 3 << QStringLiteral("宝宝游") << 6;
+        QTest::newRow("emoji pair") << QStringLiteral("a😀b") << 2 << QStringLiteral("a😀") << 3;
+        QTest::newRow("combining mark") << QStringLiteral("e\u0301x") << 1 << QStringLiteral("e\u0301") << 2;
+        QTest::newRow("flag") << QStringLiteral("🇨🇳中") << 1 << QStringLiteral("🇨🇳") << 2;
+        QTest::newRow("zero") << QStringLiteral("abc") << 0 << QString() << 3;
+        QTest::newRow("empty") << QString() << 4 << QString() << 0;
+    }
+
+    void graphemes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QTEST(TextRules::leftGraphemes(text, count), "left");
+        QTEST(int(TextRules::graphemeCount(text)), "graphemes");
+    }
+
     void numberText_data()
     {
         QTest::addColumn<double>("value");

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -33,15 +32,6 @@ QString priceText(const QJsonValue &value)
     return {};
 }
 
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 }
 
 bool WorkbenchModel::isSpec(const QString &point)
@@ -56,7 +46,7 @@ bool WorkbenchModel::isSpec(const QString &point)
     }
     if (colon <= 0)
         return false;
-    return graphemeCount(point.left(colon)) <= 10;
+    return TextRules::graphemeCount(point.left(colon)) <= 10;
 }
 
 QString WorkbenchModel::shortTitle(const QString &title)

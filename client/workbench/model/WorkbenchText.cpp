@@ -1,24 +1,9 @@
 #include "workbench/model/WorkbenchText.h"
 
-#include <QTextBoundaryFinder>
-
 #include <cmath>
 #include <limits>
 
 namespace WorkbenchText {
-
-QString leftGraphemes(const QString &text, qsizetype count)
-{
-    if (count <= 0)
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++taken == count)
-            return text.left(finder.position());
-    }
-    return text;
-}
 
 std::optional<int> intFromJson(const QJsonValue &value)
 {

@@ -23,9 +23,8 @@ template <typename Strip> QStringView trimmedBy(QStringView text, Strip strip)
 // line breaks stay.
 using TextRules::trimSpaces;
 
-// The first `count` characters as the user sees them (grapheme clusters), so a
-// cut never splits a surrogate pair or a combining sequence.
-QString leftGraphemes(const QString &text, qsizetype count);
+// The first `count` characters as the user sees them (grapheme clusters).
+using TextRules::leftGraphemes;
 
 // A whole number read from outside (the draft, a service reply): a finite JSON
 // number, cut toward zero, inside the range of int. Anything else is no number.

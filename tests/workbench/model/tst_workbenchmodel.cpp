@@ -628,27 +628,6 @@ private slots:
         QVERIFY(WorkbenchModel::nsImage(QStringLiteral("data:image/png;base64,aGk=")).isNull());
     }
 
-    void leftGraphemes_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("shorter") << QStringLiteral("商品") << 12 << QStringLiteral("商品");
-        QTest::newRow("chinese") << QStringLiteral("宝宝游戏围栏") << 3 << QStringLiteral("宝宝游");
-        QTest::newRow("emoji pair") << QStringLiteral("a😀b") << 2 << QStringLiteral("a😀");
-        QTest::newRow("combining mark") << QStringLiteral("e\u0301x") << 1 << QStringLiteral("e\u0301");
-        QTest::newRow("flag") << QStringLiteral("🇨🇳中") << 1 << QStringLiteral("🇨🇳");
-        QTest::newRow("zero") << QStringLiteral("abc") << 0 << QString();
-    }
-
-    void leftGraphemes()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, count);
-        QFETCH(QString, expected);
-        QCOMPARE(WorkbenchText::leftGraphemes(text, count), expected);
-    }
-
     void selectSku()
     {
         WorkbenchModel model;
