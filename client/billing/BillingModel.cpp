@@ -1,5 +1,6 @@
 #include "billing/BillingModel.h"
 
+#include "core/AtomicFile.h"
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QVariant>
 
 #include <cmath>
@@ -407,8 +407,7 @@ void BillingModel::exportOrders()
     if (!path || path->isEmpty())
         return;
     // One atomic write: the file is whole or, on failure, as it was.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (const std::optional<QString> failure = AtomicFile::write(*path, bytes)) {
         setToast(QStringLiteral("导出失败"));
         return;
     }

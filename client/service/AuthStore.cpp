@@ -1,12 +1,12 @@
 #include "service/AuthStore.h"
 
+#include "core/AtomicFile.h"
 #include "core/ClientLog.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <qt6keychain/keychain.h>
 
 #include <chrono>
@@ -76,16 +76,9 @@ void AuthStore::write(const QString &token, const QString &expiresAt, const QJso
         {QString::fromUtf8("expiresAt"), expiresAt},
         {QString::fromUtf8("user"), user.isUndefined() ? QJsonValue(QJsonValue::Null) : user},
     };
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
     // The token is a secret: owner only, before a byte is written.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return;
-    }
-    file.write(QJsonDocument(session).toJson(QJsonDocument::Indented));
-    file.commit();
+    AtomicFile::write(*path, QJsonDocument(session).toJson(QJsonDocument::Indented),
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void AuthStore::clear() const

@@ -3,6 +3,7 @@
 // fetched through the image fetch before they are written; every file is one
 // atomic write of its finished bytes.
 
+#include "core/AtomicFile.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QImage>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -28,13 +28,10 @@ struct FolderItem
 // Writes `bytes` as the whole new content of `path`, or leaves the old file as it was.
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (reason)
-        *reason = file.errorString();
-    file.cancelWriting();
-    return false;
+    const std::optional<QString> failure = AtomicFile::write(path, bytes);
+    if (failure && reason)
+        *reason = *failure;
+    return !failure;
 }
 
 // The bytes of a result: a data URL decoded, a link fetched first.

@@ -2,6 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "core/AtomicFile.h"
 #include "core/ClientLog.h"
 #include "workbench/model/DraftJsonReader.h"
 #include "workbench/model/DraftJsonWriter.h"
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -131,7 +131,7 @@ bool writeDraft(QIODevice &device, const QList<ProductRow> &productList, const Q
     return json.finish();
 }
 
-// Removes what saves killed midway left beside the draft: the save file's
+// Removes what saves killed midway left beside the draft: the atomic write's
 // temporary files ("workbench-draft.json." and six letters or digits). A save
 // another client makes at this very moment loses its file and is made whole
 // again by that client's next save.
@@ -231,14 +231,9 @@ void WorkbenchModel::saveDraftToDisk()
     QMap<QString, WorkbenchSnapshot> snapshots = m_snapshots;
     snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, captureSnapshot());
 
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (!writeDraft(file, m_productList, m_currentOfferId, snapshots)) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    AtomicFile::writeWith(*path, [&](QIODevice &file) {
+        return writeDraft(file, m_productList, m_currentOfferId, snapshots);
+    });
 }
 
 void WorkbenchModel::loadDraftFromDisk()
