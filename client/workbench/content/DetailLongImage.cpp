@@ -2,11 +2,11 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "core/AtomicFile.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "workbench/content/PngWriter.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -71,13 +71,10 @@ void WorkbenchModel::exportDetailLong()
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!path || path->isEmpty())
         return;
-    QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(raw->bytes) != raw->bytes.size()
-        || !file.flush()) {
+    if (AtomicFile::write(*path, raw->bytes)) {
         setToast(QStringLiteral("导出失败"));
         return;
     }
-    file.close();
     setToast(QStringLiteral("详情长图已导出"));
     DesktopServices::current().revealFile(*path);
 }

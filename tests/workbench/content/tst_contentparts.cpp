@@ -5,9 +5,11 @@
 #include "TestSupport.h"
 
 #include "ContentFixture.h"
+#include "FileSizeLimit.h"
 #include "workbench/content/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -309,6 +311,22 @@ private slots:
         model.exportDetailLong();
         QCOMPARE(model.toast(), QStringLiteral("导出失败"));
         QCOMPARE(desktop.revealed.size(), 1);
+
+        // A write that fails part way (the disk fills up) leaves the file it
+        // was to replace byte for byte.
+        const QByteArray larger = pngBytes(64, 64, Qt::red);
+        model.setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(larger.toBase64()));
+        dialogs.saveAnswers.enqueue(path);
+        {
+            FileSizeLimit limit(32);
+            QVERIFY(larger.size() > 32);
+            model.exportDetailLong();
+        }
+        QCOMPARE(model.toast(), QStringLiteral("导出失败"));
+        written.close();
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), png);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("long.png")});
     }
 
     void videoHistory()
