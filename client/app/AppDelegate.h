@@ -22,7 +22,6 @@
 
 class PromptEngine;
 class QAction;
-class QNetworkAccessManager;
 class QQmlEngine;
 class QQuickWidget;
 class WorkbenchModel;
@@ -148,7 +147,6 @@ private:
 
     std::unique_ptr<QQmlEngine> m_qmlEngine;
     QPointer<QMenuBar> m_menuBar;
-    QNetworkAccessManager *m_network = nullptr;
     bool m_terminated = false;
 
     std::unique_ptr<AlertPresenter> m_alerts;

@@ -125,9 +125,9 @@ public:
     // Largest image body fetchImageDataURL accepts.
     static constexpr qint64 maxImageBytes = 30 * 1024 * 1024;
 
-    // The application-wide network manager of image fetches and the update
-    // check (created on first use as a child of the application object, on its
-    // thread).
+    // The application-wide network manager of plain GETs without a token:
+    // image fetches, the pages' pictures (ShotPicture) and the update check
+    // (created on first use as a child of the application object, on its thread).
     static QNetworkAccessManager *networkManager();
     // The manager of the service requests (`request`), made the same way. Its
     // requests never share a connection: it holds no kept-alive connection

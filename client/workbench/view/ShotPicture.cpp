@@ -1,8 +1,9 @@
 #include "workbench/view/ShotPicture.h"
 
+#include "service/BackendClient.h"
+
 #include <QBuffer>
 #include <QCache>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -127,14 +128,6 @@ QUrl ShotPicture::linkOf(const QString &src)
     return url;
 }
 
-QNetworkAccessManager *ShotPicture::network()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
-}
-
 void ShotPicture::clearCache()
 {
     pictureCache().clear();
@@ -194,7 +187,7 @@ QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
     QPointer<ShotPicture> self(this);
     QNetworkRequest request(link);
     request.setTransferTimeout(30000);
-    ReplyPtr reply(network()->get(request));
+    ReplyPtr reply(BackendClient::networkManager()->get(request));
     m_reply = reply.get();
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
         if (received > kMaxDownloadBytes)

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QIODevice;
-class QNetworkAccessManager;
 
 // Draws one image source of the workbench, fitted inside the item with its
 // aspect kept and centred; the rest of the item stays clear.
@@ -21,7 +20,8 @@ class QNetworkAccessManager;
 //   multi-megabyte data URL neither holds up a frame nor is decoded again when
 //   another view shows it or the page is rebuilt.
 // - "http…" that is a whole http or https link: a plain GET without any token
-//   or extra header, through the pictures' own network manager; `loading`
+//   or extra header, through the client's one manager of plain GETs
+//   (BackendClient::networkManager()); `loading`
 //   stays true until the picture is shown (for good when the load fails).
 // - Anything else (the empty text included): nothing.
 //
@@ -71,8 +71,6 @@ public:
     static QImage decodeBytes(const QByteArray &bytes);
     // The link a source loads from, or an empty URL when it is not an http(s) link.
     static QUrl linkOf(const QString &src);
-    // The network manager of the pictures (one for the process, never carrying a token).
-    static QNetworkAccessManager *network();
     // Empties the decoded-picture cache (tests and benchmarks).
     static void clearCache();
 

@@ -3,6 +3,7 @@
 #include "ClientTraffic.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
+#include "service/BackendClient.h"
 #include "workbench/view/ShotPicture.h"
 
 #include <QBuffer>
@@ -22,8 +23,8 @@ class TestShotImage : public QObject
 private:
     StandInService service;
     QQmlEngine engine;
-    // The pictures' own network manager.
-    ClientTraffic traffic{ShotPicture::network()};
+    // The manager of plain GETs, which the pictures load through.
+    ClientTraffic traffic{BackendClient::networkManager()};
 
     static QByteArray encoded(const QImage &image, const char *format)
     {
