@@ -71,14 +71,6 @@ std::optional<QString> AppDelegate::appSupportFolder()
     return folder;
 }
 
-std::optional<QString> AppDelegate::backendSessionURL()
-{
-    const auto folder = appSupportFolder();
-    if (!folder)
-        return std::nullopt;
-    return *folder + QStringLiteral("/backend-session.json");
-}
-
 void AppDelegate::applicationDidFinishLaunching()
 {
     // An ordinary windowed application on Linux needs no activation policy.

@@ -56,8 +56,6 @@ public:
 
     // The client folder, created on demand; none when it cannot be formed or created.
     static std::optional<QString> appSupportFolder();
-    // The session file in the client folder; none when the folder is not there.
-    static std::optional<QString> backendSessionURL();
 
     // Fields.
     QMainWindow *window() const { return m_window; }
@@ -128,7 +126,6 @@ signals:
 private:
     void buildMenu();
     void buildWindow();
-    void clearBackendSessionFile();
     void applyWindowWork();
     std::optional<QRect> visibleFrame() const;
     void showPage(const QString &pageName, const QString &file, const QVariantMap &initialProperties,

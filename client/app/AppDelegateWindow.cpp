@@ -6,7 +6,6 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -208,7 +207,6 @@ void AppDelegate::showNativeBilling()
 void AppDelegate::logout()
 {
     m_authStore.clear();
-    clearBackendSessionFile();
     showLogin();
     maveloAppendLog(QStringLiteral("native_logout"));
 }
@@ -216,12 +214,6 @@ void AppDelegate::logout()
 void AppDelegate::logoutFromMenu()
 {
     logout();
-}
-
-void AppDelegate::clearBackendSessionFile()
-{
-    if (const auto path = backendSessionURL())
-        QFile::remove(*path);
 }
 
 void AppDelegate::performEditAction(const char *method)
