@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ViewTesting.h"
 
 #include "BillingFixture.h"
 #include "ClientTraffic.h"
@@ -65,33 +66,11 @@ private:
     QRectF sceneRect(QQuickItem *it) const { return it->mapRectToScene(QRectF(0, 0, it->width(), it->height())); }
 
     // Lets queued work run, then renders one frame (which settles every layout).
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        (void)view->grabFramebuffer();
-    }
-    void click(QQuickItem *it)
-    {
-        settle();
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, sceneRect(it).center().toPoint());
-        QCoreApplication::processEvents();
-    }
-    QImage grab(const QString &state)
-    {
-        settle();
-        return grabNow(state);
-    }
+    void settle() { ViewTesting::settle(*view); }
+    void click(QQuickItem *it) { ViewTesting::click(*view, sceneRect(it).center()); }
+    QImage grab(const QString &state) { return ViewTesting::grab(*view, QStringLiteral("billing-") + state); }
     // Without running the event loop: the state of this very moment.
-    QImage grabNow(const QString &state)
-    {
-        (void)view->grabFramebuffer(); // settles the layouts
-        const QImage picture = view->grabFramebuffer();
-        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
-        if (!dir.isEmpty())
-            picture.save(dir + QStringLiteral("/billing-") + state + QStringLiteral(".png"));
-        return picture;
-    }
+    QImage grabNow(const QString &state) { return ViewTesting::grabNow(*view, QStringLiteral("billing-") + state); }
     void show(QSize size = {1360, 860})
     {
         view = std::make_unique<QQuickWidget>(&engine, nullptr);

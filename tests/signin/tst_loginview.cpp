@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ViewTesting.h"
 
 #include "StandInService.h"
 #include "service/AuthStore.h"
@@ -44,28 +45,13 @@ private:
     QColor color(const char *name) const { return item(name)->property("color").value<QColor>(); }
     // Lets queued work run, then renders one frame: rendering polishes every
     // layout first, so sizes and positions are settled however loaded the machine is.
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        (void)view->grabFramebuffer();
-    }
+    void settle() { ViewTesting::settle(*view); }
     void click(const char *name)
     {
         settle();
-        const QRectF r = sceneRect(name);
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, r.center().toPoint());
-        QCoreApplication::processEvents();
+        ViewTesting::click(*view, sceneRect(name).center());
     }
-    QImage grab(const QString &state)
-    {
-        settle();
-        const QImage picture = view->grabFramebuffer();
-        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
-        if (!dir.isEmpty())
-            picture.save(dir + QStringLiteral("/login-") + state + QStringLiteral(".png"));
-        return picture;
-    }
+    QImage grab(const QString &state) { return ViewTesting::grab(*view, QStringLiteral("login-") + state); }
 
 private slots:
     void initTestCase();

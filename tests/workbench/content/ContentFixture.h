@@ -2,11 +2,10 @@
 // that records instead of opening, dialogs that answer without a window.
 #pragma once
 
+#include "TestPictures.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QQueue>
 #include <QStringList>
 #include <QUrl>
@@ -16,27 +15,12 @@ namespace ContentFixture {
 // A picture of one colour as a data URL of the given format.
 inline QString pictureUrl(int width, int height, QColor color, const char *format = "PNG")
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    const QString type = QString::fromLatin1(format).toLower() == QLatin1String("png") ? QStringLiteral("png")
-                                                                                       : QStringLiteral("jpeg");
-    return QStringLiteral("data:image/%1;base64,").arg(type) + QString::fromLatin1(bytes.toBase64());
+    const bool png = qstricmp(format, "PNG") == 0;
+    return TestPictures::dataUrl(TestPictures::encoded(TestPictures::filled(width, height, color), format),
+                                 png ? "image/png" : "image/jpeg");
 }
 
-inline QByteArray pngBytes(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using TestPictures::pngBytes;
 
 // Installs itself as the desktop while it lives and notes what reaches it.
 class RecordingDesktop final : public DesktopServices

@@ -2,12 +2,11 @@
 // small pictures in real image formats.
 #pragma once
 
+#include "TestPictures.h"
 #include "WorkbenchFixture.h"
 
 #include "core/DesktopServices.h"
 
-#include <QBuffer>
-#include <QImage>
 
 namespace Fixture {
 
@@ -32,19 +31,12 @@ protected:
 // A 4×3 picture encoded as `format` ("PNG", "JPEG").
 inline QByteArray pictureBytes(const char *format, QColor colour = Qt::red)
 {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return TestPictures::encoded(TestPictures::filled(4, 3, colour), format);
 }
 
 inline QString pictureDataUrl(const char *format, const char *type)
 {
-    return QStringLiteral("data:%1;base64,").arg(QLatin1String(type))
-           + QString::fromLatin1(pictureBytes(format).toBase64());
+    return TestPictures::dataUrl(pictureBytes(format), type);
 }
 
 inline QByteArray fileBytes(const QString &path)

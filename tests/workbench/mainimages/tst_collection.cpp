@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestPictures.h"
 #include "WorkbenchFixture.h"
 
 using namespace Fixture;
@@ -10,7 +11,7 @@ const QString mePath = QStringLiteral("/mavelo-api/me");
 
 QString dataOf(const QByteArray &bytes)
 {
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return TestPictures::dataUrl(bytes);
 }
 
 }

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
+#include "TestPictures.h"
 
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaProperty>
@@ -617,12 +617,7 @@ private slots:
 
     void nsImage()
     {
-        QImage picture(3, 2, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        QVERIFY(picture.save(&buffer, "PNG"));
-        const QString source = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        const QString source = TestPictures::dataUrl(TestPictures::pngBytes(3, 2));
         QCOMPARE(WorkbenchModel::nsImage(source).size(), QSize(3, 2));
         QVERIFY(WorkbenchModel::nsImage(QStringLiteral("https://x/y.png")).isNull());
         QVERIFY(WorkbenchModel::nsImage(QStringLiteral("data:image/png;base64,aGk=")).isNull());

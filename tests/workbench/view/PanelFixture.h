@@ -1,12 +1,13 @@
 #pragma once
 
+#include "TestPictures.h"
 #include "TestSupport.h"
+#include "ViewTesting.h"
 
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "workbench/model/WorkbenchModel.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -95,20 +96,13 @@ public:
         return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
     }
 
-    // Lets queued work run, then renders a frame, which polishes every layout.
-    void settle() const
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        (void)m_view->grabFramebuffer();
-    }
+    void settle() const { ViewTesting::settle(*m_view); }
     void click(const QString &name) const
     {
         settle();
         QQuickItem *it = item(name);
         QVERIFY2(it && it->isVisible(), qPrintable(name));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneRect(name).center().toPoint());
-        QCoreApplication::processEvents();
+        ViewTesting::click(*m_view, sceneRect(name).center());
     }
     // Clicks into a text input, puts the cursor at the end and types like a user.
     void type(QQuickItem *input, const QString &keys) const
@@ -127,10 +121,7 @@ public:
     void grab(const QString &state) const
     {
         settle();
-        settle();
-        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
-        if (!dir.isEmpty())
-            m_view->grabFramebuffer().save(dir + QStringLiteral("/panels-") + state + QStringLiteral(".png"));
+        ViewTesting::grab(*m_view, QStringLiteral("panels-") + state);
     }
 
 private:
@@ -147,11 +138,7 @@ inline QString pictureSource(const QColor &colour, QSize size = {240, 240})
     QPainter painter(&image);
     painter.fillRect(QRect(0, size.height() / 3, size.width(), size.height() / 3), colour.lighter(140));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return TestPictures::dataUrl(TestPictures::encoded(image));
 }
 
 // Records what the panels hand to the desktop instead of doing it.

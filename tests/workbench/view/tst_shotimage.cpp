@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestPictures.h"
 
 #include "ClientTraffic.h"
 #include "StandInService.h"
@@ -6,7 +7,6 @@
 #include "service/BackendClient.h"
 #include "workbench/view/ShotPicture.h"
 
-#include <QBuffer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,23 +26,11 @@ private:
     // The manager of plain GETs, which the pictures load through.
     ClientTraffic traffic{BackendClient::networkManager()};
 
-    static QByteArray encoded(const QImage &image, const char *format)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
-    }
-    static QImage filled(int w, int h, QColor color = Qt::red)
-    {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(color);
-        return image;
-    }
+    static QByteArray encoded(const QImage &image, const char *format) { return TestPictures::encoded(image, format); }
+    static QImage filled(int w, int h, QColor color = Qt::red) { return TestPictures::filled(w, h, color); }
     static QString dataUrl(const QByteArray &bytes, const char *type = "image/png")
     {
-        return QStringLiteral("data:%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
+        return TestPictures::dataUrl(bytes, type);
     }
 
     // A ShotImage of the given size in a window of its own.

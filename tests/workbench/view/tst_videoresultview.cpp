@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ViewTesting.h"
 
 #include "StandInService.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -27,12 +28,7 @@ private:
     VideoResultPlayer *player() const { return root()->findChild<VideoResultPlayer *>(QStringLiteral("videoPlayer")); }
     QQuickItem *item(const char *name) const { return root()->findChild<QQuickItem *>(QLatin1String(name)); }
     void show(const QString &link) { root()->setProperty("urlString", link); }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        (void)view->grabFramebuffer();
-    }
+    void settle() { ViewTesting::settle(*view); }
 
 private slots:
     void initTestCase() { QVERIFY(service.start()); }

@@ -1,10 +1,11 @@
 #include "TestSupport.h"
+#include "TestPictures.h"
+#include "ViewTesting.h"
 
 #include "StandInService.h"
 #include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,26 +78,13 @@ private:
         QQuickItem *it = item(name);
         return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
     }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-        (void)view->grabFramebuffer();
-    }
-    void clickAt(QPointF point)
-    {
-        settle();
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, point.toPoint());
-        QCoreApplication::processEvents();
-    }
+    void settle() { ViewTesting::settle(*view); }
+    void clickAt(QPointF point) { ViewTesting::click(*view, point); }
     void click(const QString &name) { clickAt(sceneRect(name).center()); }
     void grab(const QString &state)
     {
         QVERIFY(TestSupport::waitForWorkers()); // pictures decode on a worker thread
-        settle();
-        const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
-        if (!dir.isEmpty())
-            view->grabFramebuffer().save(dir + QStringLiteral("/workbench-") + state + QStringLiteral(".png"));
+        ViewTesting::grab(*view, QStringLiteral("workbench-") + state);
     }
 
     void showPage(QSize size = QSize(1400, 900))
@@ -115,16 +103,7 @@ private:
         settle();
     }
 
-    static QString picture(int w, int h, QColor color)
-    {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
-    }
+    static QString picture(int w, int h, QColor color) { return TestPictures::dataUrl(TestPictures::pngBytes(w, h, color)); }
 
     // An item made from a QML snippet over the test's model (as `m`), in a page of its own.
     QQuickItem *standalone(const QByteArray &qml)

@@ -1,0 +1,55 @@
+// What every view test does with a page in a QQuickWidget: let it settle,
+// grab it (saved as <MAVELO_GRAB_DIR>/<name>.png when that is set, to look
+// at), and click its items.
+#pragma once
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QTest>
+
+namespace ViewTesting {
+
+// Lets queued work run, then renders one frame: rendering polishes every
+// layout first, so sizes and positions are settled however loaded the machine is.
+inline void settle(QQuickWidget &view)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    (void)view.grabFramebuffer();
+}
+
+// The view as drawn at this very moment, without running the event loop (a
+// first frame settles the layouts).
+inline QImage grabNow(QQuickWidget &view, const QString &name)
+{
+    (void)view.grabFramebuffer();
+    const QImage picture = view.grabFramebuffer();
+    const QString dir = qEnvironmentVariable("MAVELO_GRAB_DIR");
+    if (!dir.isEmpty())
+        picture.save(dir + u'/' + name + QStringLiteral(".png"));
+    return picture;
+}
+
+// The view once queued work has run.
+inline QImage grab(QQuickWidget &view, const QString &name)
+{
+    settle(view);
+    return grabNow(view, name);
+}
+
+inline QRectF sceneRect(const QQuickItem &item)
+{
+    return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+}
+
+// A left click at `point` of the settled view.
+inline void click(QQuickWidget &view, QPointF point)
+{
+    settle(view);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, point.toPoint());
+    QCoreApplication::processEvents();
+}
+
+}
