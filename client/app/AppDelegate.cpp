@@ -80,7 +80,9 @@ void AppDelegate::applicationDidFinishLaunching()
     m_promptEngine = &PromptEngine::shared();
     m_promptEngine->smokeCheck();
     m_workbenchModel = new WorkbenchModel(this);
-    m_workbenchModel->loadDraftFromDisk();
+    // Read on the draft store's thread: the sign-in page's first frame does
+    // not wait for it, and the workbench shows that it is loading until it is in.
+    m_workbenchModel->beginDraftLoad();
     configureUpdater();
     buildMenu();
     buildWindow();
@@ -96,8 +98,14 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
-    if (m_workbenchModel)
+    if (m_workbenchModel) {
+        // The draft still being read is restored first, so the last save
+        // writes it back with the rest instead of replacing it; then every
+        // save is waited for.
+        m_workbenchModel->finishDraftLoad();
         m_workbenchModel->saveDraftToDisk();
+        m_workbenchModel->waitForDraftSaves();
+    }
     maveloAppendLog(QStringLiteral("app_terminate"));
 }
 

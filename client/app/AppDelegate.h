@@ -44,7 +44,8 @@ public:
 
     // The launch steps, in their fixed order, and the three delayed steps.
     void applicationDidFinishLaunching();
-    // Saves the draft, then logs "app_terminate". Runs once.
+    // Saves the draft and waits until it is on disk, then logs
+    // "app_terminate". Runs once.
     void applicationWillTerminate();
     // The user launched the client again while it runs: logs "app_reopen" and
     // shows the window (de-minimised, in front) on whatever page it is.

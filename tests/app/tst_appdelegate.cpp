@@ -9,7 +9,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,8 +21,15 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 using OptionalRect = std::optional<QRect>;
 Q_DECLARE_METATYPE(OptionalRect)
@@ -37,6 +47,20 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+QString draftFile()
+{
+    return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
+}
+
+// The state of the open product in the draft file.
+QJsonObject savedProduct(const QString &offerId)
+{
+    QFile file(draftFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("snapshots").toObject().value(offerId).toObject();
 }
 
 // Emits a signal declared in QML on the page's root object.
@@ -311,6 +335,83 @@ private slots:
         QCOMPARE(events.count(QStringLiteral("native_workbench_show")), 3);
     }
 
+    // The draft is read on a thread of its own: the sign-in page is drawn
+    // while it is still being read, and a workbench shown before it is in
+    // says so, takes no input, and shows the draft's state once it is.
+    void workbenchWaitsForTheDraftRead()
+    {
+        writeFile(draftFile(),
+                  R"({"productList":[{"offerId":"A","title":"甲","link":"","image":"","price":"","sales":"",)"
+                  R"("repurchaseRate":"","shop":"","region":""}],"currentOfferId":"A","snapshots":{"A":{)"
+                  R"("productName":"草稿里的商品","title":"t","subtitle":"s","pointsText":"p","proof":"",)"
+                  R"("category":"toys","linkGroup":"","uploaded":[],"refIndex":0,"generated":{},"newShots":[],)"
+                  R"("activeShot":0,"compareMode":"before","canvasMode":"material","sliderPct":50,"productVideoUrl":""}}})");
+        QSemaphore entered;
+        QSemaphore proceed;
+        DraftStore::setBeforeWorkForTests([&](bool writing) {
+            if (writing)
+                return;
+            entered.release();
+            (void)proceed.tryAcquire(1, 60000);
+        });
+        const auto restore = qScopeGuard([] { DraftStore::setBeforeWorkForTests({}); });
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        QSignalSpy signInFrames(app.currentPage()->quickWindow(), &QQuickWindow::afterRendering);
+        QVERIFY(entered.tryAcquire(1, 30000));
+
+        QTRY_VERIFY_WITH_TIMEOUT(signInFrames.count() > 0, 30000);
+        WorkbenchModel *model = app.workbenchModel();
+        QVERIFY(model->draftLoading());
+        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        QQuickItem *root = app.currentPage()->rootObject();
+        QQuickItem *cover = root->findChild<QQuickItem *>(QStringLiteral("draftLoadingCover"));
+        QVERIFY(cover && cover->isVisible());
+        QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("topBar"))->isEnabled());
+        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("draftLoadingText"))->isVisible());
+
+        proceed.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!cover->isVisible(), 30000);
+        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("topBar"))->isEnabled());
+        QCOMPARE(model->currentOfferId(), QStringLiteral("A"));
+        QCOMPARE(model->productName(), QStringLiteral("草稿里的商品"));
+    }
+
+    // Quitting while a save is being written waits for it and for the save of
+    // quitting itself, then logs "app_terminate".
+    void quitWaitsForTheDraftWrites()
+    {
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        WorkbenchModel *model = app.workbenchModel();
+        model->finishDraftLoad();
+        DraftStore &store = model->draftStore();
+        QSemaphore entered;
+        std::atomic<bool> first = true;
+        DraftStore::setBeforeWorkForTests([&](bool writing) {
+            if (!writing || !first.exchange(false))
+                return;
+            entered.release();
+            // The first write goes on only once the save of quitting waits behind it.
+            const QDeadlineTimer deadline(30000);
+            while (!store.hasWaitingDraft() && !deadline.hasExpired())
+                QThread::msleep(1);
+        });
+        const auto restore = qScopeGuard([] { DraftStore::setBeforeWorkForTests({}); });
+        model->setProductName(QStringLiteral("保存中"));
+        model->saveDraftToDisk();
+        QVERIFY(entered.tryAcquire(1, 30000));
+        model->setProductName(QStringLiteral("退出时"));
+
+        app.applicationWillTerminate();
+        QVERIFY(!store.writing());
+        QCOMPARE(store.writesMade(), quint64(2));
+        QCOMPARE(savedProduct(QStringLiteral("__current__")).value("productName").toString(), QStringLiteral("退出时"));
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
+    }
+
     void logoutFromAnyPageKeepsDraft_data()
     {
         QTest::addColumn<bool>("fromBilling");
@@ -334,6 +435,7 @@ private slots:
             writeFile(sessionFile(), R"({"token":"t","expiresAt":"","user":null})");
         const QString draft = TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
         app.workbenchModel()->saveDraftToDisk();
+        app.workbenchModel()->waitForDraftSaves();
         QVERIFY(QFile::exists(draft));
         QObject *model = app.workbenchModel();
 

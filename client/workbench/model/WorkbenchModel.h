@@ -4,6 +4,7 @@
 #include "prompt/PromptEngine.h"
 #include "service/AuthStore.h"
 #include "service/BackendClient.h"
+#include "workbench/model/DraftStore.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
 
@@ -25,6 +26,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 #include <exception>
+#include <memory>
 #include <optional>
 
 struct ImageRequest;
@@ -92,6 +94,8 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QList<ProductRow> productList READ productList WRITE setProductList NOTIFY productListChanged)
     Q_PROPERTY(bool productListOpen READ productListOpen WRITE setProductListOpen NOTIFY productListOpenChanged)
     Q_PROPERTY(QString currentOfferId READ currentOfferId WRITE setCurrentOfferId NOTIFY currentOfferIdChanged)
+    // True while the draft read at launch is not in yet.
+    Q_PROPERTY(bool draftLoading READ draftLoading NOTIFY draftLoadingChanged)
     Q_PROPERTY(QString activeType READ activeType WRITE setActiveType NOTIFY activeTypeChanged)
     // SKU
     Q_PROPERTY(QStringList skuList READ skuList WRITE setSkuList NOTIFY skuListChanged)
@@ -206,6 +210,7 @@ public:
     const QList<ProductRow> &productList() const { return m_productList; }
     bool productListOpen() const { return m_productListOpen; }
     const QString &currentOfferId() const { return m_currentOfferId; }
+    bool draftLoading() const { return m_draftLoading; }
     const QString &activeType() const { return m_activeType; }
     // SKU
     const QStringList &skuList() const { return m_skuList; }
@@ -387,8 +392,21 @@ public:
 
     // The draft file "workbench-draft.json" in the client's folder.
     static std::optional<QString> draftFilePath();
+    // Starts reading the draft on the draft store's thread: `draftLoading`
+    // until it is read and restored (when the event loop next runs, or at
+    // finishDraftLoad). Saves asked for meanwhile follow the restore.
+    void beginDraftLoad();
+    // Waits for a read begun to end and restores it now.
+    void finishDraftLoad();
+    // Reads and restores the draft now.
     Q_INVOKABLE void loadDraftFromDisk();
+    // Hands the whole draft to the draft store, which writes it on its own
+    // thread; the main thread only takes a snapshot of the values.
     Q_INVOKABLE void saveDraftToDisk();
+    // Blocks until every save asked for is on disk (or has failed), a save
+    // that waits for the draft read included.
+    void waitForDraftSaves();
+    DraftStore &draftStore() { return *m_draftStore; }
 
     // The bytes and file extension ("png", "webp" or "jpg") of a data-URL image
     // source whose body is strict Base64; nothing for any other source.
@@ -638,6 +656,7 @@ signals:
     void productListChanged();
     void productListOpenChanged();
     void currentOfferIdChanged();
+    void draftLoadingChanged();
     void activeTypeChanged();
     void skuListChanged();
     void skuSelectedChanged();
@@ -684,6 +703,8 @@ signals:
 
 private:
     WorkbenchSnapshot captureSnapshot() const;
+    void applyDraftLoad();
+    void setDraftLoading(bool value);
     void restoreSnapshot(const WorkbenchSnapshot &snapshot);
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
@@ -805,5 +826,10 @@ private:
     // Set when the draft at launch existed but could not be read: it is moved
     // aside before the first save so the save does not overwrite it.
     bool m_setAsideUnreadableDraft = false;
+    bool m_draftLoading = false;
+    bool m_saveAfterDraftLoad = false;
+    std::optional<QFuture<DraftStore::ReadResult>> m_draftLoad;
     std::optional<qint64> m_importByteLimit; // none: ImportParser::maxImportBytes
+    // Last member: destroyed first, it waits for the writes still going on.
+    std::unique_ptr<DraftStore> m_draftStore = std::make_unique<DraftStore>();
 };

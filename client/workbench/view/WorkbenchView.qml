@@ -7,7 +7,9 @@ import Mavelo
 // current tool on white, the toast at the bottom and the product list sheet
 // on demand. It observes the application's one workbench model (it keeps no
 // state of its own) and reports the user's wish to open billing or to check
-// for updates. The account is reloaded each time the page is built.
+// for updates. The account is reloaded each time the page is built. While
+// the draft read at launch is not in yet, a cover says so and the page takes
+// no input.
 //
 // The main area shows the centre and right panels of the tool that
 // m.activeType names, each a file of its own: "<Tool>Center.qml" and
@@ -59,6 +61,8 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Nothing takes input or focus before the draft's own state is in.
+        enabled: !root.m.draftLoading
 
         TopBar {
             objectName: "topBar"
@@ -141,6 +145,12 @@ Item {
 
     ProductListSheet {
         id: sheet
+        m: root.m
+    }
+
+    DraftLoadingCover {
+        objectName: "draftLoadingCover"
+        anchors.fill: parent
         m: root.m
     }
 

@@ -295,6 +295,7 @@ private slots:
         QCOMPARE(model->title(), QStringLiteral("主标题\n"));
         QCOMPARE(model->subtitle(), QStringLiteral("宽敞空间 安心陪伴"));
         QCOMPARE(model->pointsText(), QStringLiteral("一\n二\n三\n四\n五"));
+        model->waitForDraftSaves();
         const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
         QCOMPARE(saved.value("pointsText").toString(), QStringLiteral("一\n二\n三\n四\n五"));
     }
@@ -322,6 +323,7 @@ private slots:
         QCOMPARE(model->toast(), toast);
         QCOMPARE(model->copyEnText(), QStringLiteral("old"));
         QCOMPARE(model->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
+        model->waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
     }
 
@@ -347,6 +349,7 @@ private slots:
         QCOMPARE(sent(textPath).first().json().value("prompt").toString(), model->copyEnPrompt());
         QCOMPARE(model->copyEnText(), expected);
         QCOMPARE(model->toast(), QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
+        model->waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
 
         model->setToast(QStringLiteral("before"));

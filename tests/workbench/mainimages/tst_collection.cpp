@@ -136,6 +136,7 @@ private slots:
         QCOMPARE(model.detailViewMode(), QStringLiteral("material"));
         QCOMPARE(model.detailLongImage(), QString());
         QVERIFY(model.generated().isEmpty());
+        model.waitForDraftSaves();
         const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
         QCOMPARE(saved.value("productName").toString(), QStringLiteral("【新品】宝宝围栏，加厚款"));
         QCOMPARE(saved.value("uploaded").toArray().size(), 3);
@@ -195,6 +196,7 @@ private slots:
         QTRY_COMPARE(model.toast(), toast);
         QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), requests);
         QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
     }
 

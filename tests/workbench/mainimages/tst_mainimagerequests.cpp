@@ -180,6 +180,7 @@ private slots:
         QCOMPARE(model.uploaded(), expected);
         QCOMPARE(model.refIndex(), 0);
         QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        model.waitForDraftSaves();
         const QJsonArray saved = savedDraft().value("snapshots").toObject().value("__current__").toObject().value("uploaded").toArray();
         QCOMPARE(saved.size(), 4);
         QCOMPARE(saved.at(1).toString(), expected.at(1));
@@ -222,6 +223,7 @@ private slots:
         model.uploadImages(); // cancelled
         QCOMPARE(model.refIndex(), 4);
         QCOMPARE(model.canvasMode(), QStringLiteral("result"));
+        model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
 
         dialogs.openAnswers.enqueue(QStringList{QDir::temp().filePath("no-such-photo.png")});
@@ -229,6 +231,7 @@ private slots:
         QCOMPARE(model.uploaded(), QStringList{"data:old"});
         QCOMPARE(model.refIndex(), 0);
         QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        model.waitForDraftSaves();
         QVERIFY(QFile::exists(draftPath()));
     }
 };

@@ -91,6 +91,7 @@ private slots:
         QCOMPARE(context.value("refName").toString(), QStringLiteral("参考图1"));
         QCOMPARE(context.value("hasStyleAnchor").toBool(), false);
 
+        model->waitForDraftSaves();
         const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
         QCOMPARE(saved.value("generated").toObject().value("0").toObject().value("src").toString(), dataUrl("shot"));
     }

@@ -1,5 +1,7 @@
-// Saves a heavy workbench draft again and again until it is killed. Prints
-// "ready" once the first save is on disk. Used by the draft tests.
+// Asks for saves of a heavy workbench draft again and again until it is
+// killed; the model writes them in the background, the newest state each
+// time, while this loop goes on changing it. Prints "ready" once the first
+// save is on disk. Used by the draft tests.
 
 #include "workbench/model/WorkbenchModel.h"
 
@@ -27,6 +29,7 @@ int main(int argc, char **argv)
         model.setGenerated({{int(round % 5), GenImage(photos.at(round % 8))}});
         model.saveDraftToDisk();
         if (round == 0) {
+            model.waitForDraftSaves();
             std::puts("ready");
             std::fflush(stdout);
         }

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 
 #include <csignal>
 
@@ -80,6 +81,25 @@ QJsonObject snapshotJson(const QString &name, const QJsonObject &changes = {})
     return snapshot;
 }
 
+// Holds the draft store's reads or writes until the test lets each go on:
+// `entered` counts the ones that reached the store's thread.
+struct HeldDraftWork
+{
+    explicit HeldDraftWork(bool writes)
+    {
+        DraftStore::setBeforeWorkForTests([this, writes](bool writing) {
+            if (writing != writes)
+                return;
+            entered.release();
+            (void)proceed.tryAcquire(1, 60000);
+        });
+    }
+    ~HeldDraftWork() { DraftStore::setBeforeWorkForTests({}); }
+
+    QSemaphore entered;
+    QSemaphore proceed;
+};
+
 QJsonObject draftJson(const QJsonArray &products, const QString &current, const QJsonObject &snapshots)
 {
     return QJsonObject{{"productList", products}, {"currentOfferId", current}, {"snapshots", snapshots}};
@@ -110,6 +130,7 @@ private slots:
         model.loadDraftFromDisk();
         QVERIFY(!QFile::exists(draftPath()));
         model.saveDraftToDisk();
+        model.waitForDraftSaves();
 
         const QByteArray bytes = draftBytes();
         QVERIFY(!bytes.contains('\n') && !bytes.contains(": "));
@@ -138,6 +159,7 @@ private slots:
         WorkbenchModel again;
         again.loadDraftFromDisk();
         again.saveDraftToDisk();
+        again.waitForDraftSaves();
         QCOMPARE(savedDraft(), draft);
     }
 
@@ -173,6 +195,7 @@ private slots:
         model.setGenerated({{2, GenImage(text)}});
         model.setSliderPct(12.25);
         model.saveDraftToDisk();
+        model.waitForDraftSaves();
         QCOMPARE(member(savedDraft(), {"snapshots", "__current__", "productName"}).toString(), expected);
 
         WorkbenchModel loaded;
@@ -188,10 +211,12 @@ private slots:
     {
         WorkbenchModel model;
         model.saveDraftToDisk();
+        model.waitForDraftSaves();
         const QByteArray before = draftBytes();
         model.setProductName(QStringLiteral("changed"));
         model.setSliderPct(qQNaN());
         model.saveDraftToDisk();
+        model.waitForDraftSaves();
         QCOMPARE(draftBytes(), before);
     }
 
@@ -300,6 +325,7 @@ private slots:
         QCOMPARE(draftBytes(), bytes);
 
         model.saveDraftToDisk();
+        model.waitForDraftSaves();
         const QStringList aside = setAsideFiles();
         QCOMPARE(aside.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral(R"(^workbench-draft\.json\.unreadable-\d{8}T\d{6}Z$)"))
@@ -312,6 +338,7 @@ private slots:
 
         // Only the draft read at launch is set aside; later saves just write.
         model.saveDraftToDisk();
+        model.waitForDraftSaves();
         QCOMPARE(setAsideFiles().size(), 1);
         QVERIFY(TestSupport::logEvents().contains(QStringLiteral("draft_set_aside ") + aside.first()));
     }
@@ -328,6 +355,7 @@ private slots:
         model.setCopyEnText(QStringLiteral("english"));
 
         model.loadProduct(productRow("B", "乙"));
+        model.waitForDraftSaves();
         QCOMPARE(model.productListOpen(), false);
         QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
         QCOMPARE(model.productName(), QStringLiteral("b"));
@@ -340,6 +368,7 @@ private slots:
 
         model.setProductName(QStringLiteral("b edited"));
         model.loadProduct(productRow("A", QString()));
+        model.waitForDraftSaves();
         QCOMPARE(model.productName(), QStringLiteral("a edited"));
         QCOMPARE(model.generated().keys(), QList<int>{4});
         QCOMPARE(model.toast(), QStringLiteral("已切换到「商品」"));
@@ -360,6 +389,7 @@ private slots:
         QCOMPARE(model.productListOpen(), false);
         QCOMPARE(model.toast(), QString());
         QCOMPARE(model.productName(), QStringLiteral("typed"));
+        model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
         QCOMPARE(model.snapshots().value("A").productName, QStringLiteral("a"));
     }
@@ -393,6 +423,7 @@ private slots:
         QCOMPARE(model.productListOpen(), false);
         QCOMPARE(model.uploaded(), QStringList{"data:photo"});
         QCOMPARE(model.snapshots().value("A").uploaded, QStringList{"data:photo"});
+        model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
     }
 
@@ -422,6 +453,7 @@ private slots:
         model.setProductName(QStringLiteral("live"));
         model.saveDraftToDisk();
         model.saveDraftToDisk();
+        model.waitForDraftSaves();
         QJsonObject saved = savedDraft();
         QCOMPARE(member(saved, {"snapshots", "__current__", "productName"}), QJsonValue(QStringLiteral("cur")));
         QCOMPARE(member(saved, {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("live")));
@@ -434,12 +466,63 @@ private slots:
         other.saveDraftToDisk();
         other.loadProduct(productRow("A", "甲"));
         other.saveDraftToDisk();
+        other.waitForDraftSaves();
         QCOMPARE(savedDraft().value("snapshots").toObject().keys(), QStringList{"A"});
     }
 
-    // A process killed in the middle of its saves leaves the old draft or the
-    // new one on disk, never a broken one; the next launch clears the
-    // temporary file the killed save left.
+    // Saves run on the draft store's thread: the main thread hands over the
+    // state and goes on. Saves asked for while one is being written wait, and
+    // only the newest of them is written next.
+    void savesDuringAWriteEndInTheNewestState()
+    {
+        HeldDraftWork held(true);
+        WorkbenchModel model;
+        model.setProductName(QStringLiteral("first"));
+        model.saveDraftToDisk();
+        QVERIFY(held.entered.tryAcquire(1, 30000));
+        for (const char *name : {"second", "third", "newest"}) {
+            model.setProductName(QString::fromUtf8(name));
+            model.saveDraftToDisk();
+        }
+        // The first write is still held, and nothing waited for it.
+        QVERIFY(!QFile::exists(draftPath()));
+        held.proceed.release(2);
+        model.waitForDraftSaves();
+        QCOMPARE(member(savedDraft(), {"snapshots", "__current__", "productName"}), QJsonValue(QStringLiteral("newest")));
+        QCOMPARE(model.draftStore().writesMade(), quint64(2));
+    }
+
+    // The draft is read on the draft store's thread. Until it is in, the model
+    // says so and keeps its own state, and a save asked for meanwhile does not
+    // replace the file: it follows once the draft is restored.
+    void draftIsReadOffTheMainThread()
+    {
+        writeDraft(draftJson({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
+        const QByteArray original = draftBytes();
+        HeldDraftWork held(false);
+        WorkbenchModel model;
+        model.beginDraftLoad();
+        QVERIFY(held.entered.tryAcquire(1, 30000));
+        QVERIFY(model.draftLoading());
+        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        model.saveDraftToDisk();
+        QVERIFY(!model.draftStore().writing());
+        QCOMPARE(draftBytes(), original);
+
+        held.proceed.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.draftLoading(), 30000);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        QCOMPARE(model.productName(), QStringLiteral("a"));
+        model.waitForDraftSaves();
+        QCOMPARE(model.draftStore().writesMade(), quint64(1));
+        QCOMPARE(member(savedDraft(), {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("a")));
+        QCOMPARE(member(savedDraft(), {"snapshots", "A", "uploaded"}), QJsonValue(QJsonArray{"data:1", "data:2"}));
+    }
+
+    // A process killed in the middle of its saves (made in the background,
+    // while it goes on changing the state) leaves the old draft or the new
+    // one on disk, never a broken one; the next launch clears the temporary
+    // file the killed save left.
     void killedDuringSavesLeavesAWholeDraft()
     {
         for (int round = 0; round < 25; ++round) {

@@ -170,6 +170,7 @@ void TestWorkbenchImport::importRun()
     QTEST(model.toast(), "toast");
     QCOMPARE(model.productListOpen(), saved);
     QCOMPARE(listChanged.size(), saved ? 1 : 0);
+    model.waitForDraftSaves();
     QCOMPARE(QFile::exists(draftPath()), saved);
     if (saved) {
         QFile draft(draftPath());

@@ -534,6 +534,7 @@ private slots:
 
         // The position is part of the product's state in the draft.
         model->saveDraftToDisk();
+        model->waitForDraftSaves();
         QFile draft(*WorkbenchModel::draftFilePath());
         QVERIFY(draft.open(QIODevice::ReadOnly));
         QVERIFY2(draft.readAll().contains(QByteArray("\"sliderPct\":") + QByteArray::number(pct)),
