@@ -103,6 +103,7 @@ void WorkbenchModel::addHistory(const GenBatch &batch)
     if (m_genHistory.size() > historyLimit)
         m_genHistory.resize(historyLimit);
     emit genHistoryChanged();
+    thumbnailHistoryBatch(batch);
 }
 
 WorkbenchModel::Landing WorkbenchModel::landMainImage(const RunGuard &guard, int index, const QString &source)

@@ -470,7 +470,9 @@ public:
     Q_INVOKABLE void generateOne(int index);
     Q_INVOKABLE void generateAll();
     void markQueue(int index, const QString &status);
-    // Puts a batch at the front of the generation history, keeping the newest 12.
+    // Puts a batch at the front of the generation history, keeping the newest
+    // 12. Its pictures then give way to thumbnails (made on a worker thread),
+    // which is all the history shows.
     void addHistory(const GenBatch &batch);
     // What RunGuard compares: how many collections were applied, in all and
     // under one product key, and how often the detail results were emptied
@@ -486,6 +488,12 @@ public:
     QString stopSetRun();
     // The title of a product of the list; "商品" when it has none or is not listed.
     QString productTitleOf(const QString &offerId) const;
+    // A data-URL picture as a PNG data URL at most historyThumbnailSide
+    // pixels on its longer side (twice the 34 points the history shows, for
+    // sharp HiDPI screens); the source itself when it is no picture, too large
+    // to decode, or no longer than its thumbnail. Safe on any thread.
+    static QString historyThumbnail(const QString &source);
+    static constexpr int historyThumbnailSide = 68;
     // Photos from disk.
     Q_INVOKABLE void uploadImages();
     // Product-link collection.
@@ -714,6 +722,7 @@ private:
     QCoro::Task<> runAll(int count, QString token, quint64 run);
     // Starts a set run: gives its number, which stays m_setRun until it ends or is stopped.
     quint64 beginSetRun(bool detail);
+    void thumbnailHistoryBatch(const GenBatch &batch);
     QCoro::Task<bool> applyCollected(QJsonObject product);
     QCoro::Task<> refreshAccount(QString token);
     // SKU white image, poster and copy (client/workbench/content).

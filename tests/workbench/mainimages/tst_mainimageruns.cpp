@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "WorkbenchFixture.h"
 
+#include <QBuffer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 using namespace Fixture;
@@ -16,6 +18,23 @@ ProductRow row(const QString &offerId, const QString &link = QString())
     product.title = offerId;
     product.link = link;
     return product;
+}
+
+// A data URL of a noisy picture in `format` ("png" or "jpeg").
+QString pictureUrl(QSize size, const char *format, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0x00ffffffu));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return QStringLiteral("data:image/") + QLatin1String(format) + QStringLiteral(";base64,")
+        + QString::fromLatin1(bytes.toBase64());
 }
 
 int batchIndexOf(const StandInService::Request &request)
@@ -211,6 +230,38 @@ private slots:
         QCOMPARE(model->genHistory().size(), 12);
         QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("12")});
         QCOMPARE(model->genHistory().last().images, QStringList{dataUrl("1")});
+    }
+
+    // The history shows its pictures as small thumbnails and keeps only
+    // those: each picture of a batch gives way to a PNG at most 68 pixels on
+    // its longer side, its aspect kept; links stay links. The workbench keeps
+    // its whole results.
+    void historyKeepsThumbnails()
+    {
+        auto model = readyModel();
+        const QStringList results{pictureUrl({300, 200}, "png", 1), pictureUrl({480, 640}, "jpeg", 2),
+                                  QStringLiteral("https://cdn.example/r2.png"), pictureUrl({200, 200}, "png", 3),
+                                  pictureUrl({90, 60}, "png", 4)};
+        for (const QString &result : results)
+            service.scriptOnce(imagePath, imageReply(result));
+        model->generateAll();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->genHistory().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(model->genHistory().first().images.first() != results.first(), 30000);
+
+        const QStringList shown = model->genHistory().first().images;
+        QCOMPARE(shown.size(), results.size());
+        const QList<QSize> sizes{{68, 45}, {51, 68}, {}, {68, 68}, {68, 45}};
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            QCOMPARE(model->generatedSource(int(i)), results.at(i));
+            if (sizes.at(i).isEmpty()) {
+                QCOMPARE(shown.at(i), results.at(i));
+                continue;
+            }
+            QVERIFY(shown.at(i).startsWith(QLatin1String("data:image/png;base64,")));
+            QVERIFY(shown.at(i).size() < results.at(i).size());
+            QCOMPARE(WorkbenchModel::nsImage(shown.at(i)).size(), sizes.at(i));
+        }
     }
 
     // Preset off, six shots; shots 2 and 4 fail, 4 passes on its retry; shot 0
