@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 #include "service/BackendClient.h"
 
+#include "RunToEnd.h"
 #include "StandInService.h"
-#include "Outcome.h"
 #include "BuildInfo.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "service/BackendClient.h"
 
-#include "Outcome.h"
+#include "RunToEnd.h"
 #include "StandInService.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "service/BackendClient.h"
 
 #include "FakeService.h"
-#include "Outcome.h"
+#include "RunToEnd.h"
 #include "StandInService.h"
 
 #include <QImage>

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "service/BackendError.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+
+// The outcome of one awaited service call: its value, or what it failed with.
+// Awaiting settle(call) instead of the call keeps a failure as a value, so the
+// caller deals with it after its own checks (is the model still there, is the
+// run still current) instead of in a catch block.
+template<typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    // The service's own failure, when the call failed with one.
+    std::optional<BackendError> error;
+    // Whatever the call failed with (a BackendError included); null when it succeeded.
+    std::exception_ptr failure;
+};
+
+template<typename T>
+QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (const BackendError &error) {
+        outcome.error = error;
+        outcome.failure = std::current_exception();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
