@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QMutex>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
@@ -91,6 +94,19 @@ void wipeClientState()
 void finishNetwork()
 {
     const auto managers = qApp->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
+    // Requests still out (the quiet account reload after a run, say) come back
+    // first: the code awaiting one then ends, instead of waiting for ever on a
+    // reply deleted with its manager.
+    QTest::qWaitFor(
+        [&] {
+            for (QNetworkAccessManager *manager : managers) {
+                const auto replies = manager->findChildren<QNetworkReply *>();
+                if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply *reply) { return reply->isRunning(); }))
+                    return false;
+            }
+            return true;
+        },
+        30000);
     for (QNetworkAccessManager *manager : managers) {
         manager->clearConnectionCache();
         QTest::qWait(20);

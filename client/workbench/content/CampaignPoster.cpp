@@ -37,7 +37,7 @@ void WorkbenchModel::generatePoster()
     setGenerating(true);
     setToast(QString());
     startProgressRamp();
-    runPoster(m_store.token());
+    reloadAccountAfter(runPoster(m_store.token()));
 }
 
 QCoro::Task<> WorkbenchModel::runPoster(QString token)

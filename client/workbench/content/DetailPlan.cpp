@@ -90,7 +90,7 @@ void WorkbenchModel::planDetail()
     }
     setDetailPlanBusy(true);
     setToast(QStringLiteral("AI 正在规划详情页…"));
-    runPlanDetail(detailPlanPrompt(false), token);
+    reloadAccountAfter(runPlanDetail(detailPlanPrompt(false), token));
 }
 
 QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, QString token)

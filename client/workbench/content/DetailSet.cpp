@@ -47,7 +47,7 @@ void WorkbenchModel::generateDetailSet()
     setGenerating(true);
     setToast(QStringLiteral("AI 正在规划详情页…"));
     setGenProgress(0);
-    runDetailSet(token, run);
+    reloadAccountAfter(runDetailSet(token, run));
 }
 
 QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)

@@ -104,7 +104,7 @@ void WorkbenchModel::startCopy(bool english)
         setCopyBusy(true);
         setToast(QStringLiteral("AI 正在生成标题卖点…"));
     }
-    runCopy(english, english ? copyEnPrompt() : copyPrompt(), token);
+    reloadAccountAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), token));
 }
 
 QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, QString token)

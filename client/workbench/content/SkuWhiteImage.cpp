@@ -30,7 +30,7 @@ void WorkbenchModel::generateSkuWhite()
     setGenerating(true);
     setToast(QString());
     startProgressRamp();
-    runSkuWhite(m_skuSelected, token);
+    reloadAccountAfter(runSkuWhite(m_skuSelected, token));
 }
 
 QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)

@@ -21,7 +21,7 @@ void WorkbenchModel::generateBatchVideos()
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    runBatchVideos(m_productList, *token, runId);
+    reloadAccountAfter(runBatchVideos(m_productList, *token, runId));
 }
 
 QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString token, int runId)

@@ -47,7 +47,7 @@ void WorkbenchModel::generateProductVideo()
     setVideoResultUrl(QString());
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
-    runProductVideo(frame, name, videoPointsText(), *token, runId, m_currentOfferId);
+    reloadAccountAfter(runProductVideo(frame, name, videoPointsText(), *token, runId, m_currentOfferId));
 }
 
 QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QString points, QString token, int runId,

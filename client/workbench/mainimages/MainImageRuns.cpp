@@ -5,6 +5,7 @@
 #include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -207,7 +208,7 @@ void WorkbenchModel::generateOne(int index)
             }
         }
     }
-    runOne(target, token, anchor);
+    reloadAccountAfter(runOne(target, token, anchor));
 }
 
 QCoro::Task<> WorkbenchModel::runOne(int target, QString token, QString anchor)
@@ -310,7 +311,7 @@ void WorkbenchModel::generateAll()
     setGenerating(true);
     setGenProgress(0);
     setToast(QString());
-    runAll(int(set.size()), token, run);
+    reloadAccountAfter(runAll(int(set.size()), token, run));
 }
 
 QCoro::Task<> WorkbenchModel::runAll(int count, QString token, quint64 run)
@@ -380,4 +381,12 @@ QCoro::Task<> WorkbenchModel::runAll(int count, QString token, quint64 run)
     }
     if (!images.isEmpty())
         addHistory(GenBatch(clockTime(), images));
+}
+
+QCoro::Task<> WorkbenchModel::reloadAccountAfter(QCoro::Task<> run)
+{
+    const QPointer<WorkbenchModel> self(this);
+    co_await run;
+    if (self)
+        loadAccount();
 }

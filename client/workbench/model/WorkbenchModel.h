@@ -723,6 +723,9 @@ private:
     // Starts a set run: gives its number, which stays m_setRun until it ends or is stopped.
     quint64 beginSetRun(bool detail);
     void thumbnailHistoryBatch(const GenBatch &batch);
+    // Awaits a run that spends points, then reloads the account quietly, so
+    // the balance on screen is the one the account holds.
+    QCoro::Task<> reloadAccountAfter(QCoro::Task<> run);
     QCoro::Task<bool> applyCollected(QJsonObject product);
     QCoro::Task<> refreshAccount(QString token);
     // SKU white image, poster and copy (client/workbench/content).

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
+#include "ClientTraffic.h"
 #include "ContentToolsFixture.h"
+
+#include <functional>
 
 using namespace Fixture;
 
@@ -26,6 +29,7 @@ class TestContentTools : public QObject
 
 private:
     StandInService service;
+    ClientTraffic traffic;
     EchoScripts scripts;
     PromptEngine notReady{QString()};
 
@@ -51,6 +55,9 @@ private slots:
     {
         TestSupport::wipeClientState();
         signIn();
+        // What the test before left under way (the account reload after a
+        // run) has come back before the requests are counted afresh.
+        QVERIFY(traffic.waitQuiet());
         service.clearScripts();
         service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
         service.clearRequests();
@@ -361,6 +368,49 @@ private slots:
             QCOMPARE(desktop.copiedTexts, QStringList{expected});
             QCOMPARE(model->toast(), QStringLiteral("英文文案已复制"));
         }
+    }
+
+    // A run that spends points reloads the account quietly when it ends, so
+    // the top bar and the member card show the balance the account holds.
+    void accountReloadedWhenARunEnds_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *action : {"one shot", "whole set", "sku", "poster", "detail set", "plan", "copy", "english", "video"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void accountReloadedWhenARunEnds()
+    {
+        QFETCH(QString, action);
+        auto model = newModel();
+        model->setUploaded({dataUrl("p")});
+        model->setSkuSelected(dataUrl("sku"));
+        model->setUserPoints(1280);
+        service.script(imagePath, imageReply(dataUrl("made")));
+        service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"modules":{"detailHero":"x"},"title":"T"})"}}));
+        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(200, {{"taskId", "t1"}, {"reqKey", "rk"}}));
+        service.scriptApi(QStringLiteral("/ai/video/status"),
+                          StandInService::Reply::json(200, {{"status", "succeeded"}, {"videoUrl", "https://v.example.com/1.mp4"}}));
+        service.scriptApi(QStringLiteral("/me"), StandInService::Reply::json(200, {{"user", QJsonObject{{"points", 1082}, {"tier", "pro"}}}}));
+        const QMap<QString, std::function<void()>> start{
+            {"one shot", [&] { model->generateOne(0); }},
+            {"whole set", [&] { model->generateAll(); }},
+            {"sku", [&] { model->generateSkuWhite(); }},
+            {"poster", [&] { model->generatePoster(); }},
+            {"detail set", [&] { model->generateDetailSet(); }},
+            {"plan", [&] { model->planDetail(); }},
+            {"copy", [&] { model->generateCopy(); }},
+            {"english", [&] { model->generateCopyEn(); }},
+            {"video", [&] { model->generateProductVideo(); }},
+        };
+        start.value(action)();
+        QTRY_COMPARE(model->userPoints(), 1082);
+        QCOMPARE(model->tierName(), QStringLiteral("专业版"));
+        QVERIFY(!model->generating() && !model->copyBusy() && !model->copyEnBusy() && !model->detailPlanBusy()
+                && !model->videoGenBusy());
+        // Asked once, after the run's last request.
+        const QList<StandInService::Request> all = service.requests();
+        QCOMPARE(sent(QStringLiteral("/mavelo-api/me")).size(), 1);
+        QCOMPARE(all.last().path, QByteArray("/mavelo-api/me"));
     }
 
     // Results that arrive after another product was opened: the poster, the

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "ClientTraffic.h"
 #include "ContentFixture.h"
 #include "WorkbenchFixture.h"
 #include "StandInService.h"
@@ -46,6 +47,7 @@ class TestDetailRuns : public QObject
     Q_OBJECT
 
     StandInService service;
+    ClientTraffic traffic;
     Fixture::EchoScripts scripts;
 
     std::unique_ptr<WorkbenchModel> makeModel()
@@ -68,6 +70,9 @@ private slots:
     {
         TestSupport::wipeClientState();
         AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
+        // What the test before left under way (the account reload after a
+        // run) has come back before the requests are counted afresh.
+        QVERIFY(traffic.waitQuiet());
         service.clearScripts();
         service.clearRequests();
         service.setFakeServiceEnabled(false);

@@ -67,6 +67,9 @@ private slots:
     {
         TestSupport::wipeClientState();
         AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
+        // What the test before left under way (the account reload after a
+        // run) has come back before the requests are counted afresh.
+        QVERIFY(traffic.waitQuiet());
         service.clearScripts();
         service.clearRequests();
         traffic.clear();

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ClientTraffic.h"
 #include "WorkbenchFixture.h"
 
 #include "service/BackendError.h"
@@ -16,6 +17,7 @@ class TestMainImageRequests : public QObject
 
 private:
     StandInService service;
+    ClientTraffic traffic;
     EchoScripts scripts;
 
 private slots:
@@ -29,6 +31,9 @@ private slots:
     {
         TestSupport::wipeClientState();
         AuthStore().clear();
+        // What the test before left under way (the account reload after a
+        // run) has come back before the requests are counted afresh.
+        QVERIFY(traffic.waitQuiet());
         service.clearScripts();
         service.clearRequests();
     }
