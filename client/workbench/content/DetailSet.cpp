@@ -4,6 +4,9 @@
 
 #include "workbench/mainimages/ImageRequest.h"
 #include "workbench/mainimages/RunGuard.h"
+#include "workbench/model/WorkbenchText.h"
+
+#include <algorithm>
 
 void WorkbenchModel::markDetailQueue(const QString &key, const QString &status)
 {
@@ -14,6 +17,32 @@ void WorkbenchModel::markDetailQueue(const QString &key, const QString &status)
             return;
         }
     }
+}
+
+bool WorkbenchModel::detailPlanComplete() const
+{
+    for (const DetailModule &module : detailModules()) {
+        if (WorkbenchText::trimSpaces(m_detailPlan.value(module.key)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void WorkbenchModel::fillDetailPlan(const QMap<QString, QString> &planned)
+{
+    const bool hasLines = std::any_of(m_detailPlan.cbegin(), m_detailPlan.cend(), [](const QString &line) {
+        return !WorkbenchText::trimSpaces(line).isEmpty();
+    });
+    if (!hasLines) {
+        setDetailPlan(planned);
+        return;
+    }
+    QMap<QString, QString> plan = m_detailPlan;
+    for (auto it = planned.cbegin(); it != planned.cend(); ++it) {
+        if (WorkbenchText::trimSpaces(plan.value(it.key())).isEmpty())
+            plan.insert(it.key(), it.value());
+    }
+    setDetailPlan(std::move(plan));
 }
 
 void WorkbenchModel::generateDetailSet()
@@ -34,18 +63,17 @@ void WorkbenchModel::generateDetailSet()
         return;
     }
     // The detail results of an earlier run go (tiles of that run still out
-    // find no place: RunGuard).
+    // find no place: RunGuard); the plan lines stay for this run.
     ++m_detailResetCount;
     setDetailGen({});
     setDetailLongImage(QString());
-    setDetailPlan({});
     QList<DetailQueueItem> queue;
     for (const DetailModule &module : detailModules())
         queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
     setDetailQueue(std::move(queue));
     const quint64 run = beginSetRun(true);
     setGenerating(true);
-    setToast(QStringLiteral("AI 正在规划详情页…"));
+    setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
     setGenProgress(0);
     reloadAccountAfter(runDetailSet(token, run));
 }
@@ -58,13 +86,17 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
     // then still lands by the rules of RunGuard, and nothing more is made.
     const auto stopped = [this, run] { return m_setRun != run; };
 
-    const QMap<QString, QString> plan = co_await planDetailPage();
-    if (!guard.alive())
-        co_return;
-    // The plan belongs to no product: it lands even when the run was stopped.
-    setDetailPlan(plan);
-    if (stopped())
-        co_return;
+    // The plan lines the seller has, planned or typed, stand as they are;
+    // only the modules without one are planned. The plan belongs to no
+    // product: it fills the lines even when the run was stopped meanwhile.
+    if (!detailPlanComplete()) {
+        const QMap<QString, QString> planned = co_await planDetailPage();
+        if (!guard.alive())
+            co_return;
+        fillDetailPlan(planned);
+        if (stopped())
+            co_return;
+    }
     const QStringList references = referenceImages();
     const QString refName = referenceName();
     QString anchor;
@@ -74,8 +106,8 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
         const DetailModule &module = modules.at(i);
         markDetailQueue(module.key, QStringLiteral("running"));
         const bool hasAnchor = !anchor.isEmpty();
-        const QString planned = plan.value(module.key);
-        const QString custom = planned.isEmpty() ? detailBrief(module.key) : planned;
+        // The module's plan line as it stands now, else its fixed sentence.
+        const QString custom = detailBrief(module.key);
         const QString prompt = promptEngine().buildPrompt(
             buildCtxRaw(module.key, module.title, true, custom, hasAnchor, QStringLiteral("3:4"), refName));
         // As with the main shots, a module without a prompt fails without a request.

@@ -613,6 +613,11 @@ private:
     std::optional<QString> videoStartToken();
     QCoro::Task<> runPlanDetail(QString prompt, QString token);
     QCoro::Task<> runDetailSet(QString token, quint64 run);
+    // Every detail module has a plan line that is not blank.
+    bool detailPlanComplete() const;
+    // Puts a set run's plan into the plan lines: the whole plan while no line
+    // has text, else only into the lines that are blank or missing.
+    void fillDetailPlan(const QMap<QString, QString> &planned);
     QCoro::Task<> runProductVideo(QString frame, QString name, QString points, QString token, int runId,
                                   QString offerId);
     QCoro::Task<VideoPoll> pollVideoResult(QString token, int runId, std::optional<QString> tagStage);

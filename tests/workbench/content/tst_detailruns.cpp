@@ -138,7 +138,6 @@ private slots:
     void detailSet()
     {
         auto model = makeModel();
-        model->setDetailPlanText(QStringLiteral("detailMaterial"), QStringLiteral("用户自己写的")); // replaced by the run's plan
         service.scriptApi(QStringLiteral("/ai/text"),
                           textReply("{\"modules\":{\"detailSelling\":\"三个卖点并排\",\"detailScene\":\"\"}}"));
         const QString second = pictureUrl(1000, 1500, Qt::red);
@@ -274,6 +273,48 @@ private slots:
         QVERIFY(!model->generating());
         QVERIFY(model->detailQueue().isEmpty());
         model->usePromptEngine(*scripts.engine);
+    }
+
+    // The plan lines the seller has, planned or typed, stand in a set run:
+    // only the modules without one are planned, and with every line filled
+    // nothing is planned at all.
+    void setRunKeepsThePlanLines()
+    {
+        auto model = makeModel();
+        service.scriptOnce(QString::fromLatin1(textPath),
+                           textReply(R"({"modules":{"detailHero":"首屏甲","detailSelling":"卖点乙","detailScene":"场景丙"}})"));
+        model->planDetail();
+        QTRY_VERIFY(!model->detailPlanBusy());
+        QCOMPARE(model->toast(), QStringLiteral("规划完成 · 可逐条修改再一键生成"));
+        model->setDetailPlanText(QStringLiteral("detailSelling"), QStringLiteral("改过的卖点"));
+        model->setDetailPlanText(QStringLiteral("detailScene"), QStringLiteral("  "));
+
+        service.scriptOnce(QString::fromLatin1(textPath),
+                           textReply(R"({"modules":{"detailHero":"新首屏","detailSelling":"新卖点","detailMaterial":"新材质","detailScene":"新场景","detailSize":"新尺寸"}})"));
+        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        model->generateDetailSet();
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
+        QTRY_VERIFY(!model->generating());
+        const QStringList kept{"首屏甲", "改过的卖点", "新材质", "新场景", "新尺寸"};
+        QStringList sent;
+        for (const StandInService::Request &request : service.requestsTo(imagePath))
+            sent << contextOf(request).value(QStringLiteral("custom")).toString();
+        QCOMPARE(sent, kept);
+        QCOMPARE(model->detailPlan(), (QMap<QString, QString>{{"detailHero", "首屏甲"},
+                                                             {"detailSelling", "改过的卖点"},
+                                                             {"detailMaterial", "新材质"},
+                                                             {"detailScene", "新场景"},
+                                                             {"detailSize", "新尺寸"}}));
+
+        service.clearRequests();
+        model->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("再改一次"));
+        model->generateDetailSet();
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在生成详情页…"));
+        QTRY_VERIFY(!model->generating());
+        QVERIFY(service.requestsTo(textPath).isEmpty());
+        QCOMPARE(contextOf(service.requestsTo(imagePath).first()).value(QStringLiteral("custom")).toString(),
+                 QStringLiteral("再改一次"));
+        QCOMPARE(model->detailPlanText(QStringLiteral("detailSelling")), QStringLiteral("改过的卖点"));
     }
 
     // Leaving the product stops its detail run at once: the product opened
