@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 
 #include "core/ClientLog.h"
+#include "core/Questions.h"
 #include "app/WindowFitting.h"
 #include "workbench/model/WorkbenchModel.h"
 
@@ -82,6 +83,7 @@ void AppDelegate::buildWindow()
     window->installEventFilter(this);
     if (auto *boxes = dynamic_cast<MessageBoxAlertPresenter *>(m_alerts.get()))
         boxes->setParentWindow(window);
+    Questions::setParentWindow(window);
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -344,6 +344,10 @@ public:
 
     // Derived values.
     const QList<Shot> &shots() const;
+    // The shot set of a platform key and a shop preset.
+    static const QList<Shot> &shotsFor(const QString &platform, const QString &preset);
+    // Each shot's key and sub in order: a text that changes exactly when the set does.
+    static QString signatureOf(const QList<Shot> &set);
     int mainCount() const { return int(shots().size()); }
     Shot curShot() const;
     QString shotSignature() const;
@@ -371,7 +375,9 @@ public:
     // Colour swatches and margins from colour texts.
     Q_INVOKABLE static QColor colorFromHex(const QString &text);
 
-    // Settings operations.
+    // Settings operations. A platform or preset change that changes the shot
+    // set clears the main images; with some generated, the seller is asked
+    // first (Questions), and a cancel keeps everything as it was.
     Q_INVOKABLE void setPlatform(const QString &key);
     Q_INVOKABLE void toggleDomesticPreset();
     Q_INVOKABLE void resetBatch();
@@ -721,6 +727,9 @@ private:
     void restoreSnapshot(const WorkbenchSnapshot &snapshot);
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
+    // True when the main images may be cleared for `change` (e.g. "切换到「TikTok」"):
+    // none are generated, or the seller chose to go on.
+    bool mayClearMainImages(const QString &change);
     void announceDerivedValues();
     // Main images and collection (client/workbench/mainimages).
     QCoro::Task<> runOne(int target, QString token, QString anchor);

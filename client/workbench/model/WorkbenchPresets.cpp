@@ -2,6 +2,8 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "core/Questions.h"
+
 #include "workbench/model/WorkbenchText.h"
 
 #include <QVariantList>
@@ -113,13 +115,20 @@ bool WorkbenchModel::isDomesticFive() const
             || m_platform == QLatin1String("douyin"));
 }
 
-const QList<Shot> &WorkbenchModel::shots() const
+const QList<Shot> &WorkbenchModel::shotsFor(const QString &platform, const QString &preset)
 {
-    if (isTikTok())
+    if (platform == QLatin1String("tiktok"))
         return tiktokShots();
-    if (isDomesticFive())
+    if (preset == QLatin1String("lunebo")
+        && (platform == QLatin1String("taobao") || platform == QLatin1String("pdd")
+            || platform == QLatin1String("douyin")))
         return domesticShots();
     return defaultShots();
+}
+
+const QList<Shot> &WorkbenchModel::shots() const
+{
+    return shotsFor(m_platform, m_shopPreset);
 }
 
 Shot WorkbenchModel::curShot() const
@@ -128,12 +137,17 @@ Shot WorkbenchModel::curShot() const
     return m_activeShot >= 0 && m_activeShot < set.size() ? set.at(m_activeShot) : set.first();
 }
 
-QString WorkbenchModel::shotSignature() const
+QString WorkbenchModel::signatureOf(const QList<Shot> &set)
 {
     QStringList items;
-    for (const Shot &shot : shots())
+    for (const Shot &shot : set)
         items << shot.key + QLatin1Char('|') + shot.sub;
     return items.join(QLatin1Char(','));
+}
+
+QString WorkbenchModel::shotSignature() const
+{
+    return signatureOf(shots());
 }
 
 QString WorkbenchModel::filmstripHint() const
@@ -229,19 +243,44 @@ QString WorkbenchModel::videoFrame() const
     return m_skuList.isEmpty() ? QString() : m_skuList.first();
 }
 
+bool WorkbenchModel::mayClearMainImages(const QString &change)
+{
+    if (m_generated.isEmpty())
+        return true;
+    Questions::Request question;
+    question.text = change + QStringLiteral("会清空已生成的 ") + QString::number(m_generated.size())
+                    + QStringLiteral(" 张主图，可先导出。");
+    question.goOnLabel = QStringLiteral("继续切换");
+    question.cancelLabel = QStringLiteral("取消");
+    return Questions::current().ask(question);
+}
+
 void WorkbenchModel::setPlatform(const QString &key)
 {
-    const QString before = shotSignature();
+    const bool changesSet = signatureOf(shotsFor(key, m_shopPreset)) != shotSignature();
+    if (changesSet) {
+        QString name = key;
+        for (const PlatformTab &tab : std::as_const(m_platforms)) {
+            if (tab.key == key)
+                name = tab.name;
+        }
+        if (!mayClearMainImages(QStringLiteral("切换到「") + name + QStringLiteral("」")))
+            return;
+    }
     assignPlatform(key);
-    if (shotSignature() != before)
+    if (changesSet)
         resetBatch();
 }
 
 void WorkbenchModel::toggleDomesticPreset()
 {
-    const QString before = shotSignature();
-    setShopPreset(luneboActive() ? QString() : QStringLiteral("lunebo"));
-    if (shotSignature() != before)
+    const QString next = luneboActive() ? QString() : QStringLiteral("lunebo");
+    const bool changesSet = signatureOf(shotsFor(m_platform, next)) != shotSignature();
+    if (changesSet
+        && !mayClearMainImages(next.isEmpty() ? QStringLiteral("关闭 Lunebo 预设") : QStringLiteral("套用 Lunebo 预设")))
+        return;
+    setShopPreset(next);
+    if (changesSet)
         resetBatch();
 }
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TestPictures.h"
 
+#include "core/Questions.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -69,6 +70,23 @@ GenImage image(const QString &src)
 {
     return GenImage(src);
 }
+
+// Answers every question with `goOn` and notes it, in place of the question box.
+class AnsweringQuestions final : public Questions
+{
+public:
+    explicit AnsweringQuestions(bool goOn) : m_goOn(goOn) { Questions::setCurrent(this); }
+    ~AnsweringQuestions() override { Questions::setCurrent(nullptr); }
+    QList<Request> asked;
+    bool ask(const Request &request) override
+    {
+        asked << request;
+        return m_goOn;
+    }
+
+private:
+    bool m_goOn;
+};
 
 }
 
@@ -321,6 +339,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, cleared);
         QFETCH(int, shots);
+        AnsweringQuestions questions(true);
         WorkbenchModel model;
         model.assignPlatform(from);
         model.setShopPreset(preset ? QStringLiteral("lunebo") : QString());
@@ -337,6 +356,8 @@ private slots:
             model.setPlatform(action);
 
         QCOMPARE(model.mainCount(), shots);
+        // Asked before the two images go; the answer here is to go on.
+        QCOMPARE(questions.asked.size(), cleared ? 1 : 0);
         QCOMPARE(model.generated().isEmpty(), cleared);
         QCOMPARE(model.newShots().isEmpty(), cleared);
         QCOMPARE(model.activeShot(), cleared ? 0 : 3);
@@ -347,6 +368,51 @@ private slots:
             QCOMPARE(model.luneboActive(), !preset);
         else
             QCOMPARE(model.platform(), action);
+    }
+
+    // A change that would clear generated main images asks first; a cancel
+    // keeps everything as it was. With nothing generated it changes at once.
+    void clearingMainImagesAsksFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("generated");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("tab to TikTok") << "tiktok" << true << "切换到「TikTok」会清空已生成的 2 张主图，可先导出。";
+        QTest::newRow("preset off") << "toggle" << true << "关闭 Lunebo 预设会清空已生成的 2 张主图，可先导出。";
+        QTest::newRow("nothing generated") << "tiktok" << false << "";
+    }
+    void clearingMainImagesAsksFirst()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, generated);
+        QFETCH(QString, question);
+        AnsweringQuestions questions(false);
+        WorkbenchModel model;
+        if (generated)
+            model.setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
+        model.setNewShots({3});
+        model.setActiveShot(3);
+        QSignalSpy platformSpy(&model, &WorkbenchModel::platformChanged);
+        QSignalSpy presetSpy(&model, &WorkbenchModel::shopPresetChanged);
+
+        action == QLatin1String("toggle") ? model.toggleDomesticPreset() : model.setPlatform(action);
+
+        if (!generated) {
+            QVERIFY(questions.asked.isEmpty());
+            QCOMPARE(model.platform(), action);
+            QCOMPARE(model.activeShot(), 0);
+            return;
+        }
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().text, question);
+        QCOMPARE(questions.asked.first().goOnLabel, QStringLiteral("继续切换"));
+        QCOMPARE(questions.asked.first().cancelLabel, QStringLiteral("取消"));
+        QCOMPARE(model.platform(), QStringLiteral("taobao"));
+        QCOMPARE(model.shopPreset(), QStringLiteral("lunebo"));
+        QCOMPARE(model.generated().size(), 2);
+        QCOMPARE(model.newShots(), QSet<int>{3});
+        QCOMPARE(model.activeShot(), 3);
+        QCOMPARE(platformSpy.size() + presetSpy.size(), 0);
     }
 
     void points_data()
@@ -670,6 +736,7 @@ QtObject {
         QCOMPARE(object->property("summary").toString(),
                  QStringLiteral("1|围栏|done|5|白底确认图|data:three|1+3|i2|true|compose|4|首屏海报|主图①|true|Bee|#AA0000"));
         model.setToast(QStringLiteral("hi"));
+        AnsweringQuestions questions(true); // the switch clears the generated image
         model.setPlatform(QStringLiteral("tiktok"));
         QVERIFY(object->property("summary").toString().startsWith(QStringLiteral("1|围栏|done|9|使用场景|")));
 
