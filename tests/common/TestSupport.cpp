@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/Clock.h"
+#include "workbench/model/PictureDecoder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,12 +141,15 @@ void runClock(std::chrono::milliseconds stated)
 bool waitForWorkers(int timeoutMs)
 {
     // A started task counts as active at once; queued ones only wait while
-    // every thread is busy.
-    const bool idle = QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
-                                      timeoutMs);
+    // every thread is busy. Pictures decode on threads of their own.
+    const auto idle = [] {
+        return QThreadPool::globalInstance()->activeThreadCount() == 0
+               && PictureDecoder::pool()->activeThreadCount() == 0;
+    };
+    const bool done = QTest::qWaitFor(idle, timeoutMs);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    return idle;
+    return done;
 }
 
 void failOnQmlWarnings()

@@ -38,8 +38,8 @@ QStringList logEvents();
 // check that something does happen.
 void runClock(std::chrono::milliseconds stated);
 
-// Waits until the global thread pool has no work left, then delivers what the
-// finished work posted back, so code awaiting a worker's result (a picture
+// Waits until the global thread pool and the pictures' decoders have no work
+// left, then delivers what the finished work posted back, so code awaiting a worker's result (a picture
 // decoded off the main thread) has run.
 bool waitForWorkers(int timeoutMs = 30000);
 

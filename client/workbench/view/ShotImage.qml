@@ -12,6 +12,8 @@ Item {
     readonly property alias hasPicture: picture.hasPicture
     readonly property alias loading: picture.loading
     readonly property alias paintedRect: picture.paintedRect
+    // The picture's own size in pixels; empty until it is shown.
+    readonly property alias sourceSize: picture.sourceSize
 
     ShotPicture {
         id: picture

@@ -1,10 +1,11 @@
 #include "workbench/view/ShotPicture.h"
 
 #include "service/BackendClient.h"
+#include "workbench/model/PictureCheck.h"
+#include "workbench/model/PictureDecoder.h"
 
-#include <QBuffer>
+#include <QGuiApplication>
 #include <QCache>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -22,41 +23,41 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater>;
 
 // Decoded pictures by their data URL, costed in kilobytes: about 48 full-size
 // results or a few hundred thumbnails.
-QCache<QString, QImage> &pictureCache()
+QCache<QString, PictureDecoder::Picture> &pictureCache()
 {
-    static QCache<QString, QImage> cache(192 * 1024);
+    static QCache<QString, PictureDecoder::Picture> cache(192 * 1024);
     return cache;
 }
 
-QSize fittedWithin(QSize size, int side)
+PictureDecoder::Picture decodeDataUrl(const QString &dataUrl, QSize drawn)
 {
-    return size.scaled(QSize(side, side), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const std::optional<QByteArray> bytes = PictureDecoder::dataUrlBytes(dataUrl);
+    return bytes ? PictureDecoder::decode(*bytes, drawn) : PictureDecoder::Picture();
 }
 
-QImage readBounded(QIODevice *device)
+// Whether a picture kept at `kept` is enough to draw at `drawn`.
+bool sharpEnough(QSize kept, QSize natural, QSize drawn)
 {
-    QImageReader reader(device);
-    reader.setAutoTransform(true);
-    const QSize claimed = reader.size();
-    if (claimed.isValid()) {
-        const bool oversized = claimed.width() > ShotPicture::kMaxSide || claimed.height() > ShotPicture::kMaxSide
-                               || qint64(claimed.width()) * claimed.height() > ShotPicture::kMaxPixels;
-        // Only JPEG scales while it decodes; other formats would first make the
-        // whole picture in memory, so an oversized one of theirs is refused.
-        const bool scalesWhileDecoding = reader.format() == "jpeg";
-        if (oversized && !scalesWhileDecoding)
-            return {};
-        if (scalesWhileDecoding && std::max(claimed.width(), claimed.height()) > ShotPicture::kKeptSide)
-            reader.setScaledSize(fittedWithin(claimed, ShotPicture::kKeptSide));
-    }
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {};
-    if (std::max(picture.width(), picture.height()) > ShotPicture::kKeptSide)
-        picture = picture.scaled(fittedWithin(picture.size(), ShotPicture::kKeptSide), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
+    return kept.width() + 1 >= PictureDecoder::keptSize(natural, drawn).width();
+}
+
+std::optional<PictureDecoder::Picture> cached(const QString &dataUrl)
+{
+    if (const PictureDecoder::Picture *picture = pictureCache().object(dataUrl))
+        return *picture;
+    return std::nullopt;
+}
+
+// Keeps a decoded picture unless a larger one of the same source is kept.
+void keep(const QString &dataUrl, const PictureDecoder::Picture &picture)
+{
+    if (picture.image.isNull())
+        return;
+    if (const PictureDecoder::Picture *old = pictureCache().object(dataUrl);
+        old && old->image.width() >= picture.image.width())
+        return;
+    pictureCache().insert(dataUrl, new PictureDecoder::Picture(picture),
+                          std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
 }
 
 } // namespace
@@ -74,63 +75,31 @@ ShotPicture::~ShotPicture()
         m_reply->abort();
 }
 
-QImage ShotPicture::decodeBytes(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    return readBounded(&buffer);
-}
-
-QImage ShotPicture::decodeUncached(const QString &dataUrl)
-{
-    const qsizetype comma = dataUrl.indexOf(u',');
-    if (comma < 0)
-        return {};
-    const auto decoded = QByteArray::fromBase64Encoding(QStringView(dataUrl).mid(comma + 1).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return {};
-    return decodeBytes(*decoded);
-}
-
-std::optional<QImage> ShotPicture::cached(const QString &dataUrl)
-{
-    if (const QImage *picture = pictureCache().object(dataUrl))
-        return *picture;
-    return std::nullopt;
-}
-
-void ShotPicture::keep(const QString &dataUrl, const QImage &picture)
-{
-    if (!picture.isNull())
-        pictureCache().insert(dataUrl, new QImage(picture), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
-}
-
 QImage ShotPicture::decode(const QString &dataUrl)
 {
     if (auto picture = cached(dataUrl))
-        return *picture;
-    QImage picture = decodeUncached(dataUrl);
+        return picture->image;
+    const PictureDecoder::Picture picture = decodeDataUrl(dataUrl, {});
     keep(dataUrl, picture);
-    return picture;
+    return picture.image;
 }
 
 QUrl ShotPicture::linkOf(const QString &src)
 {
-    if (!src.startsWith(QLatin1String("http")))
-        return {};
-    const QUrl url(src, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
-        return {};
-    return url;
+    return PictureCheck::isWebLink(src) ? QUrl(src, QUrl::StrictMode) : QUrl();
 }
 
 void ShotPicture::clearCache()
 {
     pictureCache().clear();
+}
+
+QSize ShotPicture::drawnPixels() const
+{
+    if (width() <= 0 || height() <= 0)
+        return {};
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    return (size() * ratio).toSize().expandedTo(QSize(1, 1));
 }
 
 void ShotPicture::setSrc(const QString &src)
@@ -139,23 +108,42 @@ void ShotPicture::setSrc(const QString &src)
         return;
     m_src = src;
     ++m_run;
+    m_decoding = false;
+    m_decodedFor = QSize();
     if (m_reply)
         m_reply->abort();
     emit srcChanged();
 
     if (src.startsWith(QLatin1String("data:image"))) {
         if (auto picture = cached(src))
-            showPicture(*picture, false);
-        else {
-            showPicture({}, false);
-            decodeInBackground(src, m_run);
-        }
+            showPicture(picture->image, picture->natural, false);
+        else
+            showPicture({}, {}, false);
+        decodeIfNeeded();
     } else if (const QUrl link = linkOf(src); link.isValid()) {
-        showPicture({}, true);
+        showPicture({}, {}, true);
         load(link, m_run);
     } else {
-        showPicture({}, false);
+        showPicture({}, {}, false);
     }
+}
+
+void ShotPicture::decodeIfNeeded()
+{
+    if (m_decoding || !m_src.startsWith(QLatin1String("data:image")))
+        return;
+    // Decoded once the item knows the size it draws at: kept no larger than that.
+    const QSize drawn = drawnPixels();
+    if (!drawn.isValid() || drawn == m_decodedFor)
+        return;
+    if (!m_picture.isNull() && sharpEnough(m_picture.size(), m_natural, drawn))
+        return;
+    if (auto picture = cached(m_src); picture && sharpEnough(picture->image.size(), picture->natural, drawn)) {
+        showPicture(picture->image, picture->natural, false);
+        return;
+    }
+    m_decoding = true;
+    decodeInBackground(m_src, drawn, m_run);
 }
 
 void ShotPicture::setRadius(qreal radius)
@@ -167,19 +155,37 @@ void ShotPicture::setRadius(qreal radius)
     update();
 }
 
-QCoro::Task<> ShotPicture::decodeInBackground(QString dataUrl, quint64 run)
+QCoro::Task<> ShotPicture::decodeInBackground(QString dataUrl, QSize drawn, quint64 run)
 {
-    // One decoding per source, however many views ask for it meanwhile.
-    static QHash<QString, QFuture<QImage>> running;
+    // One decoding per source and size, however many views ask for it meanwhile.
+    struct Running
+    {
+        QFuture<PictureDecoder::Picture> future;
+        QSize drawn;
+        quint64 id = 0;
+    };
+    static QHash<QString, Running> running;
+    static quint64 lastId = 0;
     QPointer<ShotPicture> self(this);
-    auto found = running.constFind(dataUrl);
-    QFuture<QImage> future = found != running.constEnd() ? *found : QtConcurrent::run(&ShotPicture::decodeUncached, dataUrl);
-    running.insert(dataUrl, future);
-    const QImage picture = co_await future;
-    running.remove(dataUrl);
+    Running mine;
+    if (auto found = running.constFind(dataUrl); found != running.constEnd() && found->drawn.boundedTo(drawn) == drawn) {
+        mine = *found;
+    } else {
+        mine = {QtConcurrent::run(PictureDecoder::pool(), &decodeDataUrl, dataUrl, drawn), drawn, ++lastId};
+        running.insert(dataUrl, mine);
+    }
+    const PictureDecoder::Picture picture = co_await mine.future;
+    if (auto still = running.constFind(dataUrl); still != running.constEnd() && still->id == mine.id)
+        running.erase(still);
     keep(dataUrl, picture);
-    if (self && self->m_run == run && !picture.isNull())
-        self->showPicture(picture, false);
+    if (!self || self->m_run != run)
+        co_return;
+    self->m_decoding = false;
+    self->m_decodedFor = drawn;
+    if (!picture.image.isNull() && (self->m_picture.isNull() || picture.image.width() > self->m_picture.width()))
+        self->showPicture(picture.image, picture.natural, false);
+    // Grown meanwhile (a view sized by the picture's aspect): decode for the new size.
+    self->decodeIfNeeded();
 }
 
 QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
@@ -197,15 +203,20 @@ QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
     if (!self || self->m_run != run || reply->error() != QNetworkReply::NoError)
         co_return;
     self->m_reply = nullptr;
-    QImage picture = decodeBytes(reply->readAll());
-    if (!picture.isNull())
-        self->showPicture(std::move(picture), false);
+    // Decoding a large picture takes long enough to stall the page: a worker does it.
+    const QSize drawn = self->drawnPixels();
+    const PictureDecoder::Picture picture =
+        co_await QtConcurrent::run(PictureDecoder::pool(), &PictureDecoder::decode, reply->readAll(), drawn);
+    if (!self || self->m_run != run || picture.image.isNull())
+        co_return;
+    self->showPicture(picture.image, picture.natural, false);
 }
 
-void ShotPicture::showPicture(QImage picture, bool loading)
+void ShotPicture::showPicture(QImage picture, QSize natural, bool loading)
 {
     const QRectF before = paintedRect();
     m_picture = std::move(picture);
+    m_natural = m_picture.isNull() ? QSize() : natural;
     m_scaled = QImage();
     m_loading = loading;
     emit pictureChanged();
@@ -218,15 +229,25 @@ QRectF ShotPicture::paintedRect() const
 {
     if (m_picture.isNull() || width() <= 0 || height() <= 0)
         return {};
-    const QSizeF shown = QSizeF(m_picture.size()).scaled(size(), Qt::KeepAspectRatio);
+    const QSizeF shown = QSizeF(m_natural.isValid() ? m_natural : m_picture.size()).scaled(size(), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
 }
 
 void ShotPicture::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size() && !m_picture.isNull())
-        emit paintedRectChanged();
+    if (newGeometry.size() != oldGeometry.size()) {
+        if (!m_picture.isNull())
+            emit paintedRectChanged();
+        decodeIfNeeded();
+    }
+}
+
+void ShotPicture::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        decodeIfNeeded();
 }
 
 void ShotPicture::paint(QPainter *painter)

@@ -21,14 +21,16 @@ class QIODevice;
 //   another view shows it or the page is rebuilt.
 // - "http…" that is a whole http or https link: a plain GET without any token
 //   or extra header, through the client's one manager of plain GETs
-//   (BackendClient::networkManager()); `loading`
+//   (BackendClient::networkManager()), decoded on a worker thread; `loading`
 //   stays true until the picture is shown (for good when the load fails).
 // - Anything else (the empty text included): nothing.
 //
-// Decoding is bounded: a picture claiming more than kMaxSide pixels on a side
-// or kMaxPixels in all is only decoded when its format can decode it scaled
-// down (JPEG); otherwise it stays blank. Pictures are kept at most kKeptSide
-// on their longer side.
+// Decoding keeps PictureDecoder's bounds. A picture is kept at the size it is
+// drawn at (the item's size times the screen's device pixel ratio, never
+// larger than the picture), so a thumbnail costs what a thumbnail shows and a
+// long image stays sharp; an item that grows past what was kept decodes the
+// picture again at the size it needs. A data URL waits for the item to have a
+// size before it is decoded.
 class ShotPicture : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -38,13 +40,13 @@ class ShotPicture : public QQuickPaintedItem
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY pictureChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
+    // The picture's own size in pixels (an empty size without a picture): what
+    // a view that sizes itself by the picture's aspect reads.
+    Q_PROPERTY(QSize sourceSize READ sourceSize NOTIFY pictureChanged)
     // Where the picture is drawn, in item coordinates (empty without a picture).
     Q_PROPERTY(QRectF paintedRect READ paintedRect NOTIFY paintedRectChanged)
 
 public:
-    static constexpr int kMaxSide = 8192;
-    static constexpr qint64 kMaxPixels = 40'000'000;
-    static constexpr int kKeptSide = 2048;
     static constexpr qint64 kMaxDownloadBytes = 64 * 1024 * 1024;
 
     explicit ShotPicture(QQuickItem *parent = nullptr);
@@ -56,20 +58,16 @@ public:
     void setRadius(qreal radius);
     bool loading() const { return m_loading; }
     bool hasPicture() const { return !m_picture.isNull(); }
+    QSize sourceSize() const { return m_picture.isNull() ? QSize() : m_natural; }
     QRectF paintedRect() const;
 
     void paint(QPainter *painter) override;
 
-    // The picture of a data URL: the strict Base64 text after its first comma,
-    // decoded with the bounds above; a null image when that fails. Cached by
-    // the source text. (The item itself decodes on a worker thread and shows
-    // the picture once it is ready.)
+    // The picture of a data URL as kept in the shared cache (decoded now, with
+    // the bounds above, when it is not there); a null image when the text is
+    // no picture.
     static QImage decode(const QString &dataUrl);
-    static QImage decodeUncached(const QString &dataUrl);
-    // Bytes to picture with the bounds above; a null image when they are no
-    // picture or too large to decode.
-    static QImage decodeBytes(const QByteArray &bytes);
-    // The link a source loads from, or an empty URL when it is not an http(s) link.
+    // The link a source loads from, or an empty URL when it is not an http(s) link with a host.
     static QUrl linkOf(const QString &src);
     // Empties the decoded-picture cache (tests and benchmarks).
     static void clearCache();
@@ -82,19 +80,26 @@ signals:
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
-    static std::optional<QImage> cached(const QString &dataUrl);
-    static void keep(const QString &dataUrl, const QImage &picture);
     QCoro::Task<> load(QUrl link, quint64 run);
-    QCoro::Task<> decodeInBackground(QString dataUrl, quint64 run);
-    void showPicture(QImage picture, bool loading);
+    QCoro::Task<> decodeInBackground(QString dataUrl, QSize drawn, quint64 run);
+    void showPicture(QImage picture, QSize natural, bool loading);
+    // The device pixels the item offers a picture of `natural` size.
+    QSize drawnPixels() const;
+    // Decodes the data URL for the size the item draws at, unless what it
+    // shows (or the cache holds) is large enough for it.
+    void decodeIfNeeded();
 
     QString m_src;
     qreal m_radius = 0;
     bool m_loading = false;
     QImage m_picture;
+    QSize m_natural;
     QImage m_scaled; // m_picture at the pixel size last painted
     quint64 m_run = 0;
+    bool m_decoding = false;
+    QSize m_decodedFor; // the drawn size of the last decoding of m_src
     QPointer<QNetworkReply> m_reply;
 };

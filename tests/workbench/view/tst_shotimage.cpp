@@ -5,8 +5,12 @@
 #include "StandInService.h"
 #include "service/AuthStore.h"
 #include "service/BackendClient.h"
+#include "workbench/model/PictureDecoder.h"
 #include "workbench/view/ShotPicture.h"
 
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -111,11 +115,62 @@ private slots:
 
     void decodedOnceAndKeptBounded()
     {
-        const QString src = dataUrl(encoded(filled(3000, 1500), "PNG"));
+        const QString src = dataUrl(encoded(filled(3000, 2000), "PNG"));
         const QImage first = ShotPicture::decode(src);
         const QImage second = ShotPicture::decode(QString(src.constData(), src.size())); // an equal, separate text
-        QCOMPARE(first.size(), QSize(2048, 1024));
+        QCOMPARE(first.size(), QSize(2508, 1672)); // about PictureDecoder::keptPixels, the aspect kept
+        QVERIFY(qint64(first.width()) * first.height() <= PictureDecoder::keptPixels);
         QCOMPARE(second.cacheKey(), first.cacheKey());
+    }
+
+    // A picture is kept at least as large as it is drawn: the 800 × 5332 long
+    // image shown 420 wide, and a tall picture shown wider than the memory
+    // bound alone would keep it (decoded again for the size it is drawn at).
+    void keptSharpForItsDrawnSize_data()
+    {
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QSizeF>("shown");
+        QTest::newRow("long image at 420") << QSize(800, 5332) << QSizeF(420, 2800);
+        QTest::newRow("tall picture at 900") << QSize(1000, 8000) << QSizeF(900, 7200);
+    }
+    void keptSharpForItsDrawnSize()
+    {
+        QFETCH(QSize, natural);
+        QFETCH(QSizeF, shown);
+        ShotPicture::clearCache();
+        const QString src = dataUrl(encoded(filled(natural.width(), natural.height()), "PNG"));
+        Shown view = show(src, shown);
+        QObject *picture = view.picture();
+        QTRY_VERIFY(picture->property("hasPicture").toBool());
+        QCOMPARE(picture->property("sourceSize").toSize(), natural);
+        QTRY_VERIFY2(ShotPicture::decode(src).width() >= shown.width(),
+                     qPrintable(QDebug::toString(ShotPicture::decode(src).size())));
+    }
+
+    // A loaded picture is decoded on a worker thread: right after its reply
+    // has finished (and the item's load has been resumed), the item has not
+    // decoded it inline.
+    void linkDecodedOffTheMainThread()
+    {
+        service.script(QStringLiteral("/pics/big.png"),
+                       StandInService::Reply::file(encoded(filled(1200, 900), "PNG"), "image/png"));
+        const QString link = service.url(QStringLiteral("/pics/big.png"));
+        Shown shown = show(link, QSizeF(40, 40));
+        QObject *picture = shown.picture();
+        QNetworkReply *reply = nullptr;
+        for (QNetworkReply *candidate : BackendClient::networkManager()->findChildren<QNetworkReply *>()) {
+            if (candidate->url().toString() == link && !candidate->isFinished())
+                reply = candidate;
+        }
+        QVERIFY(reply);
+        std::optional<bool> shownWhenFinished;
+        // Connected after the item's own wait, so this runs once the load has gone on.
+        QObject::connect(reply, &QNetworkReply::finished, picture,
+                         [&] { shownWhenFinished = picture->property("hasPicture").toBool(); });
+        QTRY_VERIFY(shownWhenFinished.has_value());
+        QCOMPARE(*shownWhenFinished, false);
+        QTRY_VERIFY(picture->property("hasPicture").toBool());
+        QCOMPARE(picture->property("sourceSize").toSize(), QSize(1200, 900));
     }
 
     void linksLoadWithoutToken_data()

@@ -3,6 +3,7 @@
 #include "prompt/PromptEngine.h"
 
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 
 // The workbench's tool panels offscreen over a model set directly: what each
@@ -410,6 +411,40 @@ private slots:
     }
 
     // ---- SKU, detail page, poster ----
+
+    // The product's own detail images: each drawn once, at the width it is
+    // shown and the height its aspect gives, and nothing larger is painted
+    // for them (no hidden item that measures them at 30,000 high).
+    void detailSourceImagesCostWhatTheyShow()
+    {
+        QStringList sources;
+        for (int i = 0; i < 11; ++i)
+            sources << pictureSource(QColor::fromHsv(i * 30, 160, 200), {64, 64});
+        sources << pictureSource(Qt::darkGreen, {600, 200});
+        m().setSourceDetailImages(sources);
+        m().setDetailViewMode(QStringLiteral("material"));
+        QVERIFY(host.showTool(QStringLiteral("DetailCenter"), QString(), m(), {800, 700}));
+        const QList<QQuickItem *> images = host.items(QStringLiteral("detailSourceImage"));
+        QCOMPARE(images.size(), 12);
+        for (QQuickItem *image : images)
+            QTRY_COMPARE(image->size(), image == images.last() ? QSizeF(300, 100) : QSizeF(300, 300));
+        const std::function<QList<QQuickItem *>(QQuickItem *)> picturesUnder = [&](QQuickItem *item) {
+            QList<QQuickItem *> found;
+            for (QQuickItem *child : item->childItems()) {
+                if (child->inherits("ShotPicture"))
+                    found << child;
+                found << picturesUnder(child);
+            }
+            return found;
+        };
+        for (QQuickItem *image : images) {
+            const QList<QQuickItem *> drawn = picturesUnder(image);
+            QCOMPARE(drawn.size(), 1);
+            QCOMPARE(drawn.first()->size(), image->size());
+        }
+        for (QQuickItem *picture : picturesUnder(host.item(QStringLiteral("detailCanvas"))))
+            QVERIFY2(picture->height() <= 400, qPrintable(QDebug::toString(picture->size())));
+    }
 
     void skuExportButton()
     {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class QThreadPool;
+
+// Pictures from bytes, within the bounds the whole workbench keeps, and the
+// one test of whether bytes are a usable picture.
+//
+// Bounds: a picture claiming more than maxSide pixels on a side or maxPixels
+// in all is decoded only when its format can decode it scaled down (JPEG);
+// otherwise it counts as no picture. Every function here is safe on any
+// thread; decoding a large picture takes long enough to be kept off the main
+// thread.
+class PictureDecoder
+{
+public:
+    static constexpr int maxSide = 8192;
+    static constexpr qint64 maxPixels = 40'000'000;
+    // A picture whose drawn size is not known is kept at most this many pixels.
+    static constexpr qint64 keptPixels = 2048 * 2048;
+
+    // The bytes of a data URL: the strict Base64 text after its first comma
+    // (no line breaks, no spaces); nothing when there is no comma or the text
+    // is no Base64.
+    static std::optional<QByteArray> dataUrlBytes(QStringView dataUrl);
+
+    // The size a picture of `natural` pixels is kept at when it is drawn
+    // fitted into `drawn` device pixels: the size it is drawn at (never above
+    // its own). Without a drawn size, scaled down to keptPixels.
+    static QSize keptSize(QSize natural, QSize drawn = {});
+
+    // A decoded picture and the size the bytes hold.
+    struct Picture
+    {
+        QImage image;  // as kept (see keptSize); null when the bytes are no picture
+        QSize natural; // the picture's own size
+    };
+    // Decodes within the bounds, kept as keptSize gives for `drawn`.
+    static Picture decode(const QByteArray &bytes, QSize drawn = {});
+    // The threads that decode pictures for the page: a few, so that many large
+    // pictures at once never hold many full-size buffers at once.
+    static QThreadPool *pool();
+
+    // The size of the picture the bytes hold when they decode as a picture
+    // within the bounds (the header is read and the picture decoded, at a
+    // small size where the format allows); an invalid size otherwise.
+    static QSize check(const QByteArray &bytes);
+};
