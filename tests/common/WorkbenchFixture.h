@@ -10,7 +10,9 @@
 #include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQueue>
@@ -89,15 +91,64 @@ inline void signIn(const QString &token = QStringLiteral("T"))
     AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
 }
 
-// A tiny data URL that names itself, for telling images apart.
+// A tiny PNG data URL that names itself (in a text chunk), for telling
+// images apart.
 inline QString dataUrl(const QString &name)
 {
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(name.toUtf8().toBase64());
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    image.setText(QStringLiteral("name"), name);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
 inline StandInService::Reply imageReply(const QString &source)
 {
     return StandInService::Reply::json(200, {{"dataUrl", source}});
+}
+
+// A PNG that claims a size in its header and holds nothing else.
+inline QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    const auto crc = [](const QByteArray &data) {
+        quint32 c = 0xffffffffu;
+        for (const char byte : data) {
+            c ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? (c >> 1) ^ 0xedb88320u : c >> 1;
+        }
+        return ~c;
+    };
+    const auto be = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const QByteArray header = QByteArray("IHDR") + be(width) + be(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13) + header + be(crc(header)) + be(0) + QByteArray("IEND")
+           + be(crc("IEND"));
+}
+
+// Image sources that are no usable picture, as a reply may carry them: a
+// result from one of these is a failure, never stored.
+inline QList<std::pair<const char *, QString>> unusableSources()
+{
+    const auto data = [](const QByteArray &bytes) {
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    };
+    return {
+        {"a word", QStringLiteral("hello")},
+        {"html in a data url", data("<!doctype html><html><body>502 Bad Gateway</body></html>")},
+        {"picture in a data url of a text type",
+         QStringLiteral("data:text/plain;base64,") + dataUrl(QStringLiteral("p")).section(u',', 1)},
+        {"zeros in a data url", data(QByteArray(1024 * 1024, '\0'))},
+        {"png claiming 100000x100000", data(pngClaiming(100000, 100000))},
+        {"file link", QStringLiteral("file:///etc/passwd")},
+        {"script", QStringLiteral("javascript:alert(1)")},
+        {"link without a host", QStringLiteral("https:///x.png")},
+    };
 }
 
 // The prompt context a request carried (the echo scripts' prompt).

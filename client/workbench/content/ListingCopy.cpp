@@ -145,6 +145,14 @@ QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, QString toke
         applyCopyEn(*reply);
         co_return;
     }
+    // A reply from which no text can be taken changes nothing: it is a
+    // failed generation, not a success to save.
+    const CopyTexts texts = copyTextsOf(*reply);
+    if (!texts.productName && !texts.title && !texts.subtitle && !texts.pointsText) {
+        if (shown)
+            setToast(QStringLiteral("生成失败，请重试"));
+        co_return;
+    }
     if (shown) {
         applyCopy(*reply);
         co_return;
@@ -152,7 +160,6 @@ QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, QString toke
     const auto kept = m_snapshots.find(guard.offerId());
     if (guard.offerId().isEmpty() || kept == m_snapshots.end())
         co_return;
-    const CopyTexts texts = copyTextsOf(*reply);
     kept->productName = texts.productName.value_or(kept->productName);
     kept->title = texts.title.value_or(kept->title);
     kept->subtitle = texts.subtitle.value_or(kept->subtitle);
@@ -190,6 +197,10 @@ void WorkbenchModel::applyCopyEn(const QJsonObject &reply)
             if (item.isString() && !item.toString().isEmpty())
                 lines.append(QStringLiteral("• ") + item.toString());
         }
+    }
+    if (lines.isEmpty()) {
+        setToast(QStringLiteral("生成失败，请重试"));
+        return;
     }
     setCopyEnText(lines.join(u'\n'));
     setToast(QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));

@@ -2,6 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonObject>
@@ -51,7 +52,7 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString tok
         const BatchMedia media = co_await resolveBatchMedia(row, token);
         if (!current())
             co_return;
-        if (!media.video.isEmpty()) {
+        if (PictureCheck::isWebLink(media.video)) {
             setVideoResultUrl(media.video);
             pushVideoHistory(row.offerId, label, media.video, true);
             ++successes;
@@ -116,7 +117,8 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString tok
             end(QString());
             co_return;
         }
-        if (result.url && !result.url->isEmpty()) {
+        // Only a web link is a video; anything else is this product's failure.
+        if (result.url && PictureCheck::isWebLink(*result.url)) {
             setVideoResultUrl(*result.url);
             pushVideoHistory(row.offerId, label, *result.url);
             ++successes;

@@ -7,6 +7,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include "core/Clock.h"
+#include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonObject>
@@ -97,12 +98,16 @@ QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QStri
         co_return;
     setVideoGenBusy(false);
     setVideoStage(QString());
-    if (result.url && !result.url->isEmpty()) {
-        setVideoResultUrl(*result.url);
-        pushVideoHistory(offerId, name, *result.url);
-        setToast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12)
-                 + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+    if (!result.url)
+        co_return; // the wait has shown its own message where it had one
+    // "Finished" without a link a player may open (none, a file, a script) is no video.
+    if (!PictureCheck::isWebLink(*result.url)) {
+        setToast(QStringLiteral("视频生成失败"));
+        co_return;
     }
+    setVideoResultUrl(*result.url);
+    pushVideoHistory(offerId, name, *result.url);
+    setToast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }
 
 QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(QString token, int runId,

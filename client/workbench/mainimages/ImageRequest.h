@@ -42,6 +42,6 @@ struct ImageResult
 };
 
 // Sends one image request and reads the image out of the reply; a reply
-// without an image fails with `fallback`. Awaited on the main thread; needs no
+// without a usable picture (PictureCheck) fails with `fallback`. Awaited on the main thread; needs no
 // model to outlive it.
 QCoro::Task<ImageResult> requestImage(BackendClient backend, QJsonObject body, QString token, QString fallback);

@@ -1,6 +1,7 @@
 // The image request body, the reference photos and the image read out of a reply.
 
 #include "workbench/mainimages/ImageRequest.h"
+#include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QJsonArray>
@@ -96,10 +97,14 @@ QCoro::Task<ImageResult> requestImage(BackendClient backend, QJsonObject body, Q
     try {
         const QJsonObject reply = co_await backend.generateImage(body, token);
         result.source = WorkbenchModel::imageSrc(reply);
-        if (result.source.isEmpty())
-            result.failure = fallback;
     } catch (...) {
         result.failure = WorkbenchModel::imageErrorText(std::current_exception(), fallback);
+        co_return result;
+    }
+    // A reply whose image is no usable picture fails like one without an image.
+    if (!co_await PictureCheck::usable(result.source)) {
+        result.source.clear();
+        result.failure = fallback;
     }
     co_return result;
 }

@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "workbench/mainimages/RunGuard.h"
+#include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QPointer>
@@ -165,8 +166,12 @@ QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batc
     }
     if (!guard.alive())
         co_return Landing::Dropped;
+    // Only a usable picture is a result: anything else fails the shot.
     const QString source = imageSrc(reply);
-    if (source.isEmpty())
+    const bool usable = co_await PictureCheck::usable(source);
+    if (!guard.alive())
+        co_return Landing::Dropped;
+    if (!usable)
         co_return Landing::Failed;
     co_return landMainImage(guard, index, source);
 }

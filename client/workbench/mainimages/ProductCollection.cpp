@@ -1,6 +1,7 @@
 // Product-link collection: ask the service to collect a pasted link, download
 // the product's photos and map the product record onto the workbench.
 
+#include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -166,15 +167,20 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
             detailSources.insert(source);
     }
 
-    // Download second, one photo after the other.
+    // Download second, one photo after the other. Only what decodes as a
+    // picture within the bounds is material (not an error page, an empty body
+    // or a picture too large to show).
     QStringList photos;
     QStringList detailPhotos;
     const BackendClient backend = m_backend;
     for (const QString &source : photoSources) {
         const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
+        bool picture = false;
+        if (data)
+            picture = co_await PictureCheck::usable(*data); // a data URL: its bytes are decoded
         if (!self)
             co_return false;
-        if (!data)
+        if (!picture)
             continue;
         photos.append(*data);
         if (detailSources.contains(source))

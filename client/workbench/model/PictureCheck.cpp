@@ -20,7 +20,8 @@ namespace {
 
 QSize checkedSize(const QString &source)
 {
-    if (!source.startsWith(QLatin1String("data:")))
+    // The views draw only data URLs of an image type.
+    if (!source.startsWith(QLatin1String("data:image")))
         return {};
     const std::optional<QByteArray> bytes = PictureDecoder::dataUrlBytes(source);
     return bytes ? PictureDecoder::check(*bytes) : QSize();

@@ -17,8 +17,9 @@ public:
     // An http or https link with a host (a picture a view loads, a video a
     // player streams).
     static bool isWebLink(const QString &source);
-    // A data URL whose bytes decode as a picture within PictureDecoder's
-    // bounds and, with `maxTallness` above 0, no taller than that many widths.
+    // A data URL of an image type ("data:image…") whose bytes decode as a
+    // picture within PictureDecoder's bounds and, with `maxTallness` above 0,
+    // no taller than that many widths.
     static bool isPictureData(const QString &source, double maxTallness = 0);
     // A usable picture source: picture data, or a web link. Decodes a data URL,
     // which takes a while for a large picture: `usable` runs it on a worker.

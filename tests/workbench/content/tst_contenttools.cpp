@@ -172,6 +172,8 @@ private slots:
             << dataUrl("sku") << "t" << StandInService::Reply::json(500, {{"error", ""}}) << "" << dataUrl("sku");
         QTest::newRow("empty prompt") << dataUrl("sku") << "NOPROMPT" << imageReply(dataUrl("x")) << "白底 SKU 图生成失败"
                                       << "";
+        for (const auto &[name, source] : unusableSources())
+            QTest::newRow(name) << dataUrl("sku") << "t" << imageReply(source) << "白底 SKU 图生成失败" << dataUrl("sku");
     }
     void skuWhiteFailures()
     {
@@ -245,6 +247,8 @@ private slots:
         QTest::newRow("no image") << "t" << StandInService::Reply::json(200, {{"url", 3}}) << "活动海报生成失败" << 1;
         QTest::newRow("service error") << "t" << StandInService::Reply::json(500, {{"message", "忙"}}) << "忙" << 1;
         QTest::newRow("empty prompt") << "NOPROMPT" << imageReply(dataUrl("x")) << "活动海报生成失败" << 0;
+        for (const auto &[name, source] : unusableSources())
+            QTest::newRow(name) << "t" << imageReply(source) << "活动海报生成失败" << 1;
     }
     void posterFailuresKeepThePoster()
     {
@@ -316,6 +320,16 @@ private slots:
         QTest::newRow("service error") << false << StandInService::Reply::json(500, {{"error", "超时"}}) << "超时";
         QTest::newRow("english: no object") << true << StandInService::Reply::json(200, {{"text", "[1]"}}) << "生成失败，请重试";
         QTest::newRow("english: service error") << true << StandInService::Reply::json(503, {}) << "服务请求失败(503)";
+        // An object from which nothing can be taken is no copy.
+        QTest::newRow("members of the wrong types")
+            << false
+            << StandInService::Reply::json(200, {{"text", R"({"searchTitle":1,"mainTitle":["x"],"subtitle":{},"points":"一"})"}})
+            << "生成失败，请重试";
+        QTest::newRow("blank members") << false
+                                       << StandInService::Reply::json(200, {{"text", R"({"mainTitle":" ","points":[" ",2]})"}})
+                                       << "生成失败，请重试";
+        QTest::newRow("english: none of the keys") << true << StandInService::Reply::json(200, {{"text", R"({"other":1})"}})
+                                                   << "生成失败，请重试";
     }
     void copyFailures()
     {
@@ -341,7 +355,6 @@ private slots:
         QTest::newRow("no title") << R"({"subtitle":" Cool all day","bullets":["Light",3,"","Foldable"]})"
                                   << " Cool all day\n• Light\n• Foldable";
         QTest::newRow("all three") << R"({"title":"Straw Hat","subtitle":"","bullets":"x"})" << "Straw Hat";
-        QTest::newRow("none of the keys") << R"({"other":1})" << "";
     }
     void englishCopyAndClipboard()
     {

@@ -132,7 +132,12 @@ private slots:
         QTest::newRow("failed") << status(QStringLiteral("failed")) << "视频生成失败" << "" << true;
         QTest::newRow("failed with a reason") << status(QStringLiteral("failed"), QString(), QStringLiteral("内容违规"))
                                               << "视频生成失败：内容违规" << "" << true;
-        QTest::newRow("succeeded without a link") << status(QStringLiteral("succeeded")) << "" << "" << true;
+        // "Succeeded" without a link a player may open is a failed video.
+        QTest::newRow("succeeded without a link") << status(QStringLiteral("succeeded")) << "视频生成失败" << "" << true;
+        QTest::newRow("succeeded with a file link")
+            << status(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")) << "视频生成失败" << "" << true;
+        QTest::newRow("succeeded with a script")
+            << status(QStringLiteral("succeeded"), QStringLiteral("javascript:alert(1)")) << "视频生成失败" << "" << true;
     }
     void singleVideoEnds()
     {
@@ -327,6 +332,25 @@ private slots:
         QTRY_VERIFY(!model.batchBusy());
         QCOMPARE(model.toast(), toast);
         QCOMPARE(model.batchStage(), QString());
+    }
+
+    // Only web links are videos: a file link from the service and a product's
+    // own "video" that is no link count for nothing.
+    void batchTakesOnlyWebLinks()
+    {
+        WorkbenchModel model;
+        model.setCurrentOfferId(QStringLiteral("own"));
+        model.setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
+        model.setUploaded({pictureUrl(90, 160, Qt::red)});
+        model.setProductList({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
+        model.generateBatchVideos();
+        QTRY_VERIFY(!model.batchBusy());
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）"));
+        QVERIFY(model.videoHistory().isEmpty());
+        QCOMPARE(model.videoResultUrl(), QString());
+        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1); // made from the picture instead
     }
 
     void batchCollectsRowsWithoutSavedState()

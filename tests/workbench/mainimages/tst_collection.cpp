@@ -14,6 +14,12 @@ QString dataOf(const QByteArray &bytes)
     return TestPictures::dataUrl(bytes);
 }
 
+// A small PNG that names itself.
+QByteArray named(const char *name)
+{
+    return QByteArray::fromBase64(dataUrl(QString::fromLatin1(name)).section(u',', 1).toLatin1());
+}
+
 }
 
 // Product-link collection and the account refresh against the stand-in service.
@@ -31,7 +37,7 @@ private slots:
         service.useAsServiceRoot();
         for (const char *name : {"p1", "p2", "p3", "s1"})
             service.script(QStringLiteral("/files/%1.png").arg(QLatin1String(name)),
-                           StandInService::Reply::file(QByteArray("bytes-") + name, "image/png"));
+                           StandInService::Reply::file(named(name), "image/png"));
     }
 
     void init()
@@ -122,7 +128,7 @@ private slots:
         QCOMPARE(model.category(), QStringLiteral("toys"));
         QCOMPARE(model.platform(), QStringLiteral("taobao"));
         QCOMPARE(model.linkGroup(), QString());
-        QCOMPARE(model.uploaded(), (QStringList{dataOf("bytes-p1"), dataOf("bytes-p2"), dataOf("bytes-p3")}));
+        QCOMPARE(model.uploaded(), (QStringList{dataOf(named("p1")), dataOf(named("p2")), dataOf(named("p3"))}));
         QCOMPARE(model.refIndex(), 0);
         QCOMPARE(model.canvasMode(), QStringLiteral("material"));
         QCOMPARE(model.productVideoUrl(), QStringLiteral("https://v/1.mp4"));
@@ -132,7 +138,7 @@ private slots:
         QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).price, QStringLiteral("59.9"));
         QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).name, QStringLiteral("红"));
         QCOMPARE(model.skuMeta().value("https://cdn/s2.png").price, QStringLiteral("69"));
-        QCOMPARE(model.sourceDetailImages(), QStringList{dataOf("bytes-p2")});
+        QCOMPARE(model.sourceDetailImages(), QStringList{dataOf(named("p2"))});
         QCOMPARE(model.detailViewMode(), QStringLiteral("material"));
         QCOMPARE(model.detailLongImage(), QString());
         QVERIFY(model.generated().isEmpty());
@@ -140,6 +146,31 @@ private slots:
         const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
         QCOMPARE(saved.value("productName").toString(), QStringLiteral("【新品】宝宝围栏，加厚款"));
         QCOMPARE(saved.value("uploaded").toArray().size(), 3);
+    }
+
+    // Only pictures that decode within the bounds are material: an HTML page
+    // answered 200, an error page, an empty body and a picture too large to
+    // show are left out, and the toast counts what was kept.
+    void keepsOnlyPictures()
+    {
+        service.script(QStringLiteral("/files/page.png"),
+                       StandInService::Reply::raw(200, "<html><body>请登录</body></html>", "text/html"));
+        service.script(QStringLiteral("/files/gone.png"), StandInService::Reply::raw(404, "<html>404</html>", "image/png"));
+        service.script(QStringLiteral("/files/empty.png"), StandInService::Reply::file(QByteArray(), "image/png"));
+        service.script(QStringLiteral("/files/huge.png"), StandInService::Reply::file(pngClaiming(20000, 20000), "image/png"));
+        QJsonArray images;
+        for (const char *name : {"page", "gone", "empty", "huge", "p1"})
+            images.append(service.url(QStringLiteral("/files/%1.png").arg(QLatin1String(name))));
+        service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "围栏"},
+                                                                                          {"images", images},
+                                                                                          {"detailImages", images}}}}));
+        WorkbenchModel model;
+        model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=2"));
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材）"));
+        QCOMPARE(model.uploaded(), QStringList{dataOf(named("p1"))});
+        QCOMPARE(model.sourceDetailImages(), QStringList{dataOf(named("p1"))});
     }
 
     // A record with nothing usable still applies; photos of before stay.

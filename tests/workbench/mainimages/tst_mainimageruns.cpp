@@ -147,6 +147,8 @@ private slots:
         QTest::newRow("reply without image") << StandInService::Reply::json(200, {}) << "t" << 1;
         QTest::newRow("service error") << StandInService::Reply::json(500, {{"error", "坏了"}}) << "t" << 1;
         QTest::newRow("empty prompt") << imageReply(dataUrl("x")) << "NOPROMPT" << 0;
+        for (const auto &[name, source] : unusableSources())
+            QTest::newRow(name) << imageReply(source) << "t" << 1;
     }
     void oneShotFails()
     {
@@ -308,6 +310,20 @@ private slots:
         QCOMPARE(model->genHistory().first().images,
                  (QStringList{dataUrl("s0"), dataUrl("s1"), dataUrl("old2"), dataUrl("s3"), dataUrl("s4"), dataUrl("s5")}));
         QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d\\z")).match(model->genHistory().first().time).hasMatch());
+    }
+
+    // Replies whose image is no picture count as failed shots: nothing is
+    // stored, saved or put in the history.
+    void wholeSetOfUnusableReplies()
+    {
+        auto model = readyModel();
+        service.script(imagePath, imageReply(QStringLiteral("hello")));
+        model->generateAll();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
+        QVERIFY(model->generated().isEmpty());
+        QVERIFY(model->genHistory().isEmpty());
+        QVERIFY(!QFile::exists(draftPath()));
     }
 
     void wholeSetAnchorOffAndAllFailing()
