@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < 5; ++i)
             tiles << DetailTile(QStringLiteral("m%1").arg(i), QString(), dataUrl(photo(1024, 1365, i), format, type));
         model.setDetailGen(tiles);
-        const Figure compose = measure([&] { model.composeDetailLong(); });
+        const Figure compose = measure([&] { QCoro::waitFor(model.composeDetailLong()); });
         const QImage result = WorkbenchModel::nsImage(model.detailLongImage());
         std::printf("long image %dx%d, %.1f MiB as data URL\n", result.width(), result.height(),
                     model.detailLongImage().size() * 2 / (1024.0 * 1024.0));

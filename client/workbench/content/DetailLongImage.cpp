@@ -6,9 +6,13 @@
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "workbench/content/PngWriter.h"
+#include "workbench/model/PictureCheck.h"
+#include "workbench/model/PictureDecoder.h"
 
+#include <QCoroFuture>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -39,22 +43,47 @@ QImage WorkbenchModel::stackDetailTiles(const QList<QImage> &tiles)
     return canvas;
 }
 
-void WorkbenchModel::composeDetailLong()
+WorkbenchModel::DetailLong WorkbenchModel::composeDetailLongWork(const QStringList &sources)
+{
+    // Each tile is decoded within the pictures' bounds and left out when it
+    // is none or taller than a module may be.
+    QList<QImage> tiles;
+    for (const QString &source : sources) {
+        const std::optional<QByteArray> bytes =
+            source.startsWith(QLatin1String("data:")) ? PictureDecoder::dataUrlBytes(source) : std::nullopt;
+        if (!bytes)
+            continue;
+        // Decoded no larger than it is drawn: detailLongWidth wide.
+        const QImage tile = PictureDecoder::decode(*bytes, QSize(detailLongWidth, detailLongWidth * 64)).image;
+        if (tile.isNull() || PictureCheck::tallerThan(tile.size(), PictureCheck::maxDetailTallness))
+            continue;
+        tiles << tile;
+    }
+    if (tiles.isEmpty())
+        return {};
+    const QByteArray png = PngWriter::encode(stackDetailTiles(tiles), PngWriter::Channels::Rgb);
+    if (png.isEmpty())
+        return {};
+    return {PngWriter::dataUrl(png), int(tiles.size())};
+}
+
+QCoro::Task<int> WorkbenchModel::composeDetailLong()
 {
     QStringList sources;
     for (const DetailTile &tile : std::as_const(m_detailGen))
         sources << tile.src;
-    // The pictures decode side by side on the thread pool; the order stays.
-    QList<QImage> tiles = QtConcurrent::blockingMapped<QList<QImage>>(sources, &WorkbenchModel::nsImage);
-    tiles.removeIf([](const QImage &tile) { return tile.isNull(); });
-    if (tiles.isEmpty()) {
-        setDetailLongImage(QString());
-        return;
-    }
-    const QByteArray png = PngWriter::encode(stackDetailTiles(tiles), PngWriter::Channels::Rgb);
-    if (png.isEmpty())
-        return;
-    setDetailLongImage(PngWriter::dataUrl(png));
+    QPointer<WorkbenchModel> self(this);
+    const DetailLong made = co_await QtConcurrent::run(PictureDecoder::pool(), &WorkbenchModel::composeDetailLongWork, sources);
+    if (!self)
+        co_return 0;
+    // Tiles that changed meanwhile (another run, another product) are not this image's.
+    QStringList now;
+    for (const DetailTile &tile : std::as_const(m_detailGen))
+        now << tile.src;
+    if (now != sources)
+        co_return 0;
+    setDetailLongImage(made.dataUrl);
+    co_return made.tiles;
 }
 
 void WorkbenchModel::exportDetailLong()

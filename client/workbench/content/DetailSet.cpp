@@ -4,6 +4,7 @@
 
 #include "workbench/mainimages/ImageRequest.h"
 #include "workbench/mainimages/RunGuard.h"
+#include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <algorithm>
@@ -139,9 +140,16 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
         // the tile has no place (and this run was stopped then).
         if (!guard.detailKept())
             co_return;
+        // A module counts only with a usable picture, and one no taller than a
+        // sane ratio: a thin strip would stretch the long image to absurd height.
+        const QString source = reply ? imageSrc(*reply) : QString();
+        bool usable = false;
+        if (reply)
+            usable = co_await PictureCheck::usable(source, PictureCheck::maxDetailTallness);
+        if (!guard.detailKept())
+            co_return;
         if (reply) {
-            const QString source = imageSrc(*reply);
-            if (source.isEmpty()) {
+            if (!usable) {
                 markDetailQueue(module.key, QStringLiteral("failed"));
             } else {
                 QList<DetailTile> tiles = m_detailGen;
@@ -162,34 +170,41 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
     }
 
     // Pictures the service answered as links are fetched, so the long image
-    // holds every finished module.
+    // holds every finished module; one that proves too tall fails after all.
     for (qsizetype i = 0; i < m_detailGen.size(); ++i) {
         const QString source = m_detailGen.at(i).src;
         if (source.startsWith(QLatin1String("data:")))
             continue;
         const std::optional<QString> data = co_await m_backend.fetchImageDataURL(source);
+        QSize size;
+        if (data)
+            size = co_await PictureCheck::pictureSize(*data);
         if (!guard.detailKept())
             co_return;
-        if (data && i < m_detailGen.size() && m_detailGen.at(i).src == source) {
-            QList<DetailTile> tiles = m_detailGen;
+        if (size.isEmpty() || i >= m_detailGen.size() || m_detailGen.at(i).src != source)
+            continue;
+        QList<DetailTile> tiles = m_detailGen;
+        if (PictureCheck::tallerThan(size, PictureCheck::maxDetailTallness)) {
+            markDetailQueue(tiles.at(i).key, QStringLiteral("failed"));
+            tiles.removeAt(i--);
+        } else {
             tiles[i].src = *data;
-            setDetailGen(std::move(tiles));
         }
+        setDetailGen(std::move(tiles));
     }
 
-    // A stopped run has said what it did when it stopped; the long image is
-    // made all the same from the tiles that came.
-    const bool finished = !stopped();
-    if (finished) {
-        m_setRun = 0;
-        setGenerating(false);
-    }
-    composeDetailLong();
-    if (!finished)
+    // The long image is made on a worker, from the tiles that came; a
+    // finished run holds `generating` until it is there. A stopped run has
+    // said what it did when it stopped.
+    const int composed = co_await composeDetailLong();
+    if (!guard.alive() || stopped())
         co_return;
-    if (m_detailGen.isEmpty() && !firstError.isEmpty())
+    m_setRun = 0;
+    setGenerating(false);
+    // The count is of the modules the long image holds.
+    if (composed == 0 && !firstError.isEmpty())
         setToast(QStringLiteral("详情页生成失败：") + firstError);
     else
-        setToast(QStringLiteral("详情页生成完成：") + QString::number(m_detailGen.size()) + QLatin1Char('/')
+        setToast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
                  + QString::number(modules.size()) + QStringLiteral(" 张"));
 }

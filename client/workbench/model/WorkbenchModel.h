@@ -580,10 +580,18 @@ public:
     Q_INVOKABLE void openVideoResult();
     Q_INVOKABLE void copyVideoUrl(const QString &url);
     Q_INVOKABLE void copyVideoResultUrl();
-    // The long detail image: the tiles of detailGen that are data-URL pictures,
-    // each scaled to detailLongWidth and stacked top down on white, as a PNG
-    // data URL; empty when no tile is a picture.
-    Q_INVOKABLE void composeDetailLong();
+    // The long detail image: the tiles of detailGen that are data-URL pictures
+    // no taller than PictureCheck::maxDetailTallness, each scaled to
+    // detailLongWidth and stacked top down on white, as a PNG data URL; empty
+    // when no tile is such a picture. Made on a worker; gives the number of
+    // tiles the image holds (0, and nothing set, when detailGen changed meanwhile).
+    QCoro::Task<int> composeDetailLong();
+    struct DetailLong
+    {
+        QString dataUrl;
+        int tiles = 0;
+    };
+    static DetailLong composeDetailLongWork(const QStringList &sources);
     static QImage stackDetailTiles(const QList<QImage> &tiles);
     static constexpr int detailLongWidth = 800;
     Q_INVOKABLE void exportDetailLong();

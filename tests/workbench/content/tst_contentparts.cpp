@@ -260,7 +260,7 @@ private slots:
         model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
                             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("https://img.example.com/2.png")),
                             DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
-        model.composeDetailLong();
+        QCOMPARE(QCoro::waitFor(model.composeDetailLong()), 2);
         QVERIFY(model.detailLongImage().startsWith(QStringLiteral("data:image/png;base64,")));
         const QImage long_ = WorkbenchModel::nsImage(model.detailLongImage());
         QCOMPARE(long_.width(), 800);
@@ -274,8 +274,15 @@ private slots:
 
         // Only links: no long image.
         model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("https://x/1.png"))});
-        model.composeDetailLong();
+        QCOMPARE(QCoro::waitFor(model.composeDetailLong()), 0);
         QCOMPARE(model.detailLongImage(), QString());
+
+        // A strip far taller than a module may be is left out, not stretched
+        // to 800 wide (it would make the long image 800 × 32000).
+        model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(10, 400, Qt::red)),
+                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureUrl(600, 800, Qt::blue))});
+        QCOMPARE(QCoro::waitFor(model.composeDetailLong()), 1);
+        QCOMPARE(WorkbenchModel::nsImage(model.detailLongImage()).size(), QSize(800, 1067));
     }
 
     void exportDetailLong()

@@ -243,6 +243,50 @@ private slots:
         }
     }
 
+    // A module far taller than a module may be (a thin strip) fails, whether
+    // it came as data or as a link, and the toast counts what the long image holds.
+    void tallModulesFail_data()
+    {
+        QTest::addColumn<bool>("asLink");
+        QTest::newRow("data url") << false;
+        QTest::newRow("link") << true;
+    }
+    void tallModulesFail()
+    {
+        QFETCH(bool, asLink);
+        auto model = makeModel();
+        service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
+        service.script(QStringLiteral("/files/strip.png"), StandInService::Reply::file(pngBytes(10, 400, Qt::red), "image/png"));
+        const QJsonObject strip = asLink ? QJsonObject{{"imageUrl", service.url(QStringLiteral("/files/strip.png"))}}
+                                         : QJsonObject{{"dataUrl", pictureUrl(10, 400, Qt::red)}};
+        service.scriptOnce(QString::fromLatin1(imagePath), StandInService::Reply::json(200, strip));
+        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
+
+        model->generateDetailSet();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
+        QCOMPARE(model->detailQueue().first().status, QStringLiteral("failed"));
+        QCOMPARE(model->detailGen().size(), 4);
+        QCOMPARE(model->detailGen().first().key, QStringLiteral("detailSelling"));
+        QCOMPARE(WorkbenchModel::nsImage(model->detailLongImage()).size(), QSize(800, 4267));
+    }
+
+    // Replies that are no picture fail their modules.
+    void unusableModulesFail()
+    {
+        auto model = makeModel();
+        service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
+        const auto sources = Fixture::unusableSources();
+        for (qsizetype i = 0; i < 4; ++i)
+            service.scriptOnce(QString::fromLatin1(imagePath), imageReply(sources.at(i).second));
+        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
+        model->generateDetailSet();
+        QTRY_VERIFY(!model->generating());
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：1/5 张"));
+        QCOMPARE(model->detailGen().size(), 1);
+        QCOMPARE(model->detailQueue().last().status, QStringLiteral("done"));
+    }
+
     void moduleWithoutPromptSendsNothing()
     {
         auto model = makeModel();
