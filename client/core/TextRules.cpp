@@ -51,6 +51,21 @@ QString leftGraphemes(const QString &text, qsizetype count)
     return text;
 }
 
+QString leftUtf8Bytes(const QString &text, qsizetype bytes)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype fits = 0;
+    qsizetype used = 0;
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        used += QStringView(text).mid(start, finder.position() - start).toUtf8().size();
+        if (used > bytes)
+            break;
+        start = fits = finder.position();
+    }
+    return text.left(fits);
+}
+
 QString numberText(double value)
 {
     if (std::isfinite(value) && std::trunc(value) == value) {

@@ -20,6 +20,10 @@ QString trimSpaces(const QString &text);
 qsizetype graphemeCount(const QString &text);
 // The first `count` grapheme clusters of the text.
 QString leftGraphemes(const QString &text, qsizetype count);
+// The longest start of `text` whose UTF-8 form takes at most `bytes` bytes,
+// cut between characters as the user sees them (a file name's limit is in
+// bytes, and a character can take many).
+QString leftUtf8Bytes(const QString &text, qsizetype bytes);
 
 // The decimal text of a JSON number: an integral number as plain digits,
 // without fraction or exponent, however large (1e20 gives 21 digits; the

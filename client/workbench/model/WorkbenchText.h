@@ -26,6 +26,9 @@ using TextRules::trimSpaces;
 // The first `count` characters as the user sees them (grapheme clusters).
 using TextRules::leftGraphemes;
 
+// The longest start of `text` whose UTF-8 form fits in `bytes` bytes.
+using TextRules::leftUtf8Bytes;
+
 // A whole number read from outside (the draft, a service reply): a finite JSON
 // number, cut toward zero, inside the range of int. Anything else is no number.
 std::optional<int> intFromJson(const QJsonValue &value);

@@ -3,6 +3,8 @@
 
 #include <QImageReader>
 
+#include <unistd.h>
+
 using namespace Fixture;
 
 // The four exports: folder and file names, what is written (links fetched
@@ -82,20 +84,87 @@ private slots:
         QCOMPARE(fileBytes(folder + "/3-细节特写.jpg"), pictureBytes("JPEG"));
     }
 
-    void packageSkipsWhatCannotBeHad()
+    // A folder export says what failed: nothing written is a failure with its
+    // reason (and no folder is opened or left behind), a partial export counts
+    // the failures, and only pictures are written.
+    void folderExportFailuresAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QString>("obstacle"); // "file": a file where the folder goes; "readonly": a read-only target
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QStringList>("written");
+
+        const QString html = QStringLiteral("data:image/png;base64,")
+                             + QString::fromLatin1(QByteArray("<!doctype html><title>502</title>").toBase64());
+        const QString missing = service.url("/files/missing.png");
+        const QString broken = QStringLiteral("data:image/png;base64,@@@@");
+        QTest::newRow("nothing could be had") << QStringList{missing, broken} << "" << "导出失败：图片无法取得"
+                                              << QStringList{};
+        QTest::newRow("html bytes are no picture") << QStringList{html} << "" << "导出失败：不是可用的图片" << QStringList{};
+        QTest::newRow("two of five") << QStringList{png(), html, jpeg(), missing, broken} << ""
+                                     << "已导出 2 张主图，3 张失败" << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
+        QTest::newRow("a file in the folder's place") << QStringList{png()} << "file"
+                                                      << "导出失败：已有同名文件「映岚主图_x」" << QStringList{};
+        QTest::newRow("read-only folder") << QStringList{png()} << "readonly"
+                                          << "导出失败：无法创建文件夹「映岚主图_x」：Permission denied" << QStringList{};
+    }
+    void folderExportFailuresAreNamed()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QString, obstacle);
+        QFETCH(QString, toast);
+        QFETCH(QStringList, written);
+        if (obstacle == "readonly" && ::geteuid() == 0)
+            QSKIP("the superuser writes into read-only folders");
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.toggleDomesticPreset();
+        model.setProductName(QStringLiteral("x"));
+        QMap<int, GenImage> results;
+        for (int i = 0; i < sources.size(); ++i)
+            results.insert(i, GenImage(sources.at(i)));
+        model.setGenerated(results);
+        const QString folder = target.filePath(QStringLiteral("映岚主图_x"));
+        if (obstacle == "file")
+            QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+        if (obstacle == "readonly")
+            QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
+        dialogs.folderAnswers.enqueue(target.path());
+        model.exportPackage();
+        QTRY_VERIFY(!model.toast().isEmpty());
+        QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(model.toast(), toast);
+        if (written.isEmpty()) {
+            QVERIFY(desktop.openedFolders.isEmpty());
+            QCOMPARE(QFileInfo(folder).isDir(), false);
+        } else {
+            QCOMPARE(desktop.openedFolders, QStringList{folder});
+            QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), written);
+        }
+    }
+
+    // The folder's name is cut to what the file system takes, in bytes: twenty
+    // family emoji are 500 bytes of UTF-8.
+    void folderNameFitsTheFileSystem()
     {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         WorkbenchModel model;
-        model.setProductName(QString());
-        model.setGenerated({{0, GenImage(service.url("/files/missing.png"))},
-                            {1, GenImage(QStringLiteral("data:image/png;base64,@@@@"))}});
+        const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+        model.toggleDomesticPreset();
+        model.setProductName(family.repeated(20));
+        model.setGenerated({{0, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
         model.exportPackage();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 0 张主图"));
-        QCOMPARE(desktop.openedFolders, QStringList{target.filePath(QStringLiteral("映岚主图_"))});
-        QVERIFY(QDir(desktop.openedFolders.first()).exists());
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图"));
+        const QString name = QFileInfo(desktop.openedFolders.value(0)).fileName();
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+        // Cut between whole characters: as many families as fit after the prefix.
+        QCOMPARE(name, QStringLiteral("映岚主图_") + family.repeated((255 - 13) / family.toUtf8().size()));
+        QCOMPARE(QDir(target.filePath(name)).entryList(QDir::Files), QStringList{"1-卖点主图.png"});
     }
 
     void nothingToExportOrCancelled_data()
