@@ -13,11 +13,18 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QScopedPointer>
+#include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QElapsedTimer>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -126,16 +133,113 @@ private:
     qint64 m_read = 0;
 };
 
-QString transportText(const QNetworkReply &reply)
+// A reply body is taken over from the reply in pieces, each a short slice of
+// the main thread's time, so that the window draws between them however fast
+// the body arrives and however much of it waits.
+constexpr qint64 readPieceBytes = 256 * 1024;
+constexpr qint64 readSliceMs = 8;
+
+// What a service request has read of its reply, and why it stopped early. The
+// body is taken out of the reply into one buffer, and reading stops at the
+// endpoint's bound. While the reply runs, the pieces are taken from a timer of
+// their own, not straight from readyRead: a fast service's data events follow
+// each other without a break, and the window would not get to draw.
+struct ReplyReading
 {
-    // The manager aborts a request whose transfer timeout expired; nothing else
-    // here cancels a request.
-    if (reply.error() == QNetworkReply::OperationCanceledError)
+    explicit ReplyReading(qint64 limit)
+        : limit(limit)
+    {
+    }
+
+    // Refuses a reply whose announced length is over the bound at once.
+    void checkLength(QNetworkReply *reply)
+    {
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > limit)
+            refuse(reply);
+        else if (length > body.capacity())
+            body.reserve(length);
+    }
+
+    // Takes the next slice soon, and the next after it while the reply runs;
+    // `reading` is this object.
+    static void schedule(const std::shared_ptr<ReplyReading> &reading, QNetworkReply *reply)
+    {
+        if (std::exchange(reading->scheduled, true))
+            return;
+        QTimer::singleShot(0, reply, [reading, reply] {
+            reading->scheduled = false;
+            reading->takeSlice(reply);
+            if (reply->isRunning() && reply->bytesAvailable() > 0)
+                schedule(reading, reply);
+        });
+    }
+
+    // Takes over what has arrived, a piece at a time, for a slice of time.
+    void takeSlice(QNetworkReply *reply)
+    {
+        QElapsedTimer slice;
+        slice.start();
+        while (!tooLarge && !timedOut && reply->bytesAvailable() > 0 && !slice.hasExpired(readSliceMs)) {
+            const qint64 available = qMin(reply->bytesAvailable(), readPieceBytes);
+            if (body.size() + reply->bytesAvailable() > limit) {
+                refuse(reply);
+                return;
+            }
+            const qsizetype at = body.size();
+            body.resize(at + available);
+            const qint64 got = reply->read(body.data() + at, available);
+            body.resize(at + qMax<qint64>(got, 0));
+            if (got <= 0)
+                return;
+        }
+    }
+
+    void refuse(QNetworkReply *reply)
+    {
+        tooLarge = true;
+        body = QByteArray();
+        reply->abort();
+    }
+
+    const qint64 limit;
+    QByteArray body;
+    bool scheduled = false;
+    bool tooLarge = false;
+    bool timedOut = false;
+};
+
+QString transportText(const QNetworkReply &reply, const ReplyReading &reading)
+{
+    if (reading.timedOut)
         return QStringLiteral("请求超时");
+    if (reading.tooLarge)
+        return QStringLiteral("服务返回的数据过大（超过 %1 MB）").arg(reading.limit / (1024 * 1024));
     // Qt's text for this one is "Unknown error".
     if (reply.error() == QNetworkReply::ContentReSendError)
         return QStringLiteral("连接在请求发出后中断");
     return reply.errorString();
+}
+
+// A reply body as a JSON object; an empty object when it is none.
+QJsonObject replyObject(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+// Reads a reply body into its object; a large one on a worker thread, so that
+// the window keeps drawing while it is parsed.
+QCoro::Task<QJsonObject> parseReply(QByteArray body)
+{
+    if (body.size() <= BackendClient::mainThreadParseBytes)
+        co_return replyObject(body);
+    QFuture<QJsonObject> parsed = QtConcurrent::run([body = std::move(body)]() mutable {
+        QJsonObject object = replyObject(body);
+        body = QByteArray(); // freed here, not on the main thread
+        return object;
+    });
+    co_return co_await parsed;
 }
 
 // Builds the data URL of an image reply while its body arrives: each piece is
@@ -305,14 +409,13 @@ QNetworkAccessManager *BackendClient::serviceManager()
 }
 
 QCoro::Task<QJsonObject> BackendClient::request(QString path, QString method, std::optional<QJsonObject> body,
-                                                QString token, double timeoutSeconds) const
+                                                QString token, double timeoutSeconds, qint64 replyLimitBytes) const
 {
     const QUrl url(m_base + path, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         throw BackendError(invalidAddress);
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(timeoutSeconds * 1000));
     request.setRawHeader("Content-Type", "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -337,14 +440,36 @@ QCoro::Task<QJsonObject> BackendClient::request(QString path, QString method, st
     } else {
         reply.reset(manager->sendCustomRequest(request, verb));
     }
-    co_await reply.get();
 
-    if (isTransportFailure(*reply))
-        throw BackendError(QString::fromUtf8("网络请求失败：") + transportText(*reply));
+    // The timeout is a deadline for the whole request, however the reply
+    // trickles in (a transfer timeout would start again at every byte).
+    auto reading = std::make_shared<ReplyReading>(replyLimitBytes);
+    QNetworkReply *const pending = reply.get();
+    QObject::connect(pending, &QNetworkReply::metaDataChanged, pending,
+                     [reading, pending] { reading->checkLength(pending); });
+    QObject::connect(pending, &QNetworkReply::readyRead, pending,
+                     [reading, pending] { ReplyReading::schedule(reading, pending); });
+    auto *deadline = new QTimer(pending);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, pending, [reading, pending] {
+        reading->timedOut = true;
+        pending->abort();
+    });
+    deadline->start(std::chrono::milliseconds(qint64(timeoutSeconds * 1000)));
+    co_await pending;
+    deadline->stop();
+    // What has arrived but not been taken yet.
+    while (!reading->tooLarge && !reading->timedOut && pending->bytesAvailable() > 0) {
+        reading->takeSlice(pending);
+        if (pending->bytesAvailable() > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+
+    if (reading->timedOut || reading->tooLarge || isTransportFailure(*reply))
+        throw BackendError(QString::fromUtf8("网络请求失败：") + transportText(*reply, *reading));
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    const QJsonObject object = document.isObject() ? document.object() : QJsonObject();
+    const QJsonObject object = co_await parseReply(std::exchange(reading->body, QByteArray()));
     if (status >= 200 && status <= 299)
         co_return object;
 
@@ -385,13 +510,14 @@ QCoro::Task<QJsonObject> BackendClient::me(QString token) const
 
 QCoro::Task<QJsonObject> BackendClient::generateImage(QJsonObject payload, QString token, double timeoutSeconds) const
 {
-    return request(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), payload, token, timeoutSeconds);
+    return request(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), payload, token, timeoutSeconds,
+                   maxImageReplyBytes);
 }
 
 QCoro::Task<QJsonObject> BackendClient::collectProductLink(QString url, QString token) const
 {
     auto pending = request(QString::fromUtf8("/collect/product-link"), QString::fromUtf8("POST"),
-                                               QJsonObject{{QLatin1String("url"), url}}, token, 90);
+                           QJsonObject{{QLatin1String("url"), url}}, token, 90, maxProductReplyBytes);
     const QJsonObject reply = co_await std::move(pending);
     const QJsonValue product = reply.value(QLatin1String("product"));
     if (!product.isObject())

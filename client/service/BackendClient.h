@@ -56,25 +56,41 @@ public:
 
     QString base() const { return m_base; }
 
+    // Largest reply body of each endpoint; no reply the service means to send
+    // comes near. An image reply carries the picture as a data URL or two (a
+    // few MB each; a picture the client fetches itself may have up to 30 MiB,
+    // 40 MiB as a data URL); a collected product may name its up to 12 photos
+    // and 24 SKU pictures as data URLs; every other reply is a small record or
+    // a list of orders.
+    static constexpr qint64 maxImageReplyBytes = qint64(64) * 1024 * 1024;
+    static constexpr qint64 maxProductReplyBytes = qint64(64) * 1024 * 1024;
+    static constexpr qint64 maxReplyBytes = qint64(8) * 1024 * 1024;
+    // A reply body longer than this is parsed on a worker thread.
+    static constexpr qsizetype mainThreadParseBytes = 1024 * 1024;
+
     // One JSON request: POST (or `method`) to base + `path`, with
     // "Content-Type: application/json" always and "Authorization: Bearer <token>"
     // when `token` is not empty. `body`, when given, is sent as compact JSON;
-    // without it the request has no body. `timeoutSeconds` is the time the
-    // request may wait for data before it fails. A redirect is followed only
-    // within the service's origin. A request is sent at most once: when the
-    // connection is lost after it went out, it fails and is not sent again.
+    // without it the request has no body. `timeoutSeconds` is a deadline for
+    // the whole request, however slowly its reply arrives. The reply body is
+    // read up to `replyLimitBytes`; reading stops there. A body over
+    // mainThreadParseBytes is parsed on a worker thread. A redirect is followed
+    // only within the service's origin. A request is sent at most once: when
+    // the connection is lost after it went out, it fails and is not sent again.
     //
     // Returns the reply's JSON object for a status 200-299 (an empty object when
     // the reply is not a JSON object). Throws BackendError:
     //  - "无效的服务地址", no status: base + path is no valid URL (nothing sent);
     //  - "网络请求失败：" + the transport's text, no status: no HTTP reply
-    //    (unreachable, TLS failure, reset, timeout), a redirect to another
-    //    origin, or a reply whose body cannot be decoded;
+    //    (unreachable, TLS failure, reset), the deadline passed ("请求超时"), a
+    //    body over the bound, a redirect to another origin, or a reply whose
+    //    body cannot be decoded;
     //  - status outside 200-299: the reply's "error" text, else its "message"
     //    text, else "服务请求失败(<status>)", with statusCode = status. A member
     //    that is not a text counts as absent; an empty text counts.
     QCoro::Task<QJsonObject> request(QString path, QString method, std::optional<QJsonObject> body,
-                                     QString token, double timeoutSeconds = 30) const;
+                                     QString token, double timeoutSeconds = 30,
+                                     qint64 replyLimitBytes = maxReplyBytes) const;
 
     // Sign-in and registration: no token, 30 s; the reply object unchanged.
     QCoro::Task<QJsonObject> smsSend(QString phone) const;                          // POST /auth/sms/send
@@ -85,10 +101,12 @@ public:
 
     // GET /me, bearer, 30 s; the reply object.
     QCoro::Task<QJsonObject> me(QString token) const;
-    // POST /ai/image with `payload` unchanged, bearer; the reply object.
+    // POST /ai/image with `payload` unchanged, bearer; the reply object, of up
+    // to maxImageReplyBytes.
     QCoro::Task<QJsonObject> generateImage(QJsonObject payload, QString token, double timeoutSeconds = 300) const;
     // POST /collect/product-link {"url"}, bearer, 90 s; the reply's "product"
-    // object. Throws "采集未返回商品数据" when there is no "product" object.
+    // object (a reply of up to maxProductReplyBytes). Throws "采集未返回商品数据"
+    // when there is no "product" object.
     QCoro::Task<QJsonObject> collectProductLink(QString url, QString token) const;
     // POST /ai/text {"prompt"}, bearer, 60 s; the reply's "text" (empty when not
     // a text), trimmed of white space and line breaks, then of the quotes

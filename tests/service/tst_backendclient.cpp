@@ -99,6 +99,103 @@ private slots:
         QCOMPARE(outcome.error->statusCode, std::nullopt);
     }
 
+    // The timeout is a deadline for the whole request: a reply that keeps
+    // trickling in after it has passed fails all the same.
+    void timeoutIsADeadlineForTheWholeRequest()
+    {
+        Reply trickling = Reply::json(200, {{"text", QString(40, u'x')}});
+        trickling.trickleMs = 100;
+        service.scriptApi("/probe", trickling);
+        const auto outcome = run(BackendClient().request("/probe", "GET", std::nullopt, {}, 1));
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->message, "网络请求失败：请求超时");
+        QCOMPARE(outcome.error->statusCode, std::nullopt);
+    }
+
+    // A reply is read up to its endpoint's bound and no further; a longer one
+    // is a transport failure that names the bound.
+    void repliesAreBounded_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("succeeds");
+        const auto padded = [](int status, qsizetype size) {
+            const QByteArray frame = "{\"text\":\"\"}";
+            QByteArray body = frame;
+            body.insert(9, QByteArray(size - frame.size(), 'x'));
+            return Reply::raw(status, body, "application/json");
+        };
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("at the bound") << padded(200, 2 * mib) << 2 * mib << true;
+        QTest::newRow("a byte over") << padded(200, 2 * mib + 1) << 2 * mib << false;
+        QTest::newRow("error status over") << padded(500, 3 * mib) << 2 * mib << false;
+        Reply announced = padded(200, 3 * mib);
+        announced.trickleMs = 50; // refused by its length, not after minutes of reading
+        QTest::newRow("announced length over") << announced << 2 * mib << false;
+    }
+
+    void repliesAreBounded()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(qint64, limit);
+        QFETCH(bool, succeeds);
+        service.scriptApi("/probe", reply);
+        const auto outcome = run(BackendClient().request("/probe", "GET", std::nullopt, {}, 60, limit));
+        if (succeeds) {
+            QVERIFY(outcome.value);
+            QCOMPARE(outcome.value->value("text").toString().size(), limit - 11);
+        } else {
+            QVERIFY(outcome.error);
+            QCOMPARE(outcome.error->message, "网络请求失败：服务返回的数据过大（超过 2 MB）");
+            QCOMPARE(outcome.error->statusCode, std::nullopt);
+        }
+    }
+
+    // Endpoints read their replies up to their own bounds.
+    void endpointsHaveTheirBounds()
+    {
+        const QByteArray big = "{\"user\":\"" + QByteArray(BackendClient::maxReplyBytes, 'x') + "\"}";
+        service.scriptApi("/me", Reply::raw(200, big, "application/json"));
+        const auto account = run(BackendClient().me("T"));
+        QVERIFY(account.error);
+        QVERIFY2(account.error->message.contains("过大"), qPrintable(account.error->message));
+
+        service.scriptApi("/ai/image", Reply::raw(200, "{\"dataUrl\":\"" + QByteArray(BackendClient::maxReplyBytes, 'x') + "\"}",
+                                                  "application/json"));
+        const auto image = run(BackendClient().generateImage({{"prompt", "p"}}, "T"));
+        QVERIFY2(image.value, image.error ? qPrintable(image.error->message) : "");
+        QCOMPARE(image.value->value("dataUrl").toString().size(), BackendClient::maxReplyBytes);
+    }
+
+    // Large replies are read on a worker thread, with the same result.
+    void largeRepliesParseLikeSmallOnes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        const QByteArray filler(2 * 1024 * 1024, 'y');
+        QTest::newRow("object") << "{\"text\":\"" + filler + "\",\"n\":1}" << 200 << QString::fromLatin1(filler);
+        QTest::newRow("not json") << "<html>" + filler << 200 << QString();
+        QTest::newRow("error") << "{\"error\":\"额度不足\",\"pad\":\"" + filler + "\"}" << 402 << "额度不足";
+    }
+
+    void largeRepliesParseLikeSmallOnes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        service.scriptApi("/probe", Reply::raw(status, body, "application/json"));
+        const auto outcome = run(BackendClient().request("/probe", "GET", std::nullopt, {}));
+        if (status == 200) {
+            QVERIFY(outcome.value);
+            QCOMPARE(outcome.value->value("text").toString(), text);
+        } else {
+            QVERIFY(outcome.error);
+            QCOMPARE(outcome.error->message, text);
+            QCOMPARE(outcome.error->statusCode, std::optional(status));
+        }
+    }
+
     void closedPortIsATransportFailure()
     {
         StandInService closed;

@@ -388,6 +388,19 @@ void StandInService::send(QTcpSocket *socket, const Reply &reply)
         return;
     }
     socket->write(head + "Connection: close\r\n\r\n");
+    if (reply.trickleMs > 0) {
+        auto *trickle = new QTimer(socket);
+        connect(trickle, &QTimer::timeout, socket, [socket, trickle, body = reply.body, sent = qsizetype(0)]() mutable {
+            if (sent < body.size())
+                socket->write(body.constData() + sent++, 1);
+            if (sent == body.size()) {
+                trickle->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        trickle->start(reply.trickleMs);
+        return;
+    }
     socket->write(reply.body);
     socket->disconnectFromHost();
 }

@@ -58,6 +58,9 @@ public:
         // close it; another request on it is dropped unanswered (a kept-alive
         // connection gone stale).
         bool keepAlive = false;
+        // Send the head at once, then the body a byte at a time, one every
+        // trickleMs (a service that answers, but ever so slowly).
+        int trickleMs = 0;
 
         static Reply json(int status, const QJsonObject &object);
         static Reply raw(int status, QByteArray body, QByteArray contentType);

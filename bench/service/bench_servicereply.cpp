@@ -1,0 +1,180 @@
+// A 50 MB JSON reply of the image endpoint (one picture as a data URL): how long
+// the main thread stalls while the client receives and reads it, and the peak
+// memory of doing so.
+//
+// The parent serves the reply from an in-process stand-in service; each request
+// runs in a child process of its own, so that its peak resident memory (VmHWM)
+// is its own. In the child a timer ticks every 2 ms on the main thread; the
+// longest gap between two ticks is the longest time the window could not have
+// drawn. Two phases are measured apart: the request, until its reply object is
+// in hand, and then reading the image source out of that object as the
+// workbench does (a 50 MB text made a QString). Goal: no stall of the request
+// over 50 ms.
+
+#include "service/BackendClient.h"
+
+#include "BenchMemory.h"
+#include "StandInService.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr qsizetype replyBytes = 50 * 1000 * 1000;
+constexpr int children = 5;
+constexpr int tickMs = 2;
+
+QByteArray imageReply()
+{
+    const QByteArray head = R"({"dataUrl":"data:image/png;base64,)";
+    const QByteArray tail = R"(","ok":true})";
+    QByteArray body;
+    body.reserve(replyBytes);
+    body += head;
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype letters = replyBytes - head.size() - tail.size();
+    for (qsizetype i = 0; i < letters; ++i)
+        body += alphabet[(i * 7 + i / 64) % 64];
+    body += tail;
+    return body;
+}
+
+QCoro::Task<QJsonObject> fetchImage(QString root)
+{
+    const BackendClient client(root);
+    const QJsonObject payload{{QStringLiteral("prompt"), QStringLiteral("p")}};
+    const QString token = QStringLiteral("T");
+    co_return co_await client.generateImage(payload, token);
+}
+
+// The longest gap between the ticks of a timer on the main thread.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_last = m_clock.nsecsElapsed();
+        m_ticker.start(tickMs);
+    }
+    // The longest gap since the last call, the gap up to now included.
+    qint64 take()
+    {
+        tick();
+        return std::exchange(m_longest, 0);
+    }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Child: one request; prints the longest gap of each phase, the time of the
+// request and the growth of peak resident memory over the memory before.
+int runChild(const QString &root)
+{
+    const qint64 residentBefore = BenchMemory::statusField("VmRSS:");
+    BenchMemory::resetPeak();
+    StallWatch watch;
+    const QJsonObject reply = QCoro::waitFor(fetchImage(root));
+    const qint64 requestStall = watch.take();
+    const qint64 requestTime = watch.now();
+    const qint64 requestPeak = BenchMemory::statusField("VmHWM:") - residentBefore;
+    // What the workbench reads of it, on the main thread.
+    const qsizetype size = reply.value(QLatin1String("dataUrl")).toString().size();
+    const qint64 readStall = watch.take();
+    std::printf("%.1f %.1f %.1f %lld %lld %lld\n", requestStall / 1e6, readStall / 1e6, requestTime / 1e6,
+                static_cast<long long>(size), static_cast<long long>(requestPeak),
+                static_cast<long long>(BenchMemory::statusField("VmHWM:") - residentBefore));
+    return size > 0 ? 0 : 1;
+}
+
+struct Figures
+{
+    double requestStallMs = 0;
+    double readStallMs = 0;
+    double totalMs = 0;
+    qint64 size = 0;
+    qint64 requestPeakGrowth = 0;
+    qint64 peakGrowth = 0;
+};
+
+std::optional<Figures> measure(const QString &root)
+{
+    QProcess child;
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("child"), root});
+    loop.exec(); // the stand-in service answers from this loop
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || fields.size() != 6)
+        return std::nullopt;
+    return Figures{fields.at(0).toDouble(), fields.at(1).toDouble(), fields.at(2).toDouble(),
+                   fields.at(3).toLongLong(), fields.at(4).toLongLong(), fields.at(5).toLongLong()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("child"))
+        return runChild(args.at(2));
+
+    StandInService service;
+    if (!service.start())
+        return 1;
+    service.scriptApi(QStringLiteral("/ai/image"), StandInService::Reply::raw(200, imageReply(), "application/json"));
+
+    // The machine may be busy: every child's figures, and the best of them.
+    QTextStream out(stdout);
+    QList<Figures> runs;
+    for (int i = 0; i < children; ++i) {
+        const auto figures = measure(service.root());
+        if (!figures) {
+            out << "bench_servicereply: a child run failed\n";
+            return 1;
+        }
+        runs.append(*figures);
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Figures &a, const Figures &b) { return a.requestStallMs < b.requestStallMs; });
+    out << QStringLiteral("image reply of %1 MB, %2 runs (a tick every %3 ms on the main thread)\n")
+               .arg(replyBytes / 1e6).arg(children).arg(tickMs);
+    for (const Figures &run : runs)
+        out << QStringLiteral("  longest stall: request %1 ms, reading its image source %2 ms; request %3 ms; "
+                              "peak memory: request +%4 MB, with the image source +%5 MB\n")
+                   .arg(run.requestStallMs, 0, 'f', 1).arg(run.readStallMs, 0, 'f', 1).arg(run.totalMs, 0, 'f', 1)
+                   .arg(run.requestPeakGrowth / 1e6, 0, 'f', 1).arg(run.peakGrowth / 1e6, 0, 'f', 1);
+    const Figures &median = runs.at(runs.size() / 2);
+    out << QStringLiteral("  median: longest stall of the request %1 ms (goal <= 50 ms), of reading its image source "
+                          "%2 ms; peak memory of the request +%3 MB\n")
+               .arg(median.requestStallMs, 0, 'f', 1).arg(median.readStallMs, 0, 'f', 1)
+               .arg(median.requestPeakGrowth / 1e6, 0, 'f', 1);
+    return 0;
+}
