@@ -11,3 +11,16 @@ const char *BackendError::what() const noexcept
 {
     return m_what.constData();
 }
+
+QString BackendError::textFor(const std::exception_ptr &error, const QString &fallback)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const BackendError &backendError) {
+        if (!backendError.message.isEmpty())
+            return backendError.message;
+    } catch (...) {
+    }
+    return fallback;
+}

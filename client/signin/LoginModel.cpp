@@ -187,10 +187,8 @@ QCoro::Task<> LoginModel::requestCode(QPointer<LoginModel> model, BackendClient 
         const QJsonObject reply = co_await backend.smsSend(phone);
         toast = codeSentText(reply.value(QLatin1String("devCode")));
         sent = true;
-    } catch (const BackendError &error) {
-        toast = error.message;
     } catch (...) {
-        toast = QStringLiteral("验证码发送失败");
+        toast = BackendError::textFor(std::current_exception(), QStringLiteral("验证码发送失败"));
     }
     // A reply for a page that has gone changes nothing.
     if (!model)
@@ -271,10 +269,8 @@ QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backe
             reply = co_await backend.loginSms(attempt.phone, attempt.code);
         else
             reply = co_await backend.loginPassword(attempt.phone, attempt.password);
-    } catch (const BackendError &error) {
-        failure = error.message;
     } catch (...) {
-        failure = QStringLiteral("登录失败，请稍后再试");
+        failure = BackendError::textFor(std::current_exception(), QStringLiteral("登录失败，请稍后再试"));
     }
 
     // A page that has gone while the request ran shows nothing more; what the

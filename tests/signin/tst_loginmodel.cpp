@@ -255,6 +255,7 @@ void TestLoginModel::codeReplies_data()
     QTest::newRow("absent") << Reply::json(200, {}) << notice << 60;
     QTest::newRow("service error") << Reply::json(429, {{"error", "发送太频繁"}}) << QStringLiteral("发送太频繁") << 0;
     QTest::newRow("status only") << Reply::raw(503, "<html/>", "text/html") << QStringLiteral("服务请求失败(503)") << 0;
+    QTest::newRow("empty message") << Reply::json(429, {{"error", ""}}) << QStringLiteral("验证码发送失败") << 0;
 }
 
 void TestLoginModel::codeReplies()
@@ -391,6 +392,8 @@ void TestLoginModel::failures_data()
         << Reply::raw(500, "oops", "text/plain") << false << QStringLiteral("服务请求失败(500)")
         << QStringLiteral("native_login_fail 服务请求失败(500)") << QStringLiteral("5");
     QTest::newRow("closed port") << Reply() << true << QStringLiteral("网络请求失败：") << QString() << code;
+    QTest::newRow("empty message") << Reply::json(401, {{"error", ""}}) << false << QStringLiteral("登录失败，请稍后再试")
+                                   << QString() << code;
 }
 
 void TestLoginModel::failures()

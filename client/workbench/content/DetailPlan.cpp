@@ -100,10 +100,8 @@ QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, QString token)
     QString failure;
     try {
         reply = co_await m_backend.aiText(prompt, token);
-    } catch (const BackendError &error) {
-        failure = error.message;
     } catch (...) {
-        failure = QStringLiteral("规划失败");
+        failure = imageErrorText(std::current_exception(), QStringLiteral("规划失败"));
     }
     if (!self)
         co_return;

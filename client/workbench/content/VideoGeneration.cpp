@@ -75,10 +75,8 @@ QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QStri
     QString failure;
     try {
         submission = co_await m_backend.submitVideo(body, token);
-    } catch (const BackendError &error) {
-        failure = error.message;
     } catch (...) {
-        failure = QStringLiteral("视频提交失败");
+        failure = imageErrorText(std::current_exception(), QStringLiteral("视频提交失败"));
     }
     if (!self || m_videoRunId != runId)
         co_return;

@@ -81,14 +81,7 @@ QString WorkbenchModel::imageSrc(const QJsonObject &reply)
 
 QString WorkbenchModel::imageErrorText(const std::exception_ptr &error, const QString &fallback)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const BackendError &backendError) {
-        return backendError.message;
-    } catch (...) {
-    }
-    return fallback;
+    return BackendError::textFor(error, fallback);
 }
 
 QCoro::Task<ImageResult> requestImage(BackendClient backend, QJsonObject body, QString token, QString fallback)

@@ -448,7 +448,8 @@ public:
     QJsonObject imagePayload(const ImageRequest &request) const;
     QJsonObject mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
     static QString imageSrc(const QJsonObject &reply);
-    // The message of a BackendError (even an empty one); `fallback` for any other error.
+    // The message of a BackendError; `fallback` for an empty one and for any
+    // other error (BackendError::textFor).
     static QString imageErrorText(const std::exception_ptr &error, const QString &fallback);
     // Main-image runs. `generating` covers every image generation; the ramp
     // moves genProgress while one image is made.

@@ -169,7 +169,8 @@ private slots:
         QTest::newRow("service error, dead link sent as it is")
             << dead << "t" << StandInService::Reply::json(402, {{"error", "积分不足，请先充值"}}) << "积分不足，请先充值" << dead;
         QTest::newRow("service error without a message")
-            << dataUrl("sku") << "t" << StandInService::Reply::json(500, {{"error", ""}}) << "" << dataUrl("sku");
+            << dataUrl("sku") << "t" << StandInService::Reply::json(500, {{"error", ""}}) << "白底 SKU 图生成失败"
+            << dataUrl("sku");
         QTest::newRow("empty prompt") << dataUrl("sku") << "NOPROMPT" << imageReply(dataUrl("x")) << "白底 SKU 图生成失败"
                                       << "";
         for (const auto &[name, source] : unusableSources())
@@ -246,6 +247,8 @@ private slots:
         QTest::addColumn<int>("requests");
         QTest::newRow("no image") << "t" << StandInService::Reply::json(200, {{"url", 3}}) << "活动海报生成失败" << 1;
         QTest::newRow("service error") << "t" << StandInService::Reply::json(500, {{"message", "忙"}}) << "忙" << 1;
+        QTest::newRow("service error without a message")
+            << "t" << StandInService::Reply::json(500, {{"error", ""}, {"message", "忙"}}) << "活动海报生成失败" << 1;
         QTest::newRow("empty prompt") << "NOPROMPT" << imageReply(dataUrl("x")) << "活动海报生成失败" << 0;
         for (const auto &[name, source] : unusableSources())
             QTest::newRow(name) << "t" << imageReply(source) << "活动海报生成失败" << 1;
@@ -330,6 +333,10 @@ private slots:
                                        << "生成失败，请重试";
         QTest::newRow("english: none of the keys") << true << StandInService::Reply::json(200, {{"text", R"({"other":1})"}})
                                                    << "生成失败，请重试";
+        QTest::newRow("service error without a message")
+            << false << StandInService::Reply::json(500, {{"error", ""}}) << "生成失败，请稍后重试";
+        QTest::newRow("english: service error without a message")
+            << true << StandInService::Reply::json(500, {{"error", ""}}) << "生成失败，请稍后重试";
     }
     void copyFailures()
     {

@@ -91,6 +91,8 @@ private slots:
         QTest::newRow("two objects") << textReply("{\"modules\":{\"detailHero\":\"a\"}}\n{\"modules\":{}}")
                                      << "规划失败，请稍后重试" << old;
         QTest::newRow("service error") << StandInService::Reply::json(402, {{"error", "积分不足"}}) << "积分不足" << old;
+        QTest::newRow("service error without a message") << StandInService::Reply::json(402, {{"error", ""}}) << "规划失败"
+                                                         << old;
         QTest::newRow("no reply") << StandInService::Reply::resetting() << "" << old; // toast checked below
     }
     void planButton()

@@ -188,14 +188,23 @@ private slots:
         QCOMPARE(model.toast(), QString());
     }
 
+    void submissionFails_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("service message") << "积分不足" << "积分不足";
+        QTest::newRow("empty message") << "" << "视频提交失败";
+    }
     void submissionFails()
     {
+        QFETCH(QString, error);
+        QFETCH(QString, toast);
         WorkbenchModel model;
         model.setUploaded({QStringLiteral("https://img.example.com/missing.png")});
-        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(402, {{"error", "积分不足"}}));
+        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(402, {{"error", error}}));
         model.generateProductVideo();
         QTRY_VERIFY(!model.videoGenBusy());
-        QCOMPARE(model.toast(), QStringLiteral("积分不足"));
+        QCOMPARE(model.toast(), toast);
         QCOMPARE(model.videoStage(), QString());
         // A frame link that does not download is sent as it is.
         QCOMPARE(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString(),

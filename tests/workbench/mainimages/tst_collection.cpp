@@ -206,7 +206,8 @@ private slots:
         QTest::newRow("service error") << "https://x/1" << true
                                        << StandInService::Reply::json(500, {{"error", "链接不支持"}}) << "链接不支持" << 1;
         QTest::newRow("service error without a message")
-            << "https://x/1" << true << StandInService::Reply::json(500, {{"error", ""}}) << "" << 1;
+            << "https://x/1" << true << StandInService::Reply::json(500, {{"error", ""}})
+            << "链接采集失败，请检查链接是否公开可访问" << 1;
         QTest::newRow("no product") << "https://x/1" << true << StandInService::Reply::json(200, {{"ok", true}})
                                     << "采集未返回商品数据" << 1;
     }
