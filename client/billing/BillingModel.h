@@ -91,6 +91,10 @@ public:
     Q_INVOKABLE void loadOrders();
 
     // Buying: creates an order and opens the payment sheet with its QR code.
+    // A reply without an order id or a payment link is a failure ("创建订单失败",
+    // "获取支付二维码失败" on reopening): the sheet stays closed. While the sheet
+    // is open the order's status is asked every 3 s; a 401 ends that, telling
+    // the seller to sign in again.
     Q_INVOKABLE void buyTier(const BillingTier &tier);
     Q_INVOKABLE void buyPackage(const BillingPackage &pack);
     // Asks the service for the payment of a payable order again.
@@ -170,8 +174,10 @@ private:
     void applyAccount(const QJsonObject &reply);
     void applyOrders(const QJsonObject &reply);
     void createOrder(const QString &type, const QString &itemKey, const QString &title, qint64 amount, qint64 give);
-    void openPay(const QJsonObject &order, const QJsonObject &payment, const QString &title, qint64 amount,
-                 qint64 give);
+    // The payment link of a reply's "payment" object: the first of "qrText",
+    // "codeUrl", "code_url" that is a text.
+    static QString paymentLink(const QJsonObject &payment);
+    void openPay(const QString &orderId, const QString &codeUrl, const QString &title, qint64 amount, qint64 give);
     void startCountdown();
     void startPolling();
     void onPaid(qint64 give);

@@ -21,7 +21,7 @@ QJsonObject objectMember(const QJsonObject &reply, QLatin1StringView key)
 }
 
 const QString waitingForScan = QStringLiteral("等待微信扫码支付");
-const QString waitingForCode = QStringLiteral("正在获取微信收款二维码…");
+const QString sessionRefused = QStringLiteral("登录已失效，请重新登录后查看支付结果");
 
 } // namespace
 
@@ -75,6 +75,7 @@ QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, Backend
                                            std::optional<std::pair<QString, QString>> newOrder, QString orderId,
                                            QString title, qint64 amount, qint64 give)
 {
+    const QString failureText = newOrder ? QStringLiteral("创建订单失败") : QStringLiteral("获取支付二维码失败");
     QJsonObject reply;
     std::optional<QString> failure;
     try {
@@ -82,10 +83,8 @@ QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, Backend
             reply = co_await backend.createOrder(newOrder->first, newOrder->second, token);
         else
             reply = co_await backend.payOrder(orderId, token);
-    } catch (const BackendError &error) {
-        failure = error.message;
     } catch (...) {
-        failure = newOrder ? QStringLiteral("创建订单失败") : QStringLiteral("获取支付二维码失败");
+        failure = BackendError::textFor(std::current_exception(), failureText);
     }
     if (!model)
         co_return;
@@ -94,30 +93,41 @@ QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, Backend
         model->setToast(*failure);
         co_return;
     }
-    model->openPay(objectMember(reply, QLatin1StringView("order")), objectMember(reply, QLatin1StringView("payment")),
-                   title, amount, give);
+    // Only an order the service can be asked about, with a link to pay it,
+    // opens the sheet: without an id nothing could tell the sheet it was paid,
+    // without a link there is nothing to scan.
+    const QString id = orderIdText(objectMember(reply, QLatin1StringView("order")).value(QLatin1StringView("id")));
+    const QString link = paymentLink(objectMember(reply, QLatin1StringView("payment")));
+    if (id.isEmpty() || link.isEmpty()) {
+        model->setToast(failureText);
+        co_return;
+    }
+    model->openPay(id, link, title, amount, give);
 }
 
-void BillingModel::openPay(const QJsonObject &order, const QJsonObject &payment, const QString &title,
-                           qint64 amount, qint64 give)
+QString BillingModel::paymentLink(const QJsonObject &payment)
 {
-    ++m_paySession;
-    m_pendingOrderId = orderIdText(order.value(QLatin1StringView("id")));
-    m_pendingCodeUrl.clear();
     for (QLatin1StringView key : {QLatin1StringView("qrText"), QLatin1StringView("codeUrl"),
                                   QLatin1StringView("code_url")}) {
         const QJsonValue link = payment.value(key);
-        if (link.isString()) {
-            m_pendingCodeUrl = link.toString(); // taken even when empty
-            break;
-        }
+        if (link.isString())
+            return link.toString(); // taken even when empty
     }
+    return {};
+}
+
+void BillingModel::openPay(const QString &orderId, const QString &codeUrl, const QString &title, qint64 amount,
+                           qint64 give)
+{
+    ++m_paySession;
+    m_pendingOrderId = orderId;
+    m_pendingCodeUrl = codeUrl;
     setPayTitle(title);
     setPayAmount(amount);
     setPayGive(give);
     setPaid(false);
-    setPayStatus(m_pendingCodeUrl.isEmpty() ? waitingForCode : waitingForScan);
-    setQrImage(m_pendingCodeUrl.isEmpty() ? QImage() : QRCode::image(m_pendingCodeUrl, qrScale));
+    setPayStatus(waitingForScan);
+    setQrImage(QRCode::image(m_pendingCodeUrl, qrScale));
     setToast(QString());
     setPayOpen(true);
     startCountdown();
@@ -162,10 +172,14 @@ QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, BackendClient
         const QString orderId = model->m_pendingOrderId;
         QJsonObject reply;
         bool answered = true;
+        bool refused = false;
         try {
             reply = co_await backend.orderStatus(orderId, token);
-        } catch (...) {
+        } catch (const BackendError &error) {
             answered = false; // tried again next interval
+            refused = error.statusCode == 401;
+        } catch (...) {
+            answered = false;
         }
         // The reply belongs to this sheet's order only: after closing,
         // cancelling, reopening or a new order (or without the model) it
@@ -173,6 +187,13 @@ QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, BackendClient
         if (!model || model->m_pollRun != run || !model->m_payOpen || model->m_paid
             || model->m_pendingOrderId != orderId)
             co_return;
+        if (refused) {
+            // The session is no longer accepted: asking again would be
+            // refused for ever.
+            model->setPayStatus(sessionRefused);
+            model->setToast(sessionRefused);
+            co_return;
+        }
         if (!answered)
             continue;
         const QJsonObject order = objectMember(reply, QLatin1StringView("order"));
@@ -238,10 +259,8 @@ QCoro::Task<> BillingModel::cancelOnService(QPointer<BillingModel> model, Backen
     QString toast = QStringLiteral("订单已取消");
     try {
         co_await backend.cancelOrder(id, token);
-    } catch (const BackendError &error) {
-        toast = error.message.isEmpty() ? QStringLiteral("取消订单失败") : error.message;
     } catch (...) {
-        toast = QStringLiteral("取消订单失败");
+        toast = BackendError::textFor(std::current_exception(), QStringLiteral("取消订单失败"));
     }
     if (model)
         model->setToast(toast);

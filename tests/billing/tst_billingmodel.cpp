@@ -469,8 +469,6 @@ private slots:
         QTest::newRow("code_url") << QJsonObject{{"code_url", "u"}} << "u";
         QTest::newRow("qrText not text") << QJsonObject{{"qrText", 5}, {"codeUrl", QJsonValue::Null}, {"code_url", "u"}}
                                          << "u";
-        QTest::newRow("empty qrText wins") << QJsonObject{{"qrText", ""}, {"codeUrl", "c"}} << "";
-        QTest::newRow("none") << QJsonObject{} << "";
     }
     void paymentLink()
     {
@@ -478,14 +476,16 @@ private slots:
         QFETCH(QString, link);
         openSheet("P1", payment);
         QCOMPARE(model->pendingCodeUrl(), link);
-        QCOMPARE(model->qrImage().isNull(), link.isEmpty());
-        QCOMPARE(model->payStatus(), link.isEmpty() ? QStringLiteral("正在获取微信收款二维码…")
-                                                    : QStringLiteral("等待微信扫码支付"));
-        // Copying hands over exactly the link; without one it does nothing.
+        QVERIFY(!model->qrImage().isNull());
+        QCOMPARE(model->payStatus(), QStringLiteral("等待微信扫码支付"));
+        // Copying hands over exactly the link.
         BillingFixture::FakeDesktop desktop;
         model->copyCodeUrl();
-        QCOMPARE(desktop.copied, link.isEmpty() ? QStringList() : QStringList{link});
-        QCOMPARE(model->toast(), link.isEmpty() ? QString() : QStringLiteral("支付链接已复制，可粘贴到微信打开"));
+        QCOMPARE(desktop.copied, QStringList{link});
+        QCOMPARE(model->toast(), QStringLiteral("支付链接已复制，可粘贴到微信打开"));
+        model->closePay();
+        model->copyCodeUrl();
+        QCOMPARE(desktop.copied.size(), 1);
     }
 
     void orderIdAsNumberIsPolledAndCancelledAsText()
@@ -498,16 +498,49 @@ private slots:
         QTRY_COMPARE(requestCount(ordersPath + "/1024/cancel"), 1);
     }
 
-    void replyWithoutOrderIdOpensWithoutPolling()
+    // A reply that is no order to pay (no order id to ask about, or no link to
+    // scan) fails with the action's text; no sheet opens to wait for ever.
+    void replyThatIsNoOrderOpensNoSheet_data()
     {
-        openSheet(QJsonValue());
-        QVERIFY(model->pendingOrderId().isEmpty());
-        QVERIFY(settle(10));
-        model->cancelPay();
-        QVERIFY(settle());
-        QCOMPARE(traffic.made(), 1); // the create request only
-        QVERIFY(model->toast().isEmpty());
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<Reply>("reply");
+        const QJsonObject link{{"qrText", "weixin://wxpay/x"}};
+        QTest::newRow("not json") << false << Reply::raw(200, "not json", "text/plain");
+        QTest::newRow("empty object") << false << Reply::json(200, {});
+        QTest::newRow("no order id") << false << Reply::json(200, orderReply(QJsonValue(), link));
+        QTest::newRow("empty order id") << false << Reply::json(200, orderReply("", link));
+        QTest::newRow("order not an object") << false << Reply::json(200, {{"order", "O1"}, {"payment", link}});
+        QTest::newRow("no payment") << false << Reply::json(200, orderReply("O1", {}));
+        QTest::newRow("empty qrText wins") << false << Reply::json(200, orderReply("O1", {{"qrText", ""}, {"codeUrl", "c"}}));
+        QTest::newRow("reopen, not json") << true << Reply::raw(200, "not json", "text/plain");
+        QTest::newRow("reopen, no link") << true << Reply::json(200, orderReply("R9", {}));
+    }
+    void replyThatIsNoOrderOpensNoSheet()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(Reply, reply);
+        service.scriptOnce(reopen ? QStringLiteral("/mavelo-api/orders/R9/pay") : QString::fromUtf8(ordersPath), reply);
+        if (reopen)
+            model->reopenOrder(BillingOrder("R9", "t", "pending", "待支付", "", 1, true));
+        else
+            model->buyPackage(model->packages().first());
+        QTRY_VERIFY(!model->busy());
+        QCOMPARE(model->toast(), reopen ? QStringLiteral("获取支付二维码失败") : QStringLiteral("创建订单失败"));
         QVERIFY(!model->payOpen());
+        QVERIFY(model->pendingOrderId().isEmpty() && model->pendingCodeUrl().isEmpty());
+    }
+
+    // A refused session ends polling: every later poll would be refused too.
+    void pollingStopsWhenTheSessionIsRefused()
+    {
+        service.scriptApi(QStringLiteral("/orders/U1/status"), Reply::json(401, {{"error", "未登录或登录已过期"}}));
+        openSheet("U1");
+        QTRY_COMPARE(model->payStatus(), QStringLiteral("登录已失效，请重新登录后查看支付结果"));
+        QCOMPARE(model->toast(), QStringLiteral("登录已失效，请重新登录后查看支付结果"));
+        QVERIFY(model->payOpen());
+        // Ten poll intervals later it has not been asked again.
+        QVERIFY(settle(10));
+        QCOMPARE(traffic.made(statusPath("U1")), 1);
     }
 
     void countdownExpiresWhilePollingGoesOn()
@@ -686,6 +719,10 @@ private slots:
         QTest::newRow("create unreachable") << false << Reply::resetting() << "网络请求失败：";
         QTest::newRow("reopen refused") << true << Reply::json(409, {{"message", "订单当前状态不可支付"}})
                                         << "订单当前状态不可支付";
+        // An empty service message never leaves an empty toast.
+        QTest::newRow("create refused without text") << false << Reply::json(400, {{"error", ""}}) << "创建订单失败";
+        QTest::newRow("reopen refused without text") << true << Reply::json(409, {{"error", ""}, {"message", "m"}})
+                                                     << "获取支付二维码失败";
     }
     void orderFailures()
     {

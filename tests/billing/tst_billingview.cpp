@@ -325,22 +325,17 @@ private slots:
         QCOMPARE(model()->toast(), QStringLiteral("支付成功，+590 积分已到账"));
     }
 
-    void sheetWithoutLinkWaitsForTheCode()
+    // A reply without a payment link opens no sheet that could only wait.
+    void replyWithoutLinkOpensNoSheet()
     {
         service.scriptOnce(QStringLiteral("/mavelo-api/orders"),
                            Reply::json(200, {{"order", QJsonObject{{"id", "N1"}}}, {"payment", QJsonObject{}}}));
-        service.scriptApi(QStringLiteral("/orders/N1/status"), Reply::json(200, {{"order", QJsonObject{{"status", "pending"}}}}));
-        service.scriptApi(QStringLiteral("/orders/N1/cancel"), Reply::json(200, {}));
         show();
         click(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-2000"))));
-        QTRY_VERIFY(model()->payOpen());
-        settle();
-        QVERIFY(!shown(QStringLiteral("qrCode")) && shown(QStringLiteral("waitingBlock")));
-        QCOMPARE(text(QStringLiteral("payStatus")), QStringLiteral("正在获取微信收款二维码…"));
-        grab(QStringLiteral("sheet-waiting"));
-        click(item(QStringLiteral("cancelButton")));
+        QTRY_COMPARE(text(QStringLiteral("toastText")), QStringLiteral("创建订单失败"));
         QVERIFY(!model()->payOpen());
-        QTRY_COMPARE(text(QStringLiteral("toastText")), QStringLiteral("订单已取消"));
+        settle();
+        QVERIFY(!shown(QStringLiteral("payOverlay")));
     }
 
     void leavingThePageStopsPolling()
