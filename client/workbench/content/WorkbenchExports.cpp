@@ -210,12 +210,19 @@ void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, cons
 
 QString WorkbenchModel::exportNamePart(int length) const
 {
+    // Control characters and invisible format characters (bidi controls that
+    // would show "A\u202Egnp.exe" as "Aexe.png", zero-width characters) stay out
+    // of a file name.
     QString name;
     name.reserve(m_productName.size());
-    for (const QChar c : m_productName) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            continue;
-        name.append(c == u'/' ? u'-' : c);
+    const QStringView text(m_productName);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && category != QChar::Other_Format)
+            name.append(c == u'/' ? QStringView(u"-") : text.sliced(i, pair ? 2 : 1));
+        i += pair ? 1 : 0;
     }
     return WorkbenchText::leftGraphemes(name, length);
 }

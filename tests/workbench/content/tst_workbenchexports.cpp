@@ -42,6 +42,13 @@ private slots:
         QTest::newRow("16") << longName << 16 << "一二三四五六七八九十👍🏽ABCDE";
         QTest::newRow("12") << longName << 12 << "一二三四五六七八九十👍🏽A";
         QTest::newRow("control characters") << QString("a\tb\nc\x7f/d\x01") << 20 << "abc-d";
+        QTest::newRow("right-to-left override") << QStringLiteral("A\u202Egnp.exe") << 20 << "Agnp.exe";
+        // Bidi marks, isolates and embeddings, zero-width and word-joining
+        // characters, a byte order mark, a C1 control, a tag character from
+        // beyond the basic plane: all invisible, all dropped. Emoji stay.
+        QTest::newRow("invisible format characters")
+            << QStringLiteral("a\u200Eb\u200Fc\u2066d\u2069e\u202Af\u202Cg\u200Bh\u2060i\uFEFFj\u0085k\U000E0041l👍🏽")
+            << 20 << "abcdefghijkl👍🏽";
         QTest::newRow("empty") << "" << 12 << "";
     }
     void nameParts()
