@@ -1,11 +1,11 @@
-// The text and CSV reader on arbitrary bytes, decoded as the import does, whole
-// and a piece at a time.
+// The text and CSV reader on arbitrary bytes, decoded as the import does (UTF-8,
+// or GB18030 when the bytes are that and not UTF-8), whole and a piece at a time.
 #include "FuzzChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    const QString text = ImportParser::decodeUtf8(bytes);
+    const QString text = ImportParser::decodeText(bytes);
     const QList<ProductRow> rows = ImportParser::parseText(text);
     checkRows(rows);
     for (const ProductRow &row : rows)

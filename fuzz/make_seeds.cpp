@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 using namespace SheetFixtures;
 
@@ -55,6 +56,8 @@ int main(int argc, char **argv)
 
     write(textDir, "lf.csv", csv(productTable(3, true)));
     write(textDir, "crlf.csv", csv(productTable(2, false), "\r\n"));
+    QStringEncoder gb18030("GB18030");
+    write(textDir, "gb18030.csv", gb18030.encode(QString::fromUtf8(csv(productTable(3, true), "\r\n"))));
     write(textDir, "commas.txt",
           QStringLiteral("\ufeff　韩版 宽松 T恤,女 夏季,纯棉 , 123456789012 ,https://x.example/o.html,"
                          "//img.example/a.jpg,12.80,1000+,35%,某店,浙江 杭州\n\n \t\nt,1,,,,,,,\r1,l,i,p,s,r,h,g\n")

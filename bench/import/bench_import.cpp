@@ -91,7 +91,7 @@ Measure measure(const QByteArray &self, const QString &path, int processes, int 
 
 QByteArray build(const QByteArray &kind, int rows)
 {
-    // The text reader has no header detection: a text sheet is data lines only.
+    // A text sheet of data lines only, as before the reader knew header lines.
     if (kind == "csv")
         return csv(productTable(rows, false), "\r\n");
     const QList<QStringList> table = productTable(rows, true);

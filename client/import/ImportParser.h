@@ -55,6 +55,9 @@ public:
     // About how many more rows are to come, told once early in a large sheet
     // (from how many its first piece held), so that room is made in one step.
     virtual void expect(qsizetype rows) { Q_UNUSED(rows); }
+    // Takes back every row of the sheet being read: its reader reads it again
+    // from the top (a text sheet found to be in another encoding).
+    virtual void restart() = 0;
 };
 
 // Passes rows on and counts them. After the first piece of a sheet it tells
@@ -70,6 +73,11 @@ public:
         m_sink.add(std::move(row));
     }
     void expect(qsizetype rows) override { m_sink.expect(rows); }
+    void restart() override
+    {
+        m_count = 0;
+        m_sink.restart();
+    }
 
     // The rows so far came from `done` bytes of about `total`.
     void estimate(qint64 done, qint64 total)
@@ -89,7 +97,7 @@ private:
     bool m_told = false;
 };
 
-// Rows into a list.
+// The rows of one sheet into a list.
 class RowList final : public RowSink
 {
 public:
@@ -97,6 +105,7 @@ public:
 
     void add(ProductRow &&row) override { rows.append(std::move(row)); }
     void expect(qsizetype more) override { rows.reserve(rows.size() + more); }
+    void restart() override { rows.clear(); }
 };
 
 // The nine field names in the column order of a sheet without a header row.
@@ -110,10 +119,14 @@ ProductRow rowFrom(std::array<QString, 9> &&values);
 
 // One product per line: the title (which may hold commas) then eight fixed
 // comma-separated fields. Lines with fewer fields or without a title and an
-// offer ID give nothing. Never fails.
+// offer ID give nothing, and so does a first line that is the header line of
+// an exported sheet (its title and offer-ID fields are the labels "标题" and
+// "产品ID"). Never fails.
 QList<ProductRow> parseText(QStringView text);
-// The same for UTF-8 bytes, decoded and read a piece at a time (the result is
-// that of parseText(decodeUtf8(bytes))).
+// The same for a sheet's bytes, decoded as decodeText does and read a piece at
+// a time (the result is that of parseText(decodeText(bytes))). A sheet that
+// turns out not to be UTF-8 part way is read again from the top as GB18030,
+// its rows so far taken back (RowSink::restart).
 QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize = defaultPieceSize);
 void parseText(ByteSource &source, RowSink &sink, qsizetype pieceSize = defaultPieceSize);
 
@@ -160,6 +173,8 @@ public:
     void add(ProductRow &&row) override;
     // Makes room for this many more rows.
     void expect(qsizetype rows) override;
+    // As takeBack(): the sheet being read is read again.
+    void restart() override { takeBack(); }
     // The rows added since the last keep() stay in the result.
     void keep();
     // Takes back the rows added since the last keep(): the list and the counts
@@ -199,6 +214,11 @@ using TextRules::trimSpaces;
 
 // UTF-8 with every invalid sequence replaced by U+FFFD; a byte order mark stays.
 QString decodeUtf8(QByteArrayView bytes);
+// The text of a whole text sheet, the encoding decided for the whole file: UTF-8
+// when it is valid UTF-8 throughout or begins with the UTF-8 byte order mark;
+// else GB18030 (what a spreadsheet program saves on a Chinese system) when it
+// is valid GB18030; else UTF-8 with invalid sequences replaced by U+FFFD.
+QString decodeText(QByteArrayView bytes);
 // The same text decoded into `buffer`, whose storage serves call after call;
 // the view lies at the buffer's start.
 QStringView decodeUtf8(QByteArrayView bytes, QString &buffer);

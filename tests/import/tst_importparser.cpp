@@ -3,6 +3,7 @@
 #include "import/ImportParser.h"
 
 #include <QJsonDocument>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <limits>
 
@@ -67,6 +68,13 @@ QByteArray withU16(QByteArray data, qsizetype at, quint16 value)
     return data;
 }
 
+// Text (given as UTF-8) in GB18030.
+QByteArray gb18030(const QByteArray &utf8)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(QString::fromUtf8(utf8));
+}
+
 // Piece sizes that cut lines, rows, cells, tags and UTF-8 sequences everywhere.
 const QList<qsizetype> smallPieces = {1, 2, 3, 5, 8, 13, 64, 1000};
 constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();
@@ -109,6 +117,8 @@ private slots:
     void productRowJson();
     void textLines_data();
     void textLines();
+    void textEncodings_data();
+    void textEncodings();
     void textLineEnds();
     void merge_data();
     void merge();
@@ -200,10 +210,28 @@ void TestImportParser::textLines_data()
         << QStringLiteral("a,1,l,i,p,s,r,h,g\rb,2,l,i,p,s,r,h,g")
         << QList<QStringList>{{"a,1,l,i,p,s,r,h,g\rb", "2", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("byte order mark stays in the title")
-        << QStringLiteral("\ufeff标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址")
-        << QList<QStringList>{{QStringLiteral("\ufeff标题"), QStringLiteral("产品ID"), QStringLiteral("产品链接"),
+        << QStringLiteral("\ufeff草帽,1,l,i,p,s,r,h,g")
+        << QList<QStringList>{{QStringLiteral("\ufeff草帽"), "1", "l", "i", "p", "s", "r", "h", "g"}};
+    // The header line an exported sheet starts with is no product; the same
+    // labels further down are taken as they stand.
+    const QString header = QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址");
+    QTest::newRow("header line") << header + "\r\nt,1,l,i,p,s,r,h,g"
+                                 << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("header line behind a byte order mark and blank lines")
+        << "\n \n\ufeff " + header + "\nt,1,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("header line with other labels after the offer ID")
+        << QStringLiteral("标题,产品ID,链接,图片,价,销量,复购,店铺,地区\nt,1,l,i,p,s,r,h,g")
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("header labels on a later line")
+        << "t,1,l,i,p,s,r,h,g\n" + header
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {QStringLiteral("标题"), QStringLiteral("产品ID"), QStringLiteral("产品链接"),
                                QStringLiteral("图片链接"), QStringLiteral("价格"), QStringLiteral("累计销量"),
                                QStringLiteral("复购率"), QStringLiteral("店铺名称"), QStringLiteral("地址")}};
+    QTest::newRow("a title that only begins with the label")
+        << QStringLiteral("标题党 草帽,产品ID,l,i,p,s,r,h,g")
+        << QList<QStringList>{{QStringLiteral("标题党 草帽"), QStringLiteral("产品ID"), "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("only blank lines") << QStringLiteral(" \n\t\r\n\u3000") << QList<QStringList>{};
     QTest::newRow("empty") << QString() << QList<QStringList>{};
 }
@@ -216,6 +244,38 @@ void TestImportParser::textLines()
     for (const QStringList &values : rows)
         expected << product(values);
     QCOMPARE(ImportParser::parseText(text), expected);
+}
+
+void TestImportParser::textEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("titles");
+    const QByteArray header = QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址\r\n").toUtf8();
+    const QByteArray rows = QStringLiteral("儿童 草帽,1001,l,i,9.9,1000+,35%,某店,浙江\r\n"
+                                           "€ 凉帽 𠀀,1002,l,i,9.9,1000+,35%,某店,浙江\r\n").toUtf8();
+    const QStringList both{QStringLiteral("儿童 草帽"), QStringLiteral("€ 凉帽 𠀀")};
+    QTest::newRow("UTF-8") << header + rows << both;
+    QTest::newRow("UTF-8 with a byte order mark") << "\xEF\xBB\xBF" + header + rows << both;
+    // As a spreadsheet program saves a .csv on a Chinese system.
+    QTest::newRow("GB18030") << gb18030(header + rows) << both;
+    // A byte order mark says UTF-8, whatever else the bytes could be.
+    QTest::newRow("byte order mark, then bytes also valid GB18030")
+        << QByteArray("\xEF\xBB\xBFt,1,l,i,p,s,r,h,g\xE4\xB8") << QStringList{QStringLiteral("\ufefft")};
+    QTest::newRow("neither UTF-8 nor GB18030: U+FFFD for the broken bytes")
+        << QByteArray("caf\xe9,1,l,i,p,s,r,h,g\n") << QStringList{QStringLiteral("caf\ufffd")};
+}
+
+void TestImportParser::textEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, titles);
+    for (const qsizetype piece : {qsizetype(5), ImportParser::defaultPieceSize}) {
+        MemorySource source(bytes);
+        QStringList read;
+        for (const ProductRow &row : ImportParser::parseText(source, piece))
+            read << row.title;
+        QCOMPARE(read, titles);
+    }
 }
 
 void TestImportParser::textLineEnds()
@@ -662,6 +722,14 @@ void TestImportParser::streamedReads_data()
         << "txt" << QByteArray("\xEF\xBB\xBF" "caf\xe9" + line + "\rx,2,l,i,p,s,r,h,g\n\xff\xfe" + line + "\nt,3,l,i,p,s,r,h,\xe4\xb8");
     QTest::newRow("text: a line longer than many pieces, no final line feed")
         << "txt" << QByteArray(QString(3000, u'长').toUtf8() + line + "\n短,2,l,i,p,s,r,h,g");
+    // A sheet found not to be UTF-8 part way is read again from the top.
+    QTest::newRow("text: GB18030 with a header line") << "csv" << gb18030(csv(productTable(30, true), "\r\n"));
+    QTest::newRow("text: ASCII lines, then GB18030")
+        << "csv" << QByteArray("a" + line + "\nb,2,l,i,p,s,r,h,g\n" + gb18030("草帽,3,l,i,p,s,r,h,g\n"));
+    QTest::newRow("text: UTF-8 lines, then GB18030")
+        << "csv" << QByteArray("草帽" + line + "\n" + gb18030("凉帽,3,l,i,p,s,r,h,g\n"));
+    QTest::newRow("text: UTF-8 lines, then bytes neither UTF-8 nor GB18030")
+        << "csv" << QByteArray("草帽" + line + "\n" + gb18030("凉帽,3,l,i,p,s,r,h,g\n") + "\xff" + line);
 
     QTest::newRow("workbook: inline strings") << "xlsx" << inlineWorkbook(productTable(20, true));
     QTest::newRow("workbook: shared strings") << "xlsx" << sharedWorkbook(productTable(20, true));
@@ -698,7 +766,7 @@ void TestImportParser::streamedReads()
     QFETCH(QByteArray, bytes);
     const bool workbook = suffix == u"xlsx";
     const Outcome whole = outcomeOf([&] {
-        return workbook ? ImportParser::parseXlsx(bytes, wholeText) : ImportParser::parseText(ImportParser::decodeUtf8(bytes));
+        return workbook ? ImportParser::parseXlsx(bytes, wholeText) : ImportParser::parseText(ImportParser::decodeText(bytes));
     });
     QVERIFY(!whole.rows.isEmpty() || !whole.error.isEmpty());
 

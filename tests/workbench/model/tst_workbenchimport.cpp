@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace SheetFixtures;
@@ -85,6 +86,12 @@ void TestWorkbenchImport::initTestCase()
                                        "no id, ,l,i,p,s,r,h,g\r\n"
                                        "C2,3,l,i,p,s,r,h,g\r\n");
     write(QStringLiteral("two.csv"), "D,4,l,i,p,s,r,h,g\nE,5,l,i,p,s,r,h,g\n");
+    // As a spreadsheet program on a Chinese system saves a sheet: GB18030,
+    // with the header line first.
+    QStringEncoder gb18030("GB18030");
+    write(QStringLiteral("excel.csv"),
+          gb18030.encode(QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址\r\n"
+                                        "草帽,1,l,i,p,s,r,h,g\r\n凉帽,7,l,i,p,s,r,h,g\r\n")));
     write(QStringLiteral("shared.XLSX"),
           sharedWorkbook({headerLabels(), {"F", "6"}, {"B2", "2"}}));
     write(QStringLiteral("deflated.xlsx"), inlineWorkbook(productTable(2, true), true));
@@ -119,6 +126,9 @@ void TestWorkbenchImport::importRun_data()
     QTest::newRow("update, add, skip rows without an id")
         << QStringList{"mixed.csv"} << QStringList{"1:A2", "2:B", "3:C2"}
         << QStringLiteral("已导入 1 个新产品，更新 2 个") << true;
+    QTest::newRow("a spreadsheet's GB18030 sheet with its header line")
+        << QStringList{"excel.csv"} << QStringList{"1:草帽", "2:B", "7:凉帽"}
+        << QStringLiteral("已导入 1 个新产品，更新 1 个") << true;
     QTest::newRow("several files in order, shared-string workbook in capitals")
         << QStringList{"two.csv", "shared.XLSX"} << QStringList{"1:A", "2:B2", "4:D", "5:E", "6:F"}
         << QStringLiteral("已导入 3 个新产品，更新 1 个") << true;
