@@ -53,10 +53,17 @@ LoginModel::~LoginModel() = default;
 
 void LoginModel::setMode(Mode mode)
 {
-    if (mode != m_mode) {
-        m_mode = mode;
-        emit modeChanged();
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (mode == Mode::Register && m_passwordRemembered) {
+        writePassword(QString()); // set aside in m_rememberedPassword
+        m_passwordRemembered = false;
+    } else if (mode == Mode::Login && m_password.isEmpty() && !m_rememberedPassword.isEmpty()) {
+        writePassword(m_rememberedPassword);
+        m_passwordRemembered = true;
     }
+    emit modeChanged();
 }
 
 void LoginModel::setTab(Tab tab)
@@ -84,6 +91,16 @@ void LoginModel::setCode(const QString &code)
 }
 
 void LoginModel::setPassword(const QString &password)
+{
+    if (password != m_password) {
+        // Typed: the remembered password is no longer what the form holds.
+        m_rememberedPassword.clear();
+        m_passwordRemembered = false;
+        writePassword(password);
+    }
+}
+
+void LoginModel::writePassword(const QString &password)
 {
     if (password != m_password) {
         m_password = password;
@@ -161,7 +178,12 @@ void LoginModel::applyRemembered(const QString &phone, const QString &password)
     if (m_phone.isEmpty())
         setPhone(phone);
     if (m_password.isEmpty()) {
-        setPassword(password);
+        // A registration form never gets it: it waits for the sign-in form.
+        m_rememberedPassword = password;
+        if (m_mode == Mode::Login) {
+            writePassword(password);
+            m_passwordRemembered = true;
+        }
         setRememberPwd(true);
         setTab(Tab::Pwd);
     }

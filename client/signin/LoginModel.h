@@ -43,6 +43,10 @@ public:
     ~LoginModel() override;
 
     Mode mode() const { return m_mode; }
+    // Switching to registration clears a password that came from the
+    // remembered sign-in and was not typed over: a new account never gets the
+    // previous seller's password unseen. Back in sign-in, an empty password
+    // field gets it again.
     void setMode(Mode mode);
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);
@@ -124,12 +128,17 @@ private:
     void tick();
     void setCountdown(qint64 seconds);
     void setLoading(bool loading);
+    void writePassword(const QString &password);
 
     Mode m_mode = Mode::Login;
     Tab m_tab = Tab::Code;
     QString m_phone;
     QString m_code;
     QString m_password;
+    // The remembered password as filled in, while nothing has been typed over
+    // it: it stands in the form, or was set aside by a switch to registration.
+    QString m_rememberedPassword;
+    bool m_passwordRemembered = false; // m_password is m_rememberedPassword, not typed
     bool m_showPwd = false;
     bool m_rememberedAsked = false;
     bool m_rememberPwd = false;

@@ -104,6 +104,8 @@ private slots:
     void secondPressWhileLoadingDoesNothing();
     void rememberedPairFillsOnlyEmptyFields_data();
     void rememberedPairFillsOnlyEmptyFields();
+    void rememberedPasswordStaysOutOfRegistration_data();
+    void rememberedPasswordStaysOutOfRegistration();
     void modelGoneBeforeReplies();
     void cleanupTestCase();
 };
@@ -520,6 +522,64 @@ void TestLoginModel::rememberedPairFillsOnlyEmptyFields()
     QCOMPARE(model.tab(), filled ? Tab::Pwd : Tab::Code);
     QCOMPARE(model.mode(), Mode::Login);
     QCOMPARE(model.toast(), QString());
+}
+
+// A remembered password fills the sign-in form only: "去注册" clears it unless
+// it was typed over, so a new account is never registered with the previous
+// seller's password unseen; back in sign-in it stands again while the field
+// is empty.
+void TestLoginModel::rememberedPasswordStaysOutOfRegistration_data()
+{
+    QTest::addColumn<bool>("registerFirst"); // "去注册" before the Secret Service answered
+    QTest::addColumn<QString>("typedInLogin");
+    QTest::addColumn<QString>("typedInRegister");
+    QTest::addColumn<QString>("inRegister");
+    QTest::addColumn<QString>("backInLogin");
+    QTest::newRow("remembered") << false << "" << "" << "" << password;
+    QTest::newRow("filled while registering") << true << "" << "" << "" << password;
+    QTest::newRow("typed over") << false << "mine-12" << "" << "mine-12" << "mine-12";
+    QTest::newRow("typed in registration") << false << "" << "new-pw-9" << "new-pw-9" << "new-pw-9";
+}
+
+void TestLoginModel::rememberedPasswordStaysOutOfRegistration()
+{
+    QFETCH(bool, registerFirst);
+    QFETCH(QString, typedInLogin);
+    QFETCH(QString, typedInRegister);
+    QFETCH(QString, inRegister);
+    QFETCH(QString, backInLogin);
+    QCoro::waitFor(AuthStore().saveRemembered(phone, password));
+    service.scriptApi(QStringLiteral("/auth/register"), StandInService::Reply::json(200, {{"token", "T"}}));
+
+    LoginModel model;
+    if (registerFirst)
+        model.setMode(Mode::Register);
+    model.loadRemembered();
+    remembered();
+    QCoreApplication::processEvents();
+    QCOMPARE(model.rememberPwd(), true);
+    if (!typedInLogin.isEmpty())
+        model.setPassword(typedInLogin);
+
+    model.setMode(Mode::Register);
+    if (!typedInRegister.isEmpty())
+        model.setPassword(typedInRegister);
+    QCOMPARE(model.password(), inRegister);
+    // Changing only the phone and registering: refused unless a password was typed.
+    model.setPhone(QStringLiteral("13700000001"));
+    model.setCode(code);
+    submitAndWait(model);
+    const auto registrations = service.requestsTo(apiPath("/auth/register"));
+    if (inRegister.isEmpty()) {
+        QCOMPARE(model.toast(), QStringLiteral("请输入至少 6 位登录密码"));
+        QVERIFY(registrations.isEmpty());
+    } else {
+        QCOMPARE(registrations.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(registrations.first().body).object().value("password").toString(), inRegister);
+    }
+
+    model.setMode(Mode::Login);
+    QCOMPARE(model.password(), backInLogin);
 }
 
 // A page that goes while its requests run shows nothing more, but what a
