@@ -412,6 +412,53 @@ private slots:
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
     }
 
+    // The workbench page is built anew after billing; its product list sheet
+    // still opens centred over the page, every time.
+    void productSheetCentredOnEveryVisit()
+    {
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        WorkbenchModel *model = app.workbenchModel();
+        // The draft, read on its own thread, would replace the list set here.
+        QTRY_VERIFY_WITH_TIMEOUT(!model->draftLoading(), 30000);
+        model->setProductList({ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(),
+                                          QString(), QString(), QString(), QString()}});
+        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        for (int visit = 0; visit < 2; ++visit) {
+            if (visit > 0) {
+                QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+                QVERIFY(switchPage(app, "close", QStringLiteral("native-workbench")));
+            }
+            QQuickWidget *page = app.currentPage();
+            QTRY_VERIFY(page->isVisible() && page->width() > 0);
+            model->setProductListOpen(true);
+            // Popups live in the window's overlay, in the visual tree only.
+            const std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *from) -> QQuickItem * {
+                for (QQuickItem *child : from->childItems()) {
+                    if (child->objectName() == QLatin1String("productListSheet"))
+                        return child;
+                    if (QQuickItem *found = find(child))
+                        return found;
+                }
+                return nullptr;
+            };
+            QQuickItem *sheet = nullptr;
+            QTRY_VERIFY((sheet = find(page->quickWindow()->contentItem())) && sheet->isVisible()
+                        && sheet->width() > 0);
+            (void)page->grabFramebuffer();
+            const QRectF shown = sheet->mapRectToScene(QRectF(0, 0, sheet->width(), sheet->height()));
+            QVERIFY2(qAbs(shown.center().x() - page->width() / 2.0) <= 1
+                         && qAbs(shown.center().y() - page->height() / 2.0) <= 1,
+                     qPrintable(QStringLiteral("visit %1: %2 in %3x%4")
+                                    .arg(visit)
+                                    .arg(QDebug::toString(shown))
+                                    .arg(page->width())
+                                    .arg(page->height())));
+            model->setProductListOpen(false);
+        }
+    }
+
     void logoutFromAnyPageKeepsDraft_data()
     {
         QTest::addColumn<bool>("fromBilling");

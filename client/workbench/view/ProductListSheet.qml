@@ -12,9 +12,9 @@ Popup {
     id: sheet
     property WorkbenchModel m
 
-    parent: T.Overlay.overlay
-    x: Math.round((parent.width - width) / 2)
-    y: Math.round((parent.height - height) / 2)
+    // Centred over the page it is declared in (which fills the window), at
+    // every opening.
+    anchors.centerIn: parent
     width: 460
     height: 540
     padding: 0
@@ -24,6 +24,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     visible: m.productListOpen
     onClosed: if (m.productListOpen) m.productListOpen = false
+    // Each opening shows the list from its top.
+    onAboutToShow: list.positionViewAtBeginning()
 
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }
 

@@ -307,6 +307,39 @@ private slots:
         QTRY_VERIFY(!model->productListOpen());
     }
 
+    // Every opening, also on a page built anew (after billing) in a new view:
+    // the sheet centred over the page and its list at the top.
+    void productSheetOpensCentredAtItsTop()
+    {
+        QList<ProductRow> rows;
+        for (int i = 0; i < 40; ++i)
+            rows << ProductRow{QString::number(i), QStringLiteral("商品 %1").arg(i), QString(), QString(),
+                               QString(), QString(), QString(), QString()};
+        model->setProductList(rows);
+        for (int visit = 0; visit < 2; ++visit) {
+            showPage();
+            for (int opening = 0; opening < 2; ++opening) {
+                model->setProductListOpen(true);
+                QTRY_VERIFY(sheetShown());
+                settle();
+                QQuickItem *list = item(QStringLiteral("productList"));
+                QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+                const QRectF sheet = list->parentItem()->mapRectToScene(
+                    QRectF(0, 0, list->parentItem()->width(), list->parentItem()->height()));
+                QVERIFY2(qAbs(sheet.center().x() - 700) <= 1 && qAbs(sheet.center().y() - 450) <= 1,
+                         qPrintable(QDebug::toString(sheet)));
+                grab(QStringLiteral("product-list-%1-%2").arg(visit).arg(opening));
+                // Scrolled down before it closes.
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                settle();
+                QVERIFY(list->property("contentY").toReal() > list->property("originY").toReal());
+                model->setProductListOpen(false);
+                QTRY_VERIFY(!sheetShown());
+            }
+            view.reset();
+        }
+    }
+
     void productStack_data()
     {
         QTest::addColumn<int>("photos");
