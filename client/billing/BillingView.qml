@@ -977,30 +977,25 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
-        width: toastText.width + 32
-        height: toastText.implicitHeight + 20
+        // The label always has the widest width; the capsule follows the
+        // width its lines take (never the other way round, which would loop).
+        width: Math.ceil(toastText.contentWidth) + 32
+        height: toastText.height + 20
         radius: height / 2
         color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.9)
-        // The message's width on one line. The label cannot measure itself:
-        // its implicit width follows the width it wraps to, so a width bound
-        // to it feeds back into itself.
-        UiText {
-            id: toastNatural
-            visible: false
-            text: toastText.text
-            size: toastText.size
-            font.weight: toastText.font.weight
-        }
         UiText {
             id: toastText
             objectName: "toastText"
             anchors.centerIn: parent
-            width: Math.min(toastNatural.implicitWidth, root.width - 80)
+            width: root.width - 80
             text: root.m.toast
             size: 12
             font.weight: Font.DemiBold
             color: "white"
             wrapMode: Text.Wrap
+            // A message of more lines is cut at the end of the third.
+            maximumLineCount: 3
+            elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }
     }

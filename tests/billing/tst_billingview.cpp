@@ -382,6 +382,16 @@ private slots:
         QVERIFY(item(QStringLiteral("toast"))->width() <= 1051 - 80 + 32);
         QVERIFY(item(QStringLiteral("toast"))->height() > oneLine);
         grab(QStringLiteral("toast-wrapped"));
+
+        // A message of tens of thousands of characters: three lines at most,
+        // cut at the end of the last.
+        service.scriptOnce(QStringLiteral("/mavelo-api/orders"), Reply::json(400, {{"error", message.repeated(400)}}));
+        click(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-100"))));
+        QTRY_COMPARE(text(QStringLiteral("toastText")).size(), message.size() * 400);
+        settle();
+        QVERIFY(item(QStringLiteral("toastText"))->property("truncated").toBool());
+        QVERIFY(item(QStringLiteral("toast"))->height() < 100);
+        grab(QStringLiteral("toast-long"));
     }
 
     void columnWidth_data()

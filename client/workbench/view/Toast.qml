@@ -9,35 +9,31 @@ Rectangle {
     property WorkbenchModel m
     // The widest the capsule may get; longer messages wrap.
     property real maximumWidth: 600
+    // A message longer than this many lines is cut at the end of the last one.
+    property int maximumLines: 3
     readonly property string message: m ? m.toast : ""
 
     visible: message !== ""
-    width: label.width + 32
+    // The label always has the largest width; the capsule follows the width
+    // its lines take (never the other way round, which would loop).
+    width: Math.ceil(label.contentWidth) + 32
     height: label.height + 20
     radius: height / 2
     color: Theme.alpha(Theme.ink, 0.9)
 
-    // The message's width on one line. The label cannot measure itself: its
-    // implicit width follows the width it wraps to, so a width bound to it
-    // feeds back into itself.
-    PageText {
-        id: natural
-        visible: false
-        text: capsule.message
-        size: label.size
-        font.weight: label.font.weight
-    }
-
     PageText {
         id: label
-        x: 16
+        objectName: "toastText"
+        anchors.horizontalCenter: parent.horizontalCenter
         y: 10
-        width: Math.min(natural.implicitWidth, capsule.maximumWidth - 32)
+        width: capsule.maximumWidth - 32
         text: capsule.message
         size: 12
         font.weight: Font.DemiBold
         color: "white"
         wrapMode: Text.Wrap
+        maximumLineCount: capsule.maximumLines
+        elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
     }
 }

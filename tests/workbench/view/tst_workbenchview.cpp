@@ -220,6 +220,16 @@ private slots:
         QVERIFY(sceneRect(QStringLiteral("toast")).width() < 1400);
         QVERIFY(sceneRect(QStringLiteral("toast")).height() > capsule.height()); // wraps, not cut
 
+        // A collected title of tens of thousands of characters: a few lines,
+        // cut at the end of the last, and the page stays in view.
+        model->setToast(QStringLiteral("已采集：") + QString(52011, QChar(u'题')));
+        settle();
+        grab(QStringLiteral("toast-long"));
+        QVERIFY(sceneRect(QStringLiteral("toast")).height() < 100);
+        QVERIFY(item(QStringLiteral("toastText"))->property("truncated").toBool());
+        QVERIFY(item(QStringLiteral("toastText"))->property("lineCount").toInt() <= 3);
+        QVERIFY(sceneRect(QStringLiteral("toast")).width() < 1400);
+
         model->setToast(QString());
         settle();
         QVERIFY(!item(QStringLiteral("toast"))->isVisible());
