@@ -30,7 +30,16 @@ Item {
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             clip: contentHeight > height
-            ScrollBar.vertical: ScrollBar { policy: upper.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            // Shown for as long as something is out of view, not only while
+            // scrolling, in the rail's right margin beside the text.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "railScrollBar"
+                parent: rail
+                x: rail.width - width - 3
+                y: upper.y + 16
+                height: upper.height
+                policy: upper.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
             ColumnLayout {
                 id: upperColumn

@@ -427,6 +427,32 @@ private slots:
         QCOMPARE(updates.size(), 1);
     }
 
+    // At the page's smallest size long selling points run past the rail's
+    // foot: the rail scrolls and its scroll bar shows that there is more,
+    // in the rail's margin, beside the text.
+    void railShowsItsScrollBarWhenCut()
+    {
+        model->setProductName(QStringLiteral("加厚折叠宠物围栏 室内大号狗笼 免安装 中小型犬通用"));
+        model->setPointsText(QStringLiteral("免安装，打开即用，收纳只占一掌宽\n加粗钢管，大型犬也推不倒\n"
+                                            "圆角包边，不刮手不伤毛\n多片自由拼接，客厅阳台都能围"));
+        showPage(QSize(1180, 720));
+        QQuickItem *upper = item(QStringLiteral("railUpper"));
+        QVERIFY(upper->property("contentHeight").toReal() > upper->height());
+        QQuickItem *bar = item(QStringLiteral("railScrollBar"));
+        QVERIFY(bar && bar->isVisible());
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        QVERIFY(barRect.left() >= sceneRect(QStringLiteral("railUpper")).right());
+        QVERIFY(barRect.right() <= 190);
+        grab(QStringLiteral("rail-cut"));
+        // Its handle is drawn, not only there.
+        const QImage picture = view->grabFramebuffer().copy(barRect.toRect());
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                drawn += qGray(picture.pixel(x, y)) < 235;
+        QVERIFY2(drawn > 20, qPrintable(QString::number(drawn)));
+    }
+
     void railPicksTools()
     {
         model->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六"));
