@@ -817,12 +817,19 @@ Item {
                 anchors.centerIn: parent
                 spacing: 14
 
+                // An order's title comes from the service: a long one wraps
+                // onto a second line and is cut there, so the card keeps its width.
                 UiText {
                     objectName: "payTitle"
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: 300
                     text: root.m.payTitle
                     size: 16
                     font.weight: Font.ExtraBold
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter

@@ -325,6 +325,31 @@ private slots:
         QCOMPARE(model()->toast(), QStringLiteral("支付成功，+590 积分已到账"));
     }
 
+    // An order's title is the service's: reopened on a small window, a long
+    // one wraps and is cut, and the sheet stays inside the page.
+    void reopenedLongTitleKeepsTheSheetInTheWindow()
+    {
+        const QString title = QStringLiteral("商业版 套餐（年付 · 含 12 个月上新积分与专属客服、批量出片与视频生成的全部权益，另加赠送积分包）").repeated(3);
+        service.scriptApi(QStringLiteral("/billing/summary"),
+                          Reply::json(200, {{"orders", QJsonArray{QJsonObject{{"id", "L1"}, {"title", title}, {"status", "pending"}, {"amount", 999}}}}}));
+        service.scriptApi(QStringLiteral("/orders/L1/pay"),
+                          Reply::json(200, {{"order", QJsonObject{{"id", "L1"}}}, {"payment", QJsonObject{{"qrText", "weixin://L1"}}}}));
+        show({960, 680});
+        QTRY_COMPARE(model()->orders().size(), 1);
+        settle();
+        QQuickItem *scroller = item(QStringLiteral("scroller"));
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        click(item(QStringLiteral("payAgainButton"), item(QStringLiteral("orderRow_0"))));
+        QTRY_VERIFY(model()->payOpen());
+        grab(QStringLiteral("sheet-long-title"));
+        QCOMPARE(model()->payTitle(), title);
+        const QRectF card = sceneRect(item(QStringLiteral("payCard")));
+        QVERIFY2(card.left() >= 0 && card.right() <= 960, qPrintable(QDebug::toString(card)));
+        QQuickItem *shownTitle = item(QStringLiteral("payTitle"));
+        QVERIFY(shownTitle->property("truncated").toBool());
+        QVERIFY(sceneRect(shownTitle).width() <= card.width());
+    }
+
     // A reply without a payment link opens no sheet that could only wait.
     void replyWithoutLinkOpensNoSheet()
     {
