@@ -18,8 +18,9 @@ Button {
     property color symbolColor: textColor
     property bool busy: false
     property int alignment: Qt.AlignHCenter
-    // Opacity of the whole button while it is disabled (1: no dimming).
-    property real disabledOpacity: 1
+    // Opacity of the whole button while it is disabled: dimmed as a desktop
+    // dims a disabled button, so that it never looks like it would act.
+    property real disabledOpacity: 0.45
 
     padding: 0
     spacing: 6

@@ -475,6 +475,47 @@ private slots:
         QVERIFY(!host.shown(QStringLiteral("skuPreview")));
     }
 
+    // A generate button that cannot act looks it: "生成白底图" with no SKU
+    // selected and "一键生成本商品视频" without a first frame are drawn dimmed,
+    // not as when they can be pressed.
+    void disabledGenerateButtonsLookDisabled_data()
+    {
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("sku white image") << "SkuCenter" << "SkuRight" << "skuGenerateButton";
+        QTest::newRow("product video") << "VideoCenter" << "VideoRight" << "videoGenerateButton";
+    }
+    void disabledGenerateButtonsLookDisabled()
+    {
+        QFETCH(QString, centre);
+        QFETCH(QString, right);
+        QFETCH(QString, button);
+        const QString picture = pictureSource(Qt::darkRed);
+        m().setSkuList({picture});
+        m().selectSku(picture);
+        m().setUploaded({picture});
+        QVERIFY(host.showTool(centre, right, m(), {1000, 760}));
+        QVERIFY(host.enabled(button));
+        const QRect area = host.sceneRect(button).toAlignedRect();
+        const QImage enabledLook = host.view()->grabFramebuffer().copy(area);
+        host.grab(button + QStringLiteral("-enabled"));
+
+        m().setSkuSelected(QString());
+        m().setSkuList({});
+        m().setUploaded({});
+        host.settle();
+        QVERIFY(!host.enabled(button));
+        host.grab(button + QStringLiteral("-disabled"));
+        const QImage disabledLook = host.view()->grabFramebuffer().copy(host.sceneRect(button).toAlignedRect());
+        // The label's fill is no longer the brand colour at full strength.
+        const QColor centreEnabled = enabledLook.pixelColor(6, area.height() / 2);
+        const QColor centreDisabled = disabledLook.pixelColor(6, area.height() / 2);
+        QCOMPARE(centreEnabled.name(), QColor(240, 83, 27).name());
+        QVERIFY2(centreDisabled.name() != centreEnabled.name(), qPrintable(centreDisabled.name()));
+        QVERIFY(centreDisabled.lightness() > centreEnabled.lightness());
+    }
+
     void posterFrameFitsTheArea()
     {
         QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QString(), m(), {500, 748}));
