@@ -12,6 +12,7 @@ Button {
     property color textColor: Theme.ink
     property color fill: "transparent"
     property color stroke: "transparent"
+    property real strokeWidth: 1
     property real radius: 0
     property url symbol: ""
     property real symbolSize: 12
@@ -32,9 +33,17 @@ Button {
     background: Rectangle {
         radius: control.radius
         color: control.fill
-        border.width: control.stroke.a > 0 ? 1 : 0
+        // A border of whole pixels; a fraction (1.2, 1.5) is drawn as it is below.
+        border.width: control.stroke.a > 0 && Number.isInteger(control.strokeWidth) ? control.strokeWidth : 0
         border.color: control.stroke
         opacity: control.down ? 0.85 : 1
+        RoundedOutline {
+            anchors.fill: parent
+            visible: control.stroke.a > 0 && !Number.isInteger(control.strokeWidth)
+            color: control.stroke
+            radius: control.radius
+            lineWidth: control.strokeWidth
+        }
     }
     contentItem: Item {
         implicitWidth: row.implicitWidth

@@ -102,8 +102,12 @@ Item {
         x: stack.width - width + 2
         y: stack.height - height + 2
         color: Theme.ink
-        border.width: 1.5
-        border.color: "white"
+        RoundedOutline {
+            anchors.fill: parent
+            color: "white"
+            radius: parent.radius
+            lineWidth: 1.5
+        }
         PageText {
             id: badgeText
             anchors.centerIn: parent

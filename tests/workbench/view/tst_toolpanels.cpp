@@ -222,6 +222,46 @@ private slots:
         QVERIFY(m().tkUGC());
     }
 
+    // Outlines as wide as drawn in the design (1.2 and 1.5, not rounded to 1)
+    // and the rounded corners of the sheet-import row.
+    void outlineWidthsAndCorners_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<qreal>("outline"); // 0: no outline, only the corner
+        QTest::newRow("upload") << "MainRight" << "uploadButton" << 1.2;
+        QTest::newRow("generate all") << "MainRight" << "generateAllButton" << 1.2;
+        QTest::newRow("detail plan") << "DetailRight" << "planButton" << 1.2;
+        QTest::newRow("video batch") << "VideoRight" << "videoBatchButton" << 1.5;
+        QTest::newRow("sheet import") << "MainRight" << "importSheetButton" << 0.0;
+        QTest::newRow("product count") << "MainRight" << "productCountButton" << 0.0;
+    }
+    void outlineWidthsAndCorners()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(qreal, outline);
+        m().setProductList({ProductRow(), ProductRow()});
+        QVERIFY(host.show(panel, m(), {330, 1400}));
+        const QRect area = host.sceneRect(button).toAlignedRect();
+        const QImage picture = host.view()->grabFramebuffer();
+        host.grab(QStringLiteral("outline-") + button);
+        const QRgb outside = picture.pixel(area.left() - 2, area.center().y());
+        if (outline > 0) {
+            // Across the left edge at mid-height: how much of the brand colour
+            // the pixels hold, summed, is the outline's width.
+            const qreal white = qGreen(outside);
+            qreal width = 0;
+            for (int x = area.left() - 2; x < area.left() + 5; ++x)
+                width += (white - qGreen(picture.pixel(x, area.center().y()))) / (white - 83.0);
+            QVERIFY2(qAbs(width - outline) < 0.12, qPrintable(QString::number(width)));
+        } else {
+            // The corner pixel shows the column's background: the corner is rounded.
+            QCOMPARE(QColor(picture.pixel(area.topLeft())).name(), QColor(outside).name());
+            QVERIFY(QColor(picture.pixel(area.center())).name() != QColor(outside).name());
+        }
+    }
+
     void generatingLocksGenerateButtonsOnly()
     {
         CountingDialogs dialogs;

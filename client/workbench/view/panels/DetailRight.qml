@@ -38,6 +38,7 @@ ToolColumn {
         implicitHeight: 40
         radius: 10
         stroke: Theme.brand
+        strokeWidth: 1.2
         size: 12.5
         weight: Font.Bold
         textColor: Theme.brand

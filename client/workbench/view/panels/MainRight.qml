@@ -188,6 +188,7 @@ ColumnLayout {
                 weight: Font.Bold
                 textColor: Theme.brand
                 stroke: Theme.brand
+                strokeWidth: 1.2
                 radius: 10
                 implicitHeight: 40
                 onClicked: root.m.uploadImages()
@@ -205,6 +206,7 @@ ColumnLayout {
                     size: 12
                     textColor: Theme.sub
                     fill: Theme.field
+                    radius: 8
                     implicitHeight: 34
                     onClicked: root.m.importProducts()
                 }
@@ -217,6 +219,7 @@ ColumnLayout {
                     size: 12
                     textColor: Theme.brand
                     fill: Qt.rgba(Theme.brand.r, Theme.brand.g, Theme.brand.b, 0.08)
+                    radius: 8
                     implicitHeight: 34
                     onClicked: root.m.productListOpen = true
                 }
@@ -454,6 +457,7 @@ ColumnLayout {
                     weight: Font.Bold
                     textColor: Theme.brand
                     stroke: Theme.brand
+                    strokeWidth: 1.2
                     radius: 10
                     implicitHeight: 38
                     onClicked: root.m.generateAll()

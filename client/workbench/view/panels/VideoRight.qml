@@ -82,6 +82,7 @@ ToolColumn {
         implicitHeight: 44
         radius: 11
         stroke: Theme.brand
+        strokeWidth: 1.5
         size: 13
         weight: Font.Bold
         textColor: Theme.brand
