@@ -26,7 +26,7 @@ Item {
     // Sizes are points of the design; fonts take them as pixels.
     component UiText: Text {
         property real size: 12
-        font.family: "Noto Sans CJK SC"
+        font.family: Theme.fontFamily
         font.pointSize: size * 72 / (Screen.logicalPixelDensity > 0 ? Screen.logicalPixelDensity * 25.4 : 96)
         color: Theme.ink
         textFormat: Text.PlainText

@@ -29,7 +29,7 @@ Item {
     // Sizes below are in points of the design; fonts take them as pixels.
     component UiText: Text {
         property real size: 12
-        font.family: "Noto Sans CJK SC"
+        font.family: Theme.fontFamily
         font.pointSize: size * 72 / (Screen.logicalPixelDensity > 0 ? Screen.logicalPixelDensity * 25.4 : 96)
         color: Theme.ink
         textFormat: Text.PlainText
@@ -138,7 +138,7 @@ Item {
         Layout.fillHeight: true
         padding: 0
         verticalAlignment: TextInput.AlignVCenter
-        font.family: "Noto Sans CJK SC"
+        font.family: Theme.fontFamily
         font.pointSize: 15 * 72 / (Screen.logicalPixelDensity > 0 ? Screen.logicalPixelDensity * 25.4 : 96)
         color: Theme.ink
         placeholderTextColor: Qt.rgba(Theme.sub.r, Theme.sub.g, Theme.sub.b, 0.62)

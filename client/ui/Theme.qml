@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Mavelo
 
 // The client's colours, the same on every page.
 QtObject {
@@ -13,8 +14,9 @@ QtObject {
     readonly property color success: Qt.rgba(0.18, 0.62, 0.42, 1)
     readonly property color windowBg: Qt.rgba(0.98, 0.97, 0.96, 1)
 
-    // The pages' one typeface (fonts-noto-cjk); sizes are given in design points.
-    readonly property string fontFamily: "Noto Sans CJK SC"
+    // The pages' one typeface: a Latin face with the CJK face behind it
+    // (PageTypeface); sizes are given in design points.
+    readonly property string fontFamily: PageTypeface.family
 
     // A palette colour at another opacity, e.g. Theme.alpha(Theme.brand, 0.1).
     function alpha(color, opacity) {

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ViewTesting.h"
+#include "TextFaces.h"
 
 #include "BillingFixture.h"
 #include "ClientTraffic.h"
@@ -195,6 +196,12 @@ private slots:
         QTRY_COMPARE(model()->orders().size(), 4);
         QTRY_COMPARE(model()->userPoints(), qint64(1280));
         QCOMPARE(text(QStringLiteral("pillText")), QStringLiteral("专业版 · 1280 积分"));
+        // The dot and the digits from the Latin face, the words from the CJK face.
+        const QFont pillFont = item(QStringLiteral("pillText"))->property("font").value<QFont>();
+        QCOMPARE(TextFaces::of(pillFont, text(QStringLiteral("pillText")), QStringLiteral(" · 1280 ")),
+                 QStringList{QStringLiteral("Nimbus Sans")});
+        QCOMPARE(TextFaces::of(pillFont, text(QStringLiteral("pillText")), QStringLiteral("积分")),
+                 QStringList{QStringLiteral("Noto Sans CJK SC")});
         QVERIFY(shown(QStringLiteral("usedStat")));
         QCOMPARE(text(QStringLiteral("usedStatValue")), QStringLiteral("720"));
         QVERIFY(shown(QStringLiteral("ordersSection")) && shown(QStringLiteral("ledgerSection")));

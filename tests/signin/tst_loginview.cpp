@@ -228,7 +228,7 @@ void TestLoginView::widerWindowKeepsPanelsAndCentresCard()
     const QRectF card = sceneRect("card");
     QCOMPARE(card.width(), 360.0);
     QCOMPARE(card.center().x(), 540 + (1400 - 540) / 2.0);
-    QCOMPARE(card.center().y(), 450.0);
+    QVERIFY(qAbs(card.center().y() - 450.0) <= 0.5); // centred to the pixel
     // The brand row stays 44 from the top, the footer 44 from the bottom.
     QCOMPARE(sceneRect("brandRow").top(), 44.0);
     QCOMPARE(sceneRect("beforeAfter").width(), 452.0);

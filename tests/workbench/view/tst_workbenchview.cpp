@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TestPictures.h"
 #include "ViewTesting.h"
+#include "TextFaces.h"
 
 #include "StandInService.h"
 #include "service/AuthStore.h"
@@ -188,6 +189,16 @@ private slots:
         model->setTierName(QStringLiteral("专业版"));
         model->setUserPoints(350);
         QCOMPARE(text(QStringLiteral("pointsButton")), QStringLiteral("专业版 · 350 积分"));
+        // Latin letters, digits and punctuation from the Latin face, the rest
+        // from the CJK face behind it: " · " is narrow, not a full-width dot.
+        QQuickItem *label = TextFaces::textItem(item(QStringLiteral("pointsButton")), QStringLiteral("专业版 · 350 积分"));
+        QVERIFY(label);
+        const QFont font = label->property("font").value<QFont>();
+        const QString shown = label->property("text").toString();
+        QCOMPARE(TextFaces::of(font, shown, QStringLiteral("·")), QStringList{QStringLiteral("Nimbus Sans")});
+        QCOMPARE(TextFaces::of(font, shown, QStringLiteral("350")), QStringList{QStringLiteral("Nimbus Sans")});
+        QCOMPARE(TextFaces::of(font, shown, QStringLiteral("积分")), QStringList{QStringLiteral("Noto Sans CJK SC")});
+        QVERIFY(QFontMetricsF(font).horizontalAdvance(QStringLiteral(" · ")) < QFontInfo(font).pixelSize());
         click(QStringLiteral("pointsButton"));
         QCOMPARE(billing.size(), 1);
 
