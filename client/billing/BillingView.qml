@@ -59,6 +59,10 @@ Item {
                 color: "black"
                 opacity: plain.down ? 0.08 : plain.hovered ? 0.03 : 0
             }
+            FocusRing {
+                owner: plain
+                controlRadius: plain.radius
+            }
         }
         contentItem: UiText {
             id: label
@@ -248,6 +252,7 @@ Item {
         Flickable {
             id: scroller
             objectName: "scroller"
+            FocusInView { flickable: scroller }
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

@@ -159,6 +159,11 @@ Item {
         background: Rectangle {
             radius: 8
             color: tile.selected ? "white" : "transparent"
+            FocusRing {
+                owner: tile
+                controlRadius: 8
+                inset: 2
+            }
         }
         contentItem: UiText {
             text: tile.text
@@ -177,7 +182,10 @@ Item {
         property color textColor: Theme.brand
         property int weight: Font.Normal
         padding: 0
-        background: null
+        background: FocusRing {
+            owner: textButton
+            controlRadius: 3
+        }
         contentItem: UiText {
             text: textButton.text
             size: textButton.size
@@ -565,11 +573,16 @@ Item {
                             onTextEdited: root.m.password = text
                         }
                         Button {
+                            id: eyeButton
                             objectName: "eyeButton"
                             Layout.preferredWidth: 22
                             Layout.fillHeight: true
                             padding: 0
-                            background: null
+                            background: FocusRing {
+                                owner: eyeButton
+                                controlRadius: 4
+                                inset: -4
+                            }
                             Accessible.name: root.m.showPwd ? "隐藏密码" : "显示密码"
                             contentItem: Item {
                                 SymbolIcon {
@@ -603,6 +616,10 @@ Item {
                                 source: rememberBox.checked ? "qrc:/icons/signin-checkbox-on.svg"
                                                             : "qrc:/icons/signin-checkbox-off.svg"
                             }
+                            background: FocusRing {
+                                owner: rememberBox
+                                controlRadius: 3
+                            }
                             contentItem: UiText {
                                 leftPadding: rememberBox.indicator.width + rememberBox.spacing
                                 text: "记住密码（本机 Keychain）"
@@ -634,6 +651,10 @@ Item {
                         radius: 12
                         color: primaryButton.down ? Qt.darker(Theme.brand, 1.1)
                                                   : primaryButton.hovered ? Qt.darker(Theme.brand, 1.04) : Theme.brand
+                        FocusRing {
+                            owner: primaryButton
+                            controlRadius: 12
+                        }
                     }
                     contentItem: Item {
                         Row {

@@ -22,6 +22,9 @@ Button {
     // Opacity of the whole button while it is disabled: dimmed as a desktop
     // dims a disabled button, so that it never looks like it would act.
     property real disabledOpacity: 0.45
+    // How far the keyboard focus ring lies outside the button (negative:
+    // inside, for a button that fills a clipped list).
+    property real focusRingInset: 3
 
     padding: 0
     spacing: 6
@@ -43,6 +46,11 @@ Button {
             color: control.stroke
             radius: control.radius
             lineWidth: control.strokeWidth
+        }
+        FocusRing {
+            owner: control
+            controlRadius: control.radius
+            inset: control.focusRingInset
         }
     }
     contentItem: Item {

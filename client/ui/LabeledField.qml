@@ -44,7 +44,8 @@ ColumnLayout {
             radius: 8
             color: Theme.field
             border.width: 1
-            border.color: Theme.hair
+            // Focused (by the keyboard or a click): the brand outline every field of the pages shows.
+            border.color: input.activeFocus ? Theme.alpha(Theme.brand, 0.45) : Theme.hair
         }
         onTextEdited: {
             if (root.target && root.field)

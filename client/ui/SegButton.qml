@@ -21,6 +21,11 @@ Button {
     background: Rectangle {
         radius: 6
         color: control.active ? "white" : "transparent"
+        FocusRing {
+            owner: control
+            controlRadius: 6
+            inset: 2
+        }
     }
     contentItem: PageText {
         text: control.label

@@ -242,6 +242,44 @@ private slots:
 
     }
 
+    // Tab reaches every button of the page and marks it with the focus ring,
+    // scrolling the column to those below the fold; Space presses the focused one.
+    void keyboardFocusIsShownAndSpaceActs()
+    {
+        scriptHistory();
+        show({1180, 720});
+        QTRY_COMPARE(model()->orders().size(), 4);
+        settle();
+        QSignalSpy closeSpy(root(), SIGNAL(close()));
+        QQuickWindow *window = view->quickWindow();
+        QImage before = view->grabFramebuffer();
+        QList<QQuickItem *> reached;
+        QStringList unmarked;
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            QVERIFY(focused);
+            if (reached.contains(focused))
+                break;
+            reached << focused;
+            const QImage after = view->grabFramebuffer();
+            const QRect around = focused->mapRectToScene(QRectF(-4, -4, focused->width() + 8, focused->height() + 8))
+                                     .toAlignedRect()
+                                     .intersected(QRect(QPoint(0, 0), after.size()));
+            if (around.isEmpty() || after.copy(around) == before.copy(around))
+                unmarked << focused->objectName() + QLatin1Char(' ') + focused->property("text").toString();
+            before = after;
+        }
+        grab(QStringLiteral("keyboard-focus"));
+        QVERIFY2(reached.size() >= 9, qPrintable(QString::number(reached.size()))); // back, 6 buy, 2 pay again, export
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+
+        for (int press = 0; press < 60 && window->activeFocusItem() != item(QStringLiteral("backButton")); ++press)
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_COMPARE(closeSpy.count(), 1);
+    }
+
     void buttonsFollowBusy()
     {
         scriptHistory();

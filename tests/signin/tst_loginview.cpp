@@ -70,6 +70,7 @@ private slots:
     void sendCodeButtonCountsDown();
     void primaryButtonWhileLoading();
     void rememberedPairArrivesInTheCard();
+    void keyboardFocusIsShownAndSpaceActs();
 };
 
 void TestLoginView::initTestCase()
@@ -444,6 +445,59 @@ void TestLoginView::rememberedPairArrivesInTheCard()
     settle();
     QVERIFY(shown("rememberRow"));
     QCoro::waitFor(AuthStore().clearRemembered());
+}
+
+// Tab reaches every control of the card and marks it (a focus ring, or a
+// field's own focus look); a click marks nothing; Space acts on the focused
+// tab and on the remember box.
+void TestLoginView::keyboardFocusIsShownAndSpaceActs()
+{
+    model()->setTab(LoginModel::Tab::Pwd);
+    settle();
+    QQuickWindow *window = view->quickWindow();
+    QImage before = view->grabFramebuffer();
+    QList<QQuickItem *> reached;
+    QStringList unmarked;
+    for (int press = 0; press < 40; ++press) {
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        QVERIFY(focused);
+        if (reached.contains(focused))
+            break;
+        reached << focused;
+        const QImage after = view->grabFramebuffer();
+        const QRect around = focused->mapRectToScene(QRectF(-4, -4, focused->width() + 8, focused->height() + 8)).toAlignedRect();
+        if (after.copy(around) == before.copy(around))
+            unmarked << focused->objectName();
+        before = after;
+    }
+    grab(QStringLiteral("keyboard-focus"));
+    QStringList names;
+    for (QQuickItem *it : reached)
+        names << it->objectName();
+    for (const char *control : {"tabCode", "tabPwd", "phoneField", "passwordField", "eyeButton", "rememberBox",
+                                "forgotButton", "primaryButton", "modeLink"})
+        QVERIFY2(names.contains(QLatin1String(control)), control);
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+
+    // A click focuses the tab without a ring.
+    click("phoneField");
+    click("tabCode");
+    QCOMPARE(window->activeFocusItem(), item("tabCode"));
+    QCOMPARE(model()->tab(), LoginModel::Tab::Code);
+    QVERIFY(!item("tabCode")->property("visualFocus").toBool());
+
+    // Space on the focused tab and on the remember box.
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QCOMPARE(window->activeFocusItem(), item("tabPwd"));
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    QTRY_COMPARE(model()->tab(), LoginModel::Tab::Pwd);
+    settle();
+    const bool remembered = model()->rememberPwd();
+    for (int press = 0; press < 40 && window->activeFocusItem() != item("rememberBox"); ++press)
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    QTRY_COMPARE(model()->rememberPwd(), !remembered);
 }
 
 MAVELO_TEST_MAIN(TestLoginView)

@@ -92,6 +92,11 @@ Item {
             source: "qrc:/icons/arrow.left.and.right.svg"
             color: Theme.sub
         }
+        FocusRing {
+            owner: curtainSlider
+            controlRadius: 14
+            inset: 2
+        }
     }
     Rectangle {
         anchors.fill: parent
@@ -113,6 +118,7 @@ Item {
 
     // The pointer and keyboard side: an invisible slider over the whole card.
     Slider {
+        id: curtainSlider
         objectName: "curtainSlider"
         anchors.fill: parent
         padding: 0

@@ -23,6 +23,11 @@ Button {
         color: control.selected ? Theme.alpha(Theme.brand, 0.1) : Theme.field
         border.width: 1
         border.color: control.selected ? Theme.brand : Theme.hair
+        FocusRing {
+            owner: control
+            controlRadius: 7
+            inset: 2
+        }
     }
     contentItem: PageText {
         text: control.text

@@ -23,6 +23,7 @@ Item {
         Flickable {
             id: upper
             objectName: "railUpper"
+            FocusInView { flickable: upper }
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: width

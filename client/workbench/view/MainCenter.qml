@@ -58,6 +58,7 @@ ColumnLayout {
     ListView {
         id: refBar
         objectName: "refBar"
+        FocusInView { flickable: refBar }
         visible: column.m.uploaded.length > 0
         Layout.fillWidth: true
         Layout.preferredHeight: 72
@@ -85,6 +86,10 @@ ColumnLayout {
                 background: Rectangle {
                     radius: 8
                     color: Theme.field
+                    FocusRing {
+                        owner: thumb
+                        controlRadius: 8
+                    }
                 }
                 contentItem: Item {
                     ShotImage {

@@ -21,6 +21,11 @@ Button {
         radius: 8
         color: control.active ? Theme.alpha(Theme.brand, 0.08)
                               : control.hovered ? Theme.alpha(Theme.ink, 0.03) : "transparent"
+        FocusRing {
+            owner: control
+            controlRadius: 8
+            inset: 2
+        }
     }
     contentItem: PageText {
         text: control.label

@@ -89,6 +89,7 @@ Popup {
         ListView {
             id: list
             objectName: "productList"
+            FocusInView { flickable: list }
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -111,6 +112,7 @@ Popup {
                     topPadding: 10
                     bottomPadding: 10
                     fill: hovered ? Theme.field : "transparent"
+                    focusRingInset: -2
                     onClicked: sheet.m.loadProduct(rowItem.modelData)
                     contentItem: RowLayout {
                         spacing: 10

@@ -7,6 +7,7 @@ import QtQuick.Layouts
 // with Layout.fillWidth.
 ScrollView {
     id: view
+    FocusInView { flickable: view.contentItem }
     default property alias content: column.data
     property alias spacing: column.spacing
     contentWidth: availableWidth

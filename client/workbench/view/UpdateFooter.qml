@@ -10,7 +10,10 @@ Button {
     text: versionText + " · 检查更新"
     padding: 0
     focusPolicy: Qt.TabFocus
-    background: null
+    background: FocusRing {
+        owner: control
+        controlRadius: 3
+    }
     contentItem: Row {
         spacing: 4
         opacity: control.down ? 0.6 : control.hovered ? 1 : 0.7

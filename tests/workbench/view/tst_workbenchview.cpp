@@ -214,6 +214,63 @@ private slots:
         QCOMPARE(text(QStringLiteral("presetButton")), QStringLiteral("✓ Lunebo 预设"));
     }
 
+    // Tab walks the page's controls, and each one it reaches is marked where
+    // it stands: a button, tab, chip, switch or slider by its focus ring, a
+    // text field by its own focus look; one below the fold is scrolled to.
+    void tabShowsWhereTheFocusIs()
+    {
+        showPage(QSize(1180, 720));
+        QQuickWindow *window = view->quickWindow();
+        QImage before = view->grabFramebuffer();
+        QList<QQuickItem *> reached;
+        QStringList unmarked;
+        for (int press = 0; press < 200; ++press) {
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            QVERIFY(focused);
+            if (reached.contains(focused))
+                break; // round the page once
+            reached << focused;
+            const QImage after = view->grabFramebuffer();
+            const QRect around = focused->mapRectToScene(QRectF(-4, -4, focused->width() + 8, focused->height() + 8))
+                                     .toAlignedRect()
+                                     .intersected(QRect(QPoint(0, 0), after.size()));
+            if (around.isEmpty() || after.copy(around) == before.copy(around))
+                unmarked << QStringLiteral("%1 %2").arg(QString::fromLatin1(focused->metaObject()->className()),
+                                                        focused->objectName());
+            before = after;
+        }
+        grab(QStringLiteral("keyboard-focus"));
+        QVERIFY2(reached.size() > 30, qPrintable(QString::number(reached.size())));
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+    }
+
+    // Space acts on the button, tab or chip that has the keyboard focus.
+    void spaceActsOnTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("platform tab") << "tab:pdd" << QByteArray("platform") << "pdd";
+        QTest::newRow("segment") << "ratioChooser:3:4" << QByteArray("mainRatio") << "3:4";
+        QTest::newRow("tool row") << "nav:sku" << QByteArray("activeType") << "sku";
+        QTest::newRow("keep chip") << "keepChip:shape" << QByteArray("refKeep") << "shape";
+    }
+    void spaceActsOnTheFocusedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(QByteArray, property);
+        QFETCH(QString, value);
+        showPage();
+        QQuickWindow *window = view->quickWindow();
+        for (int press = 0; press < 200 && !(window->activeFocusItem() && window->activeFocusItem()->objectName() == control); ++press)
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+        QVERIFY2(window->activeFocusItem() && window->activeFocusItem()->objectName() == control, qPrintable(control));
+        QVERIFY(model->property(property.constData()).toString() != value);
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_COMPARE(model->property(property.constData()).toString(), value);
+    }
+
     void toastStandsAboveTheBottomWhileSet()
     {
         showPage();

@@ -93,6 +93,7 @@ ColumnLayout {
         ScrollView {
             id: scroller
             objectName: "detailScroll"
+            FocusInView { flickable: scroller.contentItem }
             anchors.fill: parent
             visible: root.body !== "placeholder" && root.body !== "hint"
             contentWidth: availableWidth

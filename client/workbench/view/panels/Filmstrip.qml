@@ -37,7 +37,11 @@ ColumnLayout {
         property string key
         readonly property bool selected: root.m.filmTab === key
         padding: 0
-        background: null
+        focusPolicy: Qt.TabFocus
+        background: FocusRing {
+            owner: tab
+            controlRadius: 4
+        }
         contentItem: PageText {
             text: tab.text
             size: 12
@@ -90,6 +94,7 @@ ColumnLayout {
         Flickable {
             id: stripBody
             objectName: "stripContent"
+            FocusInView { flickable: stripBody }
             anchors.fill: parent
             visible: root.m.filmTab !== "queue" && root.m.filmTab !== "history"
             // Room above the tiles for the badges that stand out of them.
@@ -117,6 +122,7 @@ ColumnLayout {
                         readonly property bool isNew: root.m.newShots.indexOf(index) >= 0
                         objectName: "filmTile" + index
                         padding: 0
+                        focusPolicy: Qt.TabFocus
                         background: null
                         Accessible.name: modelData.label
                         contentItem: Column {
@@ -129,6 +135,10 @@ ColumnLayout {
                                     anchors.fill: parent
                                     radius: 8
                                     color: Theme.field
+                                    FocusRing {
+                                        owner: tile
+                                        controlRadius: 8
+                                    }
                                 }
                                 ShotImage {
                                     anchors.fill: parent

@@ -23,6 +23,7 @@ ColumnLayout {
     ScrollView {
         id: scroller
         objectName: "mainSettingsScroll"
+        FocusInView { flickable: scroller.contentItem }
         Layout.fillWidth: true
         Layout.fillHeight: true
         contentWidth: availableWidth
@@ -325,6 +326,11 @@ ColumnLayout {
                         color: "white"
                         border.width: 1
                         border.color: Qt.rgba(0, 0, 0, 0.15)
+                        FocusRing {
+                            owner: strength
+                            controlRadius: 8
+                            inset: 2
+                        }
                     }
                 }
                 PageText {

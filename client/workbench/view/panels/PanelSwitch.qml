@@ -17,6 +17,11 @@ Switch {
         radius: 10
         color: control.checked ? Theme.brand : Qt.rgba(0.86, 0.84, 0.81, 1)
         Behavior on color { ColorAnimation { duration: 120 } }
+        FocusRing {
+            owner: control
+            controlRadius: 10
+            inset: 2
+        }
         Rectangle {
             x: control.checked ? parent.width - width - 2 : 2
             anchors.verticalCenter: parent.verticalCenter

@@ -46,6 +46,11 @@ ToolColumn {
                         color: chip.selected ? Theme.alpha(Theme.brand, 0.1) : Theme.field
                         border.width: 1
                         border.color: chip.selected ? Theme.brand : Theme.hair
+                        FocusRing {
+                            owner: chip
+                            controlRadius: 8
+                            inset: 2
+                        }
                     }
                     contentItem: PageText {
                         text: chip.text

@@ -58,6 +58,8 @@ ColumnLayout {
     // The SKU pictures
     Flickable {
         objectName: "skuRefBar"
+        id: skuRefBar
+        FocusInView { flickable: skuRefBar }
         visible: root.m.skuList.length > 0
         Layout.fillWidth: true
         Layout.preferredHeight: 52 + 20
@@ -88,6 +90,10 @@ ColumnLayout {
                     background: Rectangle {
                         radius: 8
                         color: Theme.field
+                        FocusRing {
+                            owner: thumb
+                            controlRadius: 8
+                        }
                     }
                     contentItem: Item {
                         ShotImage {

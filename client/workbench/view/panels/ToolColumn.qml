@@ -7,6 +7,7 @@ import QtQuick.Layouts
 // Layout.fillWidth.
 ScrollView {
     id: view
+    FocusInView { flickable: view.contentItem }
     default property alias content: column.data
     contentWidth: availableWidth
     contentHeight: column.implicitHeight + 32

@@ -70,6 +70,7 @@ ColumnLayout {
     ScrollView {
         id: scroller
         objectName: "videoScroll"
+        FocusInView { flickable: scroller.contentItem }
         Layout.fillWidth: true
         Layout.fillHeight: true
         contentWidth: availableWidth

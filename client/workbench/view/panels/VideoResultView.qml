@@ -69,9 +69,15 @@ Item {
             height: 28
             padding: 0
             Accessible.name: player.playing ? "暂停" : "播放"
+            focusPolicy: Qt.TabFocus
             background: Rectangle {
                 radius: 14
                 color: Qt.rgba(1, 1, 1, playButton.down ? 0.35 : 0.22)
+                FocusRing {
+                    owner: playButton
+                    controlRadius: 14
+                    inset: 2
+                }
             }
             contentItem: Item {
                 TintedIcon {
@@ -120,6 +126,11 @@ Item {
                 height: 11
                 radius: 5.5
                 color: "white"
+                FocusRing {
+                    owner: seekSlider
+                    controlRadius: 5.5
+                    inset: 2
+                }
             }
         }
         PageText {
