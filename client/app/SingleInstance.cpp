@@ -33,11 +33,7 @@ SingleInstance::SingleInstance(QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (!m_busName.isEmpty()) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterObject(objectPath);
-        bus.unregisterService(m_busName);
-    }
+    releaseBusName();
     if (m_server)
         m_server->close();
 }
@@ -57,9 +53,26 @@ QString SingleInstance::socketPath(const QString &folder)
 
 SingleInstance::Claim SingleInstance::claim(const QString &folder, int answerTimeoutMs)
 {
-    if (const auto onBus = claimOnBus(folder, answerTimeoutMs))
+    // A client holds both channels, and a launch asks on both: a client
+    // started without a session bus (from a shell without one, or before the
+    // bus came up) is found on its socket by a launch that has a bus, and the
+    // other way round.
+    if (const auto onBus = claimOnBus(folder, answerTimeoutMs); onBus && *onBus != Claim::Primary)
         return *onBus;
-    return claimSocket(folder, answerTimeoutMs);
+    const Claim onSocket = claimSocket(folder, answerTimeoutMs);
+    if (onSocket != Claim::Primary)
+        releaseBusName();
+    return onSocket;
+}
+
+void SingleInstance::releaseBusName()
+{
+    if (m_busName.isEmpty())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(objectPath);
+    bus.unregisterService(m_busName);
+    m_busName.clear();
 }
 
 std::optional<SingleInstance::Claim> SingleInstance::claimOnBus(const QString &folder, int answerTimeoutMs)

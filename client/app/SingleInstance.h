@@ -9,8 +9,10 @@ class QLocalServer;
 
 // One running client per user. The first client of a client folder claims a
 // well-known name on the session bus (object /cn/mavelo/MaveloAI, method
-// Activate) or, where no session bus runs, a local socket in
-// $XDG_RUNTIME_DIR; a later launch asks it to show its window and ends. The
+// Activate), when a session bus runs, and a local socket in $XDG_RUNTIME_DIR;
+// a later launch asks on both, so that it finds the running client whichever
+// of them the two processes can reach, and the client that answers shows its
+// window; the later launch then ends. The
 // name carries a digest of the client folder, so clients that cannot
 // overwrite each other's files (another HOME or XDG_DATA_HOME) do not meet.
 class SingleInstance : public QObject
@@ -48,6 +50,7 @@ private:
     std::optional<Claim> claimOnBus(const QString &folder, int answerTimeoutMs);
     Claim claimSocket(const QString &folder, int answerTimeoutMs);
     void answerSocket();
+    void releaseBusName();
 
     QString m_busName;
     QLocalServer *m_server = nullptr;

@@ -165,21 +165,27 @@ private slots:
     // A second launch hands over to the running client, which shows its
     // window again, and ends at once with status 0, having written nothing.
     // When the running client does not answer, the second one says so and
-    // ends with an error, still writing nothing. Over the session bus, and
-    // over a local socket where no bus runs.
+    // ends with an error, still writing nothing. Over the session bus, over a
+    // local socket where no bus runs, and where only one of the two launches
+    // reaches the bus.
     void secondLaunchHandsOver_data()
     {
-        QTest::addColumn<bool>("withoutBus");
+        QTest::addColumn<bool>("firstWithoutBus");
+        QTest::addColumn<bool>("secondWithoutBus");
         QTest::addColumn<bool>("firstHangs");
-        QTest::newRow("session bus") << false << false;
-        QTest::newRow("local socket") << true << false;
-        QTest::newRow("session bus, first client stopped") << false << true;
-        QTest::newRow("local socket, first client stopped") << true << true;
+        QTest::newRow("session bus") << false << false << false;
+        QTest::newRow("local socket") << true << true << false;
+        QTest::newRow("first on the bus, second without") << false << true << false;
+        QTest::newRow("first without the bus, second on it") << true << false << false;
+        QTest::newRow("session bus, first client stopped") << false << false << true;
+        QTest::newRow("local socket, first client stopped") << true << true << true;
+        QTest::newRow("first on the bus and stopped, second without") << false << true << true;
     }
 
     void secondLaunchHandsOver()
     {
-        QFETCH(bool, withoutBus);
+        QFETCH(bool, firstWithoutBus);
+        QFETCH(bool, secondWithoutBus);
         QFETCH(bool, firstHangs);
         QDir().mkpath(TestSupport::clientFolderPath());
         QFile draft(draftPath());
@@ -188,7 +194,7 @@ private slots:
         draft.close();
 
         QProcess first;
-        prepareClient(first, withoutBus);
+        prepareClient(first, firstWithoutBus);
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start();
         QVERIFY(first.waitForStarted());
@@ -201,7 +207,7 @@ private slots:
         const QByteArray logBefore = logBytes();
 
         QProcess second;
-        prepareClient(second, withoutBus);
+        prepareClient(second, secondWithoutBus);
         second.start();
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
