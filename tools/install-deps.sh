@@ -15,8 +15,9 @@ packages=(
     fonts-noto-cjk fonts-urw-base35
     dbus dbus-x11 gnome-keyring curl
     clang libclang-rt-14-dev
+    qt6-translations-l10n
     xvfb xauth xdotool x11-apps x11-utils imagemagick zbar-tools tesseract-ocr tesseract-ocr-eng
-    libgl1-mesa-dri mesa-utils
+    libgl1-mesa-dri mesa-utils openbox
     desktop-file-utils appstream
 )
 

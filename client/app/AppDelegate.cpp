@@ -210,7 +210,7 @@ void AppDelegate::showFirstRunNoticeIfNeeded()
     settings.setValue(firstRunKey, true);
     settings.sync();
     m_alerts->present({QStringLiteral("欢迎使用映岚AI矩阵 · 映岚 AI"),
-                       QStringLiteral("映岚 AI 是映岚AI矩阵中的电商图文生产客户端。客户端会把草稿和生成记录保存在本机应用支持目录，"
+                       QStringLiteral("映岚 AI 是映岚AI矩阵中的电商图文生产客户端。客户端会把草稿和生成记录保存在本机应用数据目录，"
                                       "导出的上新包会保存到“下载/映岚AI”。生成、登录、短信和积分会访问 ")
                            + QString::fromUtf8(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。"),
                        {QStringLiteral("开始使用")}});

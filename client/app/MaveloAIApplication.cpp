@@ -7,9 +7,12 @@
 
 #include <QIcon>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <exception>
 
@@ -39,6 +42,21 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv)
     }
     setWindowIcon(icon);
     setStyle(new DeferredIconStyle);
+    installQtTranslations(this);
+}
+
+bool MaveloAIApplication::installQtTranslations(QCoreApplication *app)
+{
+    // The client speaks Chinese whatever the system's language: Qt's own
+    // dialogs and buttons (file dialogs, standard buttons) too. The "qt"
+    // catalogue pulls in those of every Qt module.
+    auto *translator = new QTranslator(app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return app->installTranslator(translator);
 }
 
 bool MaveloAIApplication::notify(QObject *receiver, QEvent *event)

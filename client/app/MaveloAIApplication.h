@@ -24,6 +24,11 @@ public:
     // window's desktop file name.
     static QString applicationId();
 
+    // Installs Qt's own Simplified Chinese texts (Debian's
+    // qt6-translations-l10n) into `app`, whatever the system's language.
+    // False when they are not installed.
+    static bool installQtTranslations(QCoreApplication *app);
+
     // The one application delegate, created on first use.
     static AppDelegate *delegate();
 };

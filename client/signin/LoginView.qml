@@ -603,6 +603,7 @@ Item {
                         CheckBox {
                             id: rememberBox
                             objectName: "rememberBox"
+                            text: "记住密码（系统密钥环）"
                             checked: root.m.rememberPwd
                             onToggled: root.m.rememberPwd = checked
                             padding: 0
@@ -622,7 +623,7 @@ Item {
                             }
                             contentItem: UiText {
                                 leftPadding: rememberBox.indicator.width + rememberBox.spacing
-                                text: "记住密码（本机 Keychain）"
+                                text: rememberBox.text
                                 size: 11
                                 color: Theme.sub
                                 verticalAlignment: Text.AlignVCenter

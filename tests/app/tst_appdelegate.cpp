@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
+#include "app/MaveloAIApplication.h"
 #include "core/ClientLog.h"
 #include "app/WindowFitting.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -11,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
@@ -28,6 +30,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTranslator>
 
 #include <atomic>
 
@@ -706,6 +709,26 @@ private slots:
         QTRY_COMPARE(shell.opened->size(), 1);
         QCOMPARE(shell.opened->first(), QUrl::fromLocalFile(QFileInfo(*maveloLogFilePath()).absolutePath()));
         QCOMPARE(TestSupport::logEvents(), QStringList{QStringLiteral("log_file_created")});
+    }
+
+    // Qt's own dialogs and buttons speak Chinese, whatever the system's language.
+    void qtDialogsSpeakChinese()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(MaveloAIApplication::installQtTranslations(QCoreApplication::instance()));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(dialog.labelText(QFileDialog::LookIn), QStringLiteral("查找范围："));
+        QCOMPARE(dialog.labelText(QFileDialog::FileName), QStringLiteral("文件名称(&N)："));
+        QCOMPARE(dialog.labelText(QFileDialog::Reject), QStringLiteral("取消"));
+        QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("所有文件 (*)")});
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+        for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>())
+            delete translator;
+        QLocale::setDefault(before);
     }
 
     void messageBoxShowsButtonsInOrder()

@@ -303,6 +303,8 @@ void TestLoginView::eyeAndRememberFollowModel()
     QVERIFY(!m->showPwd());
 
     QCOMPARE(item("rememberIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-checkbox-off.svg"));
+    // The box names the store of this desktop, also to a screen reader.
+    QCOMPARE(item("rememberBox")->property("text").toString(), QStringLiteral("记住密码（系统密钥环）"));
     click("rememberBox");
     QVERIFY(m->rememberPwd());
     QCOMPARE(item("rememberIcon")->property("source").toUrl().fileName(), QStringLiteral("signin-checkbox-on.svg"));
