@@ -2,6 +2,7 @@
 
 #include "app/AlertPresenter.h"
 #include "app/UpdaterController.h"
+#include "app/WindowFitting.h"
 #include "service/AuthStore.h"
 
 #include <QCoroTask>
@@ -74,12 +75,11 @@ public:
     // Window sizes for the current page.
     QSize minimumContentSize() const;
     QSize preferredContentSize() const;
-    QSize fittedContentSize() const;
-    // The window's size for a page area of `contentSize`: the menu bar above
-    // the page is added.
-    QSize windowSizeFor(QSize contentSize) const;
-    // The window's first rectangle (page area and menu bar), centred.
-    QRect initialWindowFrame() const;
+    // What the window adds around the page: the menu bar, and the window
+    // manager's decorations as far as they are known.
+    WindowFitting::WindowChrome windowChrome() const;
+    // The page's size and the window's place on the screen, for the current page.
+    WindowFitting::WindowFit windowFit() const;
 
     // Update check.
     bool updaterPublicKeyConfigured() const;
@@ -128,6 +128,8 @@ private:
     void buildMenu();
     void buildWindow();
     void applyWindowWork();
+    void fitToScreen();
+    void refitWhenFramed();
     std::optional<QRect> visibleFrame() const;
     void showPage(const QString &pageName, const QString &file, const QVariantMap &initialProperties,
                   const QList<std::pair<const char *, const char *>> &callbacks, const QString &event);
@@ -146,6 +148,10 @@ private:
     std::unique_ptr<QQmlEngine> m_qmlEngine;
     QPointer<QMenuBar> m_menuBar;
     bool m_terminated = false;
+    // The window manager's decorations as last seen, and the window size the
+    // last fitting chose.
+    QMargins m_frameMargins;
+    QSize m_fittedSize;
 
     std::unique_ptr<AlertPresenter> m_alerts;
     std::function<std::optional<QRect>()> m_visibleFrame;

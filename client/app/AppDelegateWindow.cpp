@@ -31,25 +31,23 @@ QSize AppDelegate::preferredContentSize() const
     return WindowFitting::preferredContentSize(m_currentPageName);
 }
 
-QSize AppDelegate::fittedContentSize() const
+WindowFitting::WindowChrome AppDelegate::windowChrome() const
 {
-    return WindowFitting::fittedContentSize(preferredContentSize(), visibleFrame());
+    WindowFitting::WindowChrome chrome;
+    // On Linux the menu bar stands inside the window above the page (unless
+    // the desktop shows it elsewhere).
+    if (m_menuBar && !m_menuBar->isNativeMenuBar()) {
+        const int width = preferredContentSize().width();
+        chrome.menuBar = std::max(0, m_menuBar->hasHeightForWidth() ? m_menuBar->heightForWidth(width)
+                                                                     : m_menuBar->sizeHint().height());
+    }
+    chrome.frame = m_frameMargins;
+    return chrome;
 }
 
-QRect AppDelegate::initialWindowFrame() const
+WindowFitting::WindowFit AppDelegate::windowFit() const
 {
-    return WindowFitting::initialWindowFrame(windowSizeFor(fittedContentSize()), visibleFrame());
-}
-
-QSize AppDelegate::windowSizeFor(QSize contentSize) const
-{
-    // The page sizes are those of the page area. On Linux the menu bar stands
-    // inside the window above it (unless the desktop shows it elsewhere).
-    if (!m_menuBar || m_menuBar->isNativeMenuBar())
-        return contentSize;
-    const int barHeight = m_menuBar->hasHeightForWidth() ? m_menuBar->heightForWidth(contentSize.width())
-                                                          : m_menuBar->sizeHint().height();
-    return contentSize + QSize(0, std::max(0, barHeight));
+    return WindowFitting::fitWindow(preferredContentSize(), minimumContentSize(), visibleFrame(), windowChrome());
 }
 
 std::optional<QRect> AppDelegate::visibleFrame() const
@@ -77,8 +75,9 @@ void AppDelegate::buildWindow()
     window->setAutoFillBackground(true);
     if (m_menuBar)
         window->setMenuBar(m_menuBar);
-    window->setGeometry(initialWindowFrame());
-    window->setMinimumSize(windowSizeFor(minimumContentSize().boundedTo(fittedContentSize())));
+    const WindowFitting::WindowFit fit = windowFit();
+    window->setGeometry(fit.geometry);
+    window->setMinimumSize(fit.minimumPage + QSize(0, windowChrome().menuBar));
     window->setCentralWidget(new QWidget);
     window->installEventFilter(this);
     if (auto *boxes = dynamic_cast<MessageBoxAlertPresenter *>(m_alerts.get()))
@@ -88,12 +87,64 @@ void AppDelegate::buildWindow()
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    // Closing the main window quits the client, even when a queued
-    // showMainWindow would bring the window back before Qt notices that the
-    // last window closed.
-    if (event->type() == QEvent::Close && watched == m_window)
+    // The event's type first: while the window is destroyed, the events it
+    // still sends must not reach the comparison below.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Close && type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show)
+        || watched != m_window)
+        return QObject::eventFilter(watched, event);
+    switch (type) {
+    case QEvent::Close:
+        // Closing the main window quits the client, even when a queued
+        // showMainWindow would bring the window back before Qt notices that
+        // the last window closed.
         QTimer::singleShot(0, this, [] { QCoreApplication::quit(); });
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        refitWhenFramed();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::refitWhenFramed()
+{
+    // A window manager puts its decorations around the window only after the
+    // window is shown: until then they are unknown (and there are none
+    // without a window manager). Once they are known the window is fitted
+    // again, so that the title bar, the menu bar and the whole page stand on
+    // the screen; unless the user has resized the window or maximised it.
+    if (!m_window || !m_window->isVisible() || !m_window->windowHandle())
+        return;
+    const QMargins frame = m_window->windowHandle()->frameMargins();
+    if (frame == m_frameMargins)
+        return;
+    const bool untouched = m_window->size() == m_fittedSize
+        && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    m_frameMargins = frame;
+    if (untouched)
+        QTimer::singleShot(0, this, &AppDelegate::fitToScreen);
+}
+
+void AppDelegate::fitToScreen()
+{
+    if (!m_window)
+        return;
+    if (m_window->isVisible() && m_window->windowHandle())
+        m_frameMargins = m_window->windowHandle()->frameMargins();
+    const WindowFitting::WindowFit fit = windowFit();
+    const int menuBar = windowChrome().menuBar;
+    // On a screen smaller than the page's minimum the window keeps the fitted
+    // size, so the minimum the user may drag to is never above it.
+    m_window->setMinimumSize(fit.minimumPage + QSize(0, menuBar));
+    m_fittedSize = fit.geometry.size();
+    m_window->resize(m_fittedSize);
+    // A top-level widget's position is that of its frame.
+    m_window->move(fit.frame.topLeft());
 }
 
 void AppDelegate::showMainWindow()
@@ -107,14 +158,7 @@ void AppDelegate::applyWindowWork()
         buildWindow();
     if (!m_window->centralWidget())
         m_window->setCentralWidget(new QWidget);
-    const QSize fitted = fittedContentSize();
-    // On a screen smaller than the page's minimum the window keeps the fitted
-    // size, so the minimum the user may drag to is never above it.
-    m_window->setMinimumSize(windowSizeFor(minimumContentSize().boundedTo(fitted)));
-    const QSize windowSize = windowSizeFor(fitted);
-    m_window->resize(windowSize);
-    if (const auto frame = visibleFrame())
-        m_window->move(WindowFitting::centred(windowSize, *frame).topLeft());
+    fitToScreen();
     m_window->setWindowOpacity(1.0);
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
@@ -180,7 +224,7 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
 
     page->setFocus();
     if (pageName == QLatin1String("login"))
-        m_window->setMinimumSize(windowSizeFor(minimumContentSize().boundedTo(fittedContentSize())));
+        m_window->setMinimumSize(windowFit().minimumPage + QSize(0, windowChrome().menuBar));
     showMainWindow();
     emit pageShown(pageName);
     maveloAppendLog(event);

@@ -22,25 +22,35 @@ QSize preferredContentSize(const QString &pageName)
     return isLogin(pageName) ? QSize(960, 680) : QSize(1360, 860);
 }
 
-QSize fittedContentSize(QSize preferred, std::optional<QRect> visibleFrame)
+QRect centred(QSize size, QRect area)
 {
-    if (!visibleFrame)
-        return preferred;
-    return QSize(std::min(preferred.width(), std::max(820, visibleFrame->width())),
-                 std::min(preferred.height(), std::max(560, visibleFrame->height())));
-}
-
-QRect centred(QSize size, QRect frame)
-{
-    const double midX = frame.x() + frame.width() / 2.0;
-    const double midY = frame.y() + frame.height() / 2.0;
+    const double midX = area.x() + area.width() / 2.0;
+    const double midY = area.y() + area.height() / 2.0;
     return QRect(int(std::lround(midX - size.width() / 2.0)), int(std::lround(midY - size.height() / 2.0)),
                  size.width(), size.height());
 }
 
-QRect initialWindowFrame(QSize size, std::optional<QRect> visibleFrame)
+WindowFit fitWindow(QSize preferredPage, QSize minimumPage, std::optional<QRect> available, WindowChrome chrome)
 {
-    return centred(size, visibleFrame.value_or(QRect(80, 80, 1280, 800)));
+    const QMargins around = chrome.frame + QMargins(0, std::max(0, chrome.menuBar), 0, 0);
+    const QSize extra(around.left() + around.right(), around.top() + around.bottom());
+
+    WindowFit fit;
+    fit.page = preferredPage;
+    if (available) {
+        const QSize room = available->size() - extra;
+        fit.page = QSize(std::clamp(room.width(), 1, preferredPage.width()),
+                         std::clamp(room.height(), 1, preferredPage.height()));
+    }
+    fit.minimumPage = minimumPage.boundedTo(fit.page);
+    fit.frame = centred(fit.page + extra, available.value_or(QRect(80, 80, 1280, 800)));
+    if (available) {
+        // Rounding never pushes the frame past the area's edge.
+        fit.frame.moveLeft(std::max(fit.frame.left(), available->left()));
+        fit.frame.moveTop(std::max(fit.frame.top(), available->top()));
+    }
+    fit.geometry = fit.frame.marginsRemoved(chrome.frame);
+    return fit;
 }
 
 }

@@ -178,40 +178,72 @@ private slots:
         QCOMPARE(TestSupport::logEvents().count(QStringLiteral("first_run_notice_shown")), 1);
     }
 
-    void fittedSizes_data()
+    // The whole window (the window manager's decorations, the menu bar and
+    // the page) fits the screen's available area and stands centred in it by
+    // its frame; on a small screen the page goes below its minimum rather
+    // than the window off the screen.
+    void windowFitsTheScreen_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::addColumn<OptionalRect>("screen");
+        QTest::addColumn<OptionalRect>("available");
+        QTest::addColumn<QMargins>("decorations");
         QTest::addColumn<QSize>("fitted");
-        QTest::addColumn<QSize>("minimum");
-        const QSize loginMin(860, 600), wideMin(1180, 720);
-        QTest::newRow("login, large screen") << "login" << OptionalRect(QRect(0, 0, 1920, 1080)) << QSize(960, 680) << loginMin;
-        QTest::newRow("workbench, large screen") << "native-workbench" << OptionalRect(QRect(0, 0, 1920, 1080))
-                                                 << QSize(1360, 860) << wideMin;
-        QTest::newRow("billing, large screen") << "billing" << OptionalRect(QRect(0, 0, 1920, 1080)) << QSize(1360, 860)
-                                               << wideMin;
-        QTest::newRow("login, 1280x700") << "login" << OptionalRect(QRect(0, 0, 1280, 700)) << QSize(960, 680) << loginMin;
-        QTest::newRow("workbench, 1280x700, below its minimum")
-            << "native-workbench" << OptionalRect(QRect(0, 0, 1280, 700)) << QSize(1280, 700) << wideMin;
-        QTest::newRow("login, 800x500, floor above the screen")
-            << "login" << OptionalRect(QRect(0, 0, 800, 500)) << QSize(820, 560) << loginMin;
-        QTest::newRow("billing, 800x500") << "billing" << OptionalRect(QRect(0, 0, 800, 500)) << QSize(820, 560) << wideMin;
-        QTest::newRow("login, no screen") << "login" << OptionalRect() << QSize(960, 680) << loginMin;
-        QTest::newRow("workbench, no screen") << "native-workbench" << OptionalRect() << QSize(1360, 860) << wideMin;
+        const QString login = QStringLiteral("login");
+        const QString workbench = QStringLiteral("native-workbench");
+        const QMargins openbox(1, 20, 1, 5);
+        const QMargins none;
+        const auto screen = [](int x, int y, int w, int h) { return OptionalRect(QRect(x, y, w, h)); };
+        QTest::newRow("1366x768, sign-in") << login << screen(0, 0, 1366, 768) << openbox << QSize(960, 680);
+        QTest::newRow("1366x768, workbench") << workbench << screen(0, 0, 1366, 768) << openbox << QSize(1360, 718);
+        QTest::newRow("1366x768 without decorations, workbench")
+            << workbench << screen(0, 0, 1366, 768) << none << QSize(1360, 743);
+        QTest::newRow("1366x768 with a task bar, workbench")
+            << workbench << screen(0, 0, 1366, 728) << openbox << QSize(1360, 678);
+        QTest::newRow("1280x720, sign-in") << login << screen(0, 0, 1280, 720) << openbox << QSize(960, 670);
+        QTest::newRow("1280x720, billing") << QStringLiteral("billing") << screen(0, 0, 1280, 720) << openbox
+                                           << QSize(1278, 670);
+        QTest::newRow("1280x800, workbench") << workbench << screen(0, 0, 1280, 800) << openbox << QSize(1278, 750);
+        QTest::newRow("1920x1080, sign-in") << login << screen(0, 0, 1920, 1080) << openbox << QSize(960, 680);
+        QTest::newRow("1920x1080, workbench") << workbench << screen(0, 0, 1920, 1080) << openbox << QSize(1360, 860);
+        QTest::newRow("2560x1440, workbench") << workbench << screen(0, 0, 2560, 1440) << openbox << QSize(1360, 860);
+        QTest::newRow("2560x1440 with a task bar on the left, workbench")
+            << workbench << screen(64, 0, 2496, 1440) << openbox << QSize(1360, 860);
+        QTest::newRow("2560x1440 with a task bar at the top, second screen")
+            << workbench << screen(1920, 40, 2560, 1400) << openbox << QSize(1360, 860);
+        QTest::newRow("800x500, sign-in below its minimum") << login << screen(0, 0, 800, 500) << openbox << QSize(798, 450);
     }
 
-    void fittedSizes()
+    void windowFitsTheScreen()
     {
         QFETCH(QString, page);
-        QFETCH(OptionalRect, screen);
+        QFETCH(OptionalRect, available);
+        QFETCH(QMargins, decorations);
         QFETCH(QSize, fitted);
-        QFETCH(QSize, minimum);
-        QCOMPARE(WindowFitting::fittedContentSize(WindowFitting::preferredContentSize(page), screen), fitted);
-        QCOMPARE(WindowFitting::minimumContentSize(page), minimum);
+        const int menuBar = 25;
+        const WindowFitting::WindowFit fit = WindowFitting::fitWindow(
+            WindowFitting::preferredContentSize(page), WindowFitting::minimumContentSize(page), available,
+            {menuBar, decorations});
+        QCOMPARE(fit.page, fitted);
+        QCOMPARE(fit.minimumPage, WindowFitting::minimumContentSize(page).boundedTo(fitted));
+        QCOMPARE(fit.geometry, fit.frame.marginsRemoved(decorations));
+        QCOMPARE(fit.geometry.size(), fitted + QSize(0, menuBar));
+        QVERIFY2(available->contains(fit.frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(fit.frame.x()).arg(
+                                                     fit.frame.y()).arg(fit.frame.width()).arg(fit.frame.height())));
+        const QPoint offCentre = fit.frame.center() - available->center();
+        QVERIFY(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1);
     }
 
-    // The page sizes are those of the page area: the window adds the menu bar
-    // above it, and stands centred on the screen.
+    void windowWithoutScreenKeepsPreferredSize()
+    {
+        const WindowFitting::WindowFit fit = WindowFitting::fitWindow(QSize(1360, 860), QSize(1180, 720), std::nullopt,
+                                                                      {25, QMargins(1, 20, 1, 5)});
+        QCOMPARE(fit.page, QSize(1360, 860));
+        QCOMPARE(fit.frame.center(), QRect(80, 80, 1280, 800).center());
+    }
+
+    // The real window: the page sizes are those of the page area, the window
+    // adds the menu bar above it and its frame around it, and stands centred
+    // on the screen, whole.
     void windowFollowsPageAndScreen_data()
     {
         QTest::addColumn<OptionalRect>("screen");
@@ -220,10 +252,10 @@ private slots:
         QTest::addColumn<QSize>("wideMinimum");
         QTest::newRow("1920x1080") << OptionalRect(QRect(0, 0, 1920, 1080)) << QSize(960, 680) << QSize(1360, 860)
                                    << QSize(1180, 720);
-        QTest::newRow("1280x700") << OptionalRect(QRect(0, 0, 1280, 700)) << QSize(960, 680) << QSize(1280, 700)
-                                  << QSize(1180, 700);
-        QTest::newRow("800x500") << OptionalRect(QRect(100, 50, 800, 500)) << QSize(820, 560) << QSize(820, 560)
-                                 << QSize(820, 560);
+        QTest::newRow("1366x768") << OptionalRect(QRect(0, 0, 1366, 768)) << QSize(960, 680) << QSize(1360, 768)
+                                  << QSize(1180, 720);
+        QTest::newRow("800x500") << OptionalRect(QRect(100, 50, 800, 500)) << QSize(800, 500) << QSize(800, 500)
+                                 << QSize(800, 500);
         QTest::newRow("no screen") << OptionalRect() << QSize(960, 680) << QSize(1360, 860) << QSize(1180, 720);
     }
 
@@ -241,29 +273,32 @@ private slots:
         const int bar = window->menuBar()->height();
         QVERIFY(bar > 0);
         const QSize withBar(0, bar);
+        // The page area left on this screen by the menu bar and the frame
+        // (the offscreen platform draws a thin one).
+        const auto underBar = [&](QSize page) {
+            const QMargins frame = window->windowHandle()->frameMargins();
+            const QSize decorations(frame.left() + frame.right(), frame.top() + frame.bottom());
+            return screen ? page.boundedTo(screen->size() - withBar - decorations) : page;
+        };
 
-        const auto checkPage = [&](const QSize &page, const QSize &minimum) {
+        const auto checkPage = [&](QSize page, QSize minimum) {
+            page = underBar(page);
             QTRY_COMPARE(window->size(), page + withBar);
             QTRY_COMPARE(app.currentPage()->size(), page);
-            QCOMPARE(window->minimumSize(), minimum + withBar);
-            // Centred on the screen (give or take the platform's frame);
-            // without one, where the first frame put it.
+            QCOMPARE(window->minimumSize(), minimum.boundedTo(page) + withBar);
+            // Centred on the screen; without one, where the first frame put it.
             const QRect around = screen.value_or(QRect(80, 80, 1280, 800));
-            const QPoint offCentre = window->geometry().center() - around.center();
-            QVERIFY2(offCentre.manhattanLength() <= 6, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+            const QPoint offCentre = window->frameGeometry().center() - around.center();
+            QVERIFY2(offCentre.manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+            if (screen)
+                QVERIFY(screen->contains(window->frameGeometry()));
         };
-        QCOMPARE(app.initialWindowFrame().size(), loginPage + withBar);
-        checkPage(loginPage, QSize(860, 600).boundedTo(loginPage));
+        checkPage(loginPage, QSize(860, 600));
         QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
-        if (screen) {
-            checkPage(widePage, wideMinimum);
-        } else {
-            QTRY_COMPARE(window->size(), widePage + withBar);
-            QTRY_COMPARE(app.currentPage()->size(), widePage);
-        }
+        checkPage(widePage, wideMinimum);
         QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
-        QTRY_COMPARE(window->size(), widePage + withBar);
-        QTRY_COMPARE(app.currentPage()->size(), widePage);
+        checkPage(widePage, wideMinimum);
     }
 
     // The first-run notice stands above the main window with the focus, also

@@ -29,6 +29,11 @@ part of the window below the menu bar, so a step reads like the page's layout:
         d.type_text("13800138000")
         d.shot("sign-in")
 
+The screen is 1920 x 1080 without a window manager unless the test's CMake
+entry asks for another size (`--screen 1366x768`) or for a window manager
+(`--window-manager openbox`); the steps are the same either way: page sizes,
+positions and screenshots follow the fitted window.
+
 The runner script prints "N passed, N failed" and exits non-zero on failure.
 """
 
@@ -98,18 +103,21 @@ class Picture:
 
 class Desktop:
     SCREEN = (1920, 1080)
-    # The page area of each page of the client.
+    # The preferred page area of each page of the client; on a small screen
+    # the page shrinks so that the whole window stays on the screen.
     PAGE_SIZES = {
         "login": (960, 680),
         "native-workbench": (1360, 860),
         "billing": (1360, 860),
     }
 
-    def __init__(self, client, stand_in, shots, timeout=60.0):
+    def __init__(self, client, stand_in, shots, timeout=60.0, screen=None, window_manager=None):
         self.client_binary = client
         self.stand_in_binary = stand_in
         self.shots_dir = os.environ.get("MAVELO_E2E_SHOTS") or shots
         self.timeout = timeout
+        self.screen = screen or self.SCREEN
+        self.window_manager = window_manager
         self.home = tempfile.mkdtemp(prefix="mavelo-e2e-")
         self.processes = []
         self.display = None
@@ -126,8 +134,12 @@ class Desktop:
         parser.add_argument("--client", required=True)
         parser.add_argument("--stand-in", required=True)
         parser.add_argument("--shots", default=os.path.join(os.getcwd(), "e2e-shots"))
+        parser.add_argument("--screen", default="%dx%d" % cls.SCREEN, help="WIDTHxHEIGHT of the X screen")
+        parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
         args = parser.parse_args(argv)
-        return cls(args.client, args.stand_in, args.shots)
+        screen = tuple(int(v) for v in args.screen.split("x"))
+        return cls(args.client, args.stand_in, args.shots, screen=screen,
+                   window_manager=None if args.window_manager == "none" else args.window_manager)
 
     # -- processes -------------------------------------------------------
 
@@ -146,7 +158,7 @@ class Desktop:
     def start_display(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.SCREEN,
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.screen,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -161,6 +173,18 @@ class Desktop:
                 number += chunk
         check(number.strip().isdigit(), "Xvfb did not report a display number")
         self.display = ":" + number.strip().decode()
+        if self.window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self):
+        """Starts openbox with its stock settings (a private HOME: no user
+        configuration) and waits until it manages the screen."""
+        openbox = subprocess.Popen(
+            ["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=dict(os.environ, DISPLAY=self.display, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config")))
+        self.processes.append(openbox)
+        self.wait_for(lambda: "window id #" in self.root_property("_NET_SUPPORTING_WM_CHECK"),
+                      "the window manager on " + self.display)
 
     def start_stand_in(self):
         self.stand_in = subprocess.Popen(
@@ -322,13 +346,17 @@ class Desktop:
         ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid)).split()
         windows = []
         for window in ids:
-            # A window that closed since the search is no longer one of them.
-            result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                                    env=dict(os.environ, DISPLAY=self.display), capture_output=True, text=True)
-            if result.returncode != 0:
-                continue
-            shell = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
-            windows.append((window, int(shell["X"]), int(shell["Y"]), int(shell["WIDTH"]), int(shell["HEIGHT"])))
+            # xwininfo, not xdotool: xdotool misplaces a window that a window
+            # manager has framed by the frame's offset.
+            info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=self.display),
+                                  capture_output=True, text=True).stdout
+            fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+            try:
+                geometry = [int(fields[key].strip()) for key in
+                            ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+            except (KeyError, ValueError):
+                continue  # gone meanwhile
+            windows.append((window, *geometry))
         windows.sort(key=lambda w: w[3] * w[4], reverse=True)
         return windows
 
@@ -342,30 +370,98 @@ class Desktop:
         return self.wait_for(lambda: (lambda w: w if len(w) == count else None)(self.client_windows()),
                              "%s (%d window%s)" % (what, count, "" if count == 1 else "s"), timeout)
 
-    def wait_window_size(self, page):
-        """Waits until the main window has the size of `page` (page area plus
-        the menu bar) and returns the window; learns the menu bar's height from
-        the first page."""
+    def page_size(self, page, window):
+        """The page area `page` gets on this screen in `window`: its preferred
+        size, shrunk until the whole window (decorations, menu bar, page) fits
+        the screen."""
         width, height = self.PAGE_SIZES[page]
+        left, right, top, bottom = self.frame_extents(window[0])
+        screen_w, screen_h = self.screen
+        return (min(width, screen_w - left - right),
+                min(height, screen_h - top - bottom - (self.menu_bar_height or 0)))
+
+    def wait_window_size(self, page):
+        """Waits until the main window shows `page` fitted to the screen: its
+        page area below the menu bar at the size the screen leaves, and the
+        whole frame (title bar included) on the screen; returns the window.
+        Learns the menu bar's height from the first page, which must have room
+        for its preferred size."""
 
         def fitted():
             windows = self.client_windows()
             if not windows:
                 return None
             window = windows[0]
+            if not self.frame_on_screen(window):
+                return None
+            width, height = self.page_size(page, window)
             if window[3] != width:
                 return None
             bar = window[4] - height
             if self.menu_bar_height is None:
                 return window if 15 <= bar <= 60 else None
             return window if bar == self.menu_bar_height else None
-        window = self.wait_for(fitted, "the window of page %s (%dx%d page area)" % (page, width, height))
+        window = self.wait_for(fitted, "the window of page %s (%dx%d page area, whole on the screen)"
+                               % ((page,) + self.PAGE_SIZES[page]))
         if self.menu_bar_height is None:
-            self.menu_bar_height = window[4] - height
+            self.menu_bar_height = window[4] - self.PAGE_SIZES[page][1]
         return window
 
+    def root_property(self, name):
+        return subprocess.run(["xprop", "-root", name], env=dict(os.environ, DISPLAY=self.display),
+                              capture_output=True, text=True).stdout.strip()
+
+    def frame_extents(self, window):
+        """The window manager's decorations around a window: (left, right, top,
+        bottom), all 0 without a window manager."""
+        value = self.window_property(window, "_NET_FRAME_EXTENTS")
+        if "=" not in value:
+            return (0, 0, 0, 0)
+        return tuple(int(v) for v in value.split("=", 1)[1].split(","))
+
+    def window_frame(self, window):
+        """(x, y, w, h) of a window with its decorations."""
+        wid, x, y, w, h = window
+        left, right, top, bottom = self.frame_extents(wid)
+        return (x - left, y - top, w + left + right, h + top + bottom)
+
+    def frame_on_screen(self, window):
+        x, y, w, h = self.window_frame(window)
+        if self.window_manager and self.frame_extents(window[0]) == (0, 0, 0, 0):
+            return False  # not framed yet
+        return x >= 0 and y >= 0 and x + w <= self.screen[0] and y + h <= self.screen[1]
+
+    def centred_on_screen(self, window):
+        x, y, w, h = self.window_frame(window)
+        return abs((x + w / 2) - self.screen[0] / 2) <= 1 and abs((y + h / 2) - self.screen[1] / 2) <= 1
+
+    def toplevel(self, window):
+        """The child of the root that holds `window`: the window itself, or
+        the frame a window manager put around it."""
+        window = int(window)
+        while True:
+            out = subprocess.run(["xwininfo", "-tree", "-id", str(window)], env=dict(os.environ, DISPLAY=self.display),
+                                 capture_output=True, text=True, check=True).stdout
+            root = parent = None
+            for line in out.splitlines():
+                line = line.strip()
+                if line.startswith("Root window id:"):
+                    root = int(line.split()[3], 16)
+                elif line.startswith("Parent window id:"):
+                    parent = int(line.split()[3], 16)
+            if parent is None or parent == root:
+                return window
+            window = parent
+
+    def stands_above(self, upper, lower):
+        """Whether window `upper` is stacked above window `lower`."""
+        order = self.stacking_order()
+        top, bottom = self.toplevel(upper), self.toplevel(lower)
+        return top in order and bottom in order and order.index(top) > order.index(bottom)
+
     def stacking_order(self):
-        """Top-level window ids of the display, bottom first."""
+        """Top-level window ids of the display (frames under a window
+        manager), bottom first."""
         out = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=self.display),
                              capture_output=True, text=True, check=True).stdout
         ids = []
@@ -392,8 +488,21 @@ class Desktop:
         check(self.menu_bar_height is not None, "call wait_window_size before clicking on the page")
         return x, y + self.menu_bar_height
 
+    def page_area(self):
+        """(width, height) of the page area now."""
+        _, _, _, w, h = self.main_window()
+        return w, h - self.menu_bar_height
+
+    def page_point(self, x, y):
+        """A page position; a negative coordinate counts from the right or the
+        bottom edge (for controls anchored there, which move when the page is
+        fitted to a small screen)."""
+        width, height = self.page_area()
+        return (x + width if x < 0 else x, y + height if y < 0 else y)
+
     def click_page(self, x, y):
-        """Clicks at (x, y) of the page area (the pointer is there first)."""
+        """Clicks at (x, y) of the page area (see page_point); the pointer is there first."""
+        x, y = self.page_point(x, y)
         ox, oy = self.page_origin()
         self.xdotool("mousemove", "--sync", str(ox + x), str(oy + y))
         self.xdotool("click", "1")

@@ -49,10 +49,9 @@ def launch_shows_sign_in(d):
     d.start()
     d.wait_log("native_show_login")
     window = d.wait_window_size("login")
-    # The window stands centred on the screen.
-    _, x, y, w, h = window
-    check(abs((x + w / 2) - Desktop.SCREEN[0] / 2) <= 1 and abs((y + h / 2) - Desktop.SCREEN[1] / 2) <= 1,
-          "window not centred: %r" % (window,))
+    # The window stands centred on the screen, by its frame.
+    window = d.wait_for(lambda: (lambda w: w if d.centred_on_screen(w) else None)(d.main_window()),
+                        "the window centred on the screen")
     # Task bars group the window with the desktop entry, and show its icon.
     wm_class = d.window_property(window[0], "WM_CLASS")
     check(wm_class.endswith('"%s"' % desktop_entry("StartupWMClass")), "window class: " + wm_class)
@@ -65,8 +64,7 @@ def first_run_notice_has_focus(d):
     notice = d.wait_windows(2, "the first-run notice")[1]
     main = d.main_window()
     # The 0.3 s re-show of the main window has run by now; the notice is still on top.
-    order = d.wait_for(lambda: d.stacking_order(), "the stacking order")
-    check(order.index(int(notice[0])) > order.index(int(main[0])), "the notice stands behind the main window")
+    check(d.stands_above(notice[0], main[0]), "the notice stands behind the main window")
     d.wait_for(lambda: d.focused_window() == int(notice[0]), "the focus on the notice")
     d.shot("01-first-run-notice")
     d.key("Return")

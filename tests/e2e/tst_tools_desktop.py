@@ -18,8 +18,15 @@ from tst_desktop import first_run_notice_has_focus, launch_shows_sign_in, sign_i
 RAIL_X = 24
 RAIL_ROWS = [("sku", 254), ("detail", 302), ("video", 350), ("copy", 398), ("poster", 446), ("main", 206)]
 WHITE = (255, 255, 255)
-# The page right of the rail: the tool's centre and right columns.
-TOOL_AREA = (191, 53, 1169, 807)
+# The page right of the rail, below the top bar: the tool's centre and right
+# columns.
+RAIL_WIDTH = 191
+TOP_BAR = 53
+
+
+def tool_area(d):
+    width, height = d.page_area()
+    return (RAIL_WIDTH, TOP_BAR, width - RAIL_WIDTH, height - TOP_BAR)
 
 
 def rail_pixel(d, picture, y):
@@ -35,7 +42,7 @@ def open_tool(d, key, before, rows=RAIL_ROWS):
     y = dict(rows)[key]
     d.click_page(RAIL_X + 40, y)
     d.xdotool("mousemove", "0", "0")  # no hover tint on the rail
-    tool_box = d.page_box(TOOL_AREA)
+    tool_box = d.page_box(tool_area(d))
 
     def opened():
         picture = d.grab()
@@ -44,7 +51,7 @@ def open_tool(d, key, before, rows=RAIL_ROWS):
             return picture
         return None
     shown = d.wait_for(opened, "the %s tool opened" % key)
-    return d.settled(TOOL_AREA, first=shown)
+    return d.settled(tool_area(d), first=shown)
 
 
 def workbench_is_up(d):
@@ -54,13 +61,13 @@ def workbench_is_up(d):
 
 def each_tool_opens(d):
     signatures = {}
-    before = d.settled(TOOL_AREA)
+    before = d.settled(tool_area(d))
     for key, _ in RAIL_ROWS:
         shown = open_tool(d, key, before)
         d.shot("tool-" + key, shown)
         r, g, b = rail_pixel(d, shown, dict(RAIL_ROWS)[key])
         check(r > b, "the row of %s is not tinted with the brand colour: %r" % (key, (r, g, b)))
-        signatures[key] = shown.signature(d.page_box(TOOL_AREA))
+        signatures[key] = shown.signature(d.page_box(tool_area(d)))
         before = shown
     # Every tool draws its own columns: no two look the same.
     check(len(set(signatures.values())) == len(signatures), "two tools look the same: %r" % signatures)

@@ -20,27 +20,47 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
                          sign_in_with_sms_code, workbench_is_shown)
-from tst_tools_desktop import TOOL_AREA, open_tool, rail_pixel  # noqa: E402
+from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
 
-# Page coordinates (1360 x 860 page area). The right column is 330 wide at
-# the right edge; the rail 190 wide at the left.
+# Page coordinates of the 1360 x 860 page area; a negative y counts from the
+# bottom edge (see Desktop.page_point), for the action bar at the foot of the
+# right column, so the steps also run on a page fitted to a small screen. The
+# right column is 330 wide at the right edge; the rail 190 wide at the left.
 LINK_FIELD = (1167, 260)
 COLLECT_BUTTON = (1319, 260)
 IMPORT_BUTTON = (1118, 367)
-GENERATE_ONE_BUTTON = (1194, 779)
-GENERATE_ALL_BUTTON = (1118, 829)
-EXPORT_BUTTON = (1271, 829)
-# Rows of the product list sheet (a 460 wide sheet centred on the page): the
-# first row's centre, and the distance between rows.
-SHEET_FIRST_ROW = (680, 243)
-SHEET_ROW_STEP = 61
-# The middle of the main canvas's card (660 x 660 at most, centred in the
-# area between the reference bar and the filmstrip).
-CANVAS_MIDDLE = (420, 327, 380, 220)  # x, y, width, height
-# The left rail and the centre column, without the right column's fields.
-LEFT_AND_CENTRE = (0, 53, 1029, 807)
+GENERATE_ONE_BUTTON = (1194, -81)
+GENERATE_ALL_BUTTON = (1118, -31)
+EXPORT_BUTTON = (1271, -31)
 # The rail's rows of the other tools (the main-image tool is open).
 RAIL_ROWS = [("sku", 254), ("detail", 302), ("video", 349), ("copy", 397), ("poster", 445)]
+# Below the top bar: the left rail and the centre column, without the right
+# column's fields.
+TOP_BAR = 53
+CENTRE_RIGHT = 1029
+
+
+def left_and_centre(d):
+    return (0, TOP_BAR, CENTRE_RIGHT, d.page_area()[1] - TOP_BAR)
+
+
+def sheet_row(d, row):
+    """The centre of a row of the product list sheet: a 460 x 540 sheet
+    centred on the page, its first row 83 below the sheet's top, rows 61
+    apart."""
+    return (680, (d.page_area()[1] - 540) // 2 + 83 + row * 61)
+
+
+def canvas_middle(d):
+    """The middle of the main canvas's card, as (x, y, width, height): the
+    card is a square of side min(W, H) - 40 centred in the canvas area (W 840
+    wide, H from the reference bar's foot at 173 to 152 above the page's
+    bottom edge, the filmstrip's top), centred on x 610."""
+    height = d.page_area()[1]
+    top, bottom = 173, height - 152
+    side = min(840, bottom - top) - 40
+    w, h = round(side * 0.77), round(side * 0.44)
+    return (610 - w // 2, round((top + bottom - h) / 2), w, h)
 
 API = "/mavelo-api"
 # Nine fields a line, the title first (it may hold commas: the last eight
@@ -102,6 +122,7 @@ def use_file_dialog(d, path):
     path into its name field and accepts it; waits for the dialog to close."""
     dialog = d.wait_windows(2, "the file dialog")[1]
     d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the file dialog")
+    check(d.stands_above(dialog[0], d.main_window()[0]), "the file dialog stands behind the main window")
     d.type_text(path)
     d.shot("dialog-" + os.path.basename(path))
     d.key("Return")
@@ -125,8 +146,7 @@ def import_sheet(d):
 
 
 def open_product_from_list(d):
-    x, y = SHEET_FIRST_ROW
-    d.click_page(x, y + SHEET_ROW_STEP)
+    d.click_page(*sheet_row(d, 1))
     collected = d.wait_request("POST", API + "/collect/product-link")
     check(json.loads(collected["body"]) == {"url": SHEET_ROWS[1][2]}, "collected " + collected["body"])
     d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SHEET_ROWS[1][1] and
@@ -148,9 +168,10 @@ def collect_pasted_link(d):
 
 
 def generate_current_main_image(d):
-    before = d.settled(CANVAS_MIDDLE)
+    canvas = canvas_middle(d)
+    before = d.settled(canvas)
     d.shot("13-before-generating", before)
-    check(dark_share(d, before, CANVAS_MIDDLE) < 0.02, "the canvas is dark before generating")
+    check(dark_share(d, before, canvas) < 0.02, "the canvas is dark before generating")
     d.click_page(*GENERATE_ONE_BUTTON)
     request = d.wait_request("POST", API + "/ai/image")
     token = session_token(d)
@@ -158,7 +179,7 @@ def generate_current_main_image(d):
     check(len(requests_to(d, "/ai/image")) == 1, "one press made more than one image request")
     d.wait_for(lambda: 0 in generated_sources(d), "the first shot's result in the draft")
     # The stand-in's picture is lettered in dark ink; the photo and the empty card are not.
-    shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, CANVAS_MIDDLE) > 0.02 else None)(d.grab()),
+    shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, canvas) > 0.02 else None)(d.grab()),
                        "the result on the canvas")
     d.shot("14-generated-one", shown)
     log = "\n".join(d.log_events())
@@ -177,7 +198,7 @@ def generate_whole_set(d):
     token = session_token(d)
     check(all(header(r, "Authorization") == "Bearer " + token for r in requests_to(d, "/ai/image")),
           "an image request without the token")
-    d.shot("16-set-generated", d.settled(LEFT_AND_CENTRE))
+    d.shot("16-set-generated", d.settled(left_and_centre(d)))
 
 
 def export_set(d):
@@ -202,13 +223,13 @@ def export_set(d):
 def each_tool_panel(d):
     # The picked row is tinted with the brand colour, the others stay white.
     seen = set()
-    before = d.settled(TOOL_AREA)
+    before = d.settled(tool_area(d))
     for key, y in RAIL_ROWS:
         shown = open_tool(d, key, before, RAIL_ROWS)
         d.shot("20-tool-" + key, shown)
         r, g, b = rail_pixel(d, shown, y)
         check(r > b, "the row of %s is not tinted with the brand colour: %r" % (key, (r, g, b)))
-        signature = shown.signature(d.page_box(TOOL_AREA))
+        signature = shown.signature(d.page_box(tool_area(d)))
         check(signature not in seen, "the tool %s shows the same main area as another tool" % key)
         seen.add(signature)
         before = shown
