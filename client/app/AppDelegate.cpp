@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -29,7 +28,6 @@ AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_updateEndpoint(BackendClient::defaultBase() + QStringLiteral("/client/update"))
     , m_alerts(std::make_unique<MessageBoxAlertPresenter>())
-    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
     , m_updaterPublicKey(QString::fromUtf8(BuildInfo::updaterPublicKey))
 {
 }
@@ -123,11 +121,6 @@ void AppDelegate::setAlertPresenter(std::unique_ptr<AlertPresenter> presenter)
 void AppDelegate::setVisibleFrameProvider(std::function<std::optional<QRect>()> provider)
 {
     m_visibleFrame = std::move(provider);
-}
-
-void AppDelegate::setUrlOpener(std::function<bool(const QUrl &)> opener)
-{
-    m_openUrl = std::move(opener);
 }
 
 void AppDelegate::setUpdaterPublicKey(const QString &key)

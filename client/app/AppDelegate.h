@@ -99,8 +99,6 @@ public:
     void setAlertPresenter(std::unique_ptr<AlertPresenter> presenter);
     // The visible frame of the window's screen; none when there is no screen.
     void setVisibleFrameProvider(std::function<std::optional<QRect>()> provider);
-    // Opens a link with the system's handler (download links, the log folder).
-    void setUrlOpener(std::function<bool(const QUrl &)> opener);
     void setUpdaterPublicKey(const QString &key);
     // Creates the update framework's controller; without one the client's own check serves.
     void setUpdaterFactory(std::function<std::unique_ptr<UpdaterController>()> factory);
@@ -155,7 +153,6 @@ private:
 
     std::unique_ptr<AlertPresenter> m_alerts;
     std::function<std::optional<QRect>()> m_visibleFrame;
-    std::function<bool(const QUrl &)> m_openUrl;
     QString m_updaterPublicKey;
     std::function<std::unique_ptr<UpdaterController>()> m_updaterFactory;
 };

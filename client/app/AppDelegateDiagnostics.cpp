@@ -2,7 +2,7 @@
 #include "app/AppDelegate.h"
 
 #include "core/ClientLog.h"
-#include "core/FileManagerReveal.h"
+#include "core/DesktopServices.h"
 #include "service/BackendClient.h"
 
 #include <QClipboard>
@@ -75,9 +75,12 @@ void AppDelegate::openLogFile()
         return;
     if (!QFileInfo::exists(*path))
         maveloAppendLog(QStringLiteral("log_file_created"));
-    const QString folder = QFileInfo(*path).absolutePath();
-    revealInFileManager(*path, [self = QPointer<AppDelegate>(this), folder] {
-        if (self)
-            self->m_openUrl(QUrl::fromLocalFile(folder));
+    // Without a file manager the seller gets the path to find the file.
+    DesktopServices::current().revealFile(*path, [self = QPointer<AppDelegate>(this), path = *path] {
+        if (!self)
+            return;
+        DesktopServices::current().copyText(path);
+        self->showSimpleAlert(QStringLiteral("无法打开文件管理器"),
+                              QStringLiteral("日志文件在：\n") + path + QStringLiteral("\n路径已复制。"));
     });
 }

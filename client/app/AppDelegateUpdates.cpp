@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 
 #include "core/ClientLog.h"
+#include "core/DesktopServices.h"
 #include "app/UpdateCheck.h"
 #include "service/BackendClient.h"
 
@@ -141,6 +142,14 @@ void AppDelegate::showUpdateAvailable(const QJsonObject &reply)
     if (answer != 0)
         return;
     const QUrl url = UpdateCheck::openableDownloadUrl(link);
-    if (url.isValid())
-        m_openUrl(url);
+    if (!url.isValid())
+        return;
+    // Without a browser the seller gets the link to paste elsewhere.
+    DesktopServices::current().openWebLink(url, [self = QPointer<AppDelegate>(this), link = url.toString()] {
+        if (!self)
+            return;
+        DesktopServices::current().copyText(link);
+        self->showSimpleAlert(QStringLiteral("无法打开浏览器"),
+                              QStringLiteral("下载链接已复制，可粘贴到浏览器打开：\n") + link);
+    });
 }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QPointer>
 #include <QVariant>
 
 #include <cmath>
@@ -403,6 +404,7 @@ void BillingModel::exportOrders()
     request.title = QStringLiteral("导出订单流水");
     request.suggestedName = QStringLiteral("映岚订单流水.json");
     request.nameFilter = QStringLiteral("JSON (*.json)");
+    request.suffix = QStringLiteral("json");
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!path || path->isEmpty())
         return;
@@ -412,5 +414,10 @@ void BillingModel::exportOrders()
         return;
     }
     setToast(QStringLiteral("订单流水已导出"));
-    DesktopServices::current().revealFile(*path);
+    DesktopServices::current().revealFile(*path, [self = QPointer<BillingModel>(this), path = *path] {
+        if (!self)
+            return;
+        DesktopServices::current().copyText(path);
+        self->setToast(QStringLiteral("订单流水已导出 · 无法打开文件管理器，路径已复制：") + path);
+    });
 }

@@ -3,24 +3,37 @@
 #include "core/FileManagerReveal.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
+
+void reportFailure(bool opened, const DesktopServices::Failed &failed)
+{
+    if (!opened && failed)
+        failed();
+}
 
 class RealDesktopServices final : public DesktopServices
 {
 public:
-    void openFolder(const QString &path) override
+    void openFolder(const QString &path, Failed failed) override
     {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        launch(QUrl::fromLocalFile(path), [failed](bool opened) { reportFailure(opened, failed); });
     }
 
-    void revealFile(const QString &path) override
+    void revealFile(const QString &path, Failed failed) override
     {
         const QString folder = QFileInfo(path).absolutePath();
-        revealInFileManager(path, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+        revealInFileManager(path, [this, folder, failed] { openFolder(folder, failed); });
     }
 
     void copyText(const QString &text) override
@@ -30,7 +43,10 @@ public:
     }
 
 protected:
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    void openUrl(const QUrl &url, Failed failed) override
+    {
+        launch(url, [failed](bool opened) { reportFailure(opened, failed); });
+    }
 };
 
 DesktopServices *installed = nullptr;
@@ -44,11 +60,53 @@ bool DesktopServices::isWebLink(const QUrl &url)
         && !url.host().isEmpty();
 }
 
-bool DesktopServices::openWebLink(const QUrl &url)
+bool DesktopServices::openWebLink(const QUrl &url, Failed failed)
 {
     if (!isWebLink(url))
         return false;
-    return openUrl(url);
+    openUrl(url, std::move(failed));
+    return true;
+}
+
+void DesktopServices::launch(const QUrl &url, std::function<void(bool opened)> done, int handOverMs)
+{
+    // Qt hands a link to xdg-open and reports only whether xdg-open started;
+    // on a desktop without a browser or file manager xdg-open starts, finds
+    // nothing and ends with an error. So run it here and watch how it ends.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        const bool opened = QDesktopServices::openUrl(url);
+        QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), opened] { done(opened); });
+        return;
+    }
+    // The process object lives until xdg-open ends (also past the hand-over:
+    // it may run a browser in the foreground, which must not be stopped).
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto answer = [pending](bool opened) {
+        if (!*pending)
+            return;
+        const auto report = std::move(*pending);
+        *pending = nullptr;
+        report(opened);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, answer](int code, QProcess::ExitStatus status) {
+                         answer(status == QProcess::NormalExit && code == 0);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        answer(false);
+        process->deleteLater();
+    });
+    QTimer::singleShot(handOverMs, process, [answer] { answer(true); });
+    process->start();
 }
 
 DesktopServices &DesktopServices::current()

@@ -1,8 +1,9 @@
 #pragma once
 
 // Helpers shared by the shell's tests: a scripted stand-in for the modal
-// alerts and a delegate wired to it.
+// alerts and a delegate wired to it, with a recording desktop.
 
+#include "RecordingDesktop.h"
 #include "app/AppDelegate.h"
 
 #include <QCoreApplication>
@@ -50,11 +51,11 @@ private:
     std::shared_ptr<AlertScript> m_script;
 };
 
-// A delegate whose alerts, link opening and screen are the test's.
+// A delegate whose alerts, desktop and screen are the test's.
 struct ShellFixture
 {
     std::shared_ptr<AlertScript> alerts = std::make_shared<AlertScript>();
-    std::shared_ptr<QList<QUrl>> opened = std::make_shared<QList<QUrl>>();
+    RecordingDesktop desktop;
     std::unique_ptr<AppDelegate> delegate;
 
     explicit ShellFixture(std::optional<QRect> screen = QRect(0, 0, 1920, 1080))
@@ -62,10 +63,6 @@ struct ShellFixture
     {
         delegate->setAlertPresenter(std::make_unique<ScriptedAlerts>(alerts));
         delegate->setVisibleFrameProvider([screen] { return screen; });
-        delegate->setUrlOpener([list = opened](const QUrl &url) {
-            *list << url;
-            return true;
-        });
     }
 };
 

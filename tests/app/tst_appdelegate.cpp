@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -92,19 +91,6 @@ bool switchPage(AppDelegate &delegate, const char *signal, const QString &pageNa
 
 
 }
-
-// A fake desktop file manager on the session bus.
-class FakeFileManager : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-
-public:
-    QStringList shown;
-
-public slots:
-    void ShowItems(const QStringList &uris, const QString &) { shown << uris; }
-};
 
 class TestAppDelegate : public QObject
 {
@@ -712,38 +698,34 @@ private slots:
 
     void openLogFileShowsItInTheFileManager()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            QSKIP("no session bus");
-        FakeFileManager fileManager;
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                   QDBusConnection::ExportAllSlots));
         ShellFixture shell;
         shell.alerts->answers = {1};
         shell.delegate->showFeedbackAndLogs();
         // The dialog's own entry created the log: nothing more is written.
-        QTRY_COMPARE(fileManager.shown.size(), 1);
-        QCOMPARE(fileManager.shown.first(), QUrl::fromLocalFile(*maveloLogFilePath()).toString(QUrl::FullyEncoded));
+        QCOMPARE(shell.desktop.revealed, QStringList{*maveloLogFilePath()});
         QCOMPARE(TestSupport::logEvents(), QStringList{QStringLiteral("feedback_dialog_open")});
-        QVERIFY(shell.opened->isEmpty());
 
         // Deleted while the dialog was open: the file is created again first.
         QFile::remove(*maveloLogFilePath());
         shell.delegate->openLogFile();
-        QTRY_COMPARE(fileManager.shown.size(), 2);
+        QCOMPARE(shell.desktop.revealed.size(), 2);
+        QVERIFY(QFile::exists(*maveloLogFilePath()));
         QCOMPARE(TestSupport::logEvents(), QStringList{QStringLiteral("log_file_created")});
-        bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
-        bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     }
 
-    void openLogFileFallsBackToTheFolder()
+    // A desktop without a file manager: the seller is told where the log is,
+    // and gets the path on the clipboard.
+    void openLogFileWithoutFileManager()
     {
         ShellFixture shell;
+        shell.desktop.failing = true;
         shell.delegate->openLogFile();
-        QTRY_COMPARE(shell.opened->size(), 1);
-        QCOMPARE(shell.opened->first(), QUrl::fromLocalFile(QFileInfo(*maveloLogFilePath()).absolutePath()));
-        QCOMPARE(TestSupport::logEvents(), QStringList{QStringLiteral("log_file_created")});
+        QTRY_COMPARE(shell.alerts->shown.size(), 1);
+        const AlertRequest alert = shell.alerts->shown.first();
+        QCOMPARE(alert.title, QStringLiteral("无法打开文件管理器"));
+        QVERIFY2(alert.text.contains(*maveloLogFilePath()), qPrintable(alert.text));
+        QCOMPARE(alert.buttons, QStringList{QStringLiteral("好")});
+        QCOMPARE(shell.desktop.copied, QStringList{*maveloLogFilePath()});
     }
 
     // Qt's own dialogs and buttons speak Chinese, whatever the system's language.

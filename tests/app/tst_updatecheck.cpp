@@ -134,9 +134,25 @@ private slots:
         shell.alerts->answers = {0};
         shell.delegate->showUpdateAvailable(
             QJsonObject{{QStringLiteral("updateAvailable"), true}, {QStringLiteral("downloadUrl"), link}});
-        QCOMPARE(shell.opened->size(), opened ? 1 : 0);
+        QCOMPARE(shell.desktop.opened.size(), opened ? 1 : 0);
         if (opened)
-            QCOMPARE(shell.opened->first(), QUrl(link));
+            QCOMPARE(shell.desktop.opened.first(), QUrl(link));
+    }
+
+    // A desktop without a browser: the seller is told so and gets the link
+    // on the clipboard.
+    void downloadLinkWithoutBrowser()
+    {
+        const QString link = QStringLiteral("https://dl.example.com/mavelo-1.2.0.deb");
+        ShellFixture shell;
+        shell.desktop.failing = true;
+        shell.alerts->answers = {0};
+        shell.delegate->showUpdateAvailable(
+            QJsonObject{{QStringLiteral("updateAvailable"), true}, {QStringLiteral("downloadUrl"), link}});
+        QTRY_COMPARE(shell.alerts->shown.size(), 2);
+        QCOMPARE(shell.alerts->shown.last().title, QStringLiteral("无法打开浏览器"));
+        QVERIFY(shell.alerts->shown.last().text.endsWith(u'\n' + link));
+        QCOMPARE(shell.desktop.copied, QStringList{link});
     }
 
     void menuCheckOutcomes_data()
@@ -205,7 +221,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(requests.first().query),
                  QStringLiteral("platform=linux&version=%1&build=%2").arg(AppDelegate::appVersion(), AppDelegate::appBuild()));
         QVERIFY(!requests.first().hasHeader("authorization"));
-        QVERIFY(shell.opened->isEmpty()); // the second button never opens the link
+        QVERIFY(shell.desktop.opened.isEmpty()); // the second button never opens the link
     }
 
     void transportFailure()

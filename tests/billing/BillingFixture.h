@@ -5,7 +5,7 @@
 
 #include "FakeService.h"
 #include "StandInService.h"
-#include "core/DesktopServices.h"
+#include "RecordingDesktop.h"
 #include "core/FileDialogs.h"
 #include "service/AuthStore.h"
 #include "service/BackendClient.h"
@@ -39,32 +39,17 @@ public:
     QQueue<std::optional<QString>> saveAnswers;
     QList<SaveRequest> saveRequests;
 
-    std::optional<QStringList> openFiles(const OpenRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const SaveRequest &request) override
+    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return std::nullopt; }
+    std::optional<QString> askSaveFile(const SaveRequest &request, const QString &) override
     {
         saveRequests.append(request);
         return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
     }
-    std::optional<QString> chooseFolder(const FolderRequest &) override { return std::nullopt; }
+    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return std::nullopt; }
 };
 
 // A desktop that notes what it was handed.
-class FakeDesktop final : public DesktopServices
-{
-public:
-    FakeDesktop() { DesktopServices::setCurrent(this); }
-    ~FakeDesktop() override { DesktopServices::setCurrent(nullptr); }
-
-    QStringList copied;
-    QStringList revealed;
-
-    void openFolder(const QString &) override {}
-    void revealFile(const QString &path) override { revealed.append(path); }
-    void copyText(const QString &text) override { copied.append(text); }
-
-protected:
-    bool openUrl(const QUrl &) override { return false; }
-};
+using FakeDesktop = ::RecordingDesktop;
 
 // The texts zbarimg reads off a picture, one per symbol found.
 inline QStringList decodeQr(const QImage &picture)

@@ -886,6 +886,23 @@ private slots:
         QCOMPARE(document.value("points"), QJsonValue(0));
         QCOMPARE(document.value("tier"), QJsonValue("starter"));
     }
+
+    // The file always ends in ".json", and where no file manager can show it
+    // the toast gives its path, which is also on the clipboard.
+    void exportNamedWithoutSuffixAndNoFileManager()
+    {
+        BillingFixture::FakeDialogs dialogs;
+        BillingFixture::FakeDesktop desktop;
+        desktop.failing = true;
+        QTemporaryDir dir;
+        dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("三月流水")));
+        model->exportOrders();
+        const QString path = dir.filePath(QStringLiteral("三月流水.json"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("三月流水.json")});
+        QTRY_COMPARE(model->toast(), QStringLiteral("订单流水已导出 · 无法打开文件管理器，路径已复制：") + path);
+        QCOMPARE(desktop.copied, QStringList{path});
+    }
 };
 
 MAVELO_TEST_MAIN(TestBillingModel)

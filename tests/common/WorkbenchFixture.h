@@ -57,7 +57,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-// File dialogs that give queued answers (nothing: cancelled) and note each request.
+// File dialogs that give queued answers (nothing: cancelled) and note each
+// request and the folder each dialog was shown in.
 class FakeDialogs final : public FileDialogs
 {
 public:
@@ -69,19 +70,26 @@ public:
     QQueue<std::optional<QString>> folderAnswers;
     QList<OpenRequest> openRequests;
     QList<SaveRequest> saveRequests;
+    QList<FolderRequest> folderRequests;
+    QStringList startFolders;
 
-    std::optional<QStringList> openFiles(const OpenRequest &request) override
+protected:
+    std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &startFolder) override
     {
         openRequests.append(request);
+        startFolders.append(startFolder);
         return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
     }
-    std::optional<QString> saveFile(const SaveRequest &request) override
+    std::optional<QString> askSaveFile(const SaveRequest &request, const QString &startFolder) override
     {
         saveRequests.append(request);
+        startFolders.append(startFolder);
         return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
     }
-    std::optional<QString> chooseFolder(const FolderRequest &) override
+    std::optional<QString> askFolder(const FolderRequest &request, const QString &startFolder) override
     {
+        folderRequests.append(request);
+        startFolders.append(startFolder);
         return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.dequeue();
     }
 };

@@ -97,6 +97,7 @@ void WorkbenchModel::exportDetailLong()
     request.title = QStringLiteral("导出详情长图");
     request.suggestedName = QStringLiteral("详情长图_") + exportNamePart(16) + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
+    request.suffix = QStringLiteral("png");
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!path || path->isEmpty())
         return;
@@ -104,6 +105,5 @@ void WorkbenchModel::exportDetailLong()
         setToast(QStringLiteral("导出失败"));
         return;
     }
-    setToast(QStringLiteral("详情长图已导出"));
-    DesktopServices::current().revealFile(*path);
+    showExported(QStringLiteral("详情长图已导出"), *path, false);
 }

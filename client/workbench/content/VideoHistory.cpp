@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
 
+#include <QPointer>
 #include <QUrl>
 
 QString WorkbenchModel::clockLabel()
@@ -38,8 +39,14 @@ void WorkbenchModel::openVideoUrl(const QString &url)
     if (url.isEmpty())
         return;
     // Only web links reach the desktop: a history entry or a service reply
-    // must not be able to open local files or other applications.
-    DesktopServices::current().openWebLink(QUrl(url, QUrl::StrictMode));
+    // must not be able to open local files or other applications. Where no
+    // browser opens it, the link goes on the clipboard.
+    DesktopServices::current().openWebLink(QUrl(url, QUrl::StrictMode), [self = QPointer<WorkbenchModel>(this), url] {
+        if (!self)
+            return;
+        DesktopServices::current().copyText(url);
+        self->setToast(QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));
+    });
 }
 
 void WorkbenchModel::openVideoResult()

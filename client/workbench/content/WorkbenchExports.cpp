@@ -173,8 +173,7 @@ QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient bac
     QString toast = QStringLiteral("已导出 ") + QString::number(written) + unit;
     if (failed > 0)
         toast += QStringLiteral("，") + QString::number(failed) + QStringLiteral(" 张失败");
-    model->setToast(toast);
-    DesktopServices::current().openFolder(folder);
+    model->showExported(toast, folder, true);
 }
 
 QCoro::Task<> writePoster(QPointer<WorkbenchModel> model, BackendClient backend, QString source, QString path)
@@ -188,16 +187,16 @@ QCoro::Task<> writePoster(QPointer<WorkbenchModel> model, BackendClient backend,
         model->setToast(QStringLiteral("导出失败"));
         co_return;
     }
-    model->setToast(QStringLiteral("海报已导出"));
-    DesktopServices::current().revealFile(path);
+    model->showExported(QStringLiteral("海报已导出"), path, false);
 }
 
 // Asks for a folder and writes the items into a new folder there, named
 // `prefix` and as much of `name` as the file system takes.
 void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
-                       const QString &prefix, const QString &name, const QString &unit)
+                       const QString &title, const QString &prefix, const QString &name, const QString &unit)
 {
     FileDialogs::FolderRequest request;
+    request.title = title;
     request.acceptLabel = QStringLiteral("导出到此文件夹");
     const QPointer<WorkbenchModel> self(&model);
     const std::optional<QString> chosen = FileDialogs::current().chooseFolder(request);
@@ -240,7 +239,8 @@ void WorkbenchModel::exportPackage()
         setToast(QStringLiteral("还没有已生成的主图，先生成再导出"));
         return;
     }
-    exportImageFolder(*this, m_backend, items, QStringLiteral("映岚主图_"), exportNamePart(20), QStringLiteral(" 张主图"));
+    exportImageFolder(*this, m_backend, items, QStringLiteral("导出主图"), QStringLiteral("映岚主图_"), exportNamePart(20),
+                      QStringLiteral(" 张主图"));
 }
 
 void WorkbenchModel::exportSkuImages()
@@ -255,7 +255,7 @@ void WorkbenchModel::exportSkuImages()
         setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
         return;
     }
-    exportImageFolder(*this, m_backend, items, QStringLiteral("SKU白底_"), exportNamePart(16),
+    exportImageFolder(*this, m_backend, items, QStringLiteral("导出 SKU 白底图"), QStringLiteral("SKU白底_"), exportNamePart(16),
                       QStringLiteral(" 张 SKU 白底图"));
 }
 
@@ -269,8 +269,10 @@ void WorkbenchModel::exportPoster()
         return;
     }
     FileDialogs::SaveRequest request;
+    request.title = QStringLiteral("导出活动海报");
     request.suggestedName = QStringLiteral("活动海报_") + exportNamePart(16) + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
+    request.suffix = QStringLiteral("png");
     const QPointer<WorkbenchModel> self(this);
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!self || !path || path->isEmpty())
@@ -299,6 +301,7 @@ void WorkbenchModel::exportCopyDoc()
 {
     const QByteArray document = copyDocText().toUtf8();
     FileDialogs::SaveRequest request;
+    request.title = QStringLiteral("导出标题卖点");
     request.suggestedName = QStringLiteral("标题卖点_") + exportNamePart(12) + QStringLiteral(".txt");
     const QPointer<WorkbenchModel> self(this);
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
@@ -309,6 +312,22 @@ void WorkbenchModel::exportCopyDoc()
         setToast(QStringLiteral("导出失败：") + reason);
         return;
     }
-    setToast(QStringLiteral("文案已导出"));
-    DesktopServices::current().revealFile(*path);
+    showExported(QStringLiteral("文案已导出"), *path, false);
+}
+
+void WorkbenchModel::showExported(const QString &doneText, const QString &path, bool folder)
+{
+    setToast(doneText);
+    const auto failed = [self = QPointer<WorkbenchModel>(this), doneText, path, folder] {
+        if (!self)
+            return;
+        DesktopServices::current().copyText(path);
+        self->setToast(doneText + (folder ? QStringLiteral(" · 无法打开文件夹，路径已复制：")
+                                          : QStringLiteral(" · 无法打开文件管理器，路径已复制："))
+                       + path);
+    };
+    if (folder)
+        DesktopServices::current().openFolder(path, failed);
+    else
+        DesktopServices::current().revealFile(path, failed);
 }

@@ -25,6 +25,7 @@ QString mediaTypeForName(const QString &path)
 void WorkbenchModel::uploadImages()
 {
     FileDialogs::OpenRequest request;
+    request.title = QStringLiteral("上传商品图片");
     request.nameFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp)");
     request.multiple = true;
     const QPointer<WorkbenchModel> self(this);

@@ -530,6 +530,10 @@ public:
     Q_INVOKABLE void exportSkuImages();
     Q_INVOKABLE void exportPoster();
     Q_INVOKABLE void exportCopyDoc();
+    // After an export that showed `doneText`: the exported file selected in
+    // the file manager, or the folder opened. Where the desktop cannot, the
+    // toast says so beside `doneText` and the path goes on the clipboard.
+    void showExported(const QString &doneText, const QString &path, bool folder);
 
     // ---- Detail page and product videos (client/workbench/content) ----
     // The JSON object inside a reply of the text endpoint: code fences are

@@ -2,8 +2,8 @@
 // that records instead of opening, dialogs that answer without a window.
 #pragma once
 
+#include "RecordingDesktop.h"
 #include "TestPictures.h"
-#include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 
 #include <QQueue>
@@ -23,28 +23,7 @@ inline QString pictureUrl(int width, int height, QColor color, const char *forma
 using TestPictures::pngBytes;
 
 // Installs itself as the desktop while it lives and notes what reaches it.
-class RecordingDesktop final : public DesktopServices
-{
-public:
-    RecordingDesktop() { DesktopServices::setCurrent(this); }
-    ~RecordingDesktop() override { DesktopServices::setCurrent(nullptr); }
-
-    QList<QUrl> opened;
-    QStringList folders;
-    QStringList revealed;
-    QStringList copied;
-
-    void openFolder(const QString &path) override { folders << path; }
-    void revealFile(const QString &path) override { revealed << path; }
-    void copyText(const QString &text) override { copied << text; }
-
-protected:
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
+using ::RecordingDesktop;
 
 // Save dialogs that give queued answers (nothing: cancelled) and note each request.
 class AnsweringDialogs final : public FileDialogs
@@ -56,13 +35,13 @@ public:
     QQueue<std::optional<QString>> saveAnswers;
     QList<SaveRequest> saveRequests;
 
-    std::optional<QStringList> openFiles(const OpenRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const SaveRequest &request) override
+    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return std::nullopt; }
+    std::optional<QString> askSaveFile(const SaveRequest &request, const QString &) override
     {
         saveRequests << request;
         return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
     }
-    std::optional<QString> chooseFolder(const FolderRequest &) override { return std::nullopt; }
+    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return std::nullopt; }
 };
 
 }

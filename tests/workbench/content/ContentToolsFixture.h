@@ -5,28 +5,12 @@
 #include "TestPictures.h"
 #include "WorkbenchFixture.h"
 
-#include "core/DesktopServices.h"
+#include "RecordingDesktop.h"
 
 
 namespace Fixture {
 
-class RecordingDesktop final : public DesktopServices
-{
-public:
-    RecordingDesktop() { DesktopServices::setCurrent(this); }
-    ~RecordingDesktop() override { DesktopServices::setCurrent(nullptr); }
-
-    QStringList openedFolders;
-    QStringList revealedFiles;
-    QStringList copiedTexts;
-
-    void openFolder(const QString &path) override { openedFolders.append(path); }
-    void revealFile(const QString &path) override { revealedFiles.append(path); }
-    void copyText(const QString &text) override { copiedTexts.append(text); }
-
-protected:
-    bool openUrl(const QUrl &) override { return true; }
-};
+using ::RecordingDesktop;
 
 // A 4×3 picture encoded as `format` ("PNG", "JPEG").
 inline QByteArray pictureBytes(const char *format, QColor colour = Qt::red)

@@ -416,6 +416,20 @@ private slots:
         QCOMPARE(desktop.copied, link.isEmpty() ? QStringList() : QStringList{link});
         QCOMPARE(model.toast(), link.isEmpty() ? QString() : QStringLiteral("视频链接已复制"));
     }
+
+    // A desktop without a browser: the seller is told so and the link is on
+    // the clipboard, ready to paste.
+    void videoLinkWithoutBrowser()
+    {
+        const QString link = QStringLiteral("https://cdn.example.com/v/1.mp4?sig=a");
+        RecordingDesktop desktop;
+        desktop.failing = true;
+        WorkbenchModel model;
+        model.setVideoResultUrl(link);
+        model.openVideoResult();
+        QTRY_COMPARE(model.toast(), QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));
+        QCOMPARE(desktop.copied, QStringList{link});
+    }
 };
 
 MAVELO_TEST_MAIN(TestContentParts)

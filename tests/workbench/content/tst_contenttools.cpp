@@ -382,10 +382,10 @@ private slots:
         model->setToast(QStringLiteral("before"));
         model->copyEnToClipboard();
         if (expected.isEmpty()) {
-            QVERIFY(desktop.copiedTexts.isEmpty());
+            QVERIFY(desktop.copied.isEmpty());
             QCOMPARE(model->toast(), QStringLiteral("before"));
         } else {
-            QCOMPARE(desktop.copiedTexts, QStringList{expected});
+            QCOMPARE(desktop.copied, QStringList{expected});
             QCOMPARE(model->toast(), QStringLiteral("英文文案已复制"));
         }
     }

@@ -2,6 +2,7 @@
 #include "ContentToolsFixture.h"
 
 #include <QImageReader>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -85,7 +86,7 @@ private slots:
         model.exportPackage();
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图"));
         const QString folder = target.filePath(QStringLiteral("映岚主图_A-B 套装"));
-        QCOMPARE(desktop.openedFolders, QStringList{folder});
+        QCOMPARE(desktop.folders, QStringList{folder});
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"1-卖点主图.png", "3-细节特写.jpg"}));
         QCOMPARE(fileBytes(folder + "/1-卖点主图.png"), pictureBytes("PNG"));
         QCOMPARE(fileBytes(folder + "/3-细节特写.jpg"), pictureBytes("JPEG"));
@@ -144,10 +145,10 @@ private slots:
         QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(model.toast(), toast);
         if (written.isEmpty()) {
-            QVERIFY(desktop.openedFolders.isEmpty());
+            QVERIFY(desktop.folders.isEmpty());
             QCOMPARE(QFileInfo(folder).isDir(), false);
         } else {
-            QCOMPARE(desktop.openedFolders, QStringList{folder});
+            QCOMPARE(desktop.folders, QStringList{folder});
             QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), written);
         }
     }
@@ -167,7 +168,7 @@ private slots:
         dialogs.folderAnswers.enqueue(target.path());
         model.exportPackage();
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图"));
-        const QString name = QFileInfo(desktop.openedFolders.value(0)).fileName();
+        const QString name = QFileInfo(desktop.folders.value(0)).fileName();
         QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
         // Cut between whole characters: as many families as fit after the prefix.
         QCOMPARE(name, QStringLiteral("映岚主图_") + family.repeated((255 - 13) / family.toUtf8().size()));
@@ -211,7 +212,7 @@ private slots:
         run();
         QTest::qWait(20);
         QCOMPARE(model.toast(), QStringLiteral("before"));
-        QVERIFY(desktop.openedFolders.isEmpty() && desktop.revealedFiles.isEmpty());
+        QVERIFY(desktop.folders.isEmpty() && desktop.revealed.isEmpty());
         QCOMPARE(dialogs.saveRequests.size() + (action == "poster" ? 0 : 1), 1);
     }
 
@@ -228,7 +229,7 @@ private slots:
         model.exportSkuImages();
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张 SKU 白底图"));
         const QString folder = target.filePath(QStringLiteral("SKU白底_一二三四五六七八九十一二三四五六"));
-        QCOMPARE(desktop.openedFolders, QStringList{folder});
+        QCOMPARE(desktop.folders, QStringList{folder});
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});
     }
 
@@ -256,7 +257,7 @@ private slots:
         model.exportPoster();
         QTRY_COMPARE(model.toast(), QStringLiteral("海报已导出"));
         QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("活动海报_夏-季.png"));
-        QCOMPARE(desktop.revealedFiles, QStringList{path});
+        QCOMPARE(desktop.revealed, QStringList{path});
         QImageReader reader(path);
         QCOMPARE(reader.format(), QByteArray("png"));
         const QImage image = reader.read();
@@ -287,7 +288,7 @@ private slots:
         model.exportPoster();
         QTRY_COMPARE(model.toast(), QStringLiteral("导出失败"));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(desktop.revealedFiles.isEmpty());
+        QVERIFY(desktop.revealed.isEmpty());
     }
 
     void copyDocument_data()
@@ -320,7 +321,7 @@ private slots:
         model.exportCopyDoc();
         QCOMPARE(model.toast(), QStringLiteral("文案已导出"));
         QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("标题卖点_宝宝游戏围栏-婴儿爬行护.txt"));
-        QCOMPARE(desktop.revealedFiles, QStringList{path});
+        QCOMPARE(desktop.revealed, QStringList{path});
         const QByteArray expected = QStringLiteral("【搜索标题】\n宝宝游戏围栏/婴儿爬行护栏加厚\n\n【主图卖点标题】\n宝宝专属活动区\n\n"
                                                    "【副标题】\n宽敞空间 安心陪伴\n\n")
                                         .toUtf8()
@@ -338,7 +339,145 @@ private slots:
         model.exportCopyDoc();
         QVERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
         QVERIFY(model.toast().size() > QStringLiteral("导出失败：").size());
-        QVERIFY(desktop.revealedFiles.isEmpty());
+        QVERIFY(desktop.revealed.isEmpty());
+    }
+
+    // Every dialog of the workbench has a title.
+    void everyDialogHasATitle_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("main images") << "exportPackage" << "导出主图";
+        QTest::newRow("SKU images") << "exportSkuImages" << "导出 SKU 白底图";
+        QTest::newRow("poster") << "exportPoster" << "导出活动海报";
+        QTest::newRow("detail long image") << "exportDetailLong" << "导出详情长图";
+        QTest::newRow("listing copy") << "exportCopyDoc" << "导出标题卖点";
+        QTest::newRow("photo upload") << "uploadImages" << "上传商品图片";
+        QTest::newRow("sheet import") << "importProducts" << "导入选品表";
+    }
+    void everyDialogHasATitle()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setGenerated({{0, GenImage(png())}});
+        model.setSkuList({QStringLiteral("s1")});
+        model.setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
+        model.setPosterImage(png());
+        model.setDetailLongImage(png());
+        QVERIFY(QMetaObject::invokeMethod(&model, action.toLatin1().constData()));
+        QStringList titles;
+        for (const auto &request : dialogs.openRequests)
+            titles << request.title;
+        for (const auto &request : dialogs.saveRequests)
+            titles << request.title;
+        for (const auto &request : dialogs.folderRequests)
+            titles << request.title;
+        QCOMPARE(titles, QStringList{title});
+    }
+
+    // A picture file always ends in ".png", whatever name the seller typed.
+    void savedPicturesEndInPng_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("poster, no suffix") << "exportPoster" << "海报" << "海报.png";
+        QTest::newRow("poster, another picture suffix") << "exportPoster" << "x.jpg" << "x.jpg.png";
+        QTest::newRow("poster, .png") << "exportPoster" << "p.png" << "p.png";
+        QTest::newRow("long image, no suffix") << "exportDetailLong" << "详情" << "详情.png";
+        QTest::newRow("long image, .webp") << "exportDetailLong" << "x.webp" << "x.webp.png";
+        QTest::newRow("long image, .PNG") << "exportDetailLong" << "X.PNG" << "X.PNG";
+    }
+    void savedPicturesEndInPng()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setPosterImage(png());
+        model.setDetailLongImage(png());
+        dialogs.saveAnswers.enqueue(target.filePath(typed));
+        QVERIFY(QMetaObject::invokeMethod(&model, action.toLatin1().constData()));
+        const QString path = target.filePath(written);
+        QTRY_COMPARE(desktop.revealed, QStringList{path});
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+    }
+
+    // Export dialogs start in the Downloads folder's "映岚AI" (made for it),
+    // then wherever the seller exported last, files and folders alike.
+    void exportDialogsStartWhereTheSellerExportedLast()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model;
+        model.setGenerated({{0, GenImage(png())}});
+        model.setPosterImage(png());
+        const QString downloads =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath(QStringLiteral("映岚AI"));
+        QVERIFY(QDir(downloads).removeRecursively());
+
+        model.exportPoster(); // cancelled
+        QCOMPARE(dialogs.startFolders, QStringList{downloads});
+        QVERIFY(QFileInfo(downloads).isDir());
+
+        const QString first = target.filePath(QStringLiteral("first"));
+        QVERIFY(QDir().mkpath(first));
+        dialogs.folderAnswers.enqueue(first);
+        model.exportPackage();
+        QTRY_COMPARE(desktop.folders.size(), 1);
+        const QString second = target.filePath(QStringLiteral("second"));
+        QVERIFY(QDir().mkpath(second));
+        dialogs.saveAnswers.enqueue(second + QStringLiteral("/poster"));
+        model.exportPoster();
+        QTRY_COMPARE(desktop.revealed.size(), 1);
+        model.exportCopyDoc(); // cancelled
+        QCOMPARE(dialogs.startFolders, (QStringList{downloads, downloads, first, second}));
+
+        // A remembered folder that is gone: back to the Downloads folder.
+        QVERIFY(QDir(second).removeRecursively());
+        model.exportCopyDoc();
+        QCOMPARE(dialogs.startFolders.last(), downloads);
+    }
+
+    // A desktop without a file manager: the toast says where the export is,
+    // and the path is on the clipboard.
+    void exportShownWithoutFileManager_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("folder export") << true;
+        QTest::newRow("file export") << false;
+    }
+    void exportShownWithoutFileManager()
+    {
+        QFETCH(bool, folder);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        desktop.failing = true;
+        WorkbenchModel model;
+        model.setProductName(QStringLiteral("帽"));
+        model.setGenerated({{0, GenImage(png())}});
+        QString path;
+        if (folder) {
+            dialogs.folderAnswers.enqueue(target.path());
+            model.exportPackage();
+            path = target.filePath(QStringLiteral("映岚主图_帽"));
+            QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图 · 无法打开文件夹，路径已复制：") + path);
+        } else {
+            path = target.filePath(QStringLiteral("copy.txt"));
+            dialogs.saveAnswers.enqueue(path);
+            model.exportCopyDoc();
+            QTRY_COMPARE(model.toast(), QStringLiteral("文案已导出 · 无法打开文件管理器，路径已复制：") + path);
+        }
+        QCOMPARE(desktop.copied, QStringList{path});
     }
 };
 

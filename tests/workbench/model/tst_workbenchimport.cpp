@@ -21,13 +21,13 @@ public:
     explicit FixedDialogs(std::optional<QStringList> files) : files(std::move(files)) { setCurrent(this); }
     ~FixedDialogs() override { setCurrent(nullptr); }
 
-    std::optional<QStringList> openFiles(const OpenRequest &request) override
+    std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &) override
     {
         asked = request;
         return files;
     }
-    std::optional<QString> saveFile(const SaveRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const FolderRequest &) override { return std::nullopt; }
+    std::optional<QString> askSaveFile(const SaveRequest &, const QString &) override { return std::nullopt; }
+    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return std::nullopt; }
 
     std::optional<QStringList> files;
     std::optional<OpenRequest> asked;

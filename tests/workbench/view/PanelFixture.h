@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "ViewTesting.h"
 
-#include "core/DesktopServices.h"
+#include "RecordingDesktop.h"
 #include "core/FileDialogs.h"
 #include "workbench/model/WorkbenchModel.h"
 
@@ -141,25 +141,6 @@ inline QString pictureSource(const QColor &colour, QSize size = {240, 240})
     return TestPictures::dataUrl(TestPictures::encoded(image));
 }
 
-// Records what the panels hand to the desktop instead of doing it.
-class RecordingDesktop : public DesktopServices
-{
-public:
-    RecordingDesktop() { DesktopServices::setCurrent(this); }
-    ~RecordingDesktop() override { DesktopServices::setCurrent(nullptr); }
-    QList<QUrl> opened;
-    QStringList copied;
-    void openFolder(const QString &) override {}
-    void revealFile(const QString &) override {}
-    void copyText(const QString &text) override { copied << text; }
-
-protected:
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 // Counts the dialogs asked for and cancels each.
 class CountingDialogs : public FileDialogs
@@ -168,7 +149,7 @@ public:
     CountingDialogs() { FileDialogs::setCurrent(this); }
     ~CountingDialogs() override { FileDialogs::setCurrent(nullptr); }
     int asked = 0;
-    std::optional<QStringList> openFiles(const OpenRequest &) override { return ++asked, std::nullopt; }
-    std::optional<QString> saveFile(const SaveRequest &) override { return ++asked, std::nullopt; }
-    std::optional<QString> chooseFolder(const FolderRequest &) override { return ++asked, std::nullopt; }
+    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return ++asked, std::nullopt; }
+    std::optional<QString> askSaveFile(const SaveRequest &, const QString &) override { return ++asked, std::nullopt; }
+    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return ++asked, std::nullopt; }
 };

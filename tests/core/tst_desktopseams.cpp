@@ -1,0 +1,317 @@
+#include "TestSupport.h"
+
+#include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+QString exportsFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath(QStringLiteral("映岚AI"));
+}
+
+// A stand-in dialog: answers from a queue and notes where each was shown.
+class QueuedDialogs final : public FileDialogs
+{
+public:
+    QList<std::optional<QString>> answers;
+    QStringList startFolders;
+
+protected:
+    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &startFolder) override
+    {
+        startFolders << startFolder;
+        const std::optional<QString> answer = next();
+        return answer ? std::optional<QStringList>(QStringList{*answer}) : std::nullopt;
+    }
+    std::optional<QString> askSaveFile(const SaveRequest &, const QString &startFolder) override
+    {
+        startFolders << startFolder;
+        return next();
+    }
+    std::optional<QString> askFolder(const FolderRequest &, const QString &startFolder) override
+    {
+        startFolders << startFolder;
+        return next();
+    }
+
+private:
+    std::optional<QString> next() { return answers.isEmpty() ? std::nullopt : answers.takeFirst(); }
+};
+
+// Runs `step` on the modal dialog of type T once it is up (the dialog runs
+// its own event loop, so the test looks from a timer).
+template <typename T>
+void whenShown(const std::function<void(T *)> &step)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(dialog);
+    });
+    timer->start(20);
+}
+
+// A fake desktop file manager on the session bus.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shown;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &) { shown << uris; }
+};
+
+}
+
+// The two seams through which the client meets the desktop: where file
+// dialogs start and what a save path becomes, and whether the desktop could
+// open what it was handed.
+class TestDesktopSeams : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir bin;
+    QByteArray path;
+
+    // An xdg-open that notes its argument in `opened.txt` and ends with `status`.
+    void fakeLauncher(int status)
+    {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + bin.filePath(QStringLiteral("opened.txt")).toUtf8()
+                     + "\"\nexit " + QByteArray::number(status) + "\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    }
+
+    QStringList launched() const
+    {
+        QFile file(bin.filePath(QStringLiteral("opened.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    }
+
+private slots:
+    void initTestCase() { path = qgetenv("PATH"); }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        QDir(exportsFolder()).removeRecursively();
+        QFile::remove(bin.filePath(QStringLiteral("opened.txt")));
+        QFile::remove(bin.filePath(QStringLiteral("xdg-open")));
+        qputenv("PATH", path);
+    }
+
+    void withSuffix_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "/d/海报" << "png" << "/d/海报.png";
+        QTest::newRow("its suffix") << "/d/海报.png" << "png" << "/d/海报.png";
+        QTest::newRow("its suffix in capitals") << "/d/海报.PNG" << "png" << "/d/海报.PNG";
+        QTest::newRow("another picture suffix") << "/d/x.jpg" << "png" << "/d/x.jpg.png";
+        QTest::newRow("another suffix") << "/d/三月流水.txt" << "json" << "/d/三月流水.txt.json";
+        QTest::newRow("a dot in the folder only") << "/d.png/x" << "png" << "/d.png/x.png";
+        QTest::newRow("only the suffix as a name") << "/d/.png" << "png" << "/d/.png.png";
+        QTest::newRow("any name") << "/d/文案" << "" << "/d/文案";
+    }
+    void withSuffix()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, suffix);
+        QFETCH(QString, written);
+        QCOMPARE(FileDialogs::withSuffix(chosen, suffix), written);
+        QueuedDialogs dialogs;
+        dialogs.answers << chosen;
+        FileDialogs::SaveRequest request;
+        request.suffix = suffix;
+        QCOMPARE(dialogs.saveFile(request), std::optional<QString>(written));
+    }
+
+    // Exports start in Downloads/映岚AI, made for it, then in the folder last
+    // exported to (a saved file's folder, a chosen folder), also after a
+    // restart; opens start at home, then where the seller last opened from.
+    void startFolders()
+    {
+        QTemporaryDir place;
+        const QString a = place.filePath(QStringLiteral("a"));
+        const QString b = place.filePath(QStringLiteral("b"));
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        QueuedDialogs dialogs;
+        QVERIFY(!QFileInfo::exists(exportsFolder()));
+        dialogs.answers << std::nullopt << a + QStringLiteral("/x") << std::nullopt << b << std::nullopt
+                        << std::nullopt << b + QStringLiteral("/sheet.csv") << std::nullopt;
+        QVERIFY(!dialogs.saveFile({}));
+        QVERIFY(QFileInfo(exportsFolder()).isDir());
+        QCOMPARE(dialogs.saveFile({}), std::optional<QString>(a + QStringLiteral("/x")));
+        QVERIFY(!dialogs.chooseFolder({}));
+        QCOMPARE(dialogs.chooseFolder({}), std::optional<QString>(b));
+        QVERIFY(!dialogs.saveFile({}));
+        QVERIFY(!dialogs.openFiles({}));
+        QVERIFY(dialogs.openFiles({}));
+        QVERIFY(!dialogs.openFiles({}));
+        QCOMPARE(dialogs.startFolders, (QStringList{exportsFolder(), exportsFolder(), a, a, b, QDir::homePath(),
+                                                    QDir::homePath(), b}));
+        // Kept in the settings: the next launch starts there too.
+        QCOMPARE(QSettings().value(QStringLiteral("mavelo.lastExportFolder")).toString(), b);
+    }
+
+    // The real dialog: titled, in the start folder, and a name typed without
+    // the type's suffix gets it.
+    void realSaveDialog()
+    {
+        QString title;
+        QString directory;
+        whenShown<QFileDialog>([&](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            directory = dialog->directory().absolutePath();
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("海报"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        FileDialogs::SaveRequest request;
+        request.title = QStringLiteral("导出活动海报");
+        request.suggestedName = QStringLiteral("活动海报_.png");
+        request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
+        request.suffix = QStringLiteral("png");
+        const std::optional<QString> chosen = FileDialogs::current().saveFile(request);
+        QCOMPARE(title, request.title);
+        QCOMPARE(directory, exportsFolder());
+        QCOMPARE(chosen, std::optional<QString>(exportsFolder() + QStringLiteral("/海报.png")));
+    }
+
+    // "x.jpg" is written as "x.jpg.png": when that file is there, the real
+    // dialog asks before it is replaced; declining goes back to the dialog.
+    void realSaveDialogAsksBeforeReplacingTheSuffixedFile()
+    {
+        QVERIFY(QDir().mkpath(exportsFolder()));
+        QFile existing(exportsFolder() + QStringLiteral("/x.jpg.png"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        QStringList seen;
+        const auto typeName = [&](QFileDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("x.jpg"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        const std::function<void(QFileDialog *)> second = [&](QFileDialog *dialog) {
+            seen << QStringLiteral("dialog again");
+            dialog->reject();
+        };
+        const std::function<void(QMessageBox *)> decline = [&](QMessageBox *box) {
+            seen << box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QStringLiteral("取消"))
+                    button->click();
+            }
+            whenShown(second);
+        };
+        whenShown<QFileDialog>([&](QFileDialog *dialog) {
+            whenShown(decline);
+            typeName(dialog);
+        });
+        FileDialogs::SaveRequest request;
+        request.title = QStringLiteral("导出活动海报");
+        request.suffix = QStringLiteral("png");
+        QVERIFY(!FileDialogs::current().saveFile(request));
+        QCOMPARE(seen, (QStringList{QStringLiteral("“x.jpg.png”已存在，要替换它吗？"), QStringLiteral("dialog again")}));
+    }
+
+    // What the desktop's launcher answers reaches the caller.
+    void launcherOutcome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("opened") << 0 << true;
+        QTest::newRow("no browser (xdg-open: no method available)") << 3 << false;
+        QTest::newRow("action failed") << 4 << false;
+    }
+    void launcherOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, opened);
+        fakeLauncher(status);
+        std::optional<bool> answer;
+        DesktopServices::launch(QUrl(QStringLiteral("https://example.com/v.mp4?a=1&b=2")),
+                                [&](bool ok) { answer = ok; });
+        QVERIFY(!answer); // never before the call returns
+        QTRY_VERIFY_WITH_TIMEOUT(answer, 20000);
+        QCOMPARE(*answer, opened);
+        QCOMPARE(launched(), QStringList{QStringLiteral("https://example.com/v.mp4?a=1&b=2")});
+    }
+
+    void noLauncherAtAll()
+    {
+        QTemporaryDir empty;
+        qputenv("PATH", empty.path().toUtf8());
+        std::optional<bool> answer;
+        DesktopServices::launch(QUrl(QStringLiteral("https://example.com/")), [&](bool ok) { answer = ok; });
+        QTRY_VERIFY(answer);
+        QVERIFY(!*answer);
+    }
+
+    // The real desktop: a web link, a folder and a file to show, with a
+    // launcher that cannot open anything (and no file manager on the bus):
+    // each call reports its failure; a non-web link is refused outright.
+    void realDesktopReportsWhatItCannotOpen()
+    {
+        fakeLauncher(3);
+        DesktopServices &desktop = DesktopServices::current();
+        int failures = 0;
+        const auto failed = [&] { ++failures; };
+        QVERIFY(!desktop.openWebLink(QUrl(QStringLiteral("file:///etc/passwd")), failed));
+        QVERIFY(desktop.openWebLink(QUrl(QStringLiteral("https://example.com/x")), failed));
+        desktop.openFolder(QStringLiteral("/tmp/exports"), failed);
+        desktop.revealFile(QStringLiteral("/tmp/exports/x.png"), failed);
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 3, 20000);
+        QStringList handed = launched();
+        handed.sort();
+        QCOMPARE(handed, (QStringList{QStringLiteral("/tmp/exports"), QStringLiteral("/tmp/exports"),
+                                      QStringLiteral("https://example.com/x")}));
+    }
+
+    // A file manager on the session bus shows the file selected.
+    void revealFileThroughTheFileManager()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            QSKIP("no session bus");
+        FakeFileManager fileManager;
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                   QDBusConnection::ExportAllSlots));
+        fakeLauncher(3);
+        DesktopServices::current().revealFile(QStringLiteral("/tmp/报表/x.json"), [] {});
+        QTRY_COMPARE(fileManager.shown,
+                     QStringList{QUrl::fromLocalFile(QStringLiteral("/tmp/报表/x.json")).toString(QUrl::FullyEncoded)});
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+};
+
+MAVELO_TEST_MAIN(TestDesktopSeams)
+#include "tst_desktopseams.moc"
