@@ -47,7 +47,9 @@ def open_tool(d, key, before, rows=RAIL_ROWS):
     def opened():
         picture = d.grab()
         tinted = [k for k, row_y in rows if rail_pixel(d, picture, row_y) != WHITE]
-        if tinted == [key] and picture.region(tool_box) != before.region(tool_box):
+        # The brand tint, not a grey hover shade on its way out.
+        r, _, b = rail_pixel(d, picture, y)
+        if tinted == [key] and r > b and picture.region(tool_box) != before.region(tool_box):
             return picture
         return None
     shown = d.wait_for(opened, "the %s tool opened" % key)
