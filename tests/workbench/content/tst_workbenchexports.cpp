@@ -154,14 +154,14 @@ private slots:
     }
 
     // The folder's name is cut to what the file system takes, in bytes: twenty
-    // family emoji are 500 bytes of UTF-8.
+    // letters carrying twelve accents each are 500 bytes of UTF-8.
     void folderNameFitsTheFileSystem()
     {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         WorkbenchModel model;
-        const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+        const QString family = u'e' + QString(12, QChar(0x0301));
         model.toggleDomesticPreset();
         model.setProductName(family.repeated(20));
         model.setGenerated({{0, GenImage(png())}});
@@ -170,7 +170,7 @@ private slots:
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图"));
         const QString name = QFileInfo(desktop.folders.value(0)).fileName();
         QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
-        // Cut between whole characters: as many families as fit after the prefix.
+        // Cut between whole characters: as many as fit after the prefix.
         QCOMPARE(name, QStringLiteral("映岚主图_") + family.repeated((255 - 13) / family.toUtf8().size()));
         QCOMPARE(QDir(target.filePath(name)).entryList(QDir::Files), QStringList{"1-卖点主图.png"});
     }

@@ -120,7 +120,8 @@ private slots:
             return WorkbenchModel::imageErrorText(std::make_exception_ptr(error), QStringLiteral("fallback"));
         };
         QCOMPARE(text(BackendError(QStringLiteral("网络请求失败：timeout"))), QStringLiteral("网络请求失败：timeout"));
-        QCOMPARE(text(BackendError(QString(), 500)), QString());
+        // A failure the service gave no words for is the action's own failure.
+        QCOMPARE(text(BackendError(QString(), 500)), QStringLiteral("fallback"));
         QCOMPARE(text(std::runtime_error("x")), QStringLiteral("fallback"));
         QCOMPARE(WorkbenchModel::imageErrorText(nullptr, QStringLiteral("fallback")), QStringLiteral("fallback"));
     }
