@@ -252,24 +252,9 @@ private slots:
         settle();
         QSignalSpy closeSpy(root(), SIGNAL(close()));
         QQuickWindow *window = view->quickWindow();
-        QImage before = view->grabFramebuffer();
-        QList<QQuickItem *> reached;
-        QStringList unmarked;
-        for (int press = 0; press < 60; ++press) {
-            QTest::keyClick(view.get(), Qt::Key_Tab);
-            QQuickItem *focused = window->activeFocusItem();
-            QVERIFY(focused);
-            if (reached.contains(focused))
-                break;
-            reached << focused;
-            const QImage after = view->grabFramebuffer();
-            const QRect around = focused->mapRectToScene(QRectF(-4, -4, focused->width() + 8, focused->height() + 8))
-                                     .toAlignedRect()
-                                     .intersected(QRect(QPoint(0, 0), after.size()));
-            if (around.isEmpty() || after.copy(around) == before.copy(around))
-                unmarked << focused->objectName() + QLatin1Char(' ') + focused->property("text").toString();
-            before = after;
-        }
+        const ViewTesting::TabWalk walk = ViewTesting::walkWithTab(*view, 60);
+        const QList<QQuickItem *> &reached = walk.reached;
+        const QStringList &unmarked = walk.unmarked;
         grab(QStringLiteral("keyboard-focus"));
         QVERIFY2(reached.size() >= 9, qPrintable(QString::number(reached.size()))); // back, 6 buy, 2 pay again, export
         QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
 
 namespace ViewTesting {
@@ -50,6 +52,42 @@ inline void click(QQuickWidget &view, QPointF point)
     settle(view);
     QTest::mouseClick(&view, Qt::LeftButton, {}, point.toPoint());
     QCoreApplication::processEvents();
+}
+
+
+// What a walk once round the page with Tab found: every control reached, and
+// those whose surroundings showed no change when the focus came (no focus
+// ring); a press that left no item with the focus counts as unmarked too.
+struct TabWalk
+{
+    QList<QQuickItem *> reached;
+    QStringList unmarked;
+};
+
+inline TabWalk walkWithTab(QQuickWidget &view, int presses)
+{
+    TabWalk walk;
+    QImage before = view.grabFramebuffer();
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QQuickItem *focused = view.quickWindow()->activeFocusItem();
+        if (!focused) {
+            walk.unmarked << QStringLiteral("(no focus)");
+            break;
+        }
+        if (walk.reached.contains(focused))
+            break; // round the page once
+        walk.reached << focused;
+        const QImage after = view.grabFramebuffer();
+        const QRect around = focused->mapRectToScene(QRectF(-4, -4, focused->width() + 8, focused->height() + 8))
+                                 .toAlignedRect()
+                                 .intersected(QRect(QPoint(0, 0), after.size()));
+        if (around.isEmpty() || after.copy(around) == before.copy(around))
+            walk.unmarked << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(focused->metaObject()->className()),
+                                                            focused->objectName(), focused->property("text").toString());
+        before = after;
+    }
+    return walk;
 }
 
 }

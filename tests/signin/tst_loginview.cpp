@@ -457,22 +457,9 @@ void TestLoginView::keyboardFocusIsShownAndSpaceActs()
     model()->setTab(LoginModel::Tab::Pwd);
     settle();
     QQuickWindow *window = view->quickWindow();
-    QImage before = view->grabFramebuffer();
-    QList<QQuickItem *> reached;
-    QStringList unmarked;
-    for (int press = 0; press < 40; ++press) {
-        QTest::keyClick(view.get(), Qt::Key_Tab);
-        QQuickItem *focused = window->activeFocusItem();
-        QVERIFY(focused);
-        if (reached.contains(focused))
-            break;
-        reached << focused;
-        const QImage after = view->grabFramebuffer();
-        const QRect around = focused->mapRectToScene(QRectF(-4, -4, focused->width() + 8, focused->height() + 8)).toAlignedRect();
-        if (after.copy(around) == before.copy(around))
-            unmarked << focused->objectName();
-        before = after;
-    }
+    const ViewTesting::TabWalk walk = ViewTesting::walkWithTab(*view, 40);
+    const QList<QQuickItem *> &reached = walk.reached;
+    const QStringList &unmarked = walk.unmarked;
     grab(QStringLiteral("keyboard-focus"));
     QStringList names;
     for (QQuickItem *it : reached)

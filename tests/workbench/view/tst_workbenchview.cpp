@@ -220,29 +220,10 @@ private slots:
     void tabShowsWhereTheFocusIs()
     {
         showPage(QSize(1180, 720));
-        QQuickWindow *window = view->quickWindow();
-        QImage before = view->grabFramebuffer();
-        QList<QQuickItem *> reached;
-        QStringList unmarked;
-        for (int press = 0; press < 200; ++press) {
-            QTest::keyClick(view.get(), Qt::Key_Tab);
-            QQuickItem *focused = window->activeFocusItem();
-            QVERIFY(focused);
-            if (reached.contains(focused))
-                break; // round the page once
-            reached << focused;
-            const QImage after = view->grabFramebuffer();
-            const QRect around = focused->mapRectToScene(QRectF(-4, -4, focused->width() + 8, focused->height() + 8))
-                                     .toAlignedRect()
-                                     .intersected(QRect(QPoint(0, 0), after.size()));
-            if (around.isEmpty() || after.copy(around) == before.copy(around))
-                unmarked << QStringLiteral("%1 %2").arg(QString::fromLatin1(focused->metaObject()->className()),
-                                                        focused->objectName());
-            before = after;
-        }
+        const ViewTesting::TabWalk walk = ViewTesting::walkWithTab(*view, 200);
         grab(QStringLiteral("keyboard-focus"));
-        QVERIFY2(reached.size() > 30, qPrintable(QString::number(reached.size())));
-        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+        QVERIFY2(walk.reached.size() > 30, qPrintable(QString::number(walk.reached.size())));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QStringLiteral(", "))));
     }
 
     // Space acts on the button, tab or chip that has the keyboard focus.
