@@ -2,10 +2,12 @@
 
 #include "core/MemoryPages.h"
 #include "core/Utf8.h"
+#include "workbench/model/ImageSource.h"
 
 #include <QIODevice>
 
 #include <charconv>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
 
@@ -88,6 +90,35 @@ QString allocated(qsizetype size)
     QString text(size, Qt::Uninitialized);
     MemoryPages::populate(text.data(), std::size_t(size) * sizeof(char16_t));
     return text;
+}
+
+// The same for `size` bytes.
+QByteArray allocatedBytes(qsizetype size)
+{
+    if (size == 0)
+        return QByteArray("", 0);
+    QByteArray bytes(size, Qt::Uninitialized);
+    MemoryPages::populate(bytes.data(), std::size_t(size));
+    return bytes;
+}
+
+// Where a plain ASCII run goes: widened into a text, or copied as bytes.
+void copyPlain(const char *from, qsizetype size, QString &to, qsizetype at)
+{
+    widen(from, size, reinterpret_cast<char16_t *>(to.data()) + at);
+}
+
+void copyPlain(const char *from, qsizetype size, QByteArray &to, qsizetype at)
+{
+    std::memcpy(to.data() + at, from, std::size_t(size));
+}
+
+template<typename Text> Text allocatedFor(qsizetype size)
+{
+    if constexpr (std::is_same_v<Text, QString>)
+        return allocated(size);
+    else
+        return allocatedBytes(size);
 }
 
 }
@@ -209,21 +240,48 @@ DraftJsonReader::Type DraftJsonReader::peek()
 
 bool DraftJsonReader::string(QString &out)
 {
+    return readString(out);
+}
+
+bool DraftJsonReader::string(ImageSource &out)
+{
+    return readString(out);
+}
+
+// `Text` is QString, or ImageSource for a string kept as bytes when it is
+// plain ASCII.
+template<typename Text> bool DraftJsonReader::readString(Text &out)
+{
+    constexpr bool asText = std::is_same_v<Text, QString>;
+    using Plain = std::conditional_t<asText, QString, QByteArray>;
     if (!expect('"'))
         return false;
     // Most texts (data URLs above all) are plain ASCII: find where the plain
-    // run ends, then widen it straight into a string of its final length.
+    // run ends, then copy it straight into a string of its final length.
     qsizetype scanned = 0;
     while (true) {
         const char *stop = plainRunEnd(m_p + scanned, m_end);
         if (stop < m_end) {
-            if (*stop != '"')
-                return escapedString(out);
+            if (*stop != '"') {
+                if constexpr (asText) {
+                    return escapedString(out);
+                } else {
+                    QString text;
+                    if (!escapedString(text))
+                        return false;
+                    out = ImageSource(text);
+                    return true;
+                }
+            }
             const qsizetype size = stop - m_p;
-            out = allocated(size);
+            Plain plain = allocatedFor<Plain>(size);
             if (size)
-                widen(m_p, size, reinterpret_cast<char16_t *>(out.data()));
+                copyPlain(m_p, size, plain, 0);
             m_p = stop + 1;
+            if constexpr (asText)
+                out = std::move(plain);
+            else
+                out = ImageSource::fromAscii(std::move(plain));
             return true;
         }
         scanned = m_end - m_p;
@@ -235,10 +293,12 @@ bool DraftJsonReader::string(QString &out)
 }
 
 // A string longer than the window, its start at the start of the window:
-// measured window by window, then read again from its start and widened into
+// measured window by window, then read again from its start and copied into
 // a string allocated at its final length.
-bool DraftJsonReader::longString(QString &out)
+template<typename Text> bool DraftJsonReader::longString(Text &out)
 {
+    constexpr bool asText = std::is_same_v<Text, QString>;
+    using Plain = std::conditional_t<asText, QString, QByteArray>;
     const qint64 start = m_windowAt;
     qint64 size = 0;
     while (true) {
@@ -252,7 +312,15 @@ bool DraftJsonReader::longString(QString &out)
                 return fail();
             m_windowAt = start;
             m_p = m_end = m_window.constData();
-            return escapedString(out);
+            if constexpr (asText) {
+                return escapedString(out);
+            } else {
+                QString text;
+                if (!escapedString(text))
+                    return false;
+                out = ImageSource(text);
+                return true;
+            }
         }
         if (!nextWindow())
             return false;
@@ -261,14 +329,14 @@ bool DraftJsonReader::longString(QString &out)
         return fail();
     m_windowAt = start;
     m_p = m_end = m_window.constData();
-    QString text = allocated(size);
+    Plain text = allocatedFor<Plain>(size);
     for (qint64 done = 0; done < size;) {
         if (m_p == m_end && !nextWindow())
             return false;
         const qsizetype step = qsizetype(qMin<qint64>(size - done, m_end - m_p));
         if (plainRunEnd(m_p, m_p + step) != m_p + step)
             return fail();
-        widen(m_p, step, reinterpret_cast<char16_t *>(text.data()) + done);
+        copyPlain(m_p, step, text, qsizetype(done));
         done += step;
         m_p += step;
     }
@@ -276,7 +344,10 @@ bool DraftJsonReader::longString(QString &out)
     if ((m_p == m_end && !nextWindow()) || *m_p != '"')
         return fail();
     ++m_p;
-    out = std::move(text);
+    if constexpr (asText)
+        out = std::move(text);
+    else
+        out = ImageSource::fromAscii(std::move(text));
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class ImageSource;
+
 class QIODevice;
 
 // A strict pull reader of JSON text (RFC 8259, UTF-8) that the draft loader
@@ -73,6 +75,10 @@ public:
     }
 
     bool string(QString &out);
+    // A string kept as an image source: plain ASCII (a data URL, a link) is
+    // read straight into its bytes, one byte per character; anything else
+    // (escapes, characters beyond ASCII) is decoded as text.
+    bool string(ImageSource &out);
     bool number(double &out);
     // Any value, checked as strictly as the rest.
     bool skip();
@@ -89,8 +95,9 @@ private:
     bool leave();
     bool fail();
     bool literal(const char *word, qsizetype size);
+    template<typename Text> bool readString(Text &out);
     bool escapedString(QString &out);
-    bool longString(QString &out);
+    template<typename Text> bool longString(Text &out);
 
     // Reads on from the device, keeping the unread bytes [m_p, m_end): false
     // when nothing more came (the end of the text, or a read error).

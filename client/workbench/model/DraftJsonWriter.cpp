@@ -1,5 +1,7 @@
 #include "workbench/model/DraftJsonWriter.h"
 
+#include "workbench/model/ImageSource.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -25,6 +27,41 @@ bool isPlainAscii(const char16_t *units, qsizetype count)
         special |= unsigned(c < 0x20) | unsigned(c >= 0x80) | unsigned(c == u'"') | unsigned(c == u'\\');
     }
     return special == 0;
+}
+
+bool isPlainAscii(const char *bytes, qsizetype count)
+{
+    unsigned special = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto c = quint8(bytes[i]);
+        special |= unsigned(c < 0x20) | unsigned(c >= 0x80) | unsigned(c == '"') | unsigned(c == '\\');
+    }
+    return special == 0;
+}
+
+// One ASCII character as JSON text: '"' and '\\' escaped, control
+// characters by name or as \u00XX. Returns the end of what was written.
+char *putAscii(char32_t c, char *out)
+{
+    if (c == u'"' || c == u'\\') {
+        *out++ = '\\';
+        *out++ = char(c);
+    } else if (c < 0x20) {
+        static const char hex[] = "0123456789abcdef";
+        const char *named = c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : c == u'\t' ? "\\t" : c == u'\b' ? "\\b"
+                                                                 : c == u'\f' ? "\\f" : nullptr;
+        if (named) {
+            *out++ = named[0];
+            *out++ = named[1];
+        } else {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            std::memcpy(out, escaped, 6);
+            out += 6;
+        }
+    } else {
+        *out++ = char(c);
+    }
+    return out;
 }
 
 }
@@ -124,23 +161,8 @@ void DraftJsonWriter::string(QStringView text)
         }
         for (qsizetype i = 0; i < count; ++i) {
             char32_t c = in[i];
-            if (c == u'"' || c == u'\\') {
-                *out++ = '\\';
-                *out++ = char(c);
-            } else if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                const char *named = c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : c == u'\t' ? "\\t" : c == u'\b' ? "\\b"
-                                                                         : c == u'\f' ? "\\f" : nullptr;
-                if (named) {
-                    *out++ = named[0];
-                    *out++ = named[1];
-                } else {
-                    const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                    std::memcpy(out, escaped, 6);
-                    out += 6;
-                }
-            } else if (c < 0x80) {
-                *out++ = char(c);
+            if (c < 0x80) {
+                out = putAscii(c, out);
             } else if (c < 0x800) {
                 *out++ = char(0xC0 | (c >> 6));
                 *out++ = char(0x80 | (c & 0x3F));
@@ -171,6 +193,33 @@ void DraftJsonWriter::string(QStringView text)
                 *out++ = char(0x80 | (c & 0x3F));
             }
         }
+        m_used = out - m_buffer.get();
+    }
+    put('"');
+}
+
+void DraftJsonWriter::source(const ImageSource &source)
+{
+    if (!source.isAscii()) {
+        string(source.text());
+        return;
+    }
+    separate();
+    put('"');
+    const char *bytes = source.ascii().constData();
+    const qsizetype size = source.ascii().size();
+    for (qsizetype start = 0; start < size && m_ok; start += block) {
+        const qsizetype count = std::min(block, size - start);
+        reserve(blockRoom);
+        char *out = m_buffer.get() + m_used;
+        const char *in = bytes + start;
+        if (isPlainAscii(in, count)) {
+            std::memcpy(out, in, std::size_t(count));
+            m_used += count;
+            continue;
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            out = putAscii(char32_t(quint8(in[i])), out);
         m_used = out - m_buffer.get();
     }
     put('"');

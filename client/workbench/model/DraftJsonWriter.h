@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class ImageSource;
+
 // Writes compact JSON text straight to a device through a small buffer, so a
 // draft of hundreds of megabytes is never held as one text in memory. The
 // caller writes the structure in order (separators included through the
@@ -24,6 +26,9 @@ public:
     // The name of the next member of the open object.
     void key(QStringView name);
     void string(QStringView text);
+    // An image source as a string, written from its bytes when it is kept as
+    // bytes.
+    void source(const ImageSource &source);
     void number(int value);
     void number(double value);
     // A small value given whole (a product row, for instance).

@@ -52,7 +52,7 @@ WorkbenchSnapshot WorkbenchModel::captureSnapshot() const
     snapshot.proof = m_proof;
     snapshot.category = m_category;
     snapshot.linkGroup = m_linkGroup;
-    snapshot.uploaded = m_uploaded;
+    snapshot.uploaded = ImageSource::listOf(m_uploaded);
     snapshot.refIndex = m_refIndex;
     snapshot.generated = m_generated;
     snapshot.newShots = m_newShots;
@@ -73,7 +73,7 @@ void WorkbenchModel::restoreSnapshot(const WorkbenchSnapshot &snapshot)
     setProof(snapshot.proof);
     setCategory(snapshot.category);
     setLinkGroup(snapshot.linkGroup);
-    setUploaded(snapshot.uploaded);
+    setUploaded(ImageSource::textsOf(snapshot.uploaded));
     setRefIndex(snapshot.refIndex);
     setGenerated(snapshot.generated);
     setNewShots(snapshot.newShots);

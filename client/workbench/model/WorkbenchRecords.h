@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ProductRow.h"
+#include "workbench/model/ImageSource.h"
 #include "prompt/VisualGroupPalette.h"
 
 #include <QJsonObject>
@@ -44,12 +45,14 @@ struct GenImage
 {
     Q_GADGET
     QML_VALUE_TYPE(genImage)
-    Q_PROPERTY(QString src MEMBER src)
+    Q_PROPERTY(QString src READ srcText)
 public:
     GenImage() = default;
-    explicit GenImage(QString src) : src(std::move(src)) {}
+    explicit GenImage(ImageSource src) : src(std::move(src)) {}
 
-    QString src;
+    ImageSource src;
+
+    QString srcText() const { return src.toString(); }
 
     // Requires "src" as a string; other members are ignored.
     static std::optional<GenImage> fromJson(const QJsonValue &value);

@@ -78,7 +78,7 @@ std::optional<WorkbenchSnapshot> WorkbenchSnapshot::read(DraftJsonReader &json)
             seen |= uploadedSeen;
             snapshot.uploaded.clear();
             return json.array([&] {
-                QString photo;
+                ImageSource photo;
                 if (!json.string(photo))
                     return false;
                 snapshot.uploaded.append(std::move(photo));
@@ -145,8 +145,8 @@ void WorkbenchSnapshot::writeJson(DraftJsonWriter &json) const
     }
     json.key(Key::uploaded);
     json.beginArray();
-    for (const QString &photo : uploaded)
-        json.string(photo);
+    for (const ImageSource &photo : uploaded)
+        json.source(photo);
     json.endArray();
     json.key(Key::refIndex);
     json.number(refIndex);
@@ -156,7 +156,7 @@ void WorkbenchSnapshot::writeJson(DraftJsonWriter &json) const
         json.key(QString::number(it.key()));
         json.beginObject();
         json.key(u"src");
-        json.string(it.value().src);
+        json.source(it.value().src);
         json.endObject();
     }
     json.endObject();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workbench/model/ImageSource.h"
 #include "workbench/model/WorkbenchRecords.h"
 
 #include <QJsonObject>
@@ -25,7 +26,7 @@ struct WorkbenchSnapshot
     QString proof;
     QString category;
     QString linkGroup;
-    QStringList uploaded;
+    QList<ImageSource> uploaded;
     int refIndex = 0;
     QMap<int, GenImage> generated;
     QSet<int> newShots;

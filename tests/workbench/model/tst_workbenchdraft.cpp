@@ -204,6 +204,13 @@ private slots:
         QCOMPARE(loaded.uploaded(), (QStringList{expected, QStringLiteral("data:2")}));
         QCOMPARE(loaded.generatedSource(2), expected);
         QCOMPARE(loaded.sliderPct(), 12.25);
+        // The stored pictures keep an ASCII source one byte per character.
+        const WorkbenchSnapshot kept = loaded.snapshots().value(QStringLiteral("__current__"));
+        const bool ascii = QtPrivate::isAscii(QStringView(expected));
+        QCOMPARE(kept.uploaded.first().isAscii(), ascii);
+        QCOMPARE(kept.generated.value(2).src.isAscii(), ascii);
+        QCOMPARE(kept.uploaded.first().toString(), expected);
+        QCOMPARE(kept.generated.value(2).src.toString(), expected);
     }
 
     // A value that JSON cannot carry fails the save; the file keeps what it had.
@@ -422,7 +429,7 @@ private slots:
         QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
         QCOMPARE(model.productListOpen(), false);
         QCOMPARE(model.uploaded(), QStringList{"data:photo"});
-        QCOMPARE(model.snapshots().value("A").uploaded, QStringList{"data:photo"});
+        QCOMPARE(ImageSource::textsOf(model.snapshots().value("A").uploaded), QStringList{"data:photo"});
         model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
     }
