@@ -1,11 +1,21 @@
 // Start-up of the client: time from process start to the first frame of the
-// sign-in page, and the resident memory then, beside a bare QQuickWidget
-// window of the same size and a bare window showing one line of Chinese in the
-// sign-in page's font. Each side runs as a fresh child process, several
-// rounds alternating; the medians are printed with their ratio.
+// sign-in page, and the resident memory then, beside
+//  - the same launch with a seller's 210 MB draft in the client folder (the
+//    first frame must not wait for it; the resident memory once the draft is
+//    in is compared with the draft's size);
+//  - the honest floor: a page that imports the Qt Quick modules the sign-in
+//    page imports and shows one line of its Chinese text in its font;
+//  - a bare QQuickWidget window of the same size, and one showing a line of
+//    Chinese in the sign-in font.
+// Each side runs as a fresh child process, several rounds alternating; the
+// medians are printed with their ratios.
+#include "BenchDraft.h"
 #include "app/AppDelegate.h"
 #include "app/MaveloAIApplication.h"
+#include "prompt/PromptEngine.h"
+#include "workbench/model/WorkbenchModel.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -15,11 +25,15 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(MaveloPlugin)
@@ -40,26 +54,91 @@ long residentKiB()
     return -1;
 }
 
-// Prints the memory once `page` has rendered its first frame, then ends the
-// process at once (the measurement is taken; tearing down is not measured).
-void reportFirstFrame(QQuickWidget *page)
+// Prints the memory once `page` has rendered its first frame, then `then`
+// (by default: end the process at once; the measurement is taken, tearing
+// down is not measured).
+void reportFirstFrame(QQuickWidget *page, std::function<void()> then = [] { std::_Exit(0); })
 {
-    QObject::connect(page->quickWindow(), &QQuickWindow::afterRendering, page, [] {
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(page->quickWindow(), &QQuickWindow::afterRendering, page, [reported, then] {
+        if (std::exchange(*reported, true))
+            return;
         std::printf("frame %ld\n", residentKiB());
         std::fflush(stdout);
-        std::_Exit(0);
+        then();
     }, Qt::QueuedConnection);
 }
 
+// Whether the workbench model still reads its draft (a client that reads it
+// before the first frame has no such state).
+bool draftLoading(const WorkbenchModel *model)
+{
+    const QVariant loading = model->property("draftLoading");
+    return loading.isValid() && loading.toBool();
+}
+
+// After the first frame the client also reports its resident memory once the
+// draft is in: "loaded <KiB>".
+// Last, "parts <ms> <ms> <ms> <ms>": from main() on, the time to the
+// application object, the prompt engine's loading and smoke check (a launch
+// step, timed here on its own), the other launch steps (the model, menus,
+// window and the sign-in page built), and the first frame drawn.
 int runClient(int argc, char **argv)
 {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<double> marks;
+    const auto mark = [&] { marks.push_back(clock.nsecsElapsed() / 1e6); };
     MaveloAIApplication app(argc, argv);
+    mark();
     AppDelegate *delegate = MaveloAIApplication::delegate();
     delegate->attachTo(&app);
-    QObject::connect(delegate, &AppDelegate::pageShown, delegate, [delegate] {
-        reportFirstFrame(delegate->currentPage());
-    });
+    QObject::connect(delegate, &AppDelegate::pageShown, delegate, [delegate, &marks, mark] {
+        reportFirstFrame(delegate->currentPage(), [delegate, &marks, mark] {
+            mark();
+            auto *poll = new QTimer(delegate);
+            const auto check = [delegate, poll, &marks] {
+                if (draftLoading(delegate->workbenchModel()))
+                    return;
+                poll->stop();
+                std::printf("loaded %ld\n", residentKiB());
+                std::printf("parts %.1f %.1f %.1f %.1f\n", marks[0], marks[1] - marks[0], marks[2] - marks[1],
+                            marks[3] - marks[2]);
+                std::fflush(stdout);
+                std::_Exit(0);
+            };
+            QObject::connect(poll, &QTimer::timeout, delegate, check);
+            poll->start(5);
+            check();
+        });
+    }, Qt::SingleShotConnection);
+    PromptEngine::shared().smokeCheck();
+    mark();
     delegate->applicationDidFinishLaunching();
+    mark();
+    return QApplication::exec();
+}
+
+// The honest floor of the sign-in page: the Qt Quick modules it imports
+// (Qt Quick, the Basic controls, the layouts), a real control showing one
+// line of its Chinese text in its font, at its size.
+int runFloor(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QQmlEngine engine;
+    QQuickWidget page(&engine, nullptr);
+    page.setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport QtQuick.Layouts\n"
+                      "Rectangle { color: \"white\"\n"
+                      "  ColumnLayout { anchors.centerIn: parent\n"
+                      "    Label { font.family: \"Noto Sans CJK SC\"; font.pixelSize: 22;"
+                      " text: \"国内上新、跨境铺货 一套图文快速开卖\" } } }",
+                      QUrl());
+    page.setContent(QUrl(), &component, component.create());
+    page.resize(960, 680);
+    reportFirstFrame(&page);
+    page.show();
     return QApplication::exec();
 }
 
@@ -88,6 +167,8 @@ struct Sample
 {
     double ms;
     long kib;
+    long loadedKib = -1;
+    std::vector<double> parts;
 };
 
 Sample measure(const QString &mode, const QProcessEnvironment &environment)
@@ -103,10 +184,30 @@ Sample measure(const QString &mode, const QProcessEnvironment &environment)
     }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     const QByteArray line = child.readLine().trimmed();
-    child.waitForFinished(10000);
+    child.waitForFinished(120000);
     if (!line.startsWith("frame "))
-        return {-1, -1};
-    return {ms, line.mid(6).toLong()};
+        return {-1, -1, -1, {}};
+    const QByteArray loaded = child.readLine().trimmed();
+    Sample sample{ms, line.mid(6).toLong(), loaded.startsWith("loaded ") ? loaded.mid(7).toLong() : -1, {}};
+    const QByteArray parts = child.readLine().trimmed();
+    if (parts.startsWith("parts ")) {
+        for (const QByteArray &part : parts.mid(6).split(' '))
+            sample.parts.push_back(part.toDouble());
+    }
+    return sample;
+}
+
+QProcessEnvironment withHome(QProcessEnvironment environment, const QString &home)
+{
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    return environment;
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT met";
 }
 
 double median(std::vector<double> values)
@@ -125,41 +226,102 @@ int main(int argc, char **argv)
         return runBare(argc, argv, false);
     if (argc > 1 && qstrcmp(argv[1], "bare-cjk") == 0)
         return runBare(argc, argv, true);
+    if (argc > 1 && qstrcmp(argv[1], "floor") == 0)
+        return runFloor(argc, argv);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
+    QTemporaryDir draftHome;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The first-run notice would open a dialog over the page.
+    for (const QTemporaryDir *dir : {&home, &draftHome}) {
+        QDir().mkpath(dir->path() + QStringLiteral("/config/mavelo"));
+        QFile settings(dir->path() + QStringLiteral("/config/mavelo/mavelo-ai.conf"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[General]\nmavelo.didShowFirstRunNotice.v1=true\n");
+    }
+    const QProcessEnvironment plain = withHome(environment, home.path());
+    const QProcessEnvironment withDraft = withHome(environment, draftHome.path());
+    std::printf("writing the draft…\n");
+    std::fflush(stdout);
+    const qint64 draftBytes = BenchDraft::writeDraft(draftHome.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
+    if (draftBytes <= 0) {
+        std::fprintf(stderr, "cannot write the draft\n");
+        return 1;
+    }
 
-    std::vector<double> clientMs, bareMs, cjkMs, clientKiB, bareKiB, cjkKiB;
+    std::vector<double> clientMs, draftMs, floorMs, bareMs, cjkMs;
+    std::vector<double> clientKiB, draftKiB, floorKiB, bareKiB, cjkKiB, clientLoadedKiB, draftLoadedKiB;
+    std::vector<double> clientParts[4];
     for (int round = 0; round < rounds; ++round) {
-        const Sample client = measure(QStringLiteral("client"), environment);
-        const Sample bare = measure(QStringLiteral("bare"), environment);
-        const Sample cjk = measure(QStringLiteral("bare-cjk"), environment);
-        if (client.ms < 0 || bare.ms < 0 || cjk.ms < 0) {
+        const Sample client = measure(QStringLiteral("client"), plain);
+        const Sample draft = measure(QStringLiteral("client"), withDraft);
+        const Sample floor = measure(QStringLiteral("floor"), plain);
+        const Sample bare = measure(QStringLiteral("bare"), plain);
+        const Sample cjk = measure(QStringLiteral("bare-cjk"), plain);
+        if (client.ms < 0 || draft.ms < 0 || floor.ms < 0 || bare.ms < 0 || cjk.ms < 0 || client.loadedKib < 0
+            || draft.loadedKib < 0) {
             std::fprintf(stderr, "a child process did not report its first frame\n");
             return 1;
         }
         clientMs.push_back(client.ms);
+        draftMs.push_back(draft.ms);
+        floorMs.push_back(floor.ms);
         bareMs.push_back(bare.ms);
         cjkMs.push_back(cjk.ms);
         clientKiB.push_back(double(client.kib));
+        draftKiB.push_back(double(draft.kib));
+        floorKiB.push_back(double(floor.kib));
         bareKiB.push_back(double(bare.kib));
         cjkKiB.push_back(double(cjk.kib));
+        clientLoadedKiB.push_back(double(client.loadedKib));
+        for (size_t i = 0; i < client.parts.size() && i < 4; ++i)
+            clientParts[i].push_back(client.parts[i]);
+        draftLoadedKiB.push_back(double(draft.loadedKib));
     }
-    const double clientTime = median(clientMs), bareTime = median(bareMs), cjkTime = median(cjkMs);
-    const double clientMem = median(clientKiB), bareMem = median(bareKiB), cjkMem = median(cjkKiB);
-    const double ratio = clientTime / bareTime;
-    std::printf("start-up to first frame of the sign-in page (median of %d)\n", rounds);
-    std::printf("  client               %8.1f ms  %8.0f KiB resident\n", clientTime, clientMem);
+    const double clientTime = median(clientMs), draftTime = median(draftMs), floorTime = median(floorMs),
+                 bareTime = median(bareMs), cjkTime = median(cjkMs);
+    const double clientMem = median(clientKiB), draftMem = median(draftKiB), floorMem = median(floorKiB),
+                 bareMem = median(bareKiB), cjkMem = median(cjkKiB);
+    const auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return QStringLiteral("%1–%2").arg(values.front(), 0, 'f', 0).arg(values.back(), 0, 'f', 0).toStdString();
+    };
+    std::printf("start-up to first frame of the sign-in page (median of %d, spread in ms)\n", rounds);
+    std::printf("  client               %8.1f ms  %8.0f KiB resident  (%s)\n", clientTime, clientMem,
+                spread(clientMs).c_str());
+    std::printf("  client, %3.0f MB draft %8.1f ms  %8.0f KiB resident  (%s)\n", draftBytes / 1e6, draftTime, draftMem,
+                spread(draftMs).c_str());
+    std::printf("  honest floor         %8.1f ms  %8.0f KiB resident  (%s)\n", floorTime, floorMem,
+                spread(floorMs).c_str());
     std::printf("  bare window          %8.1f ms  %8.0f KiB resident\n", bareTime, bareMem);
     std::printf("  bare window, CJK line %7.1f ms  %8.0f KiB resident\n", cjkTime, cjkMem);
-    std::printf("  ratio to bare        %8.2f×     %8.2f×   (goal: time within 1.5×: %s)\n", ratio,
-                clientMem / bareMem, ratio <= 1.5 ? "met" : "NOT met");
-    std::printf("  ratio to CJK line    %8.2f×     %8.2f×\n", clientTime / cjkTime, clientMem / cjkMem);
+
+    const double draftRatio = draftTime / clientTime;
+    std::printf("  with the draft / without %6.2f×     %6.2f×   (goal: time within 1.15×: %s)\n", draftRatio,
+                draftMem / clientMem, verdict(draftRatio <= 1.15));
+    const double floorRatio = clientTime / floorTime;
+    std::printf("  client / honest floor    %6.2f×     %6.2f×   (goal: time within 1.3×: %s)\n", floorRatio,
+                clientMem / floorMem, verdict(floorRatio <= 1.3));
+    const double ratio = clientTime / bareTime;
+    std::printf("  client / bare            %6.2f×     %6.2f×   (goal: time within 1.5×: %s)\n", ratio,
+                clientMem / bareMem, verdict(ratio <= 1.5));
+    std::printf("  client / CJK line        %6.2f×     %6.2f×\n", clientTime / cjkTime, clientMem / cjkMem);
+    if (!clientParts[3].empty()) {
+        std::printf("  the client's parts (medians, from main()): application object %.1f ms, prompt engine %.1f ms, "
+                    "other launch steps %.1f ms, first frame %.1f ms; before main() %.1f ms\n",
+                    median(clientParts[0]), median(clientParts[1]), median(clientParts[2]), median(clientParts[3]),
+                    clientTime - median(clientParts[0]) - median(clientParts[1]) - median(clientParts[2])
+                        - median(clientParts[3]));
+    }
+
+    const double added = (median(draftLoadedKiB) - median(clientLoadedKiB)) * 1024.0;
+    const double addedRatio = added / double(draftBytes);
+    std::printf("resident memory once the draft is in: %.0f MiB without, %.0f MiB with the %.0f MB draft\n",
+                median(clientLoadedKiB) / 1024, median(draftLoadedKiB) / 1024, draftBytes / 1e6);
+    std::printf("  added %.0f MB = %.2f× the draft (goal: within 1.3×: %s)\n", added / 1e6, addedRatio,
+                verdict(addedRatio <= 1.3));
     return 0;
 }

@@ -2,10 +2,12 @@
 // same bytes raw. 20 products, each with 5 photos and 5 generated images as
 // 1 MB data URLs: about 200 MB of JSON text.
 //
-// Goals: a save within 2x the raw write (it runs on the main thread at every
-// generated image), a load within 2x the raw read (it runs at launch, before
-// the window can be used), and at the peak of each no more memory added than
-// twice the draft text.
+// A save hands the state to the draft store's thread, which writes it: the
+// main thread's part (a snapshot of implicitly shared values) is timed apart
+// from the write. Goals: the main thread's part of a save within 5 ms (it
+// runs at every generated image), the whole save within 2x the raw write, a
+// load within 2x the raw read (the workbench waits for it), and at the peak of
+// each no more memory added than twice the draft text.
 
 #include "BenchMemory.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -80,7 +82,8 @@ int main(int argc, char **argv)
     const QString path = *WorkbenchModel::draftFilePath();
     const qint64 before = statusField("VmRSS:");
     resetPeak();
-    const double save = seconds([&] { model.saveDraftToDisk(); });
+    const double handOver = seconds([&] { model.saveDraftToDisk(); });
+    const double save = handOver + seconds([&] { model.waitForDraftSaves(); });
     const qint64 savePeak = statusField("VmHWM:") - before;
 
     QByteArray text;
@@ -114,19 +117,24 @@ int main(int argc, char **argv)
     const double loadRatio = load / rawRead;
     const double savePeakRatio = savePeak / (draftMb * 1e6);
     const double loadPeakRatio = loadPeak / (draftMb * 1e6);
+    std::printf("  save, main thread's part %.2f ms (goal <= 5 ms: %s)\n", handOver * 1e3, verdict(handOver <= 0.005));
     std::printf("  save  %7.3f s   raw write %7.3f s   ratio %.2f (goal <= 2: %s)\n", save, rawWrite, saveRatio,
                 verdict(saveRatio <= 2));
     std::printf("  load  %7.3f s   raw read  %7.3f s   ratio %.2f (goal <= 2: %s)\n", load, rawRead, loadRatio,
                 verdict(loadRatio <= 2));
     std::printf("  peak memory added: save %.2f x the draft text (goal <= 2: %s), load %.2f x (goal <= 2: %s)\n",
                 savePeakRatio, verdict(savePeakRatio <= 2), loadPeakRatio, verdict(loadPeakRatio <= 2));
-    // The floor of the load's memory: the texts it must build, as UTF-16.
+    // The floor of the load's memory: the image sources it must build, one
+    // byte per character when kept as bytes, two when kept as text.
+    const auto bytesOf = [](const ImageSource &source) {
+        return source.size() * qint64(source.isAscii() ? 1 : sizeof(QChar));
+    };
     qint64 textBytes = 0;
     for (const WorkbenchSnapshot &snapshot : loaded.snapshots()) {
-        for (const QString &photo : snapshot.uploaded)
-            textBytes += photo.size() * qint64(sizeof(QChar));
+        for (const ImageSource &photo : snapshot.uploaded)
+            textBytes += bytesOf(photo);
         for (const GenImage &image : snapshot.generated)
-            textBytes += image.src.size() * qint64(sizeof(QChar));
+            textBytes += bytesOf(image.src);
     }
     std::printf("  the loaded images' texts alone take %.4f x the draft text; load peak %.4f x, %+.2f MB beside them\n",
                 textBytes / (draftMb * 1e6), loadPeakRatio, (loadPeak - textBytes) / 1e6);

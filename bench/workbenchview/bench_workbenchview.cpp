@@ -5,12 +5,20 @@
 //  2. switching to the workbench page (building it and rendering its first
 //     frame) with 12 results of about 1 MB each, cold (no picture decoded yet)
 //     and again; goal: under 300 ms.
+//  3. tool switches: a click on a tool of the left rail until the new tool's
+//     panels are drawn, over every tool several times; goal: median within
+//     50 ms.
+//  4. product switches with a seller's 210 MB draft loaded: a click on a row
+//     of the product list until the product is drawn with its 10 pictures
+//     (5 photos, 5 results) decoded; goal: median within 100 ms.
+#include "BenchDraft.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/ShotPicture.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -58,6 +67,71 @@ std::unique_ptr<QQuickWidget> buildPage(QQmlEngine &engine, WorkbenchModel &mode
     view->show();
     (void)view->grabFramebuffer();
     return view;
+}
+
+// The item under `item` (in the item tree: delegates of repeaters and views
+// included) with that object name.
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The window's items: the page and the popups over it (the product list).
+QQuickItem *pageItem(QQuickWidget &view, const QString &name)
+{
+    return findItem(view.quickWindow()->contentItem(), name);
+}
+
+// Whether every visible picture of the page that shows a data URL has it decoded.
+bool picturesIn(QQuickWidget &view)
+{
+    const std::function<bool(QQuickItem *)> drawn = [&drawn](QQuickItem *item) {
+        if (!item->isVisible())
+            return true;
+        if (auto *picture = qobject_cast<ShotPicture *>(item)) {
+            if (picture->src().startsWith(QLatin1String("data:image")) && !picture->hasPicture())
+                return false;
+        }
+        const QList<QQuickItem *> children = item->childItems();
+        return std::all_of(children.cbegin(), children.cend(), drawn);
+    };
+    return drawn(view.quickWindow()->contentItem());
+}
+
+// Clicks a button of the page (its clicked() handler runs as on a click), then
+// times until a frame is drawn and, with `waitForPictures`, until its
+// pictures are decoded and drawn.
+double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPictures)
+{
+    QQuickItem *item = pageItem(view, button);
+    if (!item) {
+        std::fprintf(stderr, "no %s on the page\n", qPrintable(button));
+        std::exit(1);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(item, "clicked");
+    QCoreApplication::processEvents();
+    (void)view.grabFramebuffer();
+    while (waitForPictures && !picturesIn(view) && timer.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (picturesIn(view))
+            (void)view.grabFramebuffer();
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double medianOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 double frame(QQuickWidget &view)
@@ -172,6 +246,67 @@ int main(int argc, char **argv)
         }
         std::printf("switch to the workbench with 12 results of 1 MB: worst %.1f ms; goal under 300 ms: %s\n", worst,
                     verdict(worst < 300));
+    }
+
+    // 3. Tool switches on the page with a product's photos and results.
+    {
+        WorkbenchModel model;
+        model.setUploaded(photos);
+        QMap<int, GenImage> generated;
+        for (int i = 0; i < 5; ++i)
+            generated.insert(i, GenImage(results.at(i)));
+        model.setGenerated(generated);
+        auto view = buildPage(engine, model);
+        const QStringList tools{"sku", "detail", "video", "copy", "poster", "main"};
+        // One round to build every panel once, then the measured rounds.
+        for (const QString &tool : tools)
+            clickUntilDrawn(*view, QStringLiteral("nav:") + tool, false);
+        QList<double> times;
+        QMap<QString, QList<double>> byTool;
+        for (int round = 0; round < 5; ++round) {
+            for (const QString &tool : tools) {
+                times << clickUntilDrawn(*view, QStringLiteral("nav:") + tool, false);
+                byTool[tool] << times.last();
+            }
+        }
+        QString perTool;
+        for (const QString &tool : tools)
+            perTool += QStringLiteral(" %1 %2").arg(tool).arg(medianOf(byTool.value(tool)), 0, 'f', 1);
+        std::printf("tool switch medians by tool (ms):%s\n", qPrintable(perTool));
+        const double median = medianOf(times);
+        std::printf("tool switch, rail click to the new tool's panels drawn (%lld switches): median %.1f ms, worst "
+                    "%.1f ms; goal: median within 50 ms: %s\n",
+                    qlonglong(times.size()), median, *std::max_element(times.cbegin(), times.cend()),
+                    verdict(median <= 50));
+    }
+
+    // 4. Product switches with a seller's draft loaded.
+    {
+        std::printf("writing the draft…\n");
+        std::fflush(stdout);
+        const QString path = *WorkbenchModel::draftFilePath();
+        const qint64 bytes = BenchDraft::writeDraft(path);
+        WorkbenchModel model;
+        model.loadDraftFromDisk();
+        auto view = buildPage(engine, model);
+        QList<double> times;
+        for (int round = 0; round < 12; ++round) {
+            // Every product once: none of its pictures has been decoded yet.
+            const int product = 1 + round % (BenchDraft::products - 1);
+            model.setProductListOpen(true);
+            QCoreApplication::processEvents();
+            QMetaObject::invokeMethod(pageItem(*view, QStringLiteral("productList")), "positionViewAtIndex",
+                                      Q_ARG(int, product), Q_ARG(int, 3 /* ListView.Contain */));
+            (void)view->grabFramebuffer();
+            const QString offerId = BenchDraft::offerId(product);
+            times << clickUntilDrawn(*view, QStringLiteral("productRow:") + offerId, true);
+        }
+        model.waitForDraftSaves();
+        const double median = medianOf(times);
+        std::printf("product switch with the %.0f MB draft, list click to the product drawn with its 10 pictures "
+                    "(%lld switches): median %.1f ms, worst %.1f ms; goal: median within 100 ms: %s\n",
+                    bytes / 1e6, qlonglong(times.size()), median, *std::max_element(times.cbegin(), times.cend()),
+                    verdict(median <= 100));
     }
     return 0;
 }

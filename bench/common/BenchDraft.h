@@ -1,0 +1,108 @@
+// A seller's heavy workbench draft for the benchmarks, written straight to a
+// file: products with photos and generated images as data URLs of real PNG
+// pictures. 20 products × (5 photos + 5 results) of about 1 MB each is the
+// 210 MB draft of a seller who works through a sheet.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QString>
+
+#include <cmath>
+
+namespace BenchDraft {
+
+constexpr int products = 20;
+constexpr int photosEach = 5;
+constexpr int resultsEach = 5;
+constexpr qsizetype pictureCharacters = 1024 * 1024;
+
+// A PNG data URL of a noisy square picture whose text is about `characters`
+// long, different for every seed. Stored without compression, so it is quick
+// to make and its size is what was asked for.
+inline QString pictureDataUrl(qsizetype characters, quint32 seed)
+{
+    // An RGB PNG row is 1 + 3 × side bytes; Base64 adds a third.
+    const int side = std::max(8, int(std::sqrt(double(characters) * 3.0 / 4.0 / 3.0)));
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0x00ffffffu);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+inline QString offerId(int product)
+{
+    return QStringLiteral("offer-%1").arg(product);
+}
+
+// Writes the draft file at `path` (its folder is made): `productCount`
+// products, each with its photos and results, the first one open. Returns the
+// number of bytes written, 0 on failure.
+inline qint64 writeDraft(const QString &path, int productCount = products,
+                         qsizetype characters = pictureCharacters)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    const auto json = [](const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
+
+    QJsonArray rows;
+    for (int p = 0; p < productCount; ++p) {
+        rows.append(QJsonObject{{"offerId", offerId(p)}, {"title", QStringLiteral("商品 %1").arg(p)},
+                                {"link", QStringLiteral("https://detail.1688.com/offer/%1.html").arg(p)},
+                                {"image", ""}, {"price", "19.9"}, {"sales", "1200"}, {"repurchaseRate", "12%"},
+                                {"shop", "样品店"}, {"region", "浙江 杭州"}});
+    }
+    file.write("{\"productList\":");
+    file.write(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    file.write(",\"currentOfferId\":\"");
+    file.write(offerId(0).toUtf8());
+    file.write("\",\"snapshots\":{");
+    quint32 seed = 0;
+    for (int p = 0; p < productCount; ++p) {
+        if (p > 0)
+            file.write(",");
+        file.write("\"" + offerId(p).toUtf8() + "\":{\"uploaded\":[");
+        for (int i = 0; i < photosEach; ++i) {
+            file.write(i > 0 ? ",\"" : "\"");
+            file.write(pictureDataUrl(characters, ++seed).toLatin1());
+            file.write("\"");
+        }
+        file.write("],\"generated\":{");
+        for (int i = 0; i < resultsEach; ++i) {
+            file.write(QStringLiteral("%1\"%2\":{\"src\":\"").arg(i > 0 ? "," : "").arg(i).toLatin1());
+            file.write(pictureDataUrl(characters, ++seed).toLatin1());
+            file.write("\"}");
+        }
+        QByteArray rest = json(QJsonObject{
+            {"productName", QStringLiteral("商品 %1 宝宝游戏围栏").arg(p)}, {"title", "宝宝专属活动区"},
+            {"subtitle", "宽敞空间 安心陪伴"}, {"pointsText", "透气网布\n加固连接\n可视陪伴"}, {"proof", ""},
+            {"category", "baby"}, {"linkGroup", ""}, {"refIndex", 0}, {"newShots", QJsonArray{0, 1, 2, 3, 4}},
+            {"activeShot", 0}, {"compareMode", "after"}, {"canvasMode", "result"}, {"sliderPct", 50},
+            {"productVideoUrl", ""}});
+        rest[0] = ',';
+        file.write("}");
+        file.write(rest);
+    }
+    file.write("}}");
+    return file.flush() ? file.size() : 0;
+}
+
+} // namespace BenchDraft

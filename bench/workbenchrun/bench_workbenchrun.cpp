@@ -1,0 +1,261 @@
+// Whole-set runs on the open workbench page (software renderer, offscreen)
+// against a stand-in image service in a process of its own:
+//  1. with a seller's 210 MB draft loaded, one whole-set run of 9 shots: the
+//     longest stall of the main thread, seen as the longest gap between the
+//     ticks of a 4 ms timer (frames are drawn on the main thread too); every
+//     shot saves the draft. Goal: no stall over 50 ms.
+//  2. ten whole-set runs of 5 shots, each result a 5 MB picture, with the
+//     generation history on screen: resident memory after the tenth run
+//     beside after the first. Goal: within 1.2×.
+// Each part runs in a fresh child process; the figures are printed by it.
+#include "BenchDraft.h"
+#include "BenchMemory.h"
+#include "StandInService.h"
+#include "service/AuthStore.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(MaveloPlugin)
+
+namespace {
+
+constexpr qsizetype stallResultCharacters = 1024 * 1024;
+constexpr qsizetype historyResultCharacters = 5 * 1024 * 1024;
+constexpr int historyRuns = 10;
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+// Lets the event loop run for `ms` milliseconds.
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The stand-in service: answers every image request with a picture of its
+// own, `characters` long as a data URL, and prints its service root.
+int runService(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const qsizetype characters = argc > 3 ? QByteArray(argv[3]).toLongLong() : stallResultCharacters;
+    const int count = argc > 4 ? QByteArray(argv[4]).toInt() : 60;
+    StandInService service;
+    if (!service.start())
+        return 1;
+    for (int i = 0; i < count; ++i) {
+        service.scriptOnce(QStringLiteral("/mavelo-api/ai/image"),
+                           StandInService::Reply::json(
+                               200, {{"dataUrl", BenchDraft::pictureDataUrl(characters, 9000 + quint32(i))}}));
+    }
+    std::printf("%s\n", qPrintable(service.root()));
+    std::fflush(stdout);
+    return QGuiApplication::exec();
+}
+
+std::unique_ptr<QQuickWidget> showPage(QQmlEngine &engine, WorkbenchModel &model)
+{
+    auto view = std::make_unique<QQuickWidget>(&engine, nullptr);
+    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    const QUrl source(QStringLiteral("qrc:/Mavelo/WorkbenchView.qml"));
+    auto *component = new QQmlComponent(&engine, source, QQmlComponent::PreferSynchronous, view.get());
+    QObject *root = component->createWithInitialProperties({{"m", QVariant::fromValue(&model)}});
+    if (!root) {
+        std::fprintf(stderr, "page failed: %s\n", qPrintable(component->errorString()));
+        std::exit(1);
+    }
+    view->setContent(QUrl(), component, root);
+    view->resize(1360, 860);
+    view->show();
+    return view;
+}
+
+// Starts a whole-set run and lets the event loop run until it has ended.
+bool wholeSetRun(WorkbenchModel &model)
+{
+    model.generateAll();
+    if (!model.generating()) {
+        std::fprintf(stderr, "the run did not start: %s\n", qPrintable(model.toast()));
+        return false;
+    }
+    QElapsedTimer limit;
+    limit.start();
+    while (model.generating() && limit.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !model.generating();
+}
+
+int runStall(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
+    QQmlEngine engine;
+    WorkbenchModel model;
+    model.loadDraftFromDisk();
+    model.waitForDraftSaves();
+    const int products = int(model.productList().size());
+    model.setPlatform(QStringLiteral("tiktok"));
+    auto view = showPage(engine, model);
+    settle(1500);
+
+    // The longest gap between ticks of a 4 ms timer on the main thread.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticks.start(4);
+    QElapsedTimer run;
+    run.start();
+    const bool ended = wholeSetRun(model);
+    const double seconds = run.nsecsElapsed() / 1e9;
+    ticks.stop();
+    model.waitForDraftSaves();
+    if (!ended)
+        return 1;
+    const double ms = longest / 1e6;
+    std::printf("whole-set run of %d shots (1 MB results) with the %d-product draft loaded: %.1f s, %s\n",
+                model.mainCount(), products, seconds, qPrintable(model.toast()));
+    std::printf("  longest main-thread stall %.1f ms (goal: within 50 ms: %s)\n", ms, verdict(ms <= 50));
+    return 0;
+}
+
+int runHistory(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
+    QQmlEngine engine;
+    WorkbenchModel model;
+    model.setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
+                       BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
+                       BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
+    model.setFilmTab(QStringLiteral("history"));
+    auto view = showPage(engine, model);
+    settle(1000);
+
+    QList<double> resident;
+    for (int run = 1; run <= historyRuns; ++run) {
+        if (!wholeSetRun(model))
+            return 1;
+        model.waitForDraftSaves();
+        settle(1500);
+        resident << BenchMemory::statusField("VmRSS:") / 1e6;
+        std::printf("  after run %2d: %s, %lld history entries, %.0f MB resident\n", run, qPrintable(model.toast()),
+                    qlonglong(model.genHistory().size()), resident.last());
+        std::fflush(stdout);
+    }
+    const double ratio = resident.last() / resident.first();
+    std::printf("resident memory after %d whole-set runs (5 results of 5 MB): %.0f MB, after the first %.0f MB: "
+                "%.2f× (goal: within 1.2×: %s)\n",
+                historyRuns, resident.last(), resident.first(), ratio, verdict(ratio <= 1.2));
+    return 0;
+}
+
+// Runs this program as `mode` in a fresh child with the environment given; its
+// output is passed on.
+bool runChild(const QString &mode, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// A stand-in service child answering with pictures of `characters`; ended
+// when its owner is gone.
+struct ServiceProcess : QProcess
+{
+    ~ServiceProcess() override
+    {
+        kill();
+        waitForFinished();
+    }
+};
+
+std::unique_ptr<QProcess> startService(QProcessEnvironment &environment, qsizetype characters, int count)
+{
+    auto service = std::make_unique<ServiceProcess>();
+    service->setProcessEnvironment(environment);
+    service->setProcessChannelMode(QProcess::SeparateChannels);
+    service->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("service"), QStringLiteral("--"), QString::number(characters), QString::number(count)});
+    while (!service->canReadLine() && service->waitForReadyRead(60000)) {
+    }
+    const QString root = QString::fromUtf8(service->readLine().trimmed());
+    if (!root.startsWith(QLatin1String("http://127.0.0.1")))
+        return nullptr;
+    environment.insert(QStringLiteral("MAVELO_SERVICE_ROOT"), root);
+    return service;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "service")
+        return runService(argc, argv);
+    if (mode == "stall")
+        return runStall(argc, argv);
+    if (mode == "history")
+        return runHistory(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    base.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    base.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    const auto homeFor = [&base](const QTemporaryDir &home) {
+        QProcessEnvironment environment = base;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        return environment;
+    };
+
+    bool ok = true;
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = homeFor(home);
+        std::printf("writing the draft…\n");
+        std::fflush(stdout);
+        const qint64 bytes =
+            BenchDraft::writeDraft(home.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
+        std::printf("draft: %.0f MB, %d products of %d photos and %d results\n", bytes / 1e6, BenchDraft::products,
+                    BenchDraft::photosEach, BenchDraft::resultsEach);
+        std::fflush(stdout);
+        auto service = startService(environment, stallResultCharacters, 20);
+        ok = service && runChild(QStringLiteral("stall"), environment) && ok;
+    }
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = homeFor(home);
+        auto service = startService(environment, historyResultCharacters, historyRuns * 5 + 5);
+        ok = service && runChild(QStringLiteral("history"), environment) && ok;
+    }
+    return ok ? 0 : 1;
+}
