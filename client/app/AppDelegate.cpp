@@ -27,6 +27,7 @@ const QString firstRunKey = QStringLiteral("mavelo.didShowFirstRunNotice.v1");
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_updateEndpoint(BackendClient::defaultBase() + QStringLiteral("/client/update"))
+    , m_session(new SignedInSession(this))
     , m_alerts(std::make_unique<MessageBoxAlertPresenter>())
     , m_updaterPublicKey(QString::fromUtf8(BuildInfo::updaterPublicKey))
 {

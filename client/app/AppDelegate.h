@@ -3,7 +3,7 @@
 #include "app/AlertPresenter.h"
 #include "app/UpdaterController.h"
 #include "app/WindowFitting.h"
-#include "service/AuthStore.h"
+#include "service/SignedInSession.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -65,6 +65,9 @@ public:
     QUrl updateEndpoint() const { return m_updateEndpoint; }
     PromptEngine *promptEngine() const { return m_promptEngine; }
     WorkbenchModel *workbenchModel() const { return m_workbenchModel; }
+    // The seller's session: read at launch, filled by the sign-in page,
+    // emptied by signing out; every page is handed it.
+    SignedInSession *session() const { return m_session; }
     UpdaterController *updaterController() const { return m_updaterController.get(); }
     QQmlEngine *qmlEngine() const { return m_qmlEngine.get(); }
     // The page shown in the window.
@@ -138,7 +141,7 @@ private:
     QPointer<QMainWindow> m_window;
     QString m_currentPageName = QStringLiteral("login");
     QUrl m_updateEndpoint;
-    AuthStore m_authStore;
+    SignedInSession *m_session = nullptr;
     PromptEngine *m_promptEngine = nullptr;
     WorkbenchModel *m_workbenchModel = nullptr;
     std::unique_ptr<UpdaterController> m_updaterController;

@@ -232,7 +232,8 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
 
 void AppDelegate::showLogin()
 {
-    showPage(QStringLiteral("login"), QStringLiteral("LoginView.qml"), {}, {{"success()", "showNativeWorkbench()"}},
+    showPage(QStringLiteral("login"), QStringLiteral("LoginView.qml"),
+             {{QStringLiteral("session"), QVariant::fromValue(m_session)}}, {{"success()", "showNativeWorkbench()"}},
              QStringLiteral("native_show_login"));
 }
 
@@ -246,13 +247,14 @@ void AppDelegate::showNativeWorkbench()
 
 void AppDelegate::showNativeBilling()
 {
-    showPage(QStringLiteral("billing"), QStringLiteral("BillingView.qml"), {}, {{"close()", "showNativeWorkbench()"}},
+    showPage(QStringLiteral("billing"), QStringLiteral("BillingView.qml"),
+             {{QStringLiteral("session"), QVariant::fromValue(m_session)}}, {{"close()", "showNativeWorkbench()"}},
              QStringLiteral("native_billing_show"));
 }
 
 void AppDelegate::logout()
 {
-    m_authStore.clear();
+    m_session->signOut();
     showLogin();
     maveloAppendLog(QStringLiteral("native_logout"));
 }

@@ -5,6 +5,7 @@
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "core/TextRules.h"
+#include "service/Outcome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -158,7 +159,13 @@ QList<BillingCost> costTable()
 } // namespace
 
 BillingModel::BillingModel(QObject *parent)
+    : BillingModel(nullptr, parent)
+{
+}
+
+BillingModel::BillingModel(SignedInSession *session, QObject *parent)
     : QObject(parent)
+    , m_session(session)
     , m_tiers(tierTable())
     , m_packages(packageTable())
     , m_costs(costTable())
@@ -290,30 +297,29 @@ LedgerEntry BillingModel::ledgerEntryFromJson(const QJsonObject &object)
             .value_or(0));
 }
 
+std::optional<SessionClient> BillingModel::sessionClient() const
+{
+    return m_session ? m_session->client() : std::nullopt;
+}
+
 void BillingModel::loadAccount()
 {
-    const QString token = m_store.token();
-    if (!token.isEmpty())
-        fetchAccount(this, m_backend, token);
+    if (const auto client = sessionClient())
+        fetchAccount(this, *client);
 }
 
 void BillingModel::loadOrders()
 {
-    const QString token = m_store.token();
-    if (!token.isEmpty())
-        fetchOrders(this, m_backend, token);
+    if (const auto client = sessionClient())
+        fetchOrders(this, *client);
 }
 
-QCoro::Task<> BillingModel::fetchAccount(QPointer<BillingModel> model, BackendClient backend, QString token)
+QCoro::Task<> BillingModel::fetchAccount(QPointer<BillingModel> model, SessionClient client)
 {
-    QJsonObject reply;
-    try {
-        reply = co_await backend.me(token);
-    } catch (...) {
-        co_return; // a background refresh: nothing changes, nothing is shown
-    }
-    if (model)
-        model->applyAccount(reply);
+    // A background refresh: a failure changes nothing and shows nothing.
+    const Outcome<QJsonObject> reply = co_await settle(client.me());
+    if (model && reply.value)
+        model->applyAccount(*reply.value);
 }
 
 void BillingModel::applyAccount(const QJsonObject &reply)
@@ -331,16 +337,11 @@ void BillingModel::applyAccount(const QJsonObject &reply)
     setTierName(tierNameFor(m_tierKey));
 }
 
-QCoro::Task<> BillingModel::fetchOrders(QPointer<BillingModel> model, BackendClient backend, QString token)
+QCoro::Task<> BillingModel::fetchOrders(QPointer<BillingModel> model, SessionClient client)
 {
-    QJsonObject reply;
-    try {
-        reply = co_await backend.billingSummary(token);
-    } catch (...) {
-        co_return;
-    }
-    if (model)
-        model->applyOrders(reply);
+    const Outcome<QJsonObject> reply = co_await settle(client.billingSummary());
+    if (model && reply.value)
+        model->applyOrders(*reply.value);
 }
 
 void BillingModel::applyOrders(const QJsonObject &reply)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "billing/BillingRecords.h"
-#include "service/AuthStore.h"
-#include "service/BackendClient.h"
+#include "service/SignedInSession.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -21,8 +20,8 @@ class QJsonValue;
 // orders and points ledger, the plans, packs and costs on sale, and the
 // payment sheet with its WeChat Pay QR code, countdown and status polling.
 //
-// The page makes a new model each time it is shown and calls loadAccount()
-// and loadOrders(); it never writes a field. The countdown, the polling and
+// The page makes a new model each time it is shown, hands it the seller's
+// session and calls loadAccount() and loadOrders(); it never writes a field. The countdown, the polling and
 // every reply end with the model: a reply that arrives after the model is
 // gone, or after the sheet it belongs to was closed or replaced, changes
 // nothing.
@@ -51,10 +50,17 @@ class BillingModel : public QObject
     Q_PROPERTY(QList<BillingTier> tiers READ tiers CONSTANT)
     Q_PROPERTY(QList<BillingPackage> packages READ packages CONSTANT)
     Q_PROPERTY(QList<BillingCost> costs READ costs CONSTANT)
+    // The seller's session, which every service call goes through; handed
+    // once, by the page that makes the model.
+    Q_PROPERTY(SignedInSession *session READ session WRITE setSession REQUIRED)
 
 public:
     explicit BillingModel(QObject *parent = nullptr);
+    explicit BillingModel(SignedInSession *session, QObject *parent = nullptr);
     ~BillingModel() override;
+
+    SignedInSession *session() const { return m_session; }
+    void setSession(SignedInSession *session) { m_session = session; }
 
     qint64 userPoints() const { return m_userPoints; }
     QString tierKey() const { return m_tierKey; }
@@ -85,8 +91,8 @@ public:
     QString countdownText() const { return countdownTextFor(m_countdown); }
     static QString countdownTextFor(int seconds);
 
-    // Background refreshes (GET /me, GET /billing/summary): need a stored
-    // token; a failure or an unusable reply changes nothing and shows nothing.
+    // Background refreshes (GET /me, GET /billing/summary): need a signed-in
+    // session; a failure or an unusable reply changes nothing and shows nothing.
     Q_INVOKABLE void loadAccount();
     Q_INVOKABLE void loadOrders();
 
@@ -160,16 +166,18 @@ signals:
     void busyChanged();
 
 private:
-    static QCoro::Task<> fetchAccount(QPointer<BillingModel> model, BackendClient backend, QString token);
-    static QCoro::Task<> fetchOrders(QPointer<BillingModel> model, BackendClient backend, QString token);
-    static QCoro::Task<> requestPayment(QPointer<BillingModel> model, BackendClient backend, QString token,
+    static QCoro::Task<> fetchAccount(QPointer<BillingModel> model, SessionClient client);
+    static QCoro::Task<> fetchOrders(QPointer<BillingModel> model, SessionClient client);
+    static QCoro::Task<> requestPayment(QPointer<BillingModel> model, SessionClient client,
                                         std::optional<std::pair<QString, QString>> newOrder, QString orderId,
                                         QString title, qint64 amount, qint64 give);
     static QCoro::Task<> countdownLoop(QPointer<BillingModel> model, quint64 run);
-    static QCoro::Task<> pollLoop(QPointer<BillingModel> model, BackendClient backend, QString token, quint64 run);
+    static QCoro::Task<> pollLoop(QPointer<BillingModel> model, SessionClient client, quint64 run);
     static QCoro::Task<> closeAfterPaid(QPointer<BillingModel> model, quint64 session);
-    static QCoro::Task<> cancelOnService(QPointer<BillingModel> model, BackendClient backend, QString id,
-                                         QString token);
+    static QCoro::Task<> cancelOnService(QPointer<BillingModel> model, SessionClient client, QString id);
+
+    // The service client of the seller's session; nothing when no one is signed in.
+    std::optional<SessionClient> sessionClient() const;
 
     void applyAccount(const QJsonObject &reply);
     void applyOrders(const QJsonObject &reply);
@@ -177,9 +185,11 @@ private:
     // The payment link of a reply's "payment" object: the first of "qrText",
     // "codeUrl", "code_url" that is a text.
     static QString paymentLink(const QJsonObject &payment);
-    void openPay(const QString &orderId, const QString &codeUrl, const QString &title, qint64 amount, qint64 give);
+    // Polls the order's status through `client`, the session the order was made in.
+    void openPay(const QString &orderId, const QString &codeUrl, const QString &title, qint64 amount, qint64 give,
+                 const SessionClient &client);
     void startCountdown();
-    void startPolling();
+    void startPolling(const SessionClient &client);
     void onPaid(qint64 give);
     void stopLoops();
 
@@ -224,8 +234,7 @@ private:
     quint64 m_countdownRun = 0;
     // Counts the sheets opened, so a late close belongs to its own sheet only.
     quint64 m_paySession = 0;
-    const BackendClient m_backend;
-    const AuthStore m_store;
+    QPointer<SignedInSession> m_session;
 
     const QList<BillingTier> m_tiers;
     const QList<BillingPackage> m_packages;

@@ -6,7 +6,7 @@
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
 #include "billing/QRCode.h"
-#include "service/BackendError.h"
+#include "service/Outcome.h"
 
 #include <QJsonValue>
 
@@ -48,14 +48,14 @@ void BillingModel::createOrder(const QString &type, const QString &itemKey, cons
 {
     if (m_busy)
         return;
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client) {
         setToast(QStringLiteral("请先登录卖家账号后再购买"));
         return;
     }
     setBusy(true);
     setToast(QStringLiteral("正在生成订单…"));
-    requestPayment(this, m_backend, token, std::pair(type, itemKey), QString(), title, amount, give);
+    requestPayment(this, *client, std::pair(type, itemKey), QString(), title, amount, give);
 }
 
 void BillingModel::reopenOrder(const BillingOrder &order)
@@ -63,36 +63,30 @@ void BillingModel::reopenOrder(const BillingOrder &order)
     // An order without an id cannot be asked for again.
     if (!order.payable || order.id.isEmpty() || m_busy)
         return;
-    const QString token = m_store.token();
-    if (token.isEmpty())
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
         return;
     setBusy(true);
     setToast(QStringLiteral("获取支付二维码…"));
-    requestPayment(this, m_backend, token, std::nullopt, order.id, order.title, order.amount, 0);
+    requestPayment(this, *client, std::nullopt, order.id, order.title, order.amount, 0);
 }
 
-QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, BackendClient backend, QString token,
+QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, SessionClient client,
                                            std::optional<std::pair<QString, QString>> newOrder, QString orderId,
                                            QString title, qint64 amount, qint64 give)
 {
     const QString failureText = newOrder ? QStringLiteral("创建订单失败") : QStringLiteral("获取支付二维码失败");
-    QJsonObject reply;
-    std::optional<QString> failure;
-    try {
-        if (newOrder)
-            reply = co_await backend.createOrder(newOrder->first, newOrder->second, token);
-        else
-            reply = co_await backend.payOrder(orderId, token);
-    } catch (...) {
-        failure = BackendError::textFor(std::current_exception(), failureText);
-    }
+    QCoro::Task<QJsonObject> call = newOrder ? client.createOrder(newOrder->first, newOrder->second)
+                                             : client.payOrder(orderId);
+    const Outcome<QJsonObject> outcome = co_await settle(std::move(call));
     if (!model)
         co_return;
     model->setBusy(false);
-    if (failure) {
-        model->setToast(*failure);
+    if (!outcome.value) {
+        model->setToast(outcome.failureText(failureText));
         co_return;
     }
+    const QJsonObject &reply = *outcome.value;
     // Only an order the service can be asked about, with a link to pay it,
     // opens the sheet: without an id nothing could tell the sheet it was paid,
     // without a link there is nothing to scan.
@@ -102,7 +96,7 @@ QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, Backend
         model->setToast(failureText);
         co_return;
     }
-    model->openPay(id, link, title, amount, give);
+    model->openPay(id, link, title, amount, give, client);
 }
 
 QString BillingModel::paymentLink(const QJsonObject &payment)
@@ -117,7 +111,7 @@ QString BillingModel::paymentLink(const QJsonObject &payment)
 }
 
 void BillingModel::openPay(const QString &orderId, const QString &codeUrl, const QString &title, qint64 amount,
-                           qint64 give)
+                           qint64 give, const SessionClient &client)
 {
     ++m_paySession;
     m_pendingOrderId = orderId;
@@ -131,7 +125,7 @@ void BillingModel::openPay(const QString &orderId, const QString &codeUrl, const
     setToast(QString());
     setPayOpen(true);
     startCountdown();
-    startPolling();
+    startPolling(client);
 }
 
 void BillingModel::startCountdown()
@@ -153,13 +147,13 @@ QCoro::Task<> BillingModel::countdownLoop(QPointer<BillingModel> model, quint64 
         model->setPayStatus(QStringLiteral("二维码可能已过期，请关闭后重新下单"));
 }
 
-void BillingModel::startPolling()
+void BillingModel::startPolling(const SessionClient &client)
 {
-    // One token for the whole loop.
-    pollLoop(this, m_backend, m_store.token(), ++m_pollRun);
+    // One session for the whole loop.
+    pollLoop(this, client, ++m_pollRun);
 }
 
-QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, BackendClient backend, QString token, quint64 run)
+QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, SessionClient client, quint64 run)
 {
     // The first request goes out one interval after the sheet opened; the
     // next interval starts only after the reply, so one request at a time.
@@ -170,17 +164,9 @@ QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, BackendClient
         if (!model->m_payOpen || model->m_pendingOrderId.isEmpty() || model->m_paid)
             co_return;
         const QString orderId = model->m_pendingOrderId;
-        QJsonObject reply;
-        bool answered = true;
-        bool refused = false;
-        try {
-            reply = co_await backend.orderStatus(orderId, token);
-        } catch (const BackendError &error) {
-            answered = false; // tried again next interval
-            refused = error.statusCode == 401;
-        } catch (...) {
-            answered = false;
-        }
+        const Outcome<QJsonObject> outcome = co_await settle(client.orderStatus(orderId));
+        // Without an answer the order is asked again next interval.
+        const bool refused = outcome.error && outcome.error->statusCode == 401;
         // The reply belongs to this sheet's order only: after closing,
         // cancelling, reopening or a new order (or without the model) it
         // changes nothing.
@@ -194,8 +180,9 @@ QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, BackendClient
             model->setToast(sessionRefused);
             co_return;
         }
-        if (!answered)
+        if (!outcome.value)
             continue;
+        const QJsonObject &reply = *outcome.value;
         const QJsonObject order = objectMember(reply, QLatin1StringView("order"));
         if (order.value(QLatin1StringView("status")) == QJsonValue(QStringLiteral("paid"))) {
             model->onPaid(model->m_payGive);
@@ -245,25 +232,19 @@ void BillingModel::closePay()
 void BillingModel::cancelPay()
 {
     const QString orderId = m_pendingOrderId;
-    const QString token = m_store.token();
+    const std::optional<SessionClient> client = sessionClient();
     closePay();
-    if (!orderId.isEmpty() && !token.isEmpty())
-        cancelOnService(this, m_backend, orderId, token);
+    if (!orderId.isEmpty() && client)
+        cancelOnService(this, *client, orderId);
 }
 
-QCoro::Task<> BillingModel::cancelOnService(QPointer<BillingModel> model, BackendClient backend, QString id,
-                                            QString token)
+QCoro::Task<> BillingModel::cancelOnService(QPointer<BillingModel> model, SessionClient client, QString id)
 {
     // Said only once the service agrees: an order the user has just paid must
     // not be reported as cancelled.
-    QString toast = QStringLiteral("订单已取消");
-    try {
-        co_await backend.cancelOrder(id, token);
-    } catch (...) {
-        toast = BackendError::textFor(std::current_exception(), QStringLiteral("取消订单失败"));
-    }
+    const Outcome<QJsonObject> outcome = co_await settle(client.cancelOrder(id));
     if (model)
-        model->setToast(toast);
+        model->setToast(outcome.value ? QStringLiteral("订单已取消") : outcome.failureText(QStringLiteral("取消订单失败")));
 }
 
 void BillingModel::copyCodeUrl()

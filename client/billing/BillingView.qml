@@ -13,7 +13,9 @@ Item {
 
     signal close()
 
-    readonly property BillingModel m: BillingModel {}
+    // The seller's session, handed by the shell.
+    required property SignedInSession session
+    readonly property BillingModel m: BillingModel { session: root.session }
 
     implicitWidth: 1360
     implicitHeight: 860

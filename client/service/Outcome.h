@@ -11,6 +11,9 @@
 // Awaiting settle(call) instead of the call keeps a failure as a value, so the
 // caller deals with it after its own checks (is the model still there, is the
 // run still current) instead of in a catch block.
+//
+// Hand settle a call or a named task, never a `?:` of two calls: GCC 12
+// destroys the task such a conditional makes inside a co_await twice.
 template<typename T>
 struct Outcome
 {
@@ -19,6 +22,14 @@ struct Outcome
     std::optional<BackendError> error;
     // Whatever the call failed with (a BackendError included); null when it succeeded.
     std::exception_ptr failure;
+
+    // The text a person sees when the call failed: the service's message, or
+    // `actionFailure` (the action's own failure text) when that message is
+    // empty or the failure is of another kind.
+    QString failureText(const QString &actionFailure) const
+    {
+        return BackendError::textFor(failure, actionFailure);
+    }
 };
 
 template<typename T>

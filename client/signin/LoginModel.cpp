@@ -2,7 +2,7 @@
 
 #include "core/ClientLog.h"
 #include "core/TextRules.h"
-#include "service/BackendError.h"
+#include "service/Outcome.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -41,7 +41,13 @@ QString loggableMessage(QString message, const QStringList &sent)
 }
 
 LoginModel::LoginModel(QObject *parent)
+    : LoginModel(nullptr, parent)
+{
+}
+
+LoginModel::LoginModel(SignedInSession *session, QObject *parent)
     : QObject(parent)
+    , m_session(session)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &LoginModel::tick);
@@ -203,21 +209,16 @@ void LoginModel::sendCode()
 
 QCoro::Task<> LoginModel::requestCode(QPointer<LoginModel> model, BackendClient backend, QString phone)
 {
-    QString toast;
-    bool sent = false;
-    try {
-        const QJsonObject reply = co_await backend.smsSend(phone);
-        toast = codeSentText(reply.value(QLatin1String("devCode")));
-        sent = true;
-    } catch (...) {
-        toast = BackendError::textFor(std::current_exception(), QStringLiteral("验证码发送失败"));
-    }
+    const Outcome<QJsonObject> outcome = co_await settle(backend.smsSend(phone));
     // A reply for a page that has gone changes nothing.
     if (!model)
         co_return;
-    model->setToast(toast);
-    if (sent)
-        model->startCountdown();
+    if (!outcome.value) {
+        model->setToast(outcome.failureText(QStringLiteral("验证码发送失败")));
+        co_return;
+    }
+    model->setToast(codeSentText(outcome.value->value(QLatin1String("devCode"))));
+    model->startCountdown();
 }
 
 void LoginModel::startCountdown()
@@ -265,13 +266,22 @@ void LoginModel::submit(std::function<void()> onSuccess)
     // Everything the reply is handled with is taken now: what the user types
     // or switches while the request runs must not decide what is remembered
     // or logged (an unverified password is never remembered).
-    signIn(this, m_backend, m_store,
+    signIn(this, m_backend, m_store, m_session,
            Attempt{m_mode == Mode::Register, m_tab, m_phone, m_code, m_password, m_rememberPwd},
            std::move(onSuccess));
 }
 
-QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store, Attempt attempt,
-                                 std::function<void()> onSuccess)
+QCoro::Task<QJsonObject> LoginModel::send(const BackendClient &backend, const Attempt &attempt)
+{
+    if (attempt.registering)
+        return backend.registerAccount(attempt.phone, attempt.code, attempt.password);
+    if (attempt.tab == Tab::Code)
+        return backend.loginSms(attempt.phone, attempt.code);
+    return backend.loginPassword(attempt.phone, attempt.password);
+}
+
+QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store,
+                                 QPointer<SignedInSession> session, Attempt attempt, std::function<void()> onSuccess)
 {
     // The values this attempt sends: only these may need masking in the log.
     QStringList sent{attempt.phone};
@@ -282,18 +292,11 @@ QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backe
     if (sendsPassword)
         sent << attempt.password;
 
-    QJsonObject reply;
+    const Outcome<QJsonObject> outcome = co_await settle(send(backend, attempt));
     std::optional<QString> failure;
-    try {
-        if (attempt.registering)
-            reply = co_await backend.registerAccount(attempt.phone, attempt.code, attempt.password);
-        else if (attempt.tab == Tab::Code)
-            reply = co_await backend.loginSms(attempt.phone, attempt.code);
-        else
-            reply = co_await backend.loginPassword(attempt.phone, attempt.password);
-    } catch (...) {
-        failure = BackendError::textFor(std::current_exception(), QStringLiteral("登录失败，请稍后再试"));
-    }
+    if (!outcome.value)
+        failure = outcome.failureText(QStringLiteral("登录失败，请稍后再试"));
+    const QJsonObject reply = outcome.value.value_or(QJsonObject());
 
     // A page that has gone while the request ran shows nothing more; what the
     // reply grants is stored and logged all the same.
@@ -314,7 +317,8 @@ QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backe
                               : expires.isDouble() ? TextRules::numberText(expires.toDouble())
                                                    : QString();
     // An absent "user" is stored as null.
-    store.write(token.toString(), expiresAt, reply.value(QLatin1String("user")));
+    if (session)
+        session->signIn(token.toString(), expiresAt, reply.value(QLatin1String("user")));
 
     // Only a password sign-in decides about the remembered pair. The Secret
     // Service may be slow or hung: its one job runs on its own, and entering

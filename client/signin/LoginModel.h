@@ -2,6 +2,7 @@
 
 #include "service/AuthStore.h"
 #include "service/BackendClient.h"
+#include "service/SignedInSession.h"
 
 #include <QJSValue>
 #include <QObject>
@@ -32,6 +33,9 @@ class LoginModel : public QObject
     Q_PROPERTY(bool needCode READ needCode NOTIFY inputsChanged)
     Q_PROPERTY(bool needPwd READ needPwd NOTIFY inputsChanged)
     Q_PROPERTY(bool rememberedAsked READ rememberedAsked NOTIFY rememberedAskedChanged)
+    // The seller's session, which a sign-in fills; handed once, by the page
+    // that makes the model.
+    Q_PROPERTY(SignedInSession *session READ session WRITE setSession REQUIRED)
 
 public:
     enum class Mode { Login, Register };
@@ -40,7 +44,11 @@ public:
     Q_ENUM(Tab)
 
     explicit LoginModel(QObject *parent = nullptr);
+    explicit LoginModel(SignedInSession *session, QObject *parent = nullptr);
     ~LoginModel() override;
+
+    SignedInSession *session() const { return m_session; }
+    void setSession(SignedInSession *session) { m_session = session; }
 
     Mode mode() const { return m_mode; }
     // Switching to registration clears a password that came from the
@@ -75,9 +83,9 @@ public:
     Q_INVOKABLE void sendCode();
 
     // Signs in or registers with what the form holds now. `onSuccess` runs
-    // once, after the session has been stored; never after a failure, and not
-    // when the model has gone before the reply (the session and the remembered
-    // sign-in are stored all the same).
+    // once, after the session has taken the sign-in; never after a failure,
+    // and not when the model has gone before the reply (the session and the
+    // remembered sign-in are stored all the same).
     void submit(std::function<void()> onSuccess);
     Q_INVOKABLE void submit(const QJSValue &onSuccess);
 
@@ -120,8 +128,10 @@ private:
 
     static QCoro::Task<> fillRemembered(QPointer<LoginModel> model, AuthStore store);
     static QCoro::Task<> requestCode(QPointer<LoginModel> model, BackendClient backend, QString phone);
-    static QCoro::Task<> signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store, Attempt attempt,
-                                std::function<void()> onSuccess);
+    // The request of a sign-in or registration.
+    static QCoro::Task<QJsonObject> send(const BackendClient &backend, const Attempt &attempt);
+    static QCoro::Task<> signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store,
+                                QPointer<SignedInSession> session, Attempt attempt, std::function<void()> onSuccess);
 
     void applyRemembered(const QString &phone, const QString &password);
     void startCountdown();
@@ -146,6 +156,7 @@ private:
     bool m_loading = false;
     QString m_toast;
     const BackendClient m_backend;
-    const AuthStore m_store;
+    const AuthStore m_store; // the remembered sign-in
+    QPointer<SignedInSession> m_session;
     QTimer m_timer{this}; // the resend countdown, 1 s steps
 };

@@ -12,7 +12,9 @@ Item {
 
     signal success()
 
-    readonly property LoginModel m: LoginModel {}
+    // The seller's session, handed by the shell; a sign-in fills it.
+    required property SignedInSession session
+    readonly property LoginModel m: LoginModel { session: root.session }
     readonly property bool registering: m.mode === LoginModel.Register
 
     implicitWidth: 960

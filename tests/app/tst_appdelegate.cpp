@@ -117,7 +117,8 @@ private slots:
             clock.start();
             shell.delegate->applicationDidFinishLaunching();
 
-            // A stored session does not skip the sign-in page.
+            // The stored session is read at launch, and does not skip the sign-in page.
+            QVERIFY(shell.delegate->session()->signedIn());
             QCOMPARE(shell.delegate->currentPageName(), QStringLiteral("login"));
             QVERIFY(shell.delegate->currentPage()->rootObject());
             QTRY_VERIFY_WITH_TIMEOUT(shell.delegate->window()->isVisible(), 2000);
@@ -501,9 +502,13 @@ private slots:
         QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
         if (fromBilling) {
             QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+            // The page's model goes through the shell's one session.
+            const QObject *billing = app.currentPage()->rootObject()->property("m").value<QObject *>();
+            QCOMPARE(billing->property("session").value<SignedInSession *>(), app.session());
         }
         if (sessionPresent)
-            writeFile(sessionFile(), R"({"token":"t","expiresAt":"","user":null})");
+            app.session()->signIn(QStringLiteral("t"), QString());
+        QCOMPARE(QFile::exists(sessionFile()), sessionPresent);
         const QString draft = TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
         app.workbenchModel()->saveDraftToDisk();
         app.workbenchModel()->waitForDraftSaves();
@@ -516,6 +521,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
 
         QCOMPARE(app.currentPageName(), QStringLiteral("login"));
+        QVERIFY(!app.session()->signedIn());
         QVERIFY(!QFile::exists(sessionFile()));
         QVERIFY(QFile::exists(draft));
         QCOMPARE(app.workbenchModel(), model);

@@ -6,8 +6,8 @@
 #include "FakeService.h"
 #include "StandInService.h"
 #include "RecordingDesktop.h"
-#include "core/FileDialogs.h"
-#include "service/AuthStore.h"
+#include "AnsweringDialogs.h"
+#include "service/SignedInSession.h"
 #include "service/BackendClient.h"
 
 #include <QImage>
@@ -19,34 +19,16 @@
 
 namespace BillingFixture {
 
-// Signs the demo account in at the stand-in and stores the session.
+// Signs the demo account in at the stand-in: the token a session holds.
 inline QString signIn()
 {
     const QJsonObject reply = QCoro::waitFor(BackendClient().loginPassword(
         QString::fromLatin1(FakeService::demoPhone), QString::fromLatin1(FakeService::demoPassword)));
-    const QString token = reply.value(QLatin1String("token")).toString();
-    AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
-    return token;
+    return reply.value(QLatin1String("token")).toString();
 }
 
-// Save dialogs that give queued answers (nothing: cancelled).
-class FakeDialogs final : public FileDialogs
-{
-public:
-    FakeDialogs() { FileDialogs::setCurrent(this); }
-    ~FakeDialogs() override { FileDialogs::setCurrent(nullptr); }
-
-    QQueue<std::optional<QString>> saveAnswers;
-    QList<SaveRequest> saveRequests;
-
-    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return std::nullopt; }
-    std::optional<QString> askSaveFile(const SaveRequest &request, const QString &) override
-    {
-        saveRequests.append(request);
-        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
-    }
-    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return std::nullopt; }
-};
+// Dialogs that answer from queues and note each request.
+using FakeDialogs = ::AnsweringDialogs;
 
 // A desktop that notes what it was handed.
 using FakeDesktop = ::RecordingDesktop;

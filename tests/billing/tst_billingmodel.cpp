@@ -54,7 +54,9 @@ private:
     ClientTraffic traffic;
     QString token;
 
-    std::unique_ptr<BillingModel> model = std::make_unique<BillingModel>();
+    // The seller's session the model is handed, signed in before each test.
+    SignedInSession session;
+    std::unique_ptr<BillingModel> model = std::make_unique<BillingModel>(&session);
 
     static BillingTier tier(const BillingModel &m, const QString &key)
     {
@@ -98,8 +100,8 @@ private slots:
         service.clearScripts();
         service.clearRequests();
         traffic.clear();
-        AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
-        model = std::make_unique<BillingModel>();
+        session.signIn(token, QStringLiteral("2099-01-01T00:00:00Z"));
+        model = std::make_unique<BillingModel>(&session);
     }
     void cleanup()
     {
@@ -336,7 +338,7 @@ private slots:
         QCOMPARE(model->tierName(), QStringLiteral("入门版"));
         QVERIFY(model->toast().isEmpty());
 
-        AuthStore().clear();
+        session.signOut();
         model->loadAccount();
         model->loadOrders();
         QVERIFY(settle());
@@ -621,7 +623,7 @@ private slots:
     void cancelWithoutTokenSendsNothing()
     {
         openSheet("C2");
-        AuthStore().clear();
+        session.signOut();
         model->cancelPay();
         QVERIFY(!model->payOpen());
         QVERIFY(settle());
@@ -768,7 +770,7 @@ private slots:
         QFETCH(BillingOrder, order);
         QFETCH(bool, signedIn);
         if (!signedIn)
-            AuthStore().clear();
+            session.signOut();
         model->reopenOrder(order);
         QVERIFY(!model->busy());
         QVERIFY(model->toast().isEmpty());
@@ -778,7 +780,7 @@ private slots:
 
     void buyingWithoutToken()
     {
-        AuthStore().clear();
+        session.signOut();
         model->buyTier(model->tiers().first());
         QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号后再购买"));
         QVERIFY(!model->busy());

@@ -31,6 +31,7 @@ private:
     StandInService service;
     ClientTraffic traffic;
     QString token;
+    SignedInSession session;
     QQmlEngine engine;
     std::unique_ptr<QQuickWidget> view;
 
@@ -76,8 +77,8 @@ private:
     {
         view = std::make_unique<QQuickWidget>(&engine, nullptr);
         view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-        view->setSource(QUrl(QStringLiteral("qrc:/Mavelo/BillingView.qml")));
-        QVERIFY2(view->status() == QQuickWidget::Ready, qPrintable(QDebug::toString(view->errors())));
+        QVERIFY(ViewTesting::load(*view, QUrl(QStringLiteral("qrc:/Mavelo/BillingView.qml")),
+                                  {{QStringLiteral("session"), QVariant::fromValue(&session)}}));
         view->resize(size);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -121,7 +122,7 @@ private slots:
         service.clearScripts();
         service.clearRequests();
         traffic.clear();
-        AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
+        session.signIn(token, QStringLiteral("2099-01-01T00:00:00Z"));
     }
     void cleanup()
     {
@@ -133,7 +134,7 @@ private slots:
 
     void beforeLoading()
     {
-        AuthStore().clear(); // nothing loads: the page as it first stands
+        session.signOut(); // nothing loads: the page as it first stands
         show();
         QCOMPARE(text(QStringLiteral("pillText")), QStringLiteral("入门版 · 0 积分"));
         QCOMPARE(text(QStringLiteral("tierStatValue")), QStringLiteral("入门版"));
@@ -460,7 +461,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(qreal, column);
-        AuthStore().clear();
+        session.signOut();
         show(QSize(width, 700));
         settle();
         QQuickItem *band = item(QStringLiteral("statusBand"));

@@ -1,17 +1,36 @@
-// What every view test does with a page in a QQuickWidget: let it settle,
+// What every view test does with a page in a QQuickWidget: load it, let it settle,
 // grab it (saved as <MAVELO_GRAB_DIR>/<name>.png when that is set, to look
 // at), and click its items.
 #pragma once
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QVariantMap>
 #include <QTest>
 
 namespace ViewTesting {
+
+// Loads the page at `url` into `view` with these initial properties (a page's
+// required ones among them), as the shell does: the root is made in the view's
+// engine and handed over without a source URL. False, with the errors shown,
+// when the page does not load.
+inline bool load(QQuickWidget &view, const QUrl &url, const QVariantMap &properties)
+{
+    auto *component = new QQmlComponent(view.engine(), url, QQmlComponent::PreferSynchronous, &view);
+    QObject *root = component->isReady() ? component->createWithInitialProperties(properties) : nullptr;
+    if (!root) {
+        qWarning().noquote() << "page" << url.toString() << "failed to load:" << component->errorString();
+        return false;
+    }
+    view.setContent(QUrl(), component, root);
+    return true;
+}
 
 // Lets queued work run, then renders one frame: rendering polishes every
 // layout first, so sizes and positions are settled however loaded the machine is.

@@ -57,10 +57,12 @@ class TestLoginModel : public QObject
 private:
     StandInService service;
     int successes = 0;
+    // The session the models fill, made anew (signed out) for every test.
+    std::unique_ptr<SignedInSession> session;
 
     std::unique_ptr<LoginModel> makeModel()
     {
-        auto model = std::make_unique<LoginModel>();
+        auto model = std::make_unique<LoginModel>(session.get());
         model->loadRemembered();
         // Let its own read of the remembered sign-in finish first: the Secret
         // Service answers in order, so ours comes back after the model's.
@@ -122,6 +124,7 @@ void TestLoginModel::init()
     service.clearRequests();
     successes = 0;
     QFile::remove(sessionPath());
+    session = std::make_unique<SignedInSession>();
     QCoro::waitFor(AuthStore().clearRemembered());
 }
 
@@ -314,6 +317,7 @@ void TestLoginModel::passwordSignInStoresSessionAndRemembers()
     QCOMPARE(successes, 1);
     QCOMPARE(model->toast(), QStringLiteral("登录成功，正在进入工作台…"));
     QCOMPARE(sessionFile(), (QJsonObject{{"expiresAt", "1767225600"}, {"token", "tok-9"}, {"user", QJsonValue::Null}}));
+    QVERIFY(session->signedIn());
     struct stat info;
     QCOMPARE(::stat(QFile::encodeName(sessionPath()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);
@@ -368,6 +372,7 @@ void TestLoginModel::replyWithoutTokenFails()
     }
     QCOMPARE(successes, 0);
     QVERIFY(!QFile::exists(sessionPath()));
+    QVERIFY(!session->signedIn());
     QVERIFY(!remembered().has_value());
     QCOMPARE(model->password(), password); // the form stays for another try
     QCOMPARE(model->tab(), Tab::Pwd);
@@ -605,6 +610,7 @@ void TestLoginModel::modelGoneBeforeReplies()
     model.reset();
     QTRY_COMPARE(service.requests().size(), 2);
     QTRY_VERIFY(QFile::exists(sessionPath()));
+    QVERIFY(session->signedIn());
     // An integral expiry is plain digits, however large.
     QCOMPARE(sessionFile(), (QJsonObject{{"expiresAt", "100000000000000000000"}, {"token", "T"}, {"user", QJsonValue::Null}}));
     QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("native_login_ok mode=login tab=pwd"));

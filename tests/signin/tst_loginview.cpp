@@ -21,6 +21,7 @@ class TestLoginView : public QObject
 
 private:
     StandInService service;
+    SignedInSession session;
     QQmlEngine engine;
     std::unique_ptr<QQuickWidget> view;
 
@@ -83,8 +84,8 @@ void TestLoginView::init()
 {
     view = std::make_unique<QQuickWidget>(&engine, nullptr);
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    view->setSource(QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")));
-    QVERIFY2(view->status() == QQuickWidget::Ready, qPrintable(QDebug::toString(view->errors())));
+    QVERIFY(ViewTesting::load(*view, QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")),
+                              {{QStringLiteral("session"), QVariant::fromValue(&session)}}));
     view->resize(960, 680);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -433,7 +434,8 @@ void TestLoginView::rememberedPairArrivesInTheCard()
     QCoro::waitFor(AuthStore().saveRemembered(QStringLiteral("13800138000"), QStringLiteral("mavelo123")));
     // A page not yet drawn has not asked the keyring; a drawn one has.
     view = std::make_unique<QQuickWidget>(&engine, nullptr);
-    view->setSource(QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")));
+    QVERIFY(ViewTesting::load(*view, QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")),
+                              {{QStringLiteral("session"), QVariant::fromValue(&session)}}));
     QVERIFY(model());
     QCoreApplication::processEvents();
     QVERIFY(!model()->rememberedAsked());

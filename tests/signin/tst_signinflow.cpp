@@ -65,6 +65,8 @@ private slots:
         const qsizetype ok = events.indexOf(QStringLiteral("native_login_ok mode=login tab=pwd"));
         QVERIFY2(ok >= 0, qPrintable(events.join('\n')));
         QVERIFY(events.indexOf(QStringLiteral("native_workbench_show"), ok) > ok);
+        // The shell's session took the sign-in, and the session file holds it.
+        QVERIFY(delegate.session()->signedIn());
         QVERIFY(!AuthStore().token().isEmpty());
         QCoro::waitFor(AuthStore().clearRemembered());
     }

@@ -1,0 +1,50 @@
+// File dialogs for tests: each kind answers from its own queue (an empty
+// queue, or a queued nothing, is a cancelled dialog) and notes every request
+// and the folder the dialog was shown in. Installs itself while it lives.
+#pragma once
+
+#include "core/FileDialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+#include <optional>
+
+class AnsweringDialogs final : public FileDialogs
+{
+public:
+    AnsweringDialogs() { FileDialogs::setCurrent(this); }
+    ~AnsweringDialogs() override { FileDialogs::setCurrent(nullptr); }
+
+    QQueue<std::optional<QStringList>> openAnswers;
+    QQueue<std::optional<QString>> saveAnswers;
+    QQueue<std::optional<QString>> folderAnswers;
+    QList<OpenRequest> openRequests;
+    QList<SaveRequest> saveRequests;
+    QList<FolderRequest> folderRequests;
+    QStringList startFolders;
+
+    // How many dialogs were asked for, of every kind.
+    qsizetype asked() const { return openRequests.size() + saveRequests.size() + folderRequests.size(); }
+
+protected:
+    std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &startFolder) override
+    {
+        openRequests.append(request);
+        startFolders.append(startFolder);
+        return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
+    }
+    std::optional<QString> askSaveFile(const SaveRequest &request, const QString &startFolder) override
+    {
+        saveRequests.append(request);
+        startFolders.append(startFolder);
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+    }
+    std::optional<QString> askFolder(const FolderRequest &request, const QString &startFolder) override
+    {
+        folderRequests.append(request);
+        startFolders.append(startFolder);
+        return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.dequeue();
+    }
+};
