@@ -3,14 +3,14 @@
 // session and helpers to read the stand-in service's record.
 #pragma once
 
+#include "AnsweringDialogs.h"
 #include "StandInService.h"
+#include "TestPictures.h"
 #include "core/Clock.h"
-#include "core/FileDialogs.h"
 #include "prompt/PromptEngine.h"
 #include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -57,42 +57,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-// File dialogs that give queued answers (nothing: cancelled) and note each
-// request and the folder each dialog was shown in.
-class FakeDialogs final : public FileDialogs
-{
-public:
-    FakeDialogs() { FileDialogs::setCurrent(this); }
-    ~FakeDialogs() override { FileDialogs::setCurrent(nullptr); }
-
-    QQueue<std::optional<QStringList>> openAnswers;
-    QQueue<std::optional<QString>> saveAnswers;
-    QQueue<std::optional<QString>> folderAnswers;
-    QList<OpenRequest> openRequests;
-    QList<SaveRequest> saveRequests;
-    QList<FolderRequest> folderRequests;
-    QStringList startFolders;
-
-protected:
-    std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &startFolder) override
-    {
-        openRequests.append(request);
-        startFolders.append(startFolder);
-        return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
-    }
-    std::optional<QString> askSaveFile(const SaveRequest &request, const QString &startFolder) override
-    {
-        saveRequests.append(request);
-        startFolders.append(startFolder);
-        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
-    }
-    std::optional<QString> askFolder(const FolderRequest &request, const QString &startFolder) override
-    {
-        folderRequests.append(request);
-        startFolders.append(startFolder);
-        return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.dequeue();
-    }
-};
+// File dialogs that answer from queues and note each request.
+using FakeDialogs = ::AnsweringDialogs;
 
 inline void signIn(const QString &token = QStringLiteral("T"))
 {
@@ -103,14 +69,9 @@ inline void signIn(const QString &token = QStringLiteral("T"))
 // images apart.
 inline QString dataUrl(const QString &name)
 {
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::gray);
+    QImage image = TestPictures::filled(2, 2, Qt::gray);
     image.setText(QStringLiteral("name"), name);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return TestPictures::dataUrl(TestPictures::encoded(image));
 }
 
 inline StandInService::Reply imageReply(const QString &source)
@@ -118,34 +79,13 @@ inline StandInService::Reply imageReply(const QString &source)
     return StandInService::Reply::json(200, {{"dataUrl", source}});
 }
 
-// A PNG that claims a size in its header and holds nothing else.
-inline QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    const auto crc = [](const QByteArray &data) {
-        quint32 c = 0xffffffffu;
-        for (const char byte : data) {
-            c ^= quint8(byte);
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? (c >> 1) ^ 0xedb88320u : c >> 1;
-        }
-        return ~c;
-    };
-    const auto be = [](quint32 v) {
-        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return QByteArray(bytes, 4);
-    };
-    const QByteArray header = QByteArray("IHDR") + be(width) + be(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13) + header + be(crc(header)) + be(0) + QByteArray("IEND")
-           + be(crc("IEND"));
-}
+using TestPictures::pngClaiming;
 
 // Image sources that are no usable picture, as a reply may carry them: a
 // result from one of these is a failure, never stored.
 inline QList<std::pair<const char *, QString>> unusableSources()
 {
-    const auto data = [](const QByteArray &bytes) {
-        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
-    };
+    const auto data = [](const QByteArray &bytes) { return TestPictures::dataUrl(bytes); };
     return {
         {"a word", QStringLiteral("hello")},
         {"html in a data url", data("<!doctype html><html><body>502 Bad Gateway</body></html>")},

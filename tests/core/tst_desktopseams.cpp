@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/DesktopServices.h"
+#include "AnsweringDialogs.h"
 #include "core/FileDialogs.h"
 
 #include <QApplication>
@@ -23,35 +24,6 @@ QString exportsFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath(QStringLiteral("映岚AI"));
 }
-
-// A stand-in dialog: answers from a queue and notes where each was shown.
-class QueuedDialogs final : public FileDialogs
-{
-public:
-    QList<std::optional<QString>> answers;
-    QStringList startFolders;
-
-protected:
-    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &startFolder) override
-    {
-        startFolders << startFolder;
-        const std::optional<QString> answer = next();
-        return answer ? std::optional<QStringList>(QStringList{*answer}) : std::nullopt;
-    }
-    std::optional<QString> askSaveFile(const SaveRequest &, const QString &startFolder) override
-    {
-        startFolders << startFolder;
-        return next();
-    }
-    std::optional<QString> askFolder(const FolderRequest &, const QString &startFolder) override
-    {
-        startFolders << startFolder;
-        return next();
-    }
-
-private:
-    std::optional<QString> next() { return answers.isEmpty() ? std::nullopt : answers.takeFirst(); }
-};
 
 // Runs `step` on the modal dialog of type T once it is up (the dialog runs
 // its own event loop, so the test looks from a timer).
@@ -147,8 +119,8 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, written);
         QCOMPARE(FileDialogs::withSuffix(chosen, suffix), written);
-        QueuedDialogs dialogs;
-        dialogs.answers << chosen;
+        AnsweringDialogs dialogs;
+        dialogs.saveAnswers << chosen;
         FileDialogs::SaveRequest request;
         request.suffix = suffix;
         QCOMPARE(dialogs.saveFile(request), std::optional<QString>(written));
@@ -163,10 +135,11 @@ private slots:
         const QString a = place.filePath(QStringLiteral("a"));
         const QString b = place.filePath(QStringLiteral("b"));
         QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
-        QueuedDialogs dialogs;
+        AnsweringDialogs dialogs;
         QVERIFY(!QFileInfo::exists(exportsFolder()));
-        dialogs.answers << std::nullopt << a + QStringLiteral("/x") << std::nullopt << b << std::nullopt
-                        << std::nullopt << b + QStringLiteral("/sheet.csv") << std::nullopt;
+        dialogs.saveAnswers << std::nullopt << a + QStringLiteral("/x") << std::nullopt;
+        dialogs.folderAnswers << std::nullopt << b;
+        dialogs.openAnswers << std::nullopt << QStringList{b + QStringLiteral("/sheet.csv")} << std::nullopt;
         QVERIFY(!dialogs.saveFile({}));
         QVERIFY(QFileInfo(exportsFolder()).isDir());
         QCOMPARE(dialogs.saveFile({}), std::optional<QString>(a + QStringLiteral("/x")));

@@ -4,7 +4,7 @@
 
 #include "RecordingDesktop.h"
 #include "TestPictures.h"
-#include "core/FileDialogs.h"
+#include "AnsweringDialogs.h"
 
 #include <QQueue>
 #include <QStringList>
@@ -25,23 +25,7 @@ using TestPictures::pngBytes;
 // Installs itself as the desktop while it lives and notes what reaches it.
 using ::RecordingDesktop;
 
-// Save dialogs that give queued answers (nothing: cancelled) and note each request.
-class AnsweringDialogs final : public FileDialogs
-{
-public:
-    AnsweringDialogs() { FileDialogs::setCurrent(this); }
-    ~AnsweringDialogs() override { FileDialogs::setCurrent(nullptr); }
-
-    QQueue<std::optional<QString>> saveAnswers;
-    QList<SaveRequest> saveRequests;
-
-    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return std::nullopt; }
-    std::optional<QString> askSaveFile(const SaveRequest &request, const QString &) override
-    {
-        saveRequests << request;
-        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
-    }
-    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return std::nullopt; }
-};
+// Dialogs that answer from queues and note each request.
+using ::AnsweringDialogs;
 
 }

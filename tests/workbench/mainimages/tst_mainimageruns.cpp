@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 #include "WorkbenchFixture.h"
 
-#include <QBuffer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -29,12 +28,7 @@ QString pictureUrl(QSize size, const char *format, quint32 seed)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, 0xff000000u | (random.generate() & 0x00ffffffu));
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return QStringLiteral("data:image/") + QLatin1String(format) + QStringLiteral(";base64,")
-        + QString::fromLatin1(bytes.toBase64());
+    return TestPictures::dataUrl(TestPictures::encoded(image, format), (QByteArray("image/") + format).constData());
 }
 
 int batchIndexOf(const StandInService::Request &request)

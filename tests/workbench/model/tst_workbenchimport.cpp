@@ -1,5 +1,6 @@
 #include "SheetFixtures.h"
 #include "TestSupport.h"
+#include "AnsweringDialogs.h"
 #include "core/FileDialogs.h"
 #include "import/ImportParser.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -12,26 +13,6 @@
 using namespace SheetFixtures;
 
 namespace {
-
-// Answers open requests with fixed files, or cancels, without a dialog, and
-// keeps the last request.
-class FixedDialogs : public FileDialogs
-{
-public:
-    explicit FixedDialogs(std::optional<QStringList> files) : files(std::move(files)) { setCurrent(this); }
-    ~FixedDialogs() override { setCurrent(nullptr); }
-
-    std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &) override
-    {
-        asked = request;
-        return files;
-    }
-    std::optional<QString> askSaveFile(const SaveRequest &, const QString &) override { return std::nullopt; }
-    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return std::nullopt; }
-
-    std::optional<QStringList> files;
-    std::optional<OpenRequest> asked;
-};
 
 ProductRow row(const QString &offerId, const QString &title)
 {
@@ -170,7 +151,8 @@ void TestWorkbenchImport::importRun()
         for (const QString &name : files)
             picked->append(file(name));
     }
-    FixedDialogs dialogs(picked);
+    AnsweringDialogs dialogs;
+    dialogs.openAnswers << picked;
     model.setImportByteLimit(importLimit);
 
     QSignalSpy listChanged(&model, &WorkbenchModel::productListChanged);
@@ -195,13 +177,14 @@ void TestWorkbenchImport::importRun()
 void TestWorkbenchImport::openRequest()
 {
     WorkbenchModel model;
-    FixedDialogs dialogs(std::nullopt);
+    AnsweringDialogs dialogs;
     model.importProducts();
-    QVERIFY(dialogs.asked);
-    QCOMPARE(dialogs.asked->title, QStringLiteral("导入选品表"));
-    QCOMPARE(dialogs.asked->acceptLabel, QStringLiteral("导入选品表"));
-    QCOMPARE(dialogs.asked->nameFilter, QStringLiteral("选品表 (*.xlsx *.txt *.csv)"));
-    QVERIFY(dialogs.asked->multiple);
+    QCOMPARE(dialogs.openRequests.size(), 1);
+    const FileDialogs::OpenRequest &asked = dialogs.openRequests.first();
+    QCOMPARE(asked.title, QStringLiteral("导入选品表"));
+    QCOMPARE(asked.acceptLabel, QStringLiteral("导入选品表"));
+    QCOMPARE(asked.nameFilter, QStringLiteral("选品表 (*.xlsx *.txt *.csv)"));
+    QVERIFY(asked.multiple);
 }
 
 MAVELO_TEST_MAIN(TestWorkbenchImport)
