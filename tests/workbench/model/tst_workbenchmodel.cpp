@@ -55,6 +55,53 @@ QMetaProperty metaProperty(const QObject &object, const char *name)
     return index < 0 ? QMetaProperty() : object.metaObject()->property(index);
 }
 
+// The C++ setters of the properties views only read, by property name.
+using Assign = std::function<void(WorkbenchModel &, const QVariant &)>;
+const QHash<QByteArray, Assign> &readOnlySetters()
+{
+#define SETTER(name, setter, Type) {QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.setter(v.value<Type>()); }}
+    static const QHash<QByteArray, Assign> setters{
+        SETTER(shopPreset, setShopPreset, QString), SETTER(linkGroup, setLinkGroup, QString),
+        SETTER(category, setCategory, QString), SETTER(comp, setComp, QString),
+        SETTER(copyEnText, setCopyEnText, QString), SETTER(copyEnBusy, setCopyEnBusy, bool),
+        SETTER(proof, setProof, QString), SETTER(uploaded, setUploaded, QStringList),
+        SETTER(refIndex, setRefIndex, int), SETTER(compareMode, setCompareMode, QString),
+        SETTER(generating, setGenerating, bool), SETTER(genProgress, setGenProgress, double),
+        SETTER(genQueue, setGenQueue, QList<GenQueueItem>), SETTER(genHistory, setGenHistory, QList<GenBatch>),
+        SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
+        SETTER(userPoints, setUserPoints, int), SETTER(tierName, setTierName, QString),
+        SETTER(tierKey, setTierKey, QString), SETTER(monthQuota, setMonthQuota, int),
+        SETTER(monthUsed, setMonthUsed, int), SETTER(productList, setProductList, QList<ProductRow>),
+        SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(skuList, setSkuList, QStringList),
+        SETTER(skuSelected, setSkuSelected, QString), SETTER(detailGen, setDetailGen, QList<DetailTile>),
+        SETTER(detailQueue, setDetailQueue, QList<DetailQueueItem>),
+        SETTER(detailLongImage, setDetailLongImage, QString), SETTER(detailPlanBusy, setDetailPlanBusy, bool),
+        SETTER(sourceDetailImages, setSourceDetailImages, QStringList),
+        SETTER(posterImage, setPosterImage, QString), SETTER(copyBusy, setCopyBusy, bool),
+        SETTER(productVideoUrl, setProductVideoUrl, QString),
+        SETTER(videoHistory, setVideoHistory, QList<ProductVideo>), SETTER(batchBusy, setBatchBusy, bool),
+        SETTER(batchStage, setBatchStage, QString), SETTER(batchIndex, setBatchIndex, int),
+        SETTER(batchTotal, setBatchTotal, int), SETTER(videoGenBusy, setVideoGenBusy, bool),
+        SETTER(videoStage, setVideoStage, QString), SETTER(videoResultUrl, setVideoResultUrl, QString),
+    };
+#undef SETTER
+    return setters;
+}
+
+// Assigns a property the way its writer does: a view through the property,
+// the model's own operations through the C++ setter of a read-only one.
+bool assign(WorkbenchModel &model, const char *name, const QVariant &value)
+{
+    const QMetaProperty prop = metaProperty(model, name);
+    if (prop.isWritable())
+        return prop.write(&model, value);
+    const auto setter = readOnlySetters().constFind(name);
+    if (setter == readOnlySetters().cend())
+        return false;
+    (*setter)(model, value);
+    return true;
+}
+
 // How many times a property's change signal fires while `action` runs.
 int announcements(WorkbenchModel &model, const char *name, const std::function<void()> &action)
 {
@@ -218,7 +265,8 @@ private slots:
                 != Shot(QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("s")).id);
     }
 
-    // Every writable property announces every assignment, also of the value it holds.
+    // Every property with a setter (a view's or the model's own) announces every
+    // assignment, also of the value it holds.
     void everyAssignmentAnnounces()
     {
         WorkbenchModel model;
@@ -226,12 +274,12 @@ private slots:
         int checked = 0;
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QMetaProperty prop = meta->property(i);
-            if (!prop.isWritable())
+            if (!prop.isWritable() && !readOnlySetters().contains(prop.name()))
                 continue;
             const QVariant value = prop.read(&model);
             const int count = announcements(model, prop.name(), [&] {
-                prop.write(&model, value);
-                prop.write(&model, value);
+                QVERIFY(assign(model, prop.name(), value));
+                QVERIFY(assign(model, prop.name(), value));
             });
             QVERIFY2(count == 2, prop.name());
             ++checked;
@@ -243,6 +291,34 @@ private slots:
         QCOMPARE(announcements(model, "detailPlan", [&] { model.setDetailPlanText(QStringLiteral("detailHero"), {}); }),
                  1);
         QCOMPARE(model.detailPlanView().value(QStringLiteral("detailHero")), QVariant(QString()));
+    }
+
+    // Results, busy flags, progress, queues, history and the account are read-only
+    // to views: a panel cannot reset a busy flag mid-run or fake a result.
+    void viewsCannotWriteResultsOrBusyFlags()
+    {
+        WorkbenchModel model;
+        for (auto it = readOnlySetters().cbegin(); it != readOnlySetters().cend(); ++it) {
+            const QMetaProperty prop = metaProperty(model, it.key().constData());
+            QVERIFY2(prop.isValid() && !prop.isWritable(), it.key().constData());
+        }
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"QML(
+import QtQml
+QtObject {
+    required property QtObject m
+    function tryReset() { try { m.generating = false; return "written" } catch (e) { return "refused" } }
+}
+)QML", QUrl());
+        model.setGenerating(true);
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QVariant answer;
+        QVERIFY(QMetaObject::invokeMethod(view.get(), "tryReset", Q_RETURN_ARG(QVariant, answer)));
+        QCOMPARE(answer.toString(), QStringLiteral("refused"));
+        QVERIFY(model.generating());
     }
 
     void derivedValuesFollowTheirInputs_data()
@@ -303,7 +379,7 @@ private slots:
             if (input == QLatin1String("platform"))
                 model.setPlatform(value.toString());
             else
-                QVERIFY(metaProperty(model, input.toLatin1().constData()).write(&model, value));
+                QVERIFY(assign(model, input.toLatin1().constData(), value));
         });
         QVERIFY2(count >= 1, qPrintable(derived));
         QVariant actual = metaProperty(model, derived.toLatin1().constData()).read(&model);
