@@ -65,9 +65,9 @@ int main(int argc, char **argv)
         ProductRow row;
         row.offerId = QStringLiteral("offer-%1").arg(p);
         row.title = QStringLiteral("商品 %1").arg(p);
-        QList<ProductRow> list = model.productList();
+        QList<ProductRow> list = model.productList()->rows();
         list << row;
-        model.setProductList(list);
+        model.productList()->reset(list);
         model.loadProduct(row);
         QStringList photos;
         QMap<int, GenImage> results;
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     resetPeak();
     const double load = seconds([&] { loaded.loadDraftFromDisk(); });
     const qint64 loadPeak = statusField("VmHWM:") - beforeLoad;
-    const bool same = loaded.productList().size() == products && loaded.uploaded() == model.uploaded();
+    const bool same = loaded.productList()->count() == products && loaded.uploaded() == model.uploaded();
 
     std::printf("workbench draft: %.1f MB of JSON, %d products, loaded back %s\n", draftMb, products,
                 same ? "intact" : "DIFFERENT");

@@ -110,7 +110,7 @@ int runStall(int argc, char **argv)
     WorkbenchModel model;
     model.loadDraftFromDisk();
     model.waitForDraftSaves();
-    const int products = int(model.productList().size());
+    const int products = model.productList()->count();
     model.setPlatform(QStringLiteral("tiktok"));
     auto view = showPage(engine, model);
     settle(1500);

@@ -93,14 +93,6 @@ struct PosterStyleListForeign
     QML_SEQUENTIAL_CONTAINER(PosterStyle)
 };
 
-struct ProductRowListForeign
-{
-    Q_GADGET
-    QML_ANONYMOUS
-    QML_FOREIGN(QList<ProductRow>)
-    QML_SEQUENTIAL_CONTAINER(ProductRow)
-};
-
 struct VisualGroupListForeign
 {
     Q_GADGET

@@ -447,7 +447,7 @@ private slots:
         WorkbenchModel *model = app.workbenchModel();
         // The draft, read on its own thread, would replace the list set here.
         QTRY_VERIFY_WITH_TIMEOUT(!model->draftLoading(), 30000);
-        model->setProductList({ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(),
+        model->productList()->reset({ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(),
                                           QString(), QString(), QString(), QString()}});
         QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
         for (int visit = 0; visit < 2; ++visit) {

@@ -12,17 +12,17 @@ void WorkbenchModel::generateBatchVideos()
     const std::optional<QString> token = videoStartToken();
     if (!token)
         return;
-    if (m_productList.isEmpty()) {
+    if (m_productList->isEmpty()) {
         setToast(QStringLiteral("选品表是空的，先导入或采集商品"));
         return;
     }
     const int runId = ++m_videoRunId;
     setBatchBusy(true);
-    setBatchTotal(int(m_productList.size()));
+    setBatchTotal(m_productList->count());
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    reloadAccountAfter(runBatchVideos(m_productList, *token, runId));
+    reloadAccountAfter(runBatchVideos(m_productList->rows(), *token, runId));
 }
 
 QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString token, int runId)

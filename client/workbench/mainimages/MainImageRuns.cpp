@@ -133,11 +133,8 @@ WorkbenchModel::Landing WorkbenchModel::landMainImage(const RunGuard &guard, int
 
 QString WorkbenchModel::productTitleOf(const QString &offerId) const
 {
-    for (const ProductRow &row : m_productList) {
-        if (row.offerId == offerId)
-            return row.title.isEmpty() ? QStringLiteral("商品") : row.title;
-    }
-    return QStringLiteral("商品");
+    const ProductRow *row = m_productList->find(offerId);
+    return row && !row->title.isEmpty() ? row->title : QStringLiteral("商品");
 }
 
 QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batchIndex, int batchTotal, QString token,

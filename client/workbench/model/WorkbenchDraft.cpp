@@ -100,7 +100,7 @@ void WorkbenchModel::saveDraftToDisk()
             return;
         m_setAsideUnreadableDraft = false;
     }
-    DraftStore::Draft draft{m_productList, m_currentOfferId, m_snapshots};
+    DraftStore::Draft draft{m_productList->rows(), m_currentOfferId, m_snapshots};
     draft.snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, captureSnapshot());
     m_draftStore->write(*path, std::move(draft));
 }
@@ -152,7 +152,7 @@ void WorkbenchModel::applyDraftLoad()
     m_draftLoad.reset();
     if (result.draft) {
         DraftStore::Draft &draft = *result.draft;
-        setProductList(std::move(draft.productList));
+        m_productList->reset(std::move(draft.productList));
         m_snapshots = std::move(draft.snapshots);
         const QString key = draft.currentOfferId.isEmpty() ? currentKey : draft.currentOfferId;
         const auto found = m_snapshots.constFind(key);

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 
-WorkbenchModel::WorkbenchModel(QObject *parent) : QObject(parent)
+WorkbenchModel::WorkbenchModel(QObject *parent) : QObject(parent), m_productList(new ProductListModel(this))
 {
     m_platforms = {
         PlatformTab(QStringLiteral("taobao"), QStringLiteral("淘宝/天猫"), false),
@@ -356,12 +356,6 @@ void WorkbenchModel::setSliderPct(double value)
 {
     m_sliderPct = value;
     emit sliderPctChanged();
-}
-
-void WorkbenchModel::setProductList(QList<ProductRow> value)
-{
-    m_productList = std::move(value);
-    emit productListChanged();
 }
 
 void WorkbenchModel::setProductListOpen(bool value)

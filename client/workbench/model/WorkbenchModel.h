@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ProductRow.h"
+#include "workbench/productlist/ProductListModel.h"
 #include "prompt/PromptEngine.h"
 #include "service/AuthStore.h"
 #include "service/BackendClient.h"
@@ -95,7 +96,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(int monthQuota READ monthQuota NOTIFY monthQuotaChanged)
     Q_PROPERTY(int monthUsed READ monthUsed NOTIFY monthUsedChanged)
     Q_PROPERTY(double sliderPct READ sliderPct WRITE setSliderPct NOTIFY sliderPctChanged)
-    Q_PROPERTY(QList<ProductRow> productList READ productList NOTIFY productListChanged)
+    Q_PROPERTY(ProductListModel *productList READ productList CONSTANT)
     Q_PROPERTY(bool productListOpen READ productListOpen WRITE setProductListOpen NOTIFY productListOpenChanged)
     Q_PROPERTY(QString currentOfferId READ currentOfferId NOTIFY currentOfferIdChanged)
     // True while the draft read at launch is not in yet.
@@ -211,7 +212,7 @@ public:
     int monthQuota() const { return m_monthQuota; }
     int monthUsed() const { return m_monthUsed; }
     double sliderPct() const { return m_sliderPct; }
-    const QList<ProductRow> &productList() const { return m_productList; }
+    ProductListModel *productList() const { return m_productList; }
     bool productListOpen() const { return m_productListOpen; }
     const QString &currentOfferId() const { return m_currentOfferId; }
     bool draftLoading() const { return m_draftLoading; }
@@ -296,7 +297,6 @@ public:
     void setMonthQuota(int value);
     void setMonthUsed(int value);
     void setSliderPct(double value);
-    void setProductList(QList<ProductRow> value);
     void setProductListOpen(bool value);
     void setCurrentOfferId(QString value);
     void setActiveType(QString value);
@@ -689,7 +689,6 @@ signals:
     void monthQuotaChanged();
     void monthUsedChanged();
     void sliderPctChanged();
-    void productListChanged();
     void productListOpenChanged();
     void currentOfferIdChanged();
     void draftLoadingChanged();
@@ -811,7 +810,7 @@ private:
     int m_monthQuota = 0;
     int m_monthUsed = 0;
     double m_sliderPct = 50.0;
-    QList<ProductRow> m_productList;
+    ProductListModel *m_productList;
     bool m_productListOpen = false;
     QString m_currentOfferId;
     QString m_activeType = QStringLiteral("main");

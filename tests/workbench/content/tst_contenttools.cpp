@@ -440,7 +440,7 @@ private slots:
     void lateResultsLandWhereTheyBelong()
     {
         auto model = newModel();
-        model->setProductList({row("A"), row("B")});
+        model->productList()->reset({row("A"), row("B")});
         model->setUploaded({dataUrl("p")});
         model->setSkuSelected(dataUrl("sku"));
         model->loadProduct(row("A"));

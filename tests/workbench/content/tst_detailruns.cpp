@@ -369,9 +369,9 @@ private slots:
     void leavingTheProductStopsTheSet()
     {
         auto model = makeModel();
-        model->setProductList({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
+        model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
                                ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
-        model->loadProduct(model->productList().at(0));
+        model->loadProduct(model->productList()->at(0));
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
         service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
         StandInService::Reply slow = imageReply(pictureUrl(30, 40, Qt::blue));
@@ -379,7 +379,7 @@ private slots:
         service.scriptOnce(QString::fromLatin1(imagePath), slow);
         model->generateDetailSet();
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 2);
-        model->loadProduct(model->productList().at(1));
+        model->loadProduct(model->productList()->at(1));
 
         QVERIFY(!model->generating());
         QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集 · 详情页已停止：已完成 1/5 张"));

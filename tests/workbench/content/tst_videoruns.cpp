@@ -265,7 +265,7 @@ private slots:
         model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
         model.loadProduct(ProductRow{QStringLiteral("x")});
         QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
-        model.setProductList({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
+        model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
                               ProductRow{QStringLiteral("b"), QString()},
                               ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
                                          service.url(QStringLiteral("/files/p.png"))}});
@@ -330,7 +330,7 @@ private slots:
             model.loadProduct(ProductRow{QStringLiteral("x")});
         }
         const QString picture = service.url(QStringLiteral("/files/p.png"));
-        model.setProductList({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
+        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
                               ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
                               ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}});
         for (const StandInService::Reply &reply : submits)
@@ -351,7 +351,7 @@ private slots:
         model.setCurrentOfferId(QStringLiteral("own"));
         model.setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
         model.setUploaded({pictureUrl(90, 160, Qt::red)});
-        model.setProductList({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
+        model.productList()->reset({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
         model.generateBatchVideos();
@@ -369,7 +369,7 @@ private slots:
                           StandInService::Reply::json(200, {{"product", QJsonObject{
                                                                  {"sourceVideo", " https://v.example.com/src.mp4\t"},
                                                                  {"images", QJsonArray{"https://img.example.com/1.png"}}}}}));
-        model.setProductList({ProductRow{QStringLiteral("k"), QStringLiteral("链接商品"), QStringLiteral("https://detail.1688.com/offer/1.html")}});
+        model.productList()->reset({ProductRow{QStringLiteral("k"), QStringLiteral("链接商品"), QStringLiteral("https://detail.1688.com/offer/1.html")}});
         model.generateBatchVideos();
         QTRY_VERIFY(!model.batchBusy());
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/1 条（见下方历史）"));
@@ -382,7 +382,7 @@ private slots:
     void stopBatchDuringSubmission()
     {
         WorkbenchModel model;
-        model.setProductList({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
+        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                          service.url(QStringLiteral("/files/p.png"))}});
         StandInService::Reply slow = StandInService::Reply::json(502, {});
         slow.delayMs = 200;

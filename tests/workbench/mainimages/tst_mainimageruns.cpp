@@ -342,7 +342,7 @@ private slots:
     std::unique_ptr<WorkbenchModel> modelOnA()
     {
         auto model = readyModel();
-        model->setProductList({row("A"), row("B")});
+        model->productList()->reset({row("A"), row("B")});
         model->loadProduct(row("A"));
         model->loadProduct(row("B"));
         model->setGenerated({{0, GenImage(dataUrl("b0"))}});

@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     ProductRow row;
     row.offerId = QStringLiteral("loop");
     row.title = QStringLiteral("保存循环");
-    model.setProductList({row});
+    model.productList()->reset({row});
     QStringList photos;
     for (int i = 0; i < 8; ++i)
         photos << QStringLiteral("data:image/png;base64,") + QString(256 * 1024, QLatin1Char('A' + i));

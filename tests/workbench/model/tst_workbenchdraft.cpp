@@ -240,7 +240,7 @@ private slots:
         WorkbenchModel model;
         model.loadDraftFromDisk();
 
-        QCOMPARE(model.productList(), (QList<ProductRow>{productRow("o1", "一"), productRow("o2", "二")}));
+        QCOMPARE(model.productList()->rows(), (QList<ProductRow>{productRow("o1", "一"), productRow("o2", "二")}));
         QCOMPARE(model.currentOfferId(), QStringLiteral("o2"));
         QCOMPARE(model.productName(), QStringLiteral("two"));
         QCOMPARE(model.title(), QStringLiteral("two-t"));
@@ -267,7 +267,7 @@ private slots:
         writeDraft(draftJson({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}}));
         WorkbenchModel model;
         model.loadDraftFromDisk();
-        QCOMPARE(model.productList().size(), 1);
+        QCOMPARE(model.productList()->count(), 1);
         QCOMPARE(model.currentOfferId(), QString());
         QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         QCOMPARE(model.snapshots().keys(), QStringList{"__current__"});
@@ -324,7 +324,7 @@ private slots:
         writeDraft(bytes);
         WorkbenchModel model;
         model.loadDraftFromDisk();
-        QVERIFY(model.productList().isEmpty());
+        QVERIFY(model.productList()->isEmpty());
         QCOMPARE(model.currentOfferId(), QString());
         QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         QCOMPARE(model.refIndex(), 0);
@@ -415,7 +415,7 @@ private slots:
     void productWithoutSnapshotOrLink()
     {
         WorkbenchModel model;
-        model.setProductList({productRow("A", "甲"), productRow("B", "乙")});
+        model.productList()->reset({productRow("A", "甲"), productRow("B", "乙")});
         // Leaving no product stores nothing.
         model.loadProduct(productRow("A", "甲"));
         QCOMPARE(model.toast(), QStringLiteral("该商品没有链接，无法采集"));

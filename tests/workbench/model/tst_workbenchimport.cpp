@@ -5,6 +5,7 @@
 #include "import/ImportParser.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringEncoder>
@@ -143,7 +144,7 @@ void TestWorkbenchImport::importRun()
     QFETCH(bool, saved);
 
     WorkbenchModel model;
-    model.setProductList({row("1", "A"), row("2", "B")});
+    model.productList()->reset({row("1", "A"), row("2", "B")});
     model.setToast(QStringLiteral("earlier"));
     std::optional<QStringList> picked;
     if (!files.isEmpty()) {
@@ -155,13 +156,20 @@ void TestWorkbenchImport::importRun()
     dialogs.openAnswers << picked;
     model.setImportByteLimit(importLimit);
 
-    QSignalSpy listChanged(&model, &WorkbenchModel::productListChanged);
+    // A view of the list sees one change: new rows at its end, or the list anew
+    // when a row it shows was updated.
+    QAbstractItemModelTester tester(model.productList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(model.productList(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model.productList(), &QAbstractItemModel::rowsInserted);
     model.importProducts();
 
-    QCOMPARE(idsAndTitles(model.productList()), merged);
+    QCOMPARE(idsAndTitles(model.productList()->rows()), merged);
     QTEST(model.toast(), "toast");
     QCOMPARE(model.productListOpen(), saved);
-    QCOMPARE(listChanged.size(), saved ? 1 : 0);
+    QCOMPARE(reset.size() + inserted.size(), saved ? 1 : 0);
+    if (!inserted.isEmpty())
+        QCOMPARE(inserted.first().at(1).toInt(), 2);
+    QCOMPARE(reset.size() == 1, model.toast().contains(QStringLiteral("更新")));
     model.waitForDraftSaves();
     QCOMPARE(QFile::exists(draftPath()), saved);
     if (saved) {
@@ -170,7 +178,7 @@ void TestWorkbenchImport::importRun()
         QList<ProductRow> stored;
         for (const QJsonValue &value : QJsonDocument::fromJson(draft.readAll()).object().value(u"productList").toArray())
             stored << ProductRow::fromJson(value.toObject()).value_or(ProductRow());
-        QCOMPARE(stored, model.productList());
+        QCOMPARE(stored, model.productList()->rows());
     }
 }
 

@@ -71,7 +71,7 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
         SETTER(userPoints, setUserPoints, int), SETTER(tierName, setTierName, QString),
         SETTER(tierKey, setTierKey, QString), SETTER(monthQuota, setMonthQuota, int),
-        SETTER(monthUsed, setMonthUsed, int), SETTER(productList, setProductList, QList<ProductRow>),
+        SETTER(monthUsed, setMonthUsed, int),
         SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(skuList, setSkuList, QStringList),
         SETTER(skuSelected, setSkuSelected, QString), SETTER(detailGen, setDetailGen, QList<DetailTile>),
         SETTER(detailQueue, setDetailQueue, QList<DetailQueueItem>),
@@ -244,7 +244,7 @@ private slots:
     void freshModelListsAndTables()
     {
         WorkbenchModel model;
-        QVERIFY(model.genQueue().isEmpty() && model.genHistory().isEmpty() && model.productList().isEmpty());
+        QVERIFY(model.genQueue().isEmpty() && model.genHistory().isEmpty() && model.productList()->isEmpty());
         QVERIFY(model.detailGen().isEmpty() && model.detailQueue().isEmpty() && model.videoHistory().isEmpty());
         QVERIFY(model.snapshots().isEmpty());
         QCOMPARE(model.shots().first().sub, QStringLiteral("搜索点击首图"));
@@ -787,7 +787,7 @@ QtObject {
         ProductRow row;
         row.offerId = QStringLiteral("o1");
         row.title = QStringLiteral("围栏");
-        model.setProductList({row});
+        model.productList()->reset({row});
         model.setGenQueue({GenQueueItem(0, QStringLiteral("主图①"), QStringLiteral("s"), QStringLiteral("done"))});
         model.setGenerated({{3, image(QStringLiteral("data:three"))}});
         model.setNewShots({3, 1});
@@ -800,11 +800,11 @@ import QtQml
 import Mavelo
 QtObject {
     required property WorkbenchModel m
-    property string summary: [m.productList.length, m.productList[0].title, m.genQueue[0].status,
+    property string summary: [m.productList.count, m.productList.at(0).title, m.genQueue[0].status,
         m.shots.length, m.shots[4].sub, (m.generated["3"] || {}).src, m.newShots.join("+"), m.genHistory[0].images[1],
         m.platforms[3].cross, m.keepOptions[2].key, m.posterStyles.length, m.detailModules[0].title,
         m.curShot.label, m.toast === "", m.visualGroupName, m.visualGroupPalette.swatchHexes[0]].join("|")
-    function open() { m.loadProduct(m.productList[0]) }
+    function open() { m.loadProduct(m.productList.at(0)) }
 }
 )QML", QUrl(QStringLiteral("qrc:/test.qml")));
         std::unique_ptr<QObject> object(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));

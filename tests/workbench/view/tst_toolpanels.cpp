@@ -241,7 +241,7 @@ private slots:
         QFETCH(QString, panel);
         QFETCH(QString, button);
         QFETCH(qreal, outline);
-        m().setProductList({ProductRow(), ProductRow()});
+        m().productList()->reset({ProductRow(), ProductRow()});
         QVERIFY(host.show(panel, m(), {330, 1400}));
         const QRect area = host.sceneRect(button).toAlignedRect();
         const QImage picture = host.view()->grabFramebuffer();
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(host.item(QStringLiteral("searchTitleField"))->property("input").value<QQuickItem *>()->isEnabled());
 
         QVERIFY(!host.shown(QStringLiteral("productCountButton")));
-        m().setProductList({ProductRow()});
+        m().productList()->reset({ProductRow()});
         host.click(QStringLiteral("productCountButton"));
         QCOMPARE(host.text(QStringLiteral("productCountButton")), QStringLiteral("选品表 1 个"));
         QVERIFY(m().productListOpen());
@@ -707,7 +707,7 @@ private slots:
         QFETCH(QString, batchLabel);
         QFETCH(QString, batchLine);
         QFETCH(QString, busyText);
-        m().setProductList({ProductRow(), ProductRow(), ProductRow()});
+        m().productList()->reset({ProductRow(), ProductRow(), ProductRow()});
         if (frame)
             m().setUploaded({pictureSource(Qt::darkCyan)});
         m().setVideoGenBusy(single);
@@ -762,7 +762,7 @@ private slots:
             QSKIP("set MAVELO_GRAB_DIR to save the pictures");
         const QStringList photos{pictureSource(QColor(214, 120, 74)), pictureSource(QColor(90, 140, 190))};
         m().setUploaded(photos);
-        m().setProductList({ProductRow(), ProductRow(), ProductRow()});
+        m().productList()->reset({ProductRow(), ProductRow(), ProductRow()});
         m().setGenerated({{0, GenImage(photos.at(0))}, {1, GenImage(photos.at(1))}, {2, GenImage(pictureSource(Qt::white))}});
         m().setNewShots({1, 2});
         m().setActiveShot(1);

@@ -314,7 +314,7 @@ private slots:
 
     void productSheetListsMarksAndLoads()
     {
-        model->setProductList({
+        model->productList()->reset({
             ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(), QStringLiteral("39.9"),
                        QString(), QString(), QStringLiteral("店A")},
             ProductRow{QStringLiteral("2"), QString(), QString(), QString(), QString(), QStringLiteral("120"), QString(),
@@ -374,7 +374,7 @@ private slots:
         for (int i = 0; i < 40; ++i)
             rows << ProductRow{QString::number(i), QStringLiteral("商品 %1").arg(i), QString(), QString(),
                                QString(), QString(), QString(), QString()};
-        model->setProductList(rows);
+        model->productList()->reset(rows);
         for (int visit = 0; visit < 2; ++visit) {
             showPage();
             for (int opening = 0; opening < 2; ++opening) {
@@ -397,6 +397,40 @@ private slots:
             }
             view.reset();
         }
+    }
+
+    // A seller's list of a hundred thousand rows: the sheet makes rows for what
+    // it shows, follows the list as it grows, and opens a row from far down.
+    void productSheetOfAHundredThousandRows()
+    {
+        const auto rows = [](int from, int count) {
+            QList<ProductRow> out;
+            out.reserve(count);
+            for (int i = from; i < from + count; ++i)
+                out << ProductRow{QString::number(i), QStringLiteral("商品 %1").arg(i)};
+            return out;
+        };
+        model->productList()->reset(rows(0, 100000));
+        model->setProductListOpen(true);
+        showPage();
+        QTRY_VERIFY(sheetShown());
+        settle();
+        QCOMPARE(text(QStringLiteral("sheetHeading")), QStringLiteral("选品表 · 100000 个商品"));
+        QQuickItem *list = item(QStringLiteral("productList"));
+        const auto madeRows = [&] {
+            return list->property("contentItem").value<QQuickItem *>()->childItems().size();
+        };
+        QVERIFY2(madeRows() < 100, qPrintable(QString::number(madeRows())));
+
+        model->productList()->append(rows(100000, 5));
+        QCOMPARE(text(QStringLiteral("sheetHeading")), QStringLiteral("选品表 · 100005 个商品"));
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100003), Q_ARG(int, 3 /* Contain */));
+        settle();
+        QVERIFY2(madeRows() < 100, qPrintable(QString::number(madeRows())));
+        QCOMPARE(item(QStringLiteral("productRow:100003"))->property("text").toString(), QStringLiteral("商品 100003"));
+        click(QStringLiteral("productRow:100003"));
+        QVERIFY(!model->productListOpen());
+        QCOMPARE(model->currentOfferId(), QStringLiteral("100003"));
     }
 
     void productStack_data()

@@ -213,10 +213,10 @@ ColumnLayout {
                 }
                 FlatButton {
                     objectName: "productCountButton"
-                    visible: root.m.productList.length > 0
+                    visible: root.m.productList.count > 0
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: "选品表 " + root.m.productList.length + " 个"
+                    text: "选品表 " + root.m.productList.count + " 个"
                     size: 12
                     textColor: Theme.brand
                     fill: Qt.rgba(Theme.brand.r, Theme.brand.g, Theme.brand.b, 0.08)

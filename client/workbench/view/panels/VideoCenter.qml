@@ -62,7 +62,7 @@ ColumnLayout {
             textColor: Theme.brand
             symbol: "qrc:/icons/rectangle.stack.svg"
             symbolSize: 13
-            text: root.m.productList.length === 0 ? "导入选品表" : "切换商品"
+            text: root.m.productList.count === 0 ? "导入选品表" : "切换商品"
             onClicked: root.m.productListOpen = true
         }
     }

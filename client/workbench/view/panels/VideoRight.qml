@@ -70,14 +70,14 @@ ToolColumn {
     }
 
     Divider {
-        visible: root.m.productList.length > 0
+        visible: root.m.productList.count > 0
         Layout.fillWidth: true
         Layout.topMargin: 2
         Layout.bottomMargin: 2
     }
     FlatButton {
         objectName: "videoBatchButton"
-        visible: root.m.productList.length > 0
+        visible: root.m.productList.count > 0
         Layout.fillWidth: true
         implicitHeight: 44
         radius: 11
@@ -89,13 +89,13 @@ ToolColumn {
         busy: root.m.batchBusy
         symbol: "qrc:/icons/square.stack.3d.up.svg"
         symbolSize: 15
-        text: root.m.batchBusy ? "排队处理中…" : "为选品表 " + root.m.productList.length + " 个商品拉取/生成视频"
+        text: root.m.batchBusy ? "排队处理中…" : "为选品表 " + root.m.productList.count + " 个商品拉取/生成视频"
         enabled: !root.busy
         onClicked: root.m.generateBatchVideos()
     }
     PanelNote {
         objectName: "videoBatchLine"
-        visible: root.m.productList.length > 0
+        visible: root.m.productList.count > 0
         size: 10.5
         text: root.m.batchBusy ? (root.m.batchStage !== "" ? root.m.batchStage : "准备中…")
                                : "有商家自带视频的直接拉取，没有的用主图 AI 生成，串行排队。"

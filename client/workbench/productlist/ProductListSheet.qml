@@ -29,7 +29,8 @@ Popup {
 
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }
 
-    // The facts line of a row: price, sales and shop, the empty ones left out.
+    // The facts line of a row (anything with price, sales and shop): the empty
+    // ones left out.
     function facts(row) {
         const parts = []
         if (row.price !== "")
@@ -67,7 +68,7 @@ Popup {
             spacing: 8
             PageText {
                 objectName: "sheetHeading"
-                text: "选品表 · " + sheet.m.productList.length + " 个商品"
+                text: "选品表 · " + sheet.m.productList.count + " 个商品"
                 size: 14
                 font.weight: Font.ExtraBold
             }
@@ -98,22 +99,28 @@ Popup {
             ScrollBar.vertical: ScrollBar {}
             delegate: Column {
                 id: rowItem
-                required property var modelData
+                required property int index
+                required property string offerId
+                required property string title
+                required property string image
+                required property string price
+                required property string sales
+                required property string shop
                 width: list.width
                 FlatButton {
                     id: rowButton
-                    objectName: "productRow:" + rowItem.modelData.offerId
-                    readonly property bool current: rowItem.modelData.offerId === sheet.m.currentOfferId
-                    readonly property string factsText: sheet.facts(rowItem.modelData)
+                    objectName: "productRow:" + rowItem.offerId
+                    readonly property bool current: rowItem.offerId === sheet.m.currentOfferId
+                    readonly property string factsText: sheet.facts(rowItem)
                     width: parent.width
-                    text: rowItem.modelData.title === "" ? "未命名商品" : rowItem.modelData.title
+                    text: rowItem.title === "" ? "未命名商品" : rowItem.title
                     leftPadding: 16
                     rightPadding: 16
                     topPadding: 10
                     bottomPadding: 10
                     fill: hovered ? Theme.field : "transparent"
                     focusRingInset: -2
-                    onClicked: sheet.m.loadProduct(rowItem.modelData)
+                    onClicked: sheet.m.loadProduct(sheet.m.productList.at(rowItem.index))
                     contentItem: RowLayout {
                         spacing: 10
                         Rectangle {
@@ -124,7 +131,7 @@ Popup {
                             ShotImage {
                                 anchors.fill: parent
                                 radius: 6
-                                src: rowItem.modelData.image
+                                src: rowItem.image
                             }
                         }
                         ColumnLayout {
