@@ -5,6 +5,7 @@
 // adds. Goal: each under 150 ms.
 
 #include "BenchMemory.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QBuffer>
@@ -103,7 +104,8 @@ void report(const char *what, const Figure &figure)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    WorkbenchModel model;
+    SignedInSession modelSession;
+    WorkbenchModel model(&modelSession);
 
     for (const auto &[format, type] : {std::pair{"PNG", "png"}, std::pair{"JPG", "jpeg"}}) {
         QList<DetailTile> tiles;

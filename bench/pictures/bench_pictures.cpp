@@ -12,6 +12,7 @@
 #include "BenchMemory.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QApplication>
@@ -153,7 +154,8 @@ int main(int argc, char **argv)
 
     // 1. A detail set with a thin strip for its first module.
     {
-        WorkbenchModel model;
+        SignedInSession modelSession;
+        WorkbenchModel model(&modelSession);
         model.setUploaded({photo});
         model.setActiveType(QStringLiteral("detail"));
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
@@ -174,7 +176,8 @@ int main(int argc, char **argv)
     {
         service.script(QStringLiteral("/files/big.png"),
                        StandInService::Reply::file(png(5500, 5500, QColor(120, 180, 120)), "image/png"));
-        WorkbenchModel model;
+        SignedInSession modelSession;
+        WorkbenchModel model(&modelSession);
         model.setUploaded({photo});
         model.setActiveType(QStringLiteral("sku"));
         auto view = buildPage(engine, model);
@@ -202,7 +205,8 @@ int main(int argc, char **argv)
         QStringList sources;
         for (int i = 0; i < 11; ++i)
             sources << dataUrl(png(64, 64, QColor::fromHsv(i * 30, 160, 200)));
-        WorkbenchModel model;
+        SignedInSession modelSession;
+        WorkbenchModel model(&modelSession);
         model.setUploaded({photo});
         model.setSourceDetailImages(sources);
         model.setDetailViewMode(QStringLiteral("material"));

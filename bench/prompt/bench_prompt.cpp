@@ -5,6 +5,7 @@
 #include "PromptCases.h"
 
 #include "prompt/PromptEngine.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,8 @@ int main(int argc, char **argv)
     // The contexts of every combination the workbench can ask for (every
     // image, platform, ratio, switch and sample product), taken in a spread
     // order so that neighbouring calls differ.
-    WorkbenchModel model;
+    SignedInSession modelSession;
+    WorkbenchModel model(&modelSession);
     model.usePromptEngine(engine);
     const QList<PromptCase> cases = PromptCases::all();
     std::vector<QVariantMap> contexts;

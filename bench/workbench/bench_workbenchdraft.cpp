@@ -10,6 +10,7 @@
 // each no more memory added than twice the draft text.
 
 #include "BenchMemory.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,8 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
     // One product after another: each switch keeps the product left as a snapshot.
-    WorkbenchModel model;
+    SignedInSession modelSession;
+    WorkbenchModel model(&modelSession);
     int seed = 0;
     for (int p = 0; p < products; ++p) {
         ProductRow row;
@@ -103,7 +105,9 @@ int main(int argc, char **argv)
     text.clear();
     text.squeeze();
 
-    WorkbenchModel loaded;
+    SignedInSession loadedSession;
+
+    WorkbenchModel loaded(&loadedSession);
     const qint64 beforeLoad = statusField("VmRSS:");
     resetPeak();
     const double load = seconds([&] { loaded.loadDraftFromDisk(); });

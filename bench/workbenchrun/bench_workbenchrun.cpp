@@ -12,6 +12,7 @@
 #include "BenchMemory.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QApplication>
@@ -107,7 +108,8 @@ int runStall(int argc, char **argv)
     QApplication app(argc, argv);
     AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
     QQmlEngine engine;
-    WorkbenchModel model;
+    SignedInSession modelSession;
+    WorkbenchModel model(&modelSession);
     model.loadDraftFromDisk();
     model.waitForDraftSaves();
     const int products = model.productList()->count();
@@ -148,7 +150,8 @@ int runHistory(int argc, char **argv)
     QApplication app(argc, argv);
     AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
     QQmlEngine engine;
-    WorkbenchModel model;
+    SignedInSession modelSession;
+    WorkbenchModel model(&modelSession);
     model.setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});

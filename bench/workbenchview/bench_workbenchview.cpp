@@ -12,6 +12,7 @@
 //     of the product list until the product is drawn with its 10 pictures
 //     (5 photos, 5 results) decoded; goal: median within 100 ms.
 #include "BenchDraft.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/ShotPicture.h"
 
@@ -179,7 +180,8 @@ int main(int argc, char **argv)
 
     // 1. A whole-set run on the open page.
     {
-        WorkbenchModel model;
+        SignedInSession modelSession;
+        WorkbenchModel model(&modelSession);
         model.setUploaded(photos);
         model.setPlatform(QStringLiteral("tiktok"));
         auto view = buildPage(engine, model);
@@ -224,7 +226,8 @@ int main(int argc, char **argv)
 
     // 2. Switching to the page with 12 results of about 1 MB each.
     {
-        WorkbenchModel model;
+        SignedInSession modelSession;
+        WorkbenchModel model(&modelSession);
         model.setUploaded(photos);
         QMap<int, GenImage> generated;
         for (int i = 0; i < 12; ++i)
@@ -250,7 +253,8 @@ int main(int argc, char **argv)
 
     // 3. Tool switches on the page with a product's photos and results.
     {
-        WorkbenchModel model;
+        SignedInSession modelSession;
+        WorkbenchModel model(&modelSession);
         model.setUploaded(photos);
         QMap<int, GenImage> generated;
         for (int i = 0; i < 5; ++i)
@@ -286,7 +290,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         const QString path = *WorkbenchModel::draftFilePath();
         const qint64 bytes = BenchDraft::writeDraft(path);
-        WorkbenchModel model;
+        SignedInSession modelSession;
+        WorkbenchModel model(&modelSession);
         model.loadDraftFromDisk();
         auto view = buildPage(engine, model);
         QList<double> times;

@@ -78,7 +78,7 @@ void AppDelegate::applicationDidFinishLaunching()
                     + QStringLiteral(" system=") + maveloSystemVersion());
     m_promptEngine = &PromptEngine::shared();
     m_promptEngine->smokeCheck();
-    m_workbenchModel = new WorkbenchModel(this);
+    m_workbenchModel = new WorkbenchModel(m_session, this);
     // Read on the draft store's thread: the sign-in page's first frame does
     // not wait for it, and the workbench shows that it is loading until it is in.
     m_workbenchModel->beginDraftLoad();

@@ -21,6 +21,8 @@ public:
         : m_backend(std::move(backend)), m_token(std::move(token)) {}
 
     const BackendClient &backend() const { return m_backend; }
+    // The token's length: the one thing about it the client log may show.
+    qsizetype tokenLength() const { return m_token.size(); }
 
     QCoro::Task<QJsonObject> me() const { return m_backend.me(m_token); }
     QCoro::Task<QJsonObject> generateImage(QJsonObject payload, double timeoutSeconds = 300) const

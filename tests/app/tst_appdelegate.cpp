@@ -509,6 +509,8 @@ private slots:
         if (sessionPresent)
             app.session()->signIn(QStringLiteral("t"), QString());
         QCOMPARE(QFile::exists(sessionFile()), sessionPresent);
+        // The workbench goes through the same session.
+        QCOMPARE(app.workbenchModel()->signedIn(), sessionPresent);
         const QString draft = TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
         app.workbenchModel()->saveDraftToDisk();
         app.workbenchModel()->waitForDraftSaves();
@@ -522,6 +524,7 @@ private slots:
 
         QCOMPARE(app.currentPageName(), QStringLiteral("login"));
         QVERIFY(!app.session()->signedIn());
+        QVERIFY(!app.workbenchModel()->signedIn());
         QVERIFY(!QFile::exists(sessionFile()));
         QVERIFY(QFile::exists(draft));
         QCOMPARE(app.workbenchModel(), model);

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "AnsweringDialogs.h"
+#include "PageSession.h"
 #include "StandInService.h"
 #include "TestPictures.h"
 #include "core/Clock.h"
 #include "prompt/PromptEngine.h"
-#include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>
@@ -59,11 +59,6 @@ private:
 
 // File dialogs that answer from queues and note each request.
 using FakeDialogs = ::AnsweringDialogs;
-
-inline void signIn(const QString &token = QStringLiteral("T"))
-{
-    AuthStore().write(token, QStringLiteral("2099-01-01T00:00:00Z"));
-}
 
 // A tiny PNG data URL that names itself (in a text chunk), for telling
 // images apart.

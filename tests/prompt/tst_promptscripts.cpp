@@ -1,3 +1,4 @@
+#include "PageSession.h"
 #include "TestSupport.h"
 
 #include "PromptCases.h"
@@ -301,7 +302,7 @@ private slots:
         const PromptRules rules = PromptRules::load(QStringLiteral(MAVELO_PROMPT_RULES_FILE), &error);
         QVERIFY2(error.isEmpty() && !rules.isEmpty(), qPrintable(error));
 
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         QStringList failures;
         int checked = 0;
         for (const PromptCase &promptCase : PromptCases::all()) {

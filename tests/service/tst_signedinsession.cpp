@@ -103,6 +103,8 @@ private slots:
         QTest::addColumn<std::exception_ptr>("failure");
         QTest::addColumn<QString>("shown");
         QTest::newRow("service message") << std::make_exception_ptr(BackendError("余额不足", 402)) << "余额不足";
+        QTest::newRow("transport failure") << std::make_exception_ptr(BackendError("网络请求失败：timeout"))
+                                           << "网络请求失败：timeout";
         QTest::newRow("empty service message") << std::make_exception_ptr(BackendError(QString(), 400))
                                                << "取消订单失败";
         QTest::newRow("another failure") << std::make_exception_ptr(std::runtime_error("x")) << "取消订单失败";

@@ -15,6 +15,7 @@
 #include "PromptRules.h"
 
 #include "prompt/PromptEngine.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCommandLineParser>
@@ -87,7 +88,8 @@ int main(int argc, char **argv)
         cases = picked;
     }
 
-    WorkbenchModel model;
+    SignedInSession session;
+    WorkbenchModel model(&session);
     model.usePromptEngine(engine);
     int broken = 0;
     for (const PromptCase &c : cases) {

@@ -34,13 +34,16 @@ void WorkbenchModel::generatePoster()
         setToast(*refusal);
         return;
     }
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
+        return;
     setGenerating(true);
     setToast(QString());
     startProgressRamp();
-    reloadAccountAfter(runPoster(m_store.token()));
+    reloadAccountAfter(runPoster(*client));
 }
 
-QCoro::Task<> WorkbenchModel::runPoster(QString token)
+QCoro::Task<> WorkbenchModel::runPoster(SessionClient client)
 {
     const RunGuard guard(*this);
     const QVariantMap context = buildCtxRaw(QString(), QStringLiteral("活动海报"), true, posterCustomText(), false,
@@ -57,8 +60,7 @@ QCoro::Task<> WorkbenchModel::runPoster(QString token)
         request.outputType = QStringLiteral("poster");
         request.withText = true;
         const QJsonObject body = imagePayload(request);
-        const BackendClient backend = m_backend;
-        result = co_await requestImage(backend, body, token, posterFailure);
+        result = co_await requestImage(client, body, posterFailure);
     }
 
     // The poster belongs to no product: it lands whatever product is open now.

@@ -2,6 +2,8 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "service/Outcome.h"
+
 #include "workbench/model/WorkbenchText.h"
 
 #include <QPointer>
@@ -83,36 +85,28 @@ void WorkbenchModel::planDetail()
 {
     if (m_detailPlanBusy || m_generating)
         return;
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
         return;
-    }
     setDetailPlanBusy(true);
     setToast(QStringLiteral("AI 正在规划详情页…"));
-    reloadAccountAfter(runPlanDetail(detailPlanPrompt(false), token));
+    reloadAccountAfter(runPlanDetail(detailPlanPrompt(false), *client));
 }
 
-QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, QString token)
+QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, SessionClient client)
 {
     const QPointer<WorkbenchModel> self(this);
-    std::optional<QString> reply;
-    QString failure;
-    try {
-        reply = co_await m_backend.aiText(prompt, token);
-    } catch (...) {
-        failure = imageErrorText(std::current_exception(), QStringLiteral("规划失败"));
-    }
+    const Outcome<QString> reply = co_await settle(client.aiText(std::move(prompt)));
     if (!self)
         co_return;
     setDetailPlanBusy(false);
     // The plan belongs to no product (switching and collecting leave it as it
     // is): it lands whatever product is open now.
-    if (!reply) {
-        setToast(failure);
+    if (!reply.value) {
+        setToast(reply.failureText(QStringLiteral("规划失败")));
         co_return;
     }
-    if (std::optional<QMap<QString, QString>> plan = parsePlanModules(*reply)) {
+    if (std::optional<QMap<QString, QString>> plan = parsePlanModules(*reply.value)) {
         setDetailPlan(std::move(*plan));
         setToast(QStringLiteral("规划完成 · 可逐条修改再一键生成"));
     } else {
@@ -120,18 +114,10 @@ QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, QString token)
     }
 }
 
-QCoro::Task<QMap<QString, QString>> WorkbenchModel::planDetailPage()
+QCoro::Task<QMap<QString, QString>> WorkbenchModel::planDetailPage(SessionClient client)
 {
-    const QString token = m_store.token();
-    if (token.isEmpty())
+    const Outcome<QString> reply = co_await settle(client.aiText(detailPlanPrompt(true)));
+    if (!reply.value)
         co_return {};
-    const QString prompt = detailPlanPrompt(true);
-    std::optional<QString> reply;
-    try {
-        reply = co_await m_backend.aiText(prompt, token);
-    } catch (...) {
-    }
-    if (!reply)
-        co_return {};
-    co_return parsePlanModules(*reply).value_or(QMap<QString, QString>());
+    co_return parsePlanModules(*reply.value).value_or(QMap<QString, QString>());
 }

@@ -2,6 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "service/Outcome.h"
 #include "workbench/mainimages/ImageRequest.h"
 #include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/PictureCheck.h"
@@ -58,11 +59,9 @@ void WorkbenchModel::generateDetailSet()
         setToast(QStringLiteral("请先采集或上传商品素材"));
         return;
     }
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
         return;
-    }
     // The detail results of an earlier run go (tiles of that run still out
     // find no place: RunGuard); the plan lines stay for this run.
     ++m_detailResetCount;
@@ -76,10 +75,10 @@ void WorkbenchModel::generateDetailSet()
     setGenerating(true);
     setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
     setGenProgress(0);
-    reloadAccountAfter(runDetailSet(token, run));
+    reloadAccountAfter(runDetailSet(*client, run));
 }
 
-QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
+QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
 {
     const RunGuard guard(*this);
     const QList<DetailModule> &modules = detailModules();
@@ -91,7 +90,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
     // only the modules without one are planned. The plan belongs to no
     // product: it fills the lines even when the run was stopped meanwhile.
     if (!detailPlanComplete()) {
-        const QMap<QString, QString> planned = co_await planDetailPage();
+        const QMap<QString, QString> planned = co_await planDetailPage(client);
         if (!guard.alive())
             co_return;
         fillDetailPlan(planned);
@@ -129,13 +128,8 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
         request.batchIndex = int(i + 1);
         request.batchTotal = int(modules.size());
 
-        std::optional<QJsonObject> reply;
-        std::exception_ptr error;
-        try {
-            reply = co_await m_backend.generateImage(imagePayload(request), token);
-        } catch (...) {
-            error = std::current_exception();
-        }
+        const Outcome<QJsonObject> outcome = co_await settle(client.generateImage(imagePayload(request)));
+        const std::optional<QJsonObject> &reply = outcome.value;
         // Once a collection or a newer run has emptied the detail results,
         // the tile has no place (and this run was stopped then).
         if (!guard.detailKept())
@@ -162,7 +156,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(QString token, quint64 run)
         } else {
             markDetailQueue(module.key, QStringLiteral("failed"));
             if (firstError.isEmpty())
-                firstError = imageErrorText(error, QString());
+                firstError = outcome.failureText(QString());
         }
         if (stopped())
             break;

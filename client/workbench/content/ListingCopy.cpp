@@ -2,6 +2,7 @@
 // copy to the clipboard.
 
 #include "core/DesktopServices.h"
+#include "service/Outcome.h"
 #include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
@@ -92,11 +93,9 @@ void WorkbenchModel::startCopy(bool english)
 {
     if ((english ? m_copyEnBusy : m_copyBusy) || m_generating)
         return;
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
         return;
-    }
     if (english) {
         setCopyEnBusy(true);
         setToast(QStringLiteral("AI 正在生成英文文案…"));
@@ -104,22 +103,13 @@ void WorkbenchModel::startCopy(bool english)
         setCopyBusy(true);
         setToast(QStringLiteral("AI 正在生成标题卖点…"));
     }
-    reloadAccountAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), token));
+    reloadAccountAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
 }
 
-QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, QString token)
+QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, SessionClient client)
 {
     const RunGuard guard(*this);
-    const BackendClient backend = m_backend;
-    QString text;
-    bool failed = false;
-    QString failure;
-    try {
-        text = co_await backend.aiText(prompt, token);
-    } catch (...) {
-        failed = true;
-        failure = imageErrorText(std::current_exception(), QStringLiteral("生成失败，请稍后重试"));
-    }
+    const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));
     if (!guard.alive())
         co_return;
     english ? setCopyEnBusy(false) : setCopyBusy(false);
@@ -130,12 +120,12 @@ QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, QString toke
     if (!english && !guard.productKept())
         co_return;
     const bool shown = english || guard.productOpen();
-    if (failed) {
+    if (!outcome.value) {
         if (shown)
-            setToast(failure);
+            setToast(outcome.failureText(QStringLiteral("生成失败，请稍后重试")));
         co_return;
     }
-    const std::optional<QJsonObject> reply = parseJSONObject(text);
+    const std::optional<QJsonObject> reply = parseJSONObject(*outcome.value);
     if (!reply) {
         if (shown)
             setToast(QStringLiteral("生成失败，请重试"));

@@ -22,18 +22,16 @@ void WorkbenchModel::generateSkuWhite()
         setToast(QStringLiteral("提示词引擎未就绪"));
         return;
     }
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
         return;
-    }
     setGenerating(true);
     setToast(QString());
     startProgressRamp();
-    reloadAccountAfter(runSkuWhite(m_skuSelected, token));
+    reloadAccountAfter(runSkuWhite(m_skuSelected, *client));
 }
 
-QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)
+QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, SessionClient client)
 {
     const RunGuard guard(*this);
     const BackendClient backend = m_backend;
@@ -64,7 +62,7 @@ QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, QString token)
             request.outputType = QStringLiteral("sku");
             request.withText = false;
             const QJsonObject body = imagePayload(request);
-            result = co_await requestImage(backend, body, token, skuFailure);
+            result = co_await requestImage(client, body, skuFailure);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "service/Outcome.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -9,8 +10,8 @@
 
 void WorkbenchModel::generateBatchVideos()
 {
-    const std::optional<QString> token = videoStartToken();
-    if (!token)
+    const std::optional<SessionClient> client = videoStartClient();
+    if (!client)
         return;
     if (m_productList->isEmpty()) {
         setToast(QStringLiteral("选品表是空的，先导入或采集商品"));
@@ -22,10 +23,10 @@ void WorkbenchModel::generateBatchVideos()
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    reloadAccountAfter(runBatchVideos(m_productList->rows(), *token, runId));
+    reloadAccountAfter(runBatchVideos(m_productList->rows(), *client, runId));
 }
 
-QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString token, int runId)
+QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId)
 {
     QPointer<WorkbenchModel> self(this);
     const auto current = [&] { return self && m_videoRunId == runId; };
@@ -49,7 +50,7 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString tok
         const QString shortLabel = WorkbenchText::leftGraphemes(label, 10);
         setBatchStage(tag + shortLabel + QStringLiteral(" · 取素材…"));
 
-        const BatchMedia media = co_await resolveBatchMedia(row, token);
+        const BatchMedia media = co_await resolveBatchMedia(row, client);
         if (!current())
             co_return;
         if (PictureCheck::isWebLink(media.video)) {
@@ -74,19 +75,13 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString tok
             {QStringLiteral("image"), frame},
             {QStringLiteral("aspectRatio"), aspect},
         };
-        std::optional<VideoSubmission> submission;
-        QString failure;
-        std::optional<int> status;
-        try {
-            submission = co_await m_backend.submitVideo(body, token);
-        } catch (const BackendError &error) {
-            failure = error.message;
-            status = error.statusCode;
-        } catch (...) {
-        }
+        const Outcome<VideoSubmission> submitted = co_await settle(client.submitVideo(body));
         if (!current())
             co_return;
-        if (!submission) {
+        if (!submitted.value) {
+            // The service's own words and status; a failure of another kind has neither.
+            const QString failure = submitted.error ? submitted.error->message : QString();
+            const std::optional<int> status = submitted.error ? submitted.error->statusCode : std::nullopt;
             static const QStringList fatalMarkers = {QStringLiteral("未配置"), QStringLiteral("未部署"),
                                                      QStringLiteral("(404)"), QStringLiteral("(501)")};
             if (std::any_of(fatalMarkers.cbegin(), fatalMarkers.cend(),
@@ -106,11 +101,11 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString tok
             continue;
         }
         failures = 0;
-        m_videoGenId = submission->generationId;
-        m_videoTaskId = submission->taskId;
-        m_videoReqKey = submission->reqKey;
+        m_videoGenId = submitted.value->generationId;
+        m_videoTaskId = submitted.value->taskId;
+        m_videoReqKey = submitted.value->reqKey;
 
-        const VideoPoll result = co_await pollVideoResult(token, runId, tag + shortLabel + QStringLiteral(" · "));
+        const VideoPoll result = co_await pollVideoResult(client, runId, tag + shortLabel + QStringLiteral(" · "));
         if (!current())
             co_return;
         if (result.fatal) {
@@ -130,7 +125,7 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, QString tok
         + QStringLiteral(" 条（见下方历史）"));
 }
 
-QCoro::Task<WorkbenchModel::BatchMedia> WorkbenchModel::resolveBatchMedia(ProductRow row, QString token)
+QCoro::Task<WorkbenchModel::BatchMedia> WorkbenchModel::resolveBatchMedia(ProductRow row, SessionClient client)
 {
     QPointer<WorkbenchModel> self(this);
     // A picture link becomes a data URL when it downloads; nothing otherwise.
@@ -156,11 +151,8 @@ QCoro::Task<WorkbenchModel::BatchMedia> WorkbenchModel::resolveBatchMedia(Produc
 
     // Collected anew; nothing of it reaches the workbench.
     if (!row.link.isEmpty()) {
-        std::optional<QJsonObject> product;
-        try {
-            product = co_await m_backend.collectProductLink(row.link, token);
-        } catch (...) {
-        }
+        const Outcome<QJsonObject> collected = co_await settle(client.collectProductLink(row.link));
+        const std::optional<QJsonObject> &product = collected.value;
         if (!self)
             co_return {};
         if (product) {

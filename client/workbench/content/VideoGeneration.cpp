@@ -7,6 +7,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include "core/Clock.h"
+#include "service/Outcome.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -20,23 +21,18 @@ constexpr qint64 videoWaitLimitSeconds = 360;
 
 }
 
-std::optional<QString> WorkbenchModel::videoStartToken()
+std::optional<SessionClient> WorkbenchModel::videoStartClient()
 {
     // A single run and a batch run exclude each other.
     if (m_videoGenBusy || m_batchBusy)
         return std::nullopt;
-    QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
-        return std::nullopt;
-    }
-    return token;
+    return sessionClient();
 }
 
 void WorkbenchModel::generateProductVideo()
 {
-    const std::optional<QString> token = videoStartToken();
-    if (!token)
+    const std::optional<SessionClient> client = videoStartClient();
+    if (!client)
         return;
     const QString frame = videoFrame();
     if (frame.isEmpty()) {
@@ -48,11 +44,11 @@ void WorkbenchModel::generateProductVideo()
     setVideoResultUrl(QString());
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
-    reloadAccountAfter(runProductVideo(frame, name, videoPointsText(), *token, runId, m_currentOfferId));
+    reloadAccountAfter(runProductVideo(frame, name, videoPointsText(), *client, runId, m_currentOfferId));
 }
 
-QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QString points, QString token, int runId,
-                                              QString offerId)
+QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QString points, SessionClient client,
+                                              int runId, QString offerId)
 {
     QPointer<WorkbenchModel> self(this);
     if (frame.startsWith(QLatin1String("http"))) {
@@ -71,27 +67,22 @@ QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QStri
         {QStringLiteral("image"), image},
         {QStringLiteral("aspectRatio"), aspect},
     };
-    std::optional<VideoSubmission> submission;
-    QString failure;
-    try {
-        submission = co_await m_backend.submitVideo(body, token);
-    } catch (...) {
-        failure = imageErrorText(std::current_exception(), QStringLiteral("视频提交失败"));
-    }
+    const Outcome<VideoSubmission> submitted = co_await settle(client.submitVideo(body));
     if (!self || m_videoRunId != runId)
         co_return;
-    if (!submission) {
+    if (!submitted.value) {
         setVideoGenBusy(false);
         setVideoStage(QString());
-        setToast(failure);
+        setToast(submitted.failureText(QStringLiteral("视频提交失败")));
         co_return;
     }
-    m_videoGenId = submission->generationId;
-    m_videoTaskId = submission->taskId;
-    m_videoReqKey = submission->reqKey;
+    const VideoSubmission &submission = *submitted.value;
+    m_videoGenId = submission.generationId;
+    m_videoTaskId = submission.taskId;
+    m_videoReqKey = submission.reqKey;
     setVideoStage(QStringLiteral("生成中…（约 30 秒 – 数分钟）"));
 
-    const VideoPoll result = co_await pollVideoResult(token, runId, std::nullopt);
+    const VideoPoll result = co_await pollVideoResult(client, runId, std::nullopt);
     if (!self || m_videoRunId != runId)
         co_return;
     setVideoGenBusy(false);
@@ -108,7 +99,7 @@ QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QStri
     setToast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }
 
-QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(QString token, int runId,
+QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(SessionClient client, int runId,
                                                                        std::optional<QString> tagStage)
 {
     QPointer<WorkbenchModel> self(this);
@@ -125,14 +116,11 @@ QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(QString t
         co_await Clock::sleep(5s);
         if (!current())
             co_return {};
-        std::optional<VideoStatus> status;
-        QString failure;
-        try {
-            status = co_await m_backend.videoStatus(m_videoTaskId, m_videoReqKey, m_videoGenId, token);
-        } catch (const BackendError &error) {
-            failure = error.message;
-        } catch (...) {
-        }
+        const Outcome<VideoStatus> asked =
+            co_await settle(client.videoStatus(m_videoTaskId, m_videoReqKey, m_videoGenId));
+        const std::optional<VideoStatus> &status = asked.value;
+        // The service's own words, matched against the markers below.
+        const QString failure = asked.error ? asked.error->message : QString();
         if (!current())
             co_return {};
         const qint64 elapsed = (Clock::monotonicMs() - startMs) / 1000;

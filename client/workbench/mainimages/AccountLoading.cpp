@@ -2,6 +2,7 @@
 // what happens goes to the client log, never to a toast.
 
 #include "core/ClientLog.h"
+#include "service/Outcome.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -24,35 +25,28 @@ QString tierDisplayName(const QString &key)
 
 void WorkbenchModel::loadAccount()
 {
-    const QString token = m_store.token();
+    // Quiet: no sign-in toast when no one is signed in.
+    const std::optional<SessionClient> client = m_session ? m_session->client() : std::nullopt;
     // Only the token's length is ever logged.
-    maveloAppendLog(QStringLiteral("wb_loadAccount token=") + QString::number(token.size()));
-    if (token.isEmpty())
+    maveloAppendLog(QStringLiteral("wb_loadAccount token=") + QString::number(client ? client->tokenLength() : 0));
+    if (!client)
         return;
-    refreshAccount(token);
+    refreshAccount(*client);
 }
 
-QCoro::Task<> WorkbenchModel::refreshAccount(QString token)
+QCoro::Task<> WorkbenchModel::refreshAccount(SessionClient client)
 {
     const QPointer<WorkbenchModel> self(this);
-    const BackendClient backend = m_backend;
-    QJsonObject reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await backend.me(token);
-    } catch (const BackendError &error) {
-        failure = error.message;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    } catch (...) {
-        failure = QStringLiteral("未知错误");
-    }
-    if (failure) {
-        maveloAppendLog(QStringLiteral("wb_me fail ") + maveloLogText(*failure));
+    const Outcome<QJsonObject> outcome = co_await settle(client.me());
+    if (!outcome.value) {
+        // The service's own words as they came (even none); "未知错误" for a failure of another kind.
+        const QString failure = outcome.error ? outcome.error->message : outcome.failureText(QStringLiteral("未知错误"));
+        maveloAppendLog(QStringLiteral("wb_me fail ") + maveloLogText(failure));
         co_return;
     }
     if (!self)
         co_return;
+    const QJsonObject &reply = *outcome.value;
     const QJsonValue userValue = reply.value(QLatin1String("user"));
     if (!userValue.isObject()) {
         maveloAppendLog(QStringLiteral("wb_me no_user"));

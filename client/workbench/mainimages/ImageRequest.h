@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/BackendClient.h"
+#include "service/SignedInSession.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -31,8 +31,8 @@ struct ImageRequest
 };
 
 // The outcome of one image request: a non-empty `source` on success;
-// otherwise `failure` holds the toast (a BackendError's own message, which may
-// be empty, else the caller's fallback).
+// otherwise `failure` holds the toast (the service's own message, else the
+// caller's fallback: Outcome::failureText).
 struct ImageResult
 {
     QString source;
@@ -44,4 +44,4 @@ struct ImageResult
 // Sends one image request and reads the image out of the reply; a reply
 // without a usable picture (PictureCheck) fails with `fallback`. Awaited on the main thread; needs no
 // model to outlive it.
-QCoro::Task<ImageResult> requestImage(BackendClient backend, QJsonObject body, QString token, QString fallback);
+QCoro::Task<ImageResult> requestImage(SessionClient client, QJsonObject body, QString fallback);

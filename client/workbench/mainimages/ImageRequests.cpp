@@ -1,6 +1,7 @@
 // The image request body, the reference photos and the image read out of a reply.
 
 #include "workbench/mainimages/ImageRequest.h"
+#include "service/Outcome.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 
@@ -79,21 +80,15 @@ QString WorkbenchModel::imageSrc(const QJsonObject &reply)
     return {};
 }
 
-QString WorkbenchModel::imageErrorText(const std::exception_ptr &error, const QString &fallback)
-{
-    return BackendError::textFor(error, fallback);
-}
-
-QCoro::Task<ImageResult> requestImage(BackendClient backend, QJsonObject body, QString token, QString fallback)
+QCoro::Task<ImageResult> requestImage(SessionClient client, QJsonObject body, QString fallback)
 {
     ImageResult result;
-    try {
-        const QJsonObject reply = co_await backend.generateImage(body, token);
-        result.source = WorkbenchModel::imageSrc(reply);
-    } catch (...) {
-        result.failure = WorkbenchModel::imageErrorText(std::current_exception(), fallback);
+    const Outcome<QJsonObject> outcome = co_await settle(client.generateImage(std::move(body)));
+    if (!outcome.value) {
+        result.failure = outcome.failureText(fallback);
         co_return result;
     }
+    result.source = WorkbenchModel::imageSrc(*outcome.value);
     // A reply whose image is no usable picture fails like one without an image.
     if (!co_await PictureCheck::usable(result.source)) {
         result.source.clear();

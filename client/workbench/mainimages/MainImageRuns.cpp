@@ -2,6 +2,7 @@
 // the single-shot action and the whole-set run with its queue and history.
 
 #include "core/Clock.h"
+#include "service/Outcome.h"
 #include "workbench/mainimages/RunGuard.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -30,8 +31,8 @@ std::optional<QString> WorkbenchModel::preflight() const
         return QStringLiteral("提示词引擎未就绪");
     if (m_uploaded.isEmpty())
         return QStringLiteral("请先上传商品素材");
-    if (m_store.token().isEmpty())
-        return QStringLiteral("请先登录卖家账号");
+    if (!signedIn())
+        return signInFirstText();
     return std::nullopt;
 }
 
@@ -83,8 +84,8 @@ std::optional<QString> WorkbenchModel::photoRunRefusal() const
         return QStringLiteral("提示词引擎未就绪");
     if (m_uploaded.isEmpty())
         return QStringLiteral("请先采集或上传商品素材");
-    if (m_store.token().isEmpty())
-        return QStringLiteral("请先登录卖家账号");
+    if (!signedIn())
+        return signInFirstText();
     return std::nullopt;
 }
 
@@ -137,8 +138,8 @@ QString WorkbenchModel::productTitleOf(const QString &offerId) const
     return row && !row->title.isEmpty() ? row->title : QStringLiteral("商品");
 }
 
-QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batchIndex, int batchTotal, QString token,
-                                                             QString anchor)
+QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batchIndex, int batchTotal,
+                                                             SessionClient client, QString anchor)
 {
     const RunGuard guard(*this);
     const QList<Shot> &set = shots();
@@ -155,16 +156,13 @@ QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batc
         refs.append(anchor);
     const QJsonObject body = mainPayload(prompt, refs, batchIndex, batchTotal);
 
-    QJsonObject reply;
-    try {
-        reply = co_await m_backend.generateImage(body, token);
-    } catch (...) {
+    const Outcome<QJsonObject> reply = co_await settle(client.generateImage(body));
+    if (!reply.value)
         co_return Landing::Failed;
-    }
     if (!guard.alive())
         co_return Landing::Dropped;
     // Only a usable picture is a result: anything else fails the shot.
-    const QString source = imageSrc(reply);
+    const QString source = imageSrc(*reply.value);
     const bool usable = co_await PictureCheck::usable(source);
     if (!guard.alive())
         co_return Landing::Dropped;
@@ -181,7 +179,9 @@ void WorkbenchModel::generateOne(int index)
         setToast(*refusal);
         return;
     }
-    const QString token = m_store.token();
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
+        return;
     const int count = mainCount();
 
     int target = index;
@@ -210,13 +210,13 @@ void WorkbenchModel::generateOne(int index)
             }
         }
     }
-    reloadAccountAfter(runOne(target, token, anchor));
+    reloadAccountAfter(runOne(target, *client, anchor));
 }
 
-QCoro::Task<> WorkbenchModel::runOne(int target, QString token, QString anchor)
+QCoro::Task<> WorkbenchModel::runOne(int target, SessionClient client, QString anchor)
 {
     const RunGuard guard(*this);
-    const Landing landing = co_await genShot(target, 1, 1, token, anchor);
+    const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
     stopProgressRamp();
@@ -299,8 +299,10 @@ void WorkbenchModel::generateAll()
         setToast(*refusal);
         return;
     }
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
+        return;
     const QList<Shot> set = shots();
-    const QString token = m_store.token();
 
     QList<GenQueueItem> queue;
     queue.reserve(set.size());
@@ -313,10 +315,10 @@ void WorkbenchModel::generateAll()
     setGenerating(true);
     setGenProgress(0);
     setToast(QString());
-    reloadAccountAfter(runAll(int(set.size()), token, run));
+    reloadAccountAfter(runAll(int(set.size()), *client, run));
 }
 
-QCoro::Task<> WorkbenchModel::runAll(int count, QString token, quint64 run)
+QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 run)
 {
     const RunGuard guard(*this);
     QString anchor;
@@ -334,7 +336,7 @@ QCoro::Task<> WorkbenchModel::runAll(int count, QString token, quint64 run)
         if (firstPass)
             setCanvasMode(QStringLiteral("result"));
         const QString shotAnchor = m_batchAnchor ? anchor : QString();
-        const Landing landing = co_await genShot(i, i + 1, count, token, shotAnchor);
+        const Landing landing = co_await genShot(i, i + 1, count, client, shotAnchor);
         if (!guard.alive())
             co_return;
         // The queue may belong to a newer run by now.

@@ -1,6 +1,7 @@
 // Product-link collection: ask the service to collect a pasted link, download
 // the product's photos and map the product record onto the workbench.
 
+#include "service/Outcome.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
@@ -88,11 +89,9 @@ void WorkbenchModel::collect()
 
 QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
 {
-    const QString token = m_store.token();
-    if (token.isEmpty()) {
-        setToast(QStringLiteral("请先登录卖家账号"));
+    const std::optional<SessionClient> client = sessionClient();
+    if (!client)
         co_return false;
-    }
     // Set before the first wait, so a second press finds the collection busy.
     setCollecting(true);
     setToast(QStringLiteral("正在采集商品，请稍候…"));
@@ -100,24 +99,16 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
     // waits for it), so only the model's end is to be watched for.
     const QPointer<WorkbenchModel> self(this);
 
-    QJsonObject product;
-    bool failed = false;
-    QString failure;
-    try {
-        product = co_await m_backend.collectProductLink(link, token);
-    } catch (...) {
-        failed = true;
-        failure = imageErrorText(std::current_exception(), QStringLiteral("链接采集失败，请检查链接是否公开可访问"));
-    }
+    const Outcome<QJsonObject> collected = co_await settle(client->collectProductLink(link));
     if (!self)
         co_return false;
-    if (failed) {
+    if (!collected.value) {
         setCollecting(false);
-        setToast(failure);
+        setToast(collected.failureText(QStringLiteral("链接采集失败，请检查链接是否公开可访问")));
         co_return false;
     }
 
-    const bool applied = co_await applyCollected(product);
+    const bool applied = co_await applyCollected(*collected.value);
     if (!self)
         co_return false;
     setCollecting(false);

@@ -11,7 +11,7 @@ class WorkbenchModel;
 // alive() after every co_await before touching the model:
 //
 //     const RunGuard guard(*this);
-//     const QJsonObject reply = co_await m_backend.generateImage(body, token);
+//     const Outcome<QJsonObject> reply = co_await settle(client.generateImage(body));
 //     if (!guard.alive())
 //         co_return; // the model is gone
 //     if (!guard.skuKept())

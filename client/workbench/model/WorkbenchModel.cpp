@@ -5,7 +5,8 @@
 #include <QVariant>
 #include <algorithm>
 
-WorkbenchModel::WorkbenchModel(QObject *parent) : QObject(parent), m_productList(new ProductListModel(this))
+WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
+    : QObject(parent), m_productList(new ProductListModel(this)), m_session(session)
 {
     m_platforms = {
         PlatformTab(QStringLiteral("taobao"), QStringLiteral("淘宝/天猫"), false),
@@ -17,6 +18,19 @@ WorkbenchModel::WorkbenchModel(QObject *parent) : QObject(parent), m_productList
 }
 
 WorkbenchModel::~WorkbenchModel() = default;
+
+QString WorkbenchModel::signInFirstText()
+{
+    return QStringLiteral("请先登录卖家账号");
+}
+
+std::optional<SessionClient> WorkbenchModel::sessionClient()
+{
+    std::optional<SessionClient> client = m_session ? m_session->client() : std::nullopt;
+    if (!client)
+        setToast(signInFirstText());
+    return client;
+}
 
 // Each derived value announces itself whenever one of its inputs does.
 void WorkbenchModel::announceDerivedValues()

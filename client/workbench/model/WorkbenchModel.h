@@ -3,8 +3,8 @@
 #include "import/ProductRow.h"
 #include "workbench/productlist/ProductListModel.h"
 #include "prompt/PromptEngine.h"
-#include "service/AuthStore.h"
 #include "service/BackendClient.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/DraftStore.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
@@ -163,7 +163,9 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
 
 public:
-    explicit WorkbenchModel(QObject *parent = nullptr);
+    // Every service call that needs the seller goes through `session`, the
+    // shell's one session.
+    explicit WorkbenchModel(SignedInSession *session, QObject *parent = nullptr);
     ~WorkbenchModel() override;
 
     // Main-image settings
@@ -452,9 +454,13 @@ public:
     QJsonObject imagePayload(const ImageRequest &request) const;
     QJsonObject mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
     static QString imageSrc(const QJsonObject &reply);
-    // The message of a BackendError; `fallback` for an empty one and for any
-    // other error (BackendError::textFor).
-    static QString imageErrorText(const std::exception_ptr &error, const QString &fallback);
+    // The service client of the seller's session; nothing, after the toast
+    // asking to sign in, when no one is signed in. Every tool starts its
+    // service calls with it.
+    std::optional<SessionClient> sessionClient();
+    bool signedIn() const { return m_session && m_session->signedIn(); }
+    // What the toast says when an action needs the seller signed in.
+    static QString signInFirstText();
     // Main-image runs. `generating` covers every image generation; the ramp
     // moves genProgress while one image is made.
     std::optional<QString> preflight() const;
@@ -475,7 +481,7 @@ public:
         Stored,  // into the snapshot of its product, which is not open; the draft is saved
         Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
     };
-    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, QString token, QString anchor);
+    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, SessionClient client, QString anchor);
     // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
     Landing landMainImage(const RunGuard &guard, int index, const QString &source);
     Q_INVOKABLE void generateOne(int index);
@@ -607,7 +613,7 @@ public:
     // The plan button: asks the text endpoint for the five module briefs.
     Q_INVOKABLE void planDetail();
     // The set run's own plan; empty when there is none. Never shows a message.
-    QCoro::Task<QMap<QString, QString>> planDetailPage();
+    QCoro::Task<QMap<QString, QString>> planDetailPage(SessionClient client);
     // The detail-page set: plan, five module pictures, long image.
     Q_INVOKABLE void generateDetailSet();
     void markDetailQueue(const QString &key, const QString &status);
@@ -631,21 +637,21 @@ public:
     };
 
 private:
-    // The token for a new video run; nothing (after the sign-in toast where
-    // that is the reason) while a run goes or nobody is signed in.
-    std::optional<QString> videoStartToken();
-    QCoro::Task<> runPlanDetail(QString prompt, QString token);
-    QCoro::Task<> runDetailSet(QString token, quint64 run);
+    // The service client for a new video run; nothing (after the sign-in
+    // toast where that is the reason) while a run goes or nobody is signed in.
+    std::optional<SessionClient> videoStartClient();
+    QCoro::Task<> runPlanDetail(QString prompt, SessionClient client);
+    QCoro::Task<> runDetailSet(SessionClient client, quint64 run);
     // Every detail module has a plan line that is not blank.
     bool detailPlanComplete() const;
     // Puts a set run's plan into the plan lines: the whole plan while no line
     // has text, else only into the lines that are blank or missing.
     void fillDetailPlan(const QMap<QString, QString> &planned);
-    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, QString token, int runId,
+    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, SessionClient client, int runId,
                                   QString offerId);
-    QCoro::Task<VideoPoll> pollVideoResult(QString token, int runId, std::optional<QString> tagStage);
-    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, QString token, int runId);
-    QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, QString token);
+    QCoro::Task<VideoPoll> pollVideoResult(SessionClient client, int runId, std::optional<QString> tagStage);
+    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId);
+    QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, SessionClient client);
 
 signals:
     void platformChanged();
@@ -748,8 +754,8 @@ private:
     bool mayClearMainImages(const QString &change);
     void announceDerivedValues();
     // Main images and collection (client/workbench/mainimages).
-    QCoro::Task<> runOne(int target, QString token, QString anchor);
-    QCoro::Task<> runAll(int count, QString token, quint64 run);
+    QCoro::Task<> runOne(int target, SessionClient client, QString anchor);
+    QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
     // Starts a set run: gives its number, which stays m_setRun until it ends or is stopped.
     quint64 beginSetRun(bool detail);
     void thumbnailHistoryBatch(const GenBatch &batch);
@@ -757,12 +763,12 @@ private:
     // the balance on screen is the one the account holds.
     QCoro::Task<> reloadAccountAfter(QCoro::Task<> run);
     QCoro::Task<bool> applyCollected(QJsonObject product);
-    QCoro::Task<> refreshAccount(QString token);
+    QCoro::Task<> refreshAccount(SessionClient client);
     // SKU white image, poster and copy (client/workbench/content).
-    QCoro::Task<> runSkuWhite(QString skuKey, QString token);
-    QCoro::Task<> runPoster(QString token);
+    QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
+    QCoro::Task<> runPoster(SessionClient client);
     void startCopy(bool english);
-    QCoro::Task<> runCopy(bool english, QString prompt, QString token);
+    QCoro::Task<> runCopy(bool english, QString prompt, SessionClient client);
     void applyCopy(const QJsonObject &reply);
     void applyCopyEn(const QJsonObject &reply);
 
@@ -861,8 +867,9 @@ private:
     bool m_setRunIsDetail = false;
     quint64 m_setRunsStarted = 0;
     quint64 m_genQueueRun = 0;
+    // Plain picture downloads, which carry no token.
     BackendClient m_backend;
-    AuthStore m_store;
+    QPointer<SignedInSession> m_session;
     QList<PlatformTab> m_platforms;
     PromptEngine *m_promptEngine = nullptr;
     // Set when the draft at launch existed but could not be read: it is moved

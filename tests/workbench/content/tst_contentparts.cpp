@@ -2,6 +2,7 @@
 // replies, briefs and prompts, the letterboxed first frame, the long image,
 // the video history and the link actions.
 
+#include "PageSession.h"
 #include "TestSupport.h"
 
 #include "ContentFixture.h"
@@ -104,7 +105,7 @@ private slots:
         QFETCH(QString, proof);
         QFETCH(QString, planLine);
         QFETCH(QString, brief);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setPointsText(pointsText);
         model.setProof(proof);
         if (!planLine.isEmpty())
@@ -114,7 +115,7 @@ private slots:
 
     void planPrompts()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setTitle(QString());
         model.setProductName(QStringLiteral("围栏"));
         model.setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六\n七"));
@@ -142,7 +143,7 @@ private slots:
 
     void videoPrompt()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setPointsText(QStringLiteral("一\n二\n三\n四\n五"));
         QCOMPARE(model.videoPointsText(), QStringLiteral("一、二、三、四"));
         model.setVideoAspect(QStringLiteral("4:3"));
@@ -188,7 +189,7 @@ private slots:
         QFETCH(QString, aspect);
         QFETCH(QSize, canvas);
         QFETCH(QString, margin);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setShopPreset(preset);
         const QString source = pictureUrl(picture.width(), picture.height(), QColor(10, 120, 200));
         const QString padded = model.padImageToAspect(source, aspect);
@@ -248,7 +249,7 @@ private slots:
 
     void padKeepsWhatIsNoPicture()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         for (const QString &source : {QStringLiteral("https://img.example.com/a.jpg"), QString(),
                                       QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data:image/png;base64,@@")})
             QCOMPARE(model.padImageToAspect(source, QStringLiteral("9:16")), source);
@@ -256,7 +257,7 @@ private slots:
 
     void composeDetailLong()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
                             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("https://img.example.com/2.png")),
                             DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
@@ -290,7 +291,7 @@ private slots:
         RecordingDesktop desktop;
         AnsweringDialogs dialogs;
         QTemporaryDir dir;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(QStringLiteral("A/B 宝宝游戏围栏婴儿爬行护栏加高款"));
 
         model.exportDetailLong();
@@ -338,7 +339,7 @@ private slots:
 
     void videoHistory()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         for (int i = 0; i < 31; ++i)
             model.pushVideoHistory(QStringLiteral("o%1").arg(i), QStringLiteral("n%1").arg(i),
                                    QStringLiteral("https://v/%1.mp4").arg(i));
@@ -367,7 +368,7 @@ private slots:
 
     void sourceVideoToHistory()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.saveSourceVideoToHistory();
         QCOMPARE(model.toast(), QString());
         QVERIFY(model.videoHistory().isEmpty());
@@ -403,7 +404,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, opened);
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.openVideoUrl(link);
         QCOMPARE(desktop.opened.size(), opened ? 1 : 0);
         if (opened)
@@ -424,7 +425,7 @@ private slots:
         const QString link = QStringLiteral("https://cdn.example.com/v/1.mp4?sig=a");
         RecordingDesktop desktop;
         desktop.failing = true;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setVideoResultUrl(link);
         model.openVideoResult();
         QTRY_COMPARE(model.toast(), QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));

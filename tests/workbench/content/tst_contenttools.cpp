@@ -35,7 +35,7 @@ private:
 
     std::unique_ptr<WorkbenchModel> newModel()
     {
-        auto model = std::make_unique<WorkbenchModel>();
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
         model->usePromptEngine(*scripts.engine);
         return model;
     }
@@ -97,8 +97,8 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(QString, toast);
         if (!signedIn)
-            AuthStore().clear();
-        WorkbenchModel model;
+            Fixture::signOut();
+        WorkbenchModel model(Fixture::session());
         model.usePromptEngine(ready ? *scripts.engine : notReady);
         if (selected)
             model.setSkuSelected(dataUrl("sku"));
@@ -274,7 +274,7 @@ private slots:
 
     void copyPrompts()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(QStringLiteral("草帽"));
         QVERIFY(model.copyPrompt().endsWith(QStringLiteral("\n商品：草帽\n已知卖点：透气网布、加固连接、可视陪伴")));
         QVERIFY(model.copyPrompt().contains(

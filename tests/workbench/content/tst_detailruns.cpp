@@ -8,7 +8,6 @@
 #include "WorkbenchFixture.h"
 #include "StandInService.h"
 #include "prompt/PromptEngine.h"
-#include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>
@@ -52,7 +51,7 @@ class TestDetailRuns : public QObject
 
     std::unique_ptr<WorkbenchModel> makeModel()
     {
-        auto model = std::make_unique<WorkbenchModel>();
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
         model->usePromptEngine(*scripts.engine);
         model->setUploaded({pictureUrl(30, 40, Qt::gray)});
         return model;
@@ -69,7 +68,7 @@ private slots:
     void init()
     {
         TestSupport::wipeClientState();
-        AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
+        Fixture::signIn(QStringLiteral("T"));
         // What the test before left under way (the account reload after a
         // run) has come back before the requests are counted afresh.
         QVERIFY(traffic.waitQuiet());
@@ -130,7 +129,7 @@ private slots:
         model->planDetail();
         QVERIFY(!model->detailPlanBusy());
         model->setGenerating(false);
-        AuthStore().clear();
+        Fixture::signOut();
         model->planDetail();
         QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号"));
         QVERIFY(!model->detailPlanBusy());
@@ -305,7 +304,7 @@ private slots:
     {
         auto model = makeModel();
         model->setUploaded({});
-        AuthStore().clear();
+        Fixture::signOut();
         model->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("请先采集或上传商品素材"));
         model->setUploaded({pictureUrl(3, 4, Qt::red)});

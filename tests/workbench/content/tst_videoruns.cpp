@@ -2,13 +2,13 @@
 // polling, the stop action and the batch run over the product list. Waits are
 // sped up, so the 5 s polls and the 360 s limit take milliseconds.
 
+#include "PageSession.h"
 #include "TestSupport.h"
 
 #include "ClientTraffic.h"
 #include "ContentFixture.h"
 #include "StandInService.h"
 #include "core/Clock.h"
-#include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QJsonArray>
@@ -66,7 +66,7 @@ private slots:
     void init()
     {
         TestSupport::wipeClientState();
-        AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
+        Fixture::signIn(QStringLiteral("T"));
         // What the test before left under way (the account reload after a
         // run) has come back before the requests are counted afresh.
         QVERIFY(traffic.waitQuiet());
@@ -79,7 +79,7 @@ private slots:
 
     void singleVideo()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.scriptOnce(statusPath, status(QStringLiteral("running")));
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QString, stagePrefix);
         QFETCH(bool, onePoll);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded({pictureUrl(90, 160, Qt::red)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.script(statusPath, statusReply);
@@ -169,12 +169,12 @@ private slots:
 
     void refusedStarts()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.generateProductVideo();
         QCOMPARE(model.toast(), QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
         model.generateBatchVideos();
         QCOMPARE(model.toast(), QStringLiteral("选品表是空的，先导入或采集商品"));
-        AuthStore().clear();
+        Fixture::signOut();
         model.setUploaded({pictureUrl(10, 10, Qt::red)});
         model.generateProductVideo();
         QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
@@ -199,7 +199,7 @@ private slots:
     {
         QFETCH(QString, error);
         QFETCH(QString, toast);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded({QStringLiteral("https://img.example.com/missing.png")});
         service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(402, {{"error", error}}));
         model.generateProductVideo();
@@ -213,7 +213,7 @@ private slots:
 
     void stopWhilePolling()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded({service.url(QStringLiteral("/files/p.png"))});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         StandInService::Reply late = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
@@ -259,7 +259,7 @@ private slots:
 
     void batch()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         // "a" has a saved state with its own video; the open product is "x".
         model.setCurrentOfferId(QStringLiteral("a"));
         model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
@@ -323,7 +323,7 @@ private slots:
         QFETCH(QList<StandInService::Reply>, submits);
         QFETCH(bool, secondHasOwnVideo);
         QFETCH(QString, toast);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         if (secondHasOwnVideo) {
             model.setCurrentOfferId(QStringLiteral("r2"));
             model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
@@ -347,7 +347,7 @@ private slots:
     // own "video" that is no link count for nothing.
     void batchTakesOnlyWebLinks()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setCurrentOfferId(QStringLiteral("own"));
         model.setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
         model.setUploaded({pictureUrl(90, 160, Qt::red)});
@@ -364,7 +364,7 @@ private slots:
 
     void batchCollectsRowsWithoutSavedState()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         service.scriptApi(QStringLiteral("/collect/product-link"),
                           StandInService::Reply::json(200, {{"product", QJsonObject{
                                                                  {"sourceVideo", " https://v.example.com/src.mp4\t"},
@@ -381,7 +381,7 @@ private slots:
 
     void stopBatchDuringSubmission()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                          service.url(QStringLiteral("/files/p.png"))}});
         StandInService::Reply slow = StandInService::Reply::json(502, {});

@@ -57,7 +57,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, length);
         QFETCH(QString, expected);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(name);
         QCOMPARE(model.exportNamePart(length), expected);
     }
@@ -75,7 +75,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.toggleDomesticPreset();
         model.setProductName(QStringLiteral("A/B 套装"));
         model.setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
@@ -127,7 +127,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.toggleDomesticPreset();
         model.setProductName(QStringLiteral("x"));
         QMap<int, GenImage> results;
@@ -160,7 +160,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         const QString family = u'e' + QString(12, QChar(0x0301));
         model.toggleDomesticPreset();
         model.setProductName(family.repeated(20));
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QString, empty);
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         const auto run = [&] {
             if (action == "package")
                 model.exportPackage();
@@ -221,7 +221,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(QStringLiteral("一二三四五六七八九十一二三四五六七八"));
         model.setSkuList({QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")});
         model.setSkuGenerated({{QStringLiteral("s3"), GenImage(png())}, {QStringLiteral("elsewhere"), GenImage(png())}});
@@ -249,7 +249,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(QStringLiteral("夏/季"));
         model.setPosterImage(poster);
         const QString path = target.filePath(QStringLiteral("poster.png"));
@@ -281,7 +281,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setPosterImage(poster);
         const QString path = target.filePath(folderExists ? QStringLiteral("p.png") : QStringLiteral("gone/p.png"));
         dialogs.saveAnswers.enqueue(path);
@@ -311,7 +311,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(QStringLiteral("宝宝游戏围栏/婴儿爬行护栏加厚"));
         model.setPointsText(points);
         model.setProof(proof);
@@ -334,7 +334,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("gone/copy.txt")));
         model.exportCopyDoc();
         QVERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
@@ -361,7 +361,7 @@ private slots:
         QFETCH(QString, title);
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setGenerated({{0, GenImage(png())}});
         model.setSkuList({QStringLiteral("s1")});
         model.setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
@@ -399,7 +399,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setPosterImage(png());
         model.setDetailLongImage(png());
         dialogs.saveAnswers.enqueue(target.filePath(typed));
@@ -417,7 +417,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setGenerated({{0, GenImage(png())}});
         model.setPosterImage(png());
         const QString downloads =
@@ -462,7 +462,7 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         desktop.failing = true;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(QStringLiteral("帽"));
         model.setGenerated({{0, GenImage(png())}});
         QString path;

@@ -104,7 +104,7 @@ private slots:
             {"sourceVideo", " https://v/1.mp4 "},
         };
         service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.assignPlatform(QStringLiteral("pdd"));
         model.setLinkGroup(QStringLiteral("x"));
         model.setGenerated({{0, GenImage(QStringLiteral("data:old"))}});
@@ -164,7 +164,7 @@ private slots:
         service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "围栏"},
                                                                                           {"images", images},
                                                                                           {"detailImages", images}}}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=2"));
         model.collect();
         QTRY_VERIFY(!model.collecting());
@@ -177,7 +177,7 @@ private slots:
     void emptyRecord()
     {
         service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{}}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded({QStringLiteral("data:old")});
         model.setProof(QStringLiteral("旧"));
         model.setLinkInput(QStringLiteral("https://x/1"));
@@ -219,9 +219,9 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(int, requests);
         if (!signedIn)
-            AuthStore().clear();
+            Fixture::signOut();
         service.script(collectPath, reply);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setLinkInput(link);
         model.collect();
         QTRY_VERIFY(!model.collecting());
@@ -263,7 +263,7 @@ private slots:
         const QString token(120, QLatin1Char('t'));
         signIn(token);
         service.script(mePath, StandInService::Reply::json(200, {{"user", user}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUserPoints(7);
         model.setMonthQuota(9);
         model.loadAccount();
@@ -295,9 +295,9 @@ private slots:
         QFETCH(StandInService::Reply, reply);
         QFETCH(QStringList, log);
         if (!signedIn)
-            AuthStore().clear();
+            Fixture::signOut();
         service.script(mePath, reply);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUserPoints(7);
         model.setTierName(QStringLiteral("专业版"));
         model.loadAccount();

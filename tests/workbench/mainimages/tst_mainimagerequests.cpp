@@ -30,7 +30,7 @@ private slots:
     void init()
     {
         TestSupport::wipeClientState();
-        AuthStore().clear();
+        Fixture::signOut();
         // What the test before left under way (the account reload after a
         // run) has come back before the requests are counted afresh.
         QVERIFY(traffic.waitQuiet());
@@ -40,7 +40,7 @@ private slots:
 
     void mainPayloadHoldsTheTwelveKeys()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setMainRatio(QStringLiteral("3:4"));
         model.setWithText(false);
         model.setRefStrength(40);
@@ -91,7 +91,7 @@ private slots:
 
     void referencePhotosAndSelection()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         QCOMPARE(model.referenceImages(), QStringList());
         QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
         model.setUploaded({QStringLiteral("data:a"), QStringLiteral("data:b"), QStringLiteral("data:c")});
@@ -112,18 +112,6 @@ private slots:
         model.selectRef(2);
         QCOMPARE(model.refIndex(), 2);
         QCOMPARE(model.compareMode(), QStringLiteral("before"));
-    }
-
-    void errorTexts()
-    {
-        const auto text = [](auto error) {
-            return WorkbenchModel::imageErrorText(std::make_exception_ptr(error), QStringLiteral("fallback"));
-        };
-        QCOMPARE(text(BackendError(QStringLiteral("网络请求失败：timeout"))), QStringLiteral("网络请求失败：timeout"));
-        // A failure the service gave no words for is the action's own failure.
-        QCOMPARE(text(BackendError(QString(), 500)), QStringLiteral("fallback"));
-        QCOMPARE(text(std::runtime_error("x")), QStringLiteral("fallback"));
-        QCOMPARE(WorkbenchModel::imageErrorText(nullptr, QStringLiteral("fallback")), QStringLiteral("fallback"));
     }
 
     // The checks in their order; the first failure is the toast and nothing is sent.
@@ -147,7 +135,7 @@ private slots:
         if (signedIn)
             signIn();
         for (const bool all : {false, true}) {
-            WorkbenchModel model;
+            WorkbenchModel model(Fixture::session());
             model.usePromptEngine(engineReady ? *scripts.engine : notReady);
             if (photos)
                 model.setUploaded({dataUrl("p")});
@@ -172,7 +160,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.openAnswers.enqueue(QStringList{file("PHOTO.PNG", "png-bytes"), dir.filePath("missing.jpg"),
                                                 file("a.webp", "webp"), file("b.jpeg", "j"), file("noext", "n")});
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.uploadImages();
         QCOMPARE(dialogs.openRequests.size(), 1);
         QVERIFY(dialogs.openRequests.first().multiple);
@@ -212,7 +200,7 @@ private slots:
         photo.close();
         FakeDialogs dialogs;
         dialogs.openAnswers.enqueue(QStringList{photo.fileName(), photo.fileName()});
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded(QStringList(before, QStringLiteral("data:old")));
         model.setRefIndex(refIndex);
         model.uploadImages();
@@ -223,7 +211,7 @@ private slots:
     void uploadCancelledOrUnreadable()
     {
         FakeDialogs dialogs;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded({QStringLiteral("data:old")});
         model.setRefIndex(4);
         model.uploadImages(); // cancelled

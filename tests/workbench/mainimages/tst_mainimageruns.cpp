@@ -50,7 +50,7 @@ private:
 
     std::unique_ptr<WorkbenchModel> readyModel()
     {
-        auto model = std::make_unique<WorkbenchModel>();
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
         model->usePromptEngine(*scripts.engine);
         model->setUploaded({dataUrl("photo")});
         return model;

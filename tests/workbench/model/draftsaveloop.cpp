@@ -3,6 +3,7 @@
 // time, while this loop goes on changing it. Prints "ready" once the first
 // save is on disk. Used by the draft tests.
 
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,8 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    WorkbenchModel model;
+    SignedInSession session;
+    WorkbenchModel model(&session);
     ProductRow row;
     row.offerId = QStringLiteral("loop");
     row.title = QStringLiteral("保存循环");

@@ -1,3 +1,4 @@
+#include "PageSession.h"
 #include "TestSupport.h"
 
 #include "workbench/model/WorkbenchModel.h"
@@ -126,7 +127,7 @@ private slots:
 
     void firstSaveWritesTheFreshState()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(!QFile::exists(draftPath()));
         model.saveDraftToDisk();
@@ -156,7 +157,7 @@ private slots:
         QVERIFY(setAsideFiles().isEmpty());
 
         // What was saved loads back into a new model unchanged.
-        WorkbenchModel again;
+        WorkbenchModel again(Fixture::session());
         again.loadDraftFromDisk();
         again.saveDraftToDisk();
         again.waitForDraftSaves();
@@ -189,7 +190,7 @@ private slots:
         QFETCH(QString, expected);
         if (expected.isNull())
             expected = text;
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(text);
         model.setUploaded({text, QStringLiteral("data:2")});
         model.setGenerated({{2, GenImage(text)}});
@@ -198,7 +199,7 @@ private slots:
         model.waitForDraftSaves();
         QCOMPARE(member(savedDraft(), {"snapshots", "__current__", "productName"}).toString(), expected);
 
-        WorkbenchModel loaded;
+        WorkbenchModel loaded(Fixture::session());
         loaded.loadDraftFromDisk();
         QCOMPARE(loaded.productName(), expected);
         QCOMPARE(loaded.uploaded(), (QStringList{expected, QStringLiteral("data:2")}));
@@ -216,7 +217,7 @@ private slots:
     // A value that JSON cannot carry fails the save; the file keeps what it had.
     void failedEncodingKeepsThePreviousFile()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.saveDraftToDisk();
         model.waitForDraftSaves();
         const QByteArray before = draftBytes();
@@ -237,7 +238,7 @@ private slots:
                                          {"newShots", QJsonArray{3, 3, 0.9}},
                                          {"refIndex", 2.9},
                                          {"activeShot", -1.5}})}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
 
         QCOMPARE(model.productList()->rows(), (QList<ProductRow>{productRow("o1", "一"), productRow("o2", "二")}));
@@ -265,7 +266,7 @@ private slots:
     void currentProductWithoutSnapshotRestoresNothing()
     {
         writeDraft(draftJson({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QCOMPARE(model.productList()->count(), 1);
         QCOMPARE(model.currentOfferId(), QString());
@@ -274,7 +275,7 @@ private slots:
 
         // With no product open the "__current__" entry is the live state.
         writeDraft(draftJson({}, "", {{"__current__", snapshotJson("cur")}}));
-        WorkbenchModel fresh;
+        WorkbenchModel fresh(Fixture::session());
         fresh.loadDraftFromDisk();
         QCOMPARE(fresh.productName(), QStringLiteral("cur"));
         QCOMPARE(fresh.currentOfferId(), QString());
@@ -322,7 +323,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         writeDraft(bytes);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(model.productList()->isEmpty());
         QCOMPARE(model.currentOfferId(), QString());
@@ -354,7 +355,7 @@ private slots:
     {
         writeDraft(draftJson({productJson("A", "甲"), productJson("B", "乙")}, "A",
                              {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         model.setProductName(QStringLiteral("a edited"));
         model.setGenerated({{4, GenImage(QStringLiteral("data:new"))}});
@@ -387,7 +388,7 @@ private slots:
     void clickingTheOpenProductOnlyClosesTheList()
     {
         writeDraft(draftJson({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(QFile::remove(draftPath()));
         model.setProductListOpen(true);
@@ -403,7 +404,7 @@ private slots:
 
     void nothingHappensWhileCollecting()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setCollecting(true);
         model.setProductListOpen(true);
         model.loadProduct(productRow("A", "甲", "https://x"));
@@ -414,7 +415,7 @@ private slots:
 
     void productWithoutSnapshotOrLink()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.productList()->reset({productRow("A", "甲"), productRow("B", "乙")});
         // Leaving no product stores nothing.
         model.loadProduct(productRow("A", "甲"));
@@ -436,7 +437,7 @@ private slots:
 
     void productWithLinkStartsFromNothing()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setUploaded({QStringLiteral("data:photo")});
         model.setGenerated({{1, GenImage(QStringLiteral("data:g"))}});
         model.setActiveShot(1);
@@ -454,7 +455,7 @@ private slots:
     {
         // "__current__" read at launch is written back unchanged once a product is open.
         writeDraft(draftJson({productJson("A", "甲")}, "", {{"__current__", snapshotJson("cur")}}));
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         model.loadProduct(productRow("A", "甲"));
         model.setProductName(QStringLiteral("live"));
@@ -468,7 +469,7 @@ private slots:
 
         // Without it at launch, no "__current__" is written once a product is open.
         TestSupport::wipeClientState();
-        WorkbenchModel other;
+        WorkbenchModel other(Fixture::session());
         other.loadDraftFromDisk();
         other.saveDraftToDisk();
         other.loadProduct(productRow("A", "甲"));
@@ -483,7 +484,7 @@ private slots:
     void savesDuringAWriteEndInTheNewestState()
     {
         HeldDraftWork held(true);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setProductName(QStringLiteral("first"));
         model.saveDraftToDisk();
         QVERIFY(held.entered.tryAcquire(1, 30000));
@@ -507,7 +508,7 @@ private slots:
         writeDraft(draftJson({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
         const QByteArray original = draftBytes();
         HeldDraftWork held(false);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.beginDraftLoad();
         QVERIFY(held.entered.tryAcquire(1, 30000));
         QVERIFY(model.draftLoading());
@@ -546,7 +547,7 @@ private slots:
             QJsonParseError error;
             const QJsonDocument document = QJsonDocument::fromJson(draftBytes(), &error);
             QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
-            WorkbenchModel model;
+            WorkbenchModel model(Fixture::session());
             model.loadDraftFromDisk();
             QCOMPARE(model.currentOfferId(), QString());
             QVERIFY(model.productName().endsWith(QStringLiteral("次保存")));

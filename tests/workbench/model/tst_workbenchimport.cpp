@@ -1,3 +1,4 @@
+#include "PageSession.h"
 #include "SheetFixtures.h"
 #include "TestSupport.h"
 #include "AnsweringDialogs.h"
@@ -143,7 +144,7 @@ void TestWorkbenchImport::importRun()
     QFETCH(QStringList, merged);
     QFETCH(bool, saved);
 
-    WorkbenchModel model;
+    WorkbenchModel model(Fixture::session());
     model.productList()->reset({row("1", "A"), row("2", "B")});
     model.setToast(QStringLiteral("earlier"));
     std::optional<QStringList> picked;
@@ -184,7 +185,7 @@ void TestWorkbenchImport::importRun()
 
 void TestWorkbenchImport::openRequest()
 {
-    WorkbenchModel model;
+    WorkbenchModel model(Fixture::session());
     AnsweringDialogs dialogs;
     model.importProducts();
     QCOMPARE(dialogs.openRequests.size(), 1);

@@ -1,3 +1,4 @@
+#include "PageSession.h"
 #include "TestSupport.h"
 #include "TestPictures.h"
 
@@ -234,7 +235,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QVariant, expected);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         const QMetaProperty prop = metaProperty(model, name.toLatin1().constData());
         QVERIFY2(prop.isValid(), qPrintable(name));
         QVERIFY2(prop.hasNotifySignal(), qPrintable(name));
@@ -243,7 +244,7 @@ private slots:
 
     void freshModelListsAndTables()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         QVERIFY(model.genQueue().isEmpty() && model.genHistory().isEmpty() && model.productList()->isEmpty());
         QVERIFY(model.detailGen().isEmpty() && model.detailQueue().isEmpty() && model.videoHistory().isEmpty());
         QVERIFY(model.snapshots().isEmpty());
@@ -257,7 +258,7 @@ private slots:
                                     QStringLiteral("douyin=抖店"), QStringLiteral("tiktok=TikTok+")}));
 
         // A second model has equal tabs under new identities; the shot tables keep theirs.
-        WorkbenchModel other;
+        WorkbenchModel other(Fixture::session());
         for (qsizetype i = 0; i < tabs.size(); ++i)
             QVERIFY(other.platforms().at(i).id != model.platforms().at(i).id);
         QCOMPARE(other.shots().first().id, model.shots().first().id);
@@ -269,7 +270,7 @@ private slots:
     // assignment, also of the value it holds.
     void everyAssignmentAnnounces()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         const QMetaObject *meta = model.metaObject();
         int checked = 0;
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
@@ -297,7 +298,7 @@ private slots:
     // to views: a panel cannot reset a busy flag mid-run or fake a result.
     void viewsCannotWriteResultsOrBusyFlags()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         for (auto it = readOnlySetters().cbegin(); it != readOnlySetters().cend(); ++it) {
             const QMetaProperty prop = metaProperty(model, it.key().constData());
             QVERIFY2(prop.isValid() && !prop.isWritable(), it.key().constData());
@@ -371,7 +372,7 @@ QtObject {
         QFETCH(QVariant, expected);
         GroupScripts scripts;
         PromptEngine engine(scripts.path());
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.usePromptEngine(engine);
         model.setSkuMeta({{QStringLiteral("s1"), SkuMeta(QStringLiteral("Red"), QStringLiteral("9.9"))}});
 
@@ -416,7 +417,7 @@ QtObject {
         QFETCH(bool, cleared);
         QFETCH(int, shots);
         AnsweringQuestions questions(true);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.assignPlatform(from);
         model.setShopPreset(preset ? QStringLiteral("lunebo") : QString());
         model.setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
@@ -463,7 +464,7 @@ QtObject {
         QFETCH(bool, generated);
         QFETCH(QString, question);
         AnsweringQuestions questions(false);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         if (generated)
             model.setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
         model.setNewShots({3});
@@ -508,7 +509,7 @@ QtObject {
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setPointsText(text);
         QCOMPARE(model.points(), expected);
     }
@@ -527,14 +528,14 @@ QtObject {
     {
         QFETCH(int, strength);
         QFETCH(QString, word);
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setRefStrength(strength);
         QCOMPARE(model.refStrengthWord(), word);
     }
 
     void promptContextKeysAndTypes()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setRefKeep(QStringLiteral("compose"));
         const QVariantMap ctx = model.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底图"), false,
                                                   QStringLiteral("c"), true, QStringLiteral("3:4"),
@@ -583,7 +584,7 @@ QtObject {
 
     void sellingShotsAreMarked()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setShopPreset(QString());
         QList<bool> marks;
         for (const Shot &shot : model.shots())
@@ -687,7 +688,7 @@ QtObject {
     {
         GroupScripts scripts;
         PromptEngine engine(scripts.path());
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.usePromptEngine(engine);
         QCOMPARE(model.visualGroups().size(), 3);
 
@@ -767,7 +768,7 @@ QtObject {
 
     void selectSku()
     {
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.setSkuGenerated({{QStringLiteral("s2"), image(QStringLiteral("w2"))}});
         model.selectSku(QStringLiteral("s2"));
         QCOMPARE(model.skuViewMode(), QStringLiteral("compare"));
@@ -781,7 +782,7 @@ QtObject {
     {
         GroupScripts scripts;
         PromptEngine prompts(scripts.path());
-        WorkbenchModel model;
+        WorkbenchModel model(Fixture::session());
         model.usePromptEngine(prompts);
         model.setTitle(QStringLiteral("bee"));
         ProductRow row;

@@ -1,3 +1,4 @@
+#include "PageSession.h"
 #include "PanelFixture.h"
 
 #include "prompt/PromptEngine.h"
@@ -84,7 +85,7 @@ private slots:
     {
         // A binding error in any panel is a fault of that panel.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/(Mavelo|panels-test)/")));
-        model = std::make_unique<WorkbenchModel>();
+        model = std::make_unique<WorkbenchModel>(Fixture::session());
     }
     void cleanup()
     {

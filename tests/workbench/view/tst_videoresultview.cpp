@@ -1,3 +1,4 @@
+#include "PageSession.h"
 #include "TestSupport.h"
 #include "ViewTesting.h"
 
@@ -177,7 +178,7 @@ void TestVideoResultView::playerGoesWithItsSection()
 {
     QFETCH(QString, frame);
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
-    WorkbenchModel model;
+    WorkbenchModel model(Fixture::session());
     const auto showLink = [&](const QString &link) {
         frame == QLatin1String("ownVideoFrame") ? model.setProductVideoUrl(link) : model.setVideoResultUrl(link);
     };
@@ -205,7 +206,7 @@ void TestVideoResultView::playerGoesWithItsSection()
 void TestVideoResultView::playerGoesWithTheToolAndThePage()
 {
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
-    WorkbenchModel model;
+    WorkbenchModel model(Fixture::session());
     model.setProductVideoUrl(clip);
     model.setVideoResultUrl(service.url(QStringLiteral("/files/video/result.avi")));
     auto tool = showVideoTool(engine, model);

@@ -1,10 +1,10 @@
+#include "PageSession.h"
 #include "TestSupport.h"
 #include "TestPictures.h"
 #include "ViewTesting.h"
 #include "TextFaces.h"
 
 #include "StandInService.h"
-#include "service/AuthStore.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(service.start());
         service.useAsServiceRoot();
     }
-    void init() { model = std::make_unique<WorkbenchModel>(); }
+    void init() { model = std::make_unique<WorkbenchModel>(Fixture::session()); }
     void cleanup()
     {
         view.reset();
@@ -171,14 +171,14 @@ private slots:
 
     void accountLoadsEachTimeThePageIsBuilt()
     {
-        AuthStore().write(QStringLiteral("T-1"), QStringLiteral("2099-01-01T00:00:00Z"));
+        Fixture::signIn(QStringLiteral("T-1"));
         service.clearRequests();
         showPage();
         QTRY_COMPARE(service.requestsTo("/mavelo-api/me").size(), 1);
         view.reset();
         showPage();
         QTRY_COMPARE(service.requestsTo("/mavelo-api/me").size(), 2);
-        AuthStore().clear();
+        Fixture::signOut();
     }
 
     void topBarPillTabsAndPreset()
