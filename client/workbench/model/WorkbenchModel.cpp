@@ -59,6 +59,11 @@ void WorkbenchModel::announceDerivedValues()
     follow(&WorkbenchModel::videoAspectChanged, {&WorkbenchModel::aspectTextChanged});
     follow(&WorkbenchModel::uploadedChanged, {&WorkbenchModel::videoFrameChanged});
     follow(&WorkbenchModel::skuListChanged, {&WorkbenchModel::videoFrameChanged});
+    follow(&WorkbenchModel::uploadedChanged, {&WorkbenchModel::refSrcChanged, &WorkbenchModel::canvasSrcChanged});
+    follow(&WorkbenchModel::refIndexChanged, {&WorkbenchModel::refSrcChanged, &WorkbenchModel::canvasSrcChanged});
+    follow(&WorkbenchModel::generatedChanged, {&WorkbenchModel::resultSrcChanged, &WorkbenchModel::canvasSrcChanged});
+    follow(&WorkbenchModel::activeShotChanged, {&WorkbenchModel::resultSrcChanged, &WorkbenchModel::canvasSrcChanged});
+    follow(&WorkbenchModel::canvasModeChanged, {&WorkbenchModel::canvasSrcChanged});
 }
 
 // Views of maps and sets for QML. The values are implicitly shared, so no

@@ -77,7 +77,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QStringList uploaded READ uploaded NOTIFY uploadedChanged)
     Q_PROPERTY(int refIndex READ refIndex NOTIFY refIndexChanged)
     Q_PROPERTY(QVariantMap generated READ generatedView NOTIFY generatedChanged)
-    Q_PROPERTY(int activeShot READ activeShot WRITE setActiveShot NOTIFY activeShotChanged)
+    Q_PROPERTY(int activeShot READ activeShot NOTIFY activeShotChanged)
     Q_PROPERTY(QList<int> newShots READ newShotsView NOTIFY newShotsChanged)
     Q_PROPERTY(QString compareMode READ compareMode NOTIFY compareModeChanged)
     Q_PROPERTY(QString canvasMode READ canvasMode WRITE setCanvasMode NOTIFY canvasModeChanged)
@@ -161,6 +161,11 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
     Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
     Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
+    // The main-image canvas's pictures: the chosen reference photo, the active
+    // shot's result, and the one its card shows in the canvas mode.
+    Q_PROPERTY(QString refSrc READ refSrc NOTIFY refSrcChanged)
+    Q_PROPERTY(QString resultSrc READ resultSrc NOTIFY resultSrcChanged)
+    Q_PROPERTY(QString canvasSrc READ canvasSrc NOTIFY canvasSrcChanged)
 
 public:
     // Every service call that needs the seller goes through `session`, the
@@ -377,6 +382,13 @@ public:
     QString skuSelectedPrice() const;
     QString aspectText() const;
     QString videoFrame() const;
+    // The photo refIndex names, or empty.
+    QString refSrc() const;
+    // The active shot's generated picture, or empty.
+    QString resultSrc() const;
+    // The material mode shows the reference photo; the others the result,
+    // or the reference photo while the shot has none.
+    QString canvasSrc() const;
 
     // Colour swatches and margins from colour texts.
     Q_INVOKABLE static QColor colorFromHex(const QString &text);
@@ -449,6 +461,9 @@ public:
     // photos that go with it and the image read out of the reply.
     QStringList referenceImages() const;
     Q_INVOKABLE void selectRef(int index);
+    // Makes shot `index` the active one, shown as its result when it has one
+    // and as the material when not.
+    Q_INVOKABLE void selectShot(int index);
     // "参考图" + (refIndex + 1) while refIndex names a photo, else "上传产品图".
     QString referenceName() const;
     QJsonObject imagePayload(const ImageRequest &request) const;
@@ -741,6 +756,9 @@ signals:
     void skuSelectedMetaChanged();
     void aspectTextChanged();
     void videoFrameChanged();
+    void refSrcChanged();
+    void resultSrcChanged();
+    void canvasSrcChanged();
 
 private:
     WorkbenchSnapshot captureSnapshot() const;

@@ -12,13 +12,6 @@ ColumnLayout {
     // The panel file of the filmstrip's content (empty: none yet).
     property string filmstripFile: ""
 
-    readonly property string refSrc: m.refIndex >= 0 && m.refIndex < m.uploaded.length ? m.uploaded[m.refIndex] : ""
-    readonly property string resultSrc: {
-        const image = m.generated[String(m.activeShot)]
-        return image ? image.src : ""
-    }
-    readonly property string cardSrc: m.canvasMode === "material" ? refSrc : (resultSrc !== "" ? resultSrc : refSrc)
-
     spacing: 0
 
     // Header
@@ -142,20 +135,20 @@ ColumnLayout {
             objectName: "mainCurtain"
             visible: column.m.canvasMode === "compare"
             anchors.fill: parent
-            before: column.refSrc
-            after: column.resultSrc
+            before: column.m.refSrc
+            after: column.m.resultSrc
             target: column.m
             field: "sliderPct"
         }
         FramedCard {
             objectName: "mainFramed"
-            visible: column.m.canvasMode !== "compare" && column.cardSrc !== ""
+            visible: column.m.canvasMode !== "compare" && column.m.canvasSrc !== ""
             anchors.fill: parent
-            src: visible ? column.cardSrc : ""
+            src: visible ? column.m.canvasSrc : ""
         }
         EmptyCard {
             objectName: "mainEmpty"
-            visible: column.m.canvasMode !== "compare" && column.cardSrc === ""
+            visible: column.m.canvasMode !== "compare" && column.m.canvasSrc === ""
             anchors.fill: parent
         }
     }

@@ -66,7 +66,8 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(category, setCategory, QString), SETTER(comp, setComp, QString),
         SETTER(copyEnText, setCopyEnText, QString), SETTER(copyEnBusy, setCopyEnBusy, bool),
         SETTER(proof, setProof, QString), SETTER(uploaded, setUploaded, QStringList),
-        SETTER(refIndex, setRefIndex, int), SETTER(compareMode, setCompareMode, QString),
+        SETTER(refIndex, setRefIndex, int), SETTER(activeShot, setActiveShot, int),
+        SETTER(compareMode, setCompareMode, QString),
         SETTER(generating, setGenerating, bool), SETTER(genProgress, setGenProgress, double),
         SETTER(genQueue, setGenQueue, QList<GenQueueItem>), SETTER(genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
@@ -229,6 +230,9 @@ private slots:
         row("posterStyleDesc", QStringLiteral("国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出"));
         row("aspectText", QStringLiteral("9:16 竖版"));
         row("videoFrame", empty);
+        row("refSrc", empty);
+        row("resultSrc", empty);
+        row("canvasSrc", empty);
     }
 
     void freshModelHoldsInitialValues()
@@ -362,6 +366,13 @@ QtObject {
         row("aspect", "videoAspect", QStringLiteral("16:9"), "aspectText", QStringLiteral("16:9 横版"));
         row("frame photos", "uploaded", QStringList{QString(), QStringLiteral("p2")}, "videoFrame", QStringLiteral("p2"));
         row("frame sku", "skuList", QStringList{QStringLiteral("s1")}, "videoFrame", QStringLiteral("s1"));
+        row("reference photo", "uploaded", QStringList{QStringLiteral("p1")}, "refSrc", QStringLiteral("p1"));
+        row("canvas photo", "uploaded", QStringList{QStringLiteral("p1")}, "canvasSrc", QStringLiteral("p1"));
+        row("reference index", "refIndex", 1, "refSrc", QString());
+        row("canvas index", "refIndex", 1, "canvasSrc", QString());
+        row("shot result", "activeShot", 2, "resultSrc", QString());
+        row("canvas shot", "activeShot", 2, "canvasSrc", QString());
+        row("canvas mode", "canvasMode", QStringLiteral("material"), "canvasSrc", QString());
     }
 
     void derivedValuesFollowTheirInputs()
@@ -389,6 +400,72 @@ QtObject {
         else if (derived == QLatin1String("keepObj"))
             actual = actual.value<KeepOption>().label;
         QCOMPARE(actual, expected);
+    }
+
+    // The main-image canvas: the reference photo, the active shot's result, and
+    // what the card shows in each mode.
+    void canvasPictures_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("refIndex");
+        QTest::addColumn<int>("shot");
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("canvas");
+        QTest::newRow("result") << "result" << 1 << 2 << "p1" << "r2" << "r2";
+        QTest::newRow("result, none yet: the photo") << "result" << 1 << 3 << "p1" << "" << "p1";
+        QTest::newRow("material") << "material" << 1 << 2 << "p1" << "r2" << "p1";
+        QTest::newRow("compare") << "compare" << 0 << 2 << "p0" << "r2" << "r2";
+        QTest::newRow("no photo chosen") << "material" << 5 << 2 << "" << "r2" << "";
+        QTest::newRow("neither") << "result" << -1 << 3 << "" << "" << "";
+        QTest::newRow("an empty stored result") << "result" << 0 << 4 << "p0" << "" << "p0";
+    }
+
+    void canvasPictures()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, refIndex);
+        QFETCH(int, shot);
+        WorkbenchModel model(Fixture::session());
+        model.setUploaded({QStringLiteral("p0"), QStringLiteral("p1")});
+        model.setGenerated({{2, image(QStringLiteral("r2"))}, {4, GenImage()}});
+        model.setCanvasMode(mode);
+        model.setRefIndex(refIndex);
+        model.setActiveShot(shot);
+        QTEST(model.refSrc(), "ref");
+        QTEST(model.resultSrc(), "result");
+        QTEST(model.canvasSrc(), "canvas");
+
+        // A result that lands for the active shot shows at once.
+        QCOMPARE(announcements(model, "canvasSrc", [&] { model.setGenerated({{shot, image(QStringLiteral("new"))}}); }),
+                 1);
+        QCOMPARE(model.resultSrc(), QStringLiteral("new"));
+    }
+
+    // Choosing a shot shows its result, or its material while it has none.
+    void selectShotChoosesTheCanvasMode_data()
+    {
+        QTest::addColumn<int>("shot");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("with a result") << 1 << "material" << "result";
+        QTest::newRow("with a result, from compare") << 1 << "compare" << "result";
+        QTest::newRow("without") << 3 << "result" << "material";
+        QTest::newRow("an empty stored result") << 4 << "compare" << "material";
+    }
+
+    void selectShotChoosesTheCanvasMode()
+    {
+        QFETCH(int, shot);
+        QFETCH(QString, from);
+        WorkbenchModel model(Fixture::session());
+        model.setUploaded({QStringLiteral("p0")});
+        model.setGenerated({{1, image(QStringLiteral("r1"))}, {4, GenImage()}});
+        model.setCanvasMode(from);
+        QCOMPARE(announcements(model, "activeShot", [&] { model.selectShot(shot); }), 1);
+        QCOMPARE(model.activeShot(), shot);
+        QTEST(model.canvasMode(), "mode");
+        QCOMPARE(model.canvasSrc(), shot == 1 ? QStringLiteral("r1") : QStringLiteral("p0"));
     }
 
     void shotSetChangesClearResults_data()

@@ -186,11 +186,7 @@ ColumnLayout {
                                 color: Theme.sub
                             }
                         }
-                        onClicked: {
-                            const hadImage = image !== ""
-                            root.m.activeShot = index
-                            root.m.canvasMode = hadImage ? "result" : "material"
-                        }
+                        onClicked: root.m.selectShot(index)
                     }
                 }
             }
