@@ -40,7 +40,7 @@ void WorkbenchModel::generatePoster()
     setGenerating(true);
     setToast(QString());
     startProgressRamp();
-    reloadAccountAfter(runPoster(*client));
+    m_account->reloadAfter(runPoster(*client));
 }
 
 QCoro::Task<> WorkbenchModel::runPoster(SessionClient client)

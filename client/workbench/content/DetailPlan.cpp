@@ -90,7 +90,7 @@ void WorkbenchModel::planDetail()
         return;
     setDetailPlanBusy(true);
     setToast(QStringLiteral("AI 正在规划详情页…"));
-    reloadAccountAfter(runPlanDetail(detailPlanPrompt(false), *client));
+    m_account->reloadAfter(runPlanDetail(detailPlanPrompt(false), *client));
 }
 
 QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, SessionClient client)

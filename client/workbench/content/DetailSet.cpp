@@ -75,7 +75,7 @@ void WorkbenchModel::generateDetailSet()
     setGenerating(true);
     setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
     setGenProgress(0);
-    reloadAccountAfter(runDetailSet(*client, run));
+    m_account->reloadAfter(runDetailSet(*client, run));
 }
 
 QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)

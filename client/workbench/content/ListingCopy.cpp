@@ -103,7 +103,7 @@ void WorkbenchModel::startCopy(bool english)
         setCopyBusy(true);
         setToast(QStringLiteral("AI 正在生成标题卖点…"));
     }
-    reloadAccountAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
+    m_account->reloadAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
 }
 
 QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, SessionClient client)

@@ -28,7 +28,7 @@ void WorkbenchModel::generateSkuWhite()
     setGenerating(true);
     setToast(QString());
     startProgressRamp();
-    reloadAccountAfter(runSkuWhite(m_skuSelected, *client));
+    m_account->reloadAfter(runSkuWhite(m_skuSelected, *client));
 }
 
 QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, SessionClient client)

@@ -23,7 +23,7 @@ void WorkbenchModel::generateBatchVideos()
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    reloadAccountAfter(runBatchVideos(m_productList->rows(), *client, runId));
+    m_account->reloadAfter(runBatchVideos(m_productList->rows(), *client, runId));
 }
 
 QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId)

@@ -44,7 +44,7 @@ void WorkbenchModel::generateProductVideo()
     setVideoResultUrl(QString());
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
-    reloadAccountAfter(runProductVideo(frame, name, videoPointsText(), *client, runId, m_currentOfferId));
+    m_account->reloadAfter(runProductVideo(frame, name, videoPointsText(), *client, runId, m_currentOfferId));
 }
 
 QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QString points, SessionClient client,

@@ -210,7 +210,7 @@ void WorkbenchModel::generateOne(int index)
             }
         }
     }
-    reloadAccountAfter(runOne(target, *client, anchor));
+    m_account->reloadAfter(runOne(target, *client, anchor));
 }
 
 QCoro::Task<> WorkbenchModel::runOne(int target, SessionClient client, QString anchor)
@@ -315,7 +315,7 @@ void WorkbenchModel::generateAll()
     setGenerating(true);
     setGenProgress(0);
     setToast(QString());
-    reloadAccountAfter(runAll(int(set.size()), *client, run));
+    m_account->reloadAfter(runAll(int(set.size()), *client, run));
 }
 
 QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 run)
@@ -385,12 +385,4 @@ QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 ru
     }
     if (!images.isEmpty())
         addHistory(GenBatch(clockTime(), images));
-}
-
-QCoro::Task<> WorkbenchModel::reloadAccountAfter(QCoro::Task<> run)
-{
-    const QPointer<WorkbenchModel> self(this);
-    co_await run;
-    if (self)
-        loadAccount();
 }

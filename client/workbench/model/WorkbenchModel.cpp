@@ -6,7 +6,10 @@
 #include <algorithm>
 
 WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
-    : QObject(parent), m_productList(new ProductListModel(this)), m_session(session)
+    : QObject(parent)
+    , m_account(new WorkbenchAccount(session, this))
+    , m_productList(new ProductListModel(this))
+    , m_session(session)
 {
     m_platforms = {
         PlatformTab(QStringLiteral("taobao"), QStringLiteral("淘宝/天猫"), false),
@@ -339,36 +342,6 @@ void WorkbenchModel::setCollecting(bool value)
 {
     m_collecting = value;
     emit collectingChanged();
-}
-
-void WorkbenchModel::setUserPoints(int value)
-{
-    m_userPoints = value;
-    emit userPointsChanged();
-}
-
-void WorkbenchModel::setTierName(QString value)
-{
-    m_tierName = std::move(value);
-    emit tierNameChanged();
-}
-
-void WorkbenchModel::setTierKey(QString value)
-{
-    m_tierKey = std::move(value);
-    emit tierKeyChanged();
-}
-
-void WorkbenchModel::setMonthQuota(int value)
-{
-    m_monthQuota = value;
-    emit monthQuotaChanged();
-}
-
-void WorkbenchModel::setMonthUsed(int value)
-{
-    m_monthUsed = value;
-    emit monthUsedChanged();
 }
 
 void WorkbenchModel::setSliderPct(double value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ProductRow.h"
+#include "workbench/account/WorkbenchAccount.h"
 #include "workbench/productlist/ProductListModel.h"
 #include "prompt/PromptEngine.h"
 #include "service/BackendClient.h"
@@ -90,11 +91,7 @@ class WorkbenchModel : public QObject
     // Collection, account, product list and navigation
     Q_PROPERTY(QString linkInput READ linkInput WRITE setLinkInput NOTIFY linkInputChanged)
     Q_PROPERTY(bool collecting READ collecting NOTIFY collectingChanged)
-    Q_PROPERTY(int userPoints READ userPoints NOTIFY userPointsChanged)
-    Q_PROPERTY(QString tierName READ tierName NOTIFY tierNameChanged)
-    Q_PROPERTY(QString tierKey READ tierKey NOTIFY tierKeyChanged)
-    Q_PROPERTY(int monthQuota READ monthQuota NOTIFY monthQuotaChanged)
-    Q_PROPERTY(int monthUsed READ monthUsed NOTIFY monthUsedChanged)
+    Q_PROPERTY(WorkbenchAccount *account READ account CONSTANT)
     Q_PROPERTY(double sliderPct READ sliderPct WRITE setSliderPct NOTIFY sliderPctChanged)
     Q_PROPERTY(ProductListModel *productList READ productList CONSTANT)
     Q_PROPERTY(bool productListOpen READ productListOpen WRITE setProductListOpen NOTIFY productListOpenChanged)
@@ -213,11 +210,7 @@ public:
     // Collection, account, product list and navigation
     const QString &linkInput() const { return m_linkInput; }
     bool collecting() const { return m_collecting; }
-    int userPoints() const { return m_userPoints; }
-    const QString &tierName() const { return m_tierName; }
-    const QString &tierKey() const { return m_tierKey; }
-    int monthQuota() const { return m_monthQuota; }
-    int monthUsed() const { return m_monthUsed; }
+    WorkbenchAccount *account() const { return m_account; }
     double sliderPct() const { return m_sliderPct; }
     ProductListModel *productList() const { return m_productList; }
     bool productListOpen() const { return m_productListOpen; }
@@ -298,11 +291,6 @@ public:
     void setToast(QString value);
     void setLinkInput(QString value);
     void setCollecting(bool value);
-    void setUserPoints(int value);
-    void setTierName(QString value);
-    void setTierKey(QString value);
-    void setMonthQuota(int value);
-    void setMonthUsed(int value);
     void setSliderPct(double value);
     void setProductListOpen(bool value);
     void setCurrentOfferId(QString value);
@@ -533,8 +521,6 @@ public:
     QCoro::Task<bool> collectURLAsync(QString link);
     static QString shortTitle(const QString &title);
     static bool isSpec(const QString &point);
-    // The account summary of the top bar and member card.
-    Q_INVOKABLE void loadAccount();
 
     // ---- SKU white image, poster, listing copy and exports (client/workbench/content) ----
     Q_INVOKABLE void generateSkuWhite();
@@ -704,11 +690,6 @@ signals:
     void toastChanged();
     void linkInputChanged();
     void collectingChanged();
-    void userPointsChanged();
-    void tierNameChanged();
-    void tierKeyChanged();
-    void monthQuotaChanged();
-    void monthUsedChanged();
     void sliderPctChanged();
     void productListOpenChanged();
     void currentOfferIdChanged();
@@ -777,11 +758,7 @@ private:
     // Starts a set run: gives its number, which stays m_setRun until it ends or is stopped.
     quint64 beginSetRun(bool detail);
     void thumbnailHistoryBatch(const GenBatch &batch);
-    // Awaits a run that spends points, then reloads the account quietly, so
-    // the balance on screen is the one the account holds.
-    QCoro::Task<> reloadAccountAfter(QCoro::Task<> run);
     QCoro::Task<bool> applyCollected(QJsonObject product);
-    QCoro::Task<> refreshAccount(SessionClient client);
     // SKU white image, poster and copy (client/workbench/content).
     QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
     QCoro::Task<> runPoster(SessionClient client);
@@ -828,11 +805,7 @@ private:
     // Collection, account, product list and navigation
     QString m_linkInput;
     bool m_collecting = false;
-    int m_userPoints = 0;
-    QString m_tierName;
-    QString m_tierKey;
-    int m_monthQuota = 0;
-    int m_monthUsed = 0;
+    WorkbenchAccount *m_account;
     double m_sliderPct = 50.0;
     ProductListModel *m_productList;
     bool m_productListOpen = false;

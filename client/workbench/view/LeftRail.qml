@@ -125,7 +125,7 @@ Item {
         MemberCard {
             objectName: "memberCard"
             Layout.fillWidth: true
-            m: rail.m
+            account: rail.m.account
             onOpenBilling: rail.openBilling()
         }
         UpdateFooter {

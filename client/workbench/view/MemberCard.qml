@@ -7,10 +7,10 @@ import Mavelo
 // of the monthly grant (only with a grant), and the button to billing.
 Rectangle {
     id: card
-    property WorkbenchModel m
+    required property WorkbenchAccount account
     signal openBilling()
     // The used part of this month's grant, 0…1.
-    readonly property real usage: Math.min(1, Math.max(0, m.monthUsed / Math.max(1, m.monthQuota)))
+    readonly property real usage: Math.min(1, Math.max(0, account.monthUsed / Math.max(1, account.monthQuota)))
 
     implicitHeight: column.implicitHeight + 24
     radius: 12
@@ -30,7 +30,7 @@ Rectangle {
             PageText {
                 objectName: "tierLabel"
                 Layout.alignment: Qt.AlignBaseline
-                text: (card.m.tierName === "" ? "会员" : card.m.tierName) + " 权益"
+                text: (card.account.tierName === "" ? "会员" : card.account.tierName) + " 权益"
                 size: 12
                 font.weight: Font.Bold
                 elide: Text.ElideRight
@@ -39,7 +39,7 @@ Rectangle {
             PageText {
                 objectName: "balance"
                 Layout.alignment: Qt.AlignBaseline
-                text: String(card.m.userPoints)
+                text: String(card.account.userPoints)
                 size: 12
                 font.weight: Font.ExtraBold
                 color: Theme.brand
@@ -54,14 +54,14 @@ Rectangle {
 
         PageText {
             objectName: "usageLine"
-            visible: card.m.monthQuota > 0
-            text: "本月消耗 " + card.m.monthUsed + " / 赠送 " + card.m.monthQuota
+            visible: card.account.monthQuota > 0
+            text: "本月消耗 " + card.account.monthUsed + " / 赠送 " + card.account.monthQuota
             size: 10.5
             color: Theme.sub
         }
         Rectangle {
             objectName: "usageBar"
-            visible: card.m.monthQuota > 0
+            visible: card.account.monthQuota > 0
             Layout.fillWidth: true
             Layout.preferredHeight: 6
             radius: 3
@@ -79,7 +79,7 @@ Rectangle {
             objectName: "memberButton"
             Layout.fillWidth: true
             implicitHeight: 30
-            text: card.m.tierKey === "business" ? "企业套餐已开启" : "升级套餐 / 充值上新积分"
+            text: card.account.tierKey === "business" ? "企业套餐已开启" : "升级套餐 / 充值上新积分"
             size: 11.5
             weight: Font.DemiBold
             textColor: "white"

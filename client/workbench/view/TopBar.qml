@@ -75,7 +75,7 @@ Item {
 
         FlatButton {
             objectName: "pointsButton"
-            text: bar.m.tierName === "" ? "升级 / 充值" : bar.m.tierName + " · " + bar.m.userPoints + " 积分"
+            text: bar.m.account.tierName === "" ? "升级 / 充值" : bar.m.account.tierName + " · " + bar.m.account.userPoints + " 积分"
             implicitHeight: 26
             spacing: 4
             size: 11.5

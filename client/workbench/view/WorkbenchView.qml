@@ -154,5 +154,5 @@ Item {
         m: root.m
     }
 
-    Component.onCompleted: m.loadAccount()
+    Component.onCompleted: m.account.load()
 }

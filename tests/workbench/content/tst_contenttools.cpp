@@ -404,7 +404,7 @@ private slots:
         auto model = newModel();
         model->setUploaded({dataUrl("p")});
         model->setSkuSelected(dataUrl("sku"));
-        model->setUserPoints(1280);
+        model->account()->setUserPoints(1280);
         service.script(imagePath, imageReply(dataUrl("made")));
         service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"modules":{"detailHero":"x"},"title":"T"})"}}));
         service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(200, {{"taskId", "t1"}, {"reqKey", "rk"}}));
@@ -423,8 +423,8 @@ private slots:
             {"video", [&] { model->generateProductVideo(); }},
         };
         start.value(action)();
-        QTRY_COMPARE(model->userPoints(), 1082);
-        QCOMPARE(model->tierName(), QStringLiteral("专业版"));
+        QTRY_COMPARE(model->account()->userPoints(), 1082);
+        QCOMPARE(model->account()->tierName(), QStringLiteral("专业版"));
         QVERIFY(!model->generating() && !model->copyBusy() && !model->copyEnBusy() && !model->detailPlanBusy()
                 && !model->videoGenBusy());
         // Asked once, after the run's last request.

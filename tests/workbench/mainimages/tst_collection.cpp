@@ -7,7 +7,6 @@ using namespace Fixture;
 namespace {
 
 const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
-const QString mePath = QStringLiteral("/mavelo-api/me");
 
 QString dataOf(const QByteArray &bytes)
 {
@@ -22,7 +21,7 @@ QByteArray named(const char *name)
 
 }
 
-// Product-link collection and the account refresh against the stand-in service.
+// Product-link collection against the stand-in service.
 class TestCollection : public QObject
 {
     Q_OBJECT
@@ -230,84 +229,6 @@ private slots:
         QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
-    }
-
-    void accountFields_data()
-    {
-        QTest::addColumn<QJsonObject>("user");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<int>("quota");
-        QTest::addColumn<int>("used");
-        QTest::addColumn<QString>("tierKey");
-        QTest::addColumn<QString>("log");
-        QTest::newRow("fractions, text used")
-            << QJsonObject{{"points", 12.9}, {"tier", "pro"}, {"quota", 100}, {"used", "5"}} << 12 << 100 << 0 << "pro"
-            << "wb_me ok points=12 tier=专业版 quota=100 used=0";
-        QTest::newRow("text points, unknown tier")
-            << QJsonObject{{"points", "12"}, {"tier", "gold"}, {"used", -2.5}} << 7 << 0 << -2 << "gold"
-            << "wb_me ok points=7 tier=会员 quota=0 used=-2";
-        QTest::newRow("out of range, null tier")
-            << QJsonObject{{"points", 1e30}, {"tier", QJsonValue::Null}, {"quota", -1e30}} << 7 << 0 << 0 << "starter"
-            << "wb_me ok points=7 tier=入门版 quota=0 used=0";
-        QTest::newRow("business") << QJsonObject{{"tier", "business"}, {"points", 0}} << 0 << 0 << 0 << "business"
-                                  << "wb_me ok points=0 tier=商业版 quota=0 used=0";
-    }
-    void accountFields()
-    {
-        QFETCH(QJsonObject, user);
-        QFETCH(int, points);
-        QFETCH(int, quota);
-        QFETCH(int, used);
-        QFETCH(QString, tierKey);
-        QFETCH(QString, log);
-        const QString token(120, QLatin1Char('t'));
-        signIn(token);
-        service.script(mePath, StandInService::Reply::json(200, {{"user", user}}));
-        WorkbenchModel model(Fixture::session());
-        model.setUserPoints(7);
-        model.setMonthQuota(9);
-        model.loadAccount();
-        QTRY_COMPARE(TestSupport::logEvents().size(), 2);
-        QCOMPARE(TestSupport::logEvents(), (QStringList{"wb_loadAccount token=120", log}));
-        QCOMPARE(model.userPoints(), points);
-        QCOMPARE(model.monthQuota(), quota);
-        QCOMPARE(model.monthUsed(), used);
-        QCOMPARE(model.tierKey(), tierKey);
-        QCOMPARE(service.requestsTo(mePath.toUtf8()).first().header("authorization"), "Bearer " + token.toUtf8());
-        QVERIFY(model.toast().isEmpty());
-    }
-
-    void accountQuietFailures_data()
-    {
-        QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<StandInService::Reply>("reply");
-        QTest::addColumn<QStringList>("log");
-        QTest::newRow("signed out") << false << StandInService::Reply::json(200, {})
-                                    << QStringList{"wb_loadAccount token=0"};
-        QTest::newRow("service error") << true << StandInService::Reply::json(500, {{"error", "维护中\n稍后"}})
-                                       << QStringList{"wb_loadAccount token=1", "wb_me fail 维护中 稍后"};
-        QTest::newRow("no user") << true << StandInService::Reply::json(200, {{"user", "x"}})
-                                 << QStringList{"wb_loadAccount token=1", "wb_me no_user"};
-    }
-    void accountQuietFailures()
-    {
-        QFETCH(bool, signedIn);
-        QFETCH(StandInService::Reply, reply);
-        QFETCH(QStringList, log);
-        if (!signedIn)
-            Fixture::signOut();
-        service.script(mePath, reply);
-        WorkbenchModel model(Fixture::session());
-        model.setUserPoints(7);
-        model.setTierName(QStringLiteral("专业版"));
-        model.loadAccount();
-        QTRY_COMPARE(TestSupport::logEvents().size(), log.size());
-        QTest::qWait(20);
-        QCOMPARE(TestSupport::logEvents(), log);
-        QCOMPARE(service.requestsTo(mePath.toUtf8()).size(), signedIn ? 1 : 0);
-        QCOMPARE(model.userPoints(), 7);
-        QCOMPARE(model.tierName(), QStringLiteral("专业版"));
-        QVERIFY(model.toast().isEmpty());
     }
 };
 

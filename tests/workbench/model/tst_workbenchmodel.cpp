@@ -71,9 +71,6 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(generating, setGenerating, bool), SETTER(genProgress, setGenProgress, double),
         SETTER(genQueue, setGenQueue, QList<GenQueueItem>), SETTER(genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
-        SETTER(userPoints, setUserPoints, int), SETTER(tierName, setTierName, QString),
-        SETTER(tierKey, setTierKey, QString), SETTER(monthQuota, setMonthQuota, int),
-        SETTER(monthUsed, setMonthUsed, int),
         SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(skuList, setSkuList, QStringList),
         SETTER(skuSelected, setSkuSelected, QString), SETTER(detailGen, setDetailGen, QList<DetailTile>),
         SETTER(detailQueue, setDetailQueue, QList<DetailQueueItem>),
@@ -185,11 +182,6 @@ private slots:
         row("toast", empty);
         row("linkInput", empty);
         row("collecting", false);
-        row("userPoints", 0);
-        row("tierName", empty);
-        row("tierKey", empty);
-        row("monthQuota", 0);
-        row("monthUsed", 0);
         row("sliderPct", 50.0);
         row("productListOpen", false);
         row("currentOfferId", empty);
@@ -298,7 +290,7 @@ private slots:
         QCOMPARE(model.detailPlanView().value(QStringLiteral("detailHero")), QVariant(QString()));
     }
 
-    // Results, busy flags, progress, queues, history and the account are read-only
+    // Results, busy flags, progress, queues and history are read-only
     // to views: a panel cannot reset a busy flag mid-run or fake a result.
     void viewsCannotWriteResultsOrBusyFlags()
     {

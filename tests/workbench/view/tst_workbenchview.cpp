@@ -186,8 +186,8 @@ private slots:
         showPage();
         QSignalSpy billing(root(), SIGNAL(openBilling()));
         QCOMPARE(text(QStringLiteral("pointsButton")), QStringLiteral("升级 / 充值"));
-        model->setTierName(QStringLiteral("专业版"));
-        model->setUserPoints(350);
+        model->account()->setTierName(QStringLiteral("专业版"));
+        model->account()->setUserPoints(350);
         QCOMPARE(text(QStringLiteral("pointsButton")), QStringLiteral("专业版 · 350 积分"));
         // Latin letters, digits and punctuation from the Latin face, the rest
         // from the CJK face behind it: " · " is narrow, not a full-width dot.
@@ -488,9 +488,9 @@ private slots:
         QFETCH(QString, tierKey);
         QFETCH(int, quota);
         QFETCH(int, used);
-        model->setTierKey(tierKey);
-        model->setMonthQuota(quota);
-        model->setMonthUsed(used);
+        model->account()->setTierKey(tierKey);
+        model->account()->setMonthQuota(quota);
+        model->account()->setMonthUsed(used);
         showPage();
         QSignalSpy billing(root(), SIGNAL(openBilling()));
         QSignalSpy updates(root(), SIGNAL(checkForUpdates()));

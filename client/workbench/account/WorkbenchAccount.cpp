@@ -1,9 +1,10 @@
 // The account summary: points, tier and the month's quota, refreshed quietly;
 // what happens goes to the client log, never to a toast.
 
+#include "workbench/account/WorkbenchAccount.h"
+
 #include "core/ClientLog.h"
 #include "service/Outcome.h"
-#include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QPointer>
@@ -23,7 +24,41 @@ QString tierDisplayName(const QString &key)
 
 }
 
-void WorkbenchModel::loadAccount()
+WorkbenchAccount::WorkbenchAccount(SignedInSession *session, QObject *parent) : QObject(parent), m_session(session)
+{
+}
+
+void WorkbenchAccount::setUserPoints(int value)
+{
+    m_userPoints = value;
+    emit userPointsChanged();
+}
+
+void WorkbenchAccount::setTierName(QString value)
+{
+    m_tierName = std::move(value);
+    emit tierNameChanged();
+}
+
+void WorkbenchAccount::setTierKey(QString value)
+{
+    m_tierKey = std::move(value);
+    emit tierKeyChanged();
+}
+
+void WorkbenchAccount::setMonthQuota(int value)
+{
+    m_monthQuota = value;
+    emit monthQuotaChanged();
+}
+
+void WorkbenchAccount::setMonthUsed(int value)
+{
+    m_monthUsed = value;
+    emit monthUsedChanged();
+}
+
+void WorkbenchAccount::load()
 {
     // Quiet: no sign-in toast when no one is signed in.
     const std::optional<SessionClient> client = m_session ? m_session->client() : std::nullopt;
@@ -31,12 +66,20 @@ void WorkbenchModel::loadAccount()
     maveloAppendLog(QStringLiteral("wb_loadAccount token=") + QString::number(client ? client->tokenLength() : 0));
     if (!client)
         return;
-    refreshAccount(*client);
+    refresh(*client);
 }
 
-QCoro::Task<> WorkbenchModel::refreshAccount(SessionClient client)
+QCoro::Task<> WorkbenchAccount::reloadAfter(QCoro::Task<> run)
 {
-    const QPointer<WorkbenchModel> self(this);
+    const QPointer<WorkbenchAccount> self(this);
+    co_await run;
+    if (self)
+        load();
+}
+
+QCoro::Task<> WorkbenchAccount::refresh(SessionClient client)
+{
+    const QPointer<WorkbenchAccount> self(this);
     const Outcome<QJsonObject> outcome = co_await settle(client.me());
     if (!outcome.value) {
         // The service's own words as they came (even none); "未知错误" for a failure of another kind.
