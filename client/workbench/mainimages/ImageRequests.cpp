@@ -22,6 +22,7 @@ void WorkbenchModel::selectRef(int index)
         return;
     setRefIndex(index);
     setCompareMode(QStringLiteral("before"));
+    setCanvasMode(QStringLiteral("material"));
 }
 
 QString WorkbenchModel::referenceName() const

@@ -448,6 +448,8 @@ public:
     // Image requests: the twelve-key body every image generator sends, the
     // photos that go with it and the image read out of the reply.
     QStringList referenceImages() const;
+    // Makes photo `index` the reference and shows it on the canvas; an index
+    // outside the photos changes nothing.
     Q_INVOKABLE void selectRef(int index);
     // Makes shot `index` the active one, shown as its result when it has one
     // and as the material when not.

@@ -114,10 +114,7 @@ ColumnLayout {
                         }
                     }
                 }
-                onClicked: {
-                    column.m.selectRef(index)
-                    column.m.canvasMode = "material"
-                }
+                onClicked: column.m.selectRef(index)
             }
         }
     }

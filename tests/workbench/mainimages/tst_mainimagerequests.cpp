@@ -102,16 +102,21 @@ private slots:
         QCOMPARE(model.referenceImages(), QStringList{"data:a"});
         QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
 
-        // Out of range: nothing changes; in range: the photo and "before".
+        // Out of range: nothing changes; in range: the photo, "before", and the
+        // canvas shows the material.
         model.setRefIndex(0);
         model.setCompareMode(QStringLiteral("after"));
+        model.setCanvasMode(QStringLiteral("compare"));
         model.selectRef(-1);
         model.selectRef(3);
         QCOMPARE(model.refIndex(), 0);
         QCOMPARE(model.compareMode(), QStringLiteral("after"));
+        QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
         model.selectRef(2);
         QCOMPARE(model.refIndex(), 2);
         QCOMPARE(model.compareMode(), QStringLiteral("before"));
+        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        QCOMPARE(model.canvasSrc(), QStringLiteral("data:c"));
     }
 
     // The checks in their order; the first failure is the toast and nothing is sent.
