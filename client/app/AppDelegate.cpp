@@ -79,6 +79,11 @@ void AppDelegate::applicationDidFinishLaunching()
     m_promptEngine = &PromptEngine::shared();
     m_promptEngine->smokeCheck();
     m_workbenchModel = new WorkbenchModel(m_session, this);
+    // The workbench page asks for the billing page on a later turn of the
+    // event loop (after its own handler has returned); the update check runs at once.
+    connect(m_workbenchModel, &WorkbenchModel::billingRequested, this, &AppDelegate::showNativeBilling,
+            Qt::QueuedConnection);
+    connect(m_workbenchModel, &WorkbenchModel::updateCheckRequested, this, &AppDelegate::checkForUpdatesFromMenu);
     // Read on the draft store's thread: the sign-in page's first frame does
     // not wait for it, and the workbench shows that it is loading until it is in.
     m_workbenchModel->beginDraftLoad();

@@ -133,7 +133,7 @@ private:
     void refitWhenFramed();
     std::optional<QRect> visibleFrame() const;
     void showPage(const QString &pageName, const QString &file, const QVariantMap &initialProperties,
-                  const QList<std::pair<const char *, const char *>> &callbacks, const QString &event);
+                  const std::function<void(QObject *root)> &connectPage, const QString &event);
     void performEditAction(const char *method);
     QCoro::Task<> runUpdateCheck(QUrl url, bool silent);
 

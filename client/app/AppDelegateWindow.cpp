@@ -4,13 +4,14 @@
 #include "core/ClientLog.h"
 #include "core/Questions.h"
 #include "app/WindowFitting.h"
+#include "billing/BillingModel.h"
+#include "signin/LoginModel.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -178,7 +179,7 @@ QQuickWidget *AppDelegate::currentPage() const
 }
 
 void AppDelegate::showPage(const QString &pageName, const QString &file, const QVariantMap &initialProperties,
-                           const QList<std::pair<const char *, const char *>> &callbacks, const QString &event)
+                           const std::function<void(QObject *root)> &connectPage, const QString &event)
 {
     if (!m_qmlEngine)
         m_qmlEngine = std::make_unique<QQmlEngine>();
@@ -204,23 +205,8 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
         qWarning().noquote() << "page" << file << "failed to load:" << component->errorString();
     page->setContent(QUrl(), component, root);
 
-    // Sign-in, billing and back switch pages on a later turn of the event loop
-    // (after the page's own handler has returned); the update request runs at
-    // once. Either way a connection whose receiver is gone does nothing.
-    if (root) {
-        const QMetaObject *pageMeta = root->metaObject();
-        for (const auto &[signal, slot] : callbacks) {
-            const int signalIndex = pageMeta->indexOfSignal(signal);
-            const int slotIndex = metaObject()->indexOfSlot(slot);
-            if (signalIndex < 0 || slotIndex < 0) {
-                qWarning() << "page" << file << "lacks" << signal;
-                continue;
-            }
-            const bool immediate = qstrcmp(slot, "checkForUpdatesFromMenu()") == 0;
-            connect(root, pageMeta->method(signalIndex), this, metaObject()->method(slotIndex),
-                    immediate ? Qt::DirectConnection : Qt::QueuedConnection);
-        }
-    }
+    if (root && connectPage)
+        connectPage(root);
 
     page->setFocus();
     if (pageName == QLatin1String("login"))
@@ -230,25 +216,47 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
     maveloAppendLog(event);
 }
 
+// The object a page made for itself (its `m`), or null with a warning.
+template<typename Model>
+static Model *pageModel(QObject *root, const QString &file)
+{
+    auto *model = root->findChild<Model *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!model)
+        qWarning().noquote() << "page" << file << "lacks its" << Model::staticMetaObject.className();
+    return model;
+}
+
+// Sign-in and back switch pages on a later turn of the event loop (after the
+// page's own handler has returned); a connection whose page is gone does nothing.
 void AppDelegate::showLogin()
 {
-    showPage(QStringLiteral("login"), QStringLiteral("LoginView.qml"),
-             {{QStringLiteral("session"), QVariant::fromValue(m_session)}}, {{"success()", "showNativeWorkbench()"}},
+    const QString file = QStringLiteral("LoginView.qml");
+    showPage(QStringLiteral("login"), file, {{QStringLiteral("session"), QVariant::fromValue(m_session)}},
+             [this, file](QObject *root) {
+                 if (auto *model = pageModel<LoginModel>(root, file))
+                     connect(model, &LoginModel::signedIn, this, &AppDelegate::showNativeWorkbench,
+                             Qt::QueuedConnection);
+             },
              QStringLiteral("native_show_login"));
 }
 
 void AppDelegate::showNativeWorkbench()
 {
+    // The workbench's requests come through its model, heard since launch.
     showPage(QStringLiteral("native-workbench"), QStringLiteral("WorkbenchView.qml"),
-             {{QStringLiteral("m"), QVariant::fromValue(m_workbenchModel)}},
-             {{"openBilling()", "showNativeBilling()"}, {"checkForUpdates()", "checkForUpdatesFromMenu()"}},
+             {{QStringLiteral("m"), QVariant::fromValue(m_workbenchModel)}}, {},
              QStringLiteral("native_workbench_show"));
 }
 
 void AppDelegate::showNativeBilling()
 {
-    showPage(QStringLiteral("billing"), QStringLiteral("BillingView.qml"),
-             {{QStringLiteral("session"), QVariant::fromValue(m_session)}}, {{"close()", "showNativeWorkbench()"}},
+    const QString file = QStringLiteral("BillingView.qml");
+    showPage(QStringLiteral("billing"), file, {{QStringLiteral("session"), QVariant::fromValue(m_session)}},
+             [this, file](QObject *root) {
+                 if (auto *model = pageModel<BillingModel>(root, file))
+                     connect(model, &BillingModel::closeRequested, this, &AppDelegate::showNativeWorkbench,
+                             Qt::QueuedConnection);
+             },
              QStringLiteral("native_billing_show"));
 }
 

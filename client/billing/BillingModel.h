@@ -112,6 +112,8 @@ public:
     Q_INVOKABLE void copyCodeUrl();
     // Saves the account, orders and ledger as JSON to a file the user picks.
     Q_INVOKABLE void exportOrders();
+    // Leaves the page: asks the shell for the workbench again.
+    Q_INVOKABLE void close() { emit closeRequested(); }
 
     // Closes the payment sheet and stops its countdown and polling.
     void closePay();
@@ -147,6 +149,7 @@ public:
     static constexpr double qrScale = 10;
 
 signals:
+    void closeRequested();
     void userPointsChanged();
     void tierKeyChanged();
     void tierNameChanged();

@@ -6,12 +6,11 @@ import Mavelo
 // The billing page: plan and points, the plans and point packs on sale, what
 // each action costs, the latest orders and the points ledger, and the payment
 // sheet with its WeChat Pay QR code. Everything it shows is read from its own
-// model, made anew for every showing; close() asks for the workbench again.
+// model, made anew for every showing; the model's close() asks for the
+// workbench again.
 Item {
     id: root
     objectName: "billingView"
-
-    signal close()
 
     // The seller's session, handed by the shell.
     required property SignedInSession session
@@ -122,7 +121,7 @@ Item {
                 textColor: Theme.sub
                 sidePadding: 0
                 implicitHeight: 28
-                onClicked: root.close()
+                onClicked: root.m.close()
             }
         }
 

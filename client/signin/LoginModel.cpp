@@ -237,15 +237,7 @@ void LoginModel::tick()
     }
 }
 
-void LoginModel::submit(const QJSValue &onSuccess)
-{
-    submit([onSuccess]() mutable {
-        if (onSuccess.isCallable())
-            onSuccess.call();
-    });
-}
-
-void LoginModel::submit(std::function<void()> onSuccess)
+void LoginModel::submit()
 {
     if (m_loading)
         return;
@@ -267,8 +259,7 @@ void LoginModel::submit(std::function<void()> onSuccess)
     // or switches while the request runs must not decide what is remembered
     // or logged (an unverified password is never remembered).
     signIn(this, m_backend, m_store, m_session,
-           Attempt{m_mode == Mode::Register, m_tab, m_phone, m_code, m_password, m_rememberPwd},
-           std::move(onSuccess));
+           Attempt{m_mode == Mode::Register, m_tab, m_phone, m_code, m_password, m_rememberPwd});
 }
 
 QCoro::Task<QJsonObject> LoginModel::send(const BackendClient &backend, const Attempt &attempt)
@@ -281,7 +272,7 @@ QCoro::Task<QJsonObject> LoginModel::send(const BackendClient &backend, const At
 }
 
 QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store,
-                                 QPointer<SignedInSession> session, Attempt attempt, std::function<void()> onSuccess)
+                                 QPointer<SignedInSession> session, Attempt attempt)
 {
     // The values this attempt sends: only these may need masking in the log.
     QStringList sent{attempt.phone};
@@ -338,6 +329,5 @@ QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backe
     model->setLoading(false);
     model->setToast((attempt.registering ? QStringLiteral("注册成功") : QStringLiteral("登录成功"))
                     + QStringLiteral("，正在进入工作台…"));
-    if (onSuccess)
-        onSuccess();
+    emit model->signedIn();
 }

@@ -4,14 +4,11 @@
 #include "service/BackendClient.h"
 #include "service/SignedInSession.h"
 
-#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
 
 // The state and actions of the sign-in page: sign in with an SMS code or a
 // password, or register; the resend countdown; the remembered sign-in.
@@ -82,12 +79,11 @@ public:
     // on success. Does nothing while the countdown runs.
     Q_INVOKABLE void sendCode();
 
-    // Signs in or registers with what the form holds now. `onSuccess` runs
+    // Signs in or registers with what the form holds now. signedIn() follows
     // once, after the session has taken the sign-in; never after a failure,
     // and not when the model has gone before the reply (the session and the
     // remembered sign-in are stored all the same).
-    void submit(std::function<void()> onSuccess);
-    Q_INVOKABLE void submit(const QJSValue &onSuccess);
+    Q_INVOKABLE void submit();
 
     // Fills the form from the remembered sign-in in the Secret Service (fields
     // typed meanwhile stay as typed). Asks once; later calls do nothing. The
@@ -100,6 +96,8 @@ public:
     static constexpr int countdownSeconds = 60;
 
 signals:
+    // A submission has signed in or registered: the seller may enter the workbench.
+    void signedIn();
     void modeChanged();
     void tabChanged();
     void phoneChanged();
@@ -131,7 +129,7 @@ private:
     // The request of a sign-in or registration.
     static QCoro::Task<QJsonObject> send(const BackendClient &backend, const Attempt &attempt);
     static QCoro::Task<> signIn(QPointer<LoginModel> model, BackendClient backend, AuthStore store,
-                                QPointer<SignedInSession> session, Attempt attempt, std::function<void()> onSuccess);
+                                QPointer<SignedInSession> session, Attempt attempt);
 
     void applyRemembered(const QString &phone, const QString &password);
     void startCountdown();

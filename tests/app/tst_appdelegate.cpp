@@ -4,6 +4,8 @@
 #include "app/MaveloAIApplication.h"
 #include "core/ClientLog.h"
 #include "app/WindowFitting.h"
+#include "billing/BillingModel.h"
+#include "signin/LoginModel.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "BuildInfo.h"
 
@@ -65,12 +67,44 @@ QJsonObject savedProduct(const QString &offerId)
     return QJsonDocument::fromJson(file.readAll()).object().value("snapshots").toObject().value(offerId).toObject();
 }
 
-// Emits a signal declared in QML on the page's root object.
-void emitPageSignal(AppDelegate &delegate, const char *signal)
+// What a page asks of the shell.
+enum class PageRequest { SignedIn, Billing, UpdateCheck, Close };
+
+// Sends a request from the page shown now, through its model as the page
+// does; false when the page has no such model.
+bool sendPageRequest(AppDelegate &delegate, PageRequest request)
 {
     QQuickWidget *page = delegate.currentPage();
-    QVERIFY(page && page->rootObject());
-    QVERIFY(QMetaObject::invokeMethod(page->rootObject(), signal));
+    if (!page || !page->rootObject())
+        return false;
+    QObject *root = page->rootObject();
+    switch (request) {
+    case PageRequest::SignedIn:
+        if (auto *model = root->findChild<LoginModel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            emit model->signedIn();
+            return true;
+        }
+        return false;
+    case PageRequest::Billing:
+    case PageRequest::UpdateCheck:
+        if (auto *model = qobject_cast<WorkbenchModel *>(root->property("m").value<QObject *>())) {
+            request == PageRequest::Billing ? model->openBilling() : model->checkForUpdates();
+            return true;
+        }
+        return false;
+    case PageRequest::Close:
+        if (auto *model = root->findChild<BillingModel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            model->close();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void emitPageSignal(AppDelegate &delegate, PageRequest request)
+{
+    QVERIFY(sendPageRequest(delegate, request));
 }
 
 // Launches with the first-run notice already seen.
@@ -80,11 +114,10 @@ void launch(ShellFixture &shell)
     shell.delegate->applicationDidFinishLaunching();
 }
 
-// Emits a page signal and waits until the window shows `pageName`.
-bool switchPage(AppDelegate &delegate, const char *signal, const QString &pageName)
+// Sends a page request and waits until the window shows `pageName`.
+bool switchPage(AppDelegate &delegate, PageRequest request, const QString &pageName)
 {
-    QQuickWidget *page = delegate.currentPage();
-    if (!page || !page->rootObject() || !QMetaObject::invokeMethod(page->rootObject(), signal))
+    if (!sendPageRequest(delegate, request))
         return false;
     return QTest::qWaitFor([&] { return delegate.currentPageName() == pageName; });
 }
@@ -282,9 +315,9 @@ private slots:
                 QVERIFY(screen->contains(window->frameGeometry()));
         };
         checkPage(loginPage, QSize(860, 600));
-        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         checkPage(widePage, wideMinimum);
-        QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+        QVERIFY(switchPage(app, PageRequest::Billing, QStringLiteral("billing")));
         checkPage(widePage, wideMinimum);
     }
 
@@ -331,7 +364,7 @@ private slots:
         QPointer<QQuickWidget> login = app.currentPage();
 
         // Sign-in success switches on a later turn of the event loop.
-        emitPageSignal(app, "success");
+        emitPageSignal(app, PageRequest::SignedIn);
         QCOMPARE(app.currentPageName(), QStringLiteral("login"));
         QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
         QPointer<QQuickWidget> workbench = app.currentPage();
@@ -341,18 +374,18 @@ private slots:
         QTRY_VERIFY(!login); // the old page is gone
 
         // Every switch builds its page anew, also to the page shown before.
-        QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+        QVERIFY(switchPage(app, PageRequest::Billing, QStringLiteral("billing")));
         app.currentPage()->rootObject()->setProperty("seenBefore", true);
-        QVERIFY(switchPage(app, "close", QStringLiteral("native-workbench")));
+        QVERIFY(switchPage(app, PageRequest::Close, QStringLiteral("native-workbench")));
         QCOMPARE(app.currentPage()->rootObject()->property("m").value<QObject *>(), app.workbenchModel());
         QVERIFY(app.currentPage() != workbench.data());
-        QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+        QVERIFY(switchPage(app, PageRequest::Billing, QStringLiteral("billing")));
         QVERIFY(!app.currentPage()->rootObject()->property("seenBefore").isValid());
         QCOMPARE(app.currentPage()->engine(), app.qmlEngine());
 
         // The workbench's update request runs at once, without a page switch.
-        QVERIFY(switchPage(app, "close", QStringLiteral("native-workbench")));
-        emitPageSignal(app, "checkForUpdates");
+        QVERIFY(switchPage(app, PageRequest::Close, QStringLiteral("native-workbench")));
+        emitPageSignal(app, PageRequest::UpdateCheck);
         QVERIFY(TestSupport::logEvents().last().startsWith(QStringLiteral("update_check_start silent=false")));
 
         const QStringList events = TestSupport::logEvents();
@@ -389,7 +422,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(signInFrames.count() > 0, 30000);
         WorkbenchModel *model = app.workbenchModel();
         QVERIFY(model->draftLoading());
-        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         QQuickItem *root = app.currentPage()->rootObject();
         QQuickItem *cover = root->findChild<QQuickItem *>(QStringLiteral("draftLoadingCover"));
         QVERIFY(cover && cover->isVisible());
@@ -449,11 +482,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model->draftLoading(), 30000);
         model->productList()->reset({ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(),
                                           QString(), QString(), QString(), QString()}});
-        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         for (int visit = 0; visit < 2; ++visit) {
             if (visit > 0) {
-                QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
-                QVERIFY(switchPage(app, "close", QStringLiteral("native-workbench")));
+                QVERIFY(switchPage(app, PageRequest::Billing, QStringLiteral("billing")));
+                QVERIFY(switchPage(app, PageRequest::Close, QStringLiteral("native-workbench")));
             }
             QQuickWidget *page = app.currentPage();
             QTRY_VERIFY(page->isVisible() && page->width() > 0);
@@ -499,9 +532,9 @@ private slots:
         ShellFixture shell;
         launch(shell);
         AppDelegate &app = *shell.delegate;
-        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         if (fromBilling) {
-            QVERIFY(switchPage(app, "openBilling", QStringLiteral("billing")));
+            QVERIFY(switchPage(app, PageRequest::Billing, QStringLiteral("billing")));
             // The page's model goes through the shell's one session.
             const QObject *billing = app.currentPage()->rootObject()->property("m").value<QObject *>();
             QCOMPARE(billing->property("session").value<SignedInSession *>(), app.session());
@@ -646,7 +679,7 @@ private slots:
         ShellFixture shell;
         launch(shell);
         AppDelegate &app = *shell.delegate;
-        QVERIFY(switchPage(app, "success", QStringLiteral("native-workbench")));
+        QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
         shell.alerts->answers = {button};

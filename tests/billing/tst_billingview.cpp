@@ -251,7 +251,7 @@ private slots:
         show({1180, 720});
         QTRY_COMPARE(model()->orders().size(), 4);
         settle();
-        QSignalSpy closeSpy(root(), SIGNAL(close()));
+        QSignalSpy closeSpy(model(), &BillingModel::closeRequested);
         QQuickWindow *window = view->quickWindow();
         const ViewTesting::TabWalk walk = ViewTesting::walkWithTab(*view, 60);
         const QList<QQuickItem *> &reached = walk.reached;
@@ -303,7 +303,7 @@ private slots:
                           Reply::json(200, {{"order", QJsonObject{{"status", "pending"}}},
                                             {"payment", QJsonObject{{"tradeState", "USERPAYING"}}}}));
         show();
-        QSignalSpy closeSpy(root(), SIGNAL(close()));
+        QSignalSpy closeSpy(model(), &BillingModel::closeRequested);
         click(item(QStringLiteral("buyButton"), item(QStringLiteral("tierCard_pro"))));
         QTRY_VERIFY(model()->payOpen());
         settle();
@@ -401,7 +401,7 @@ private slots:
         service.scriptOnce(QStringLiteral("/mavelo-api/orders"),
                            Reply::json(200, {{"order", QJsonObject{{"id", "L1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}}));
         show();
-        QSignalSpy closeSpy(root(), SIGNAL(close()));
+        QSignalSpy closeSpy(model(), &BillingModel::closeRequested);
         click(item(QStringLiteral("backButton")));
         QCOMPARE(closeSpy.count(), 1);
 

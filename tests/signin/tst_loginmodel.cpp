@@ -63,6 +63,7 @@ private:
     std::unique_ptr<LoginModel> makeModel()
     {
         auto model = std::make_unique<LoginModel>(session.get());
+        connect(model.get(), &LoginModel::signedIn, this, [this] { ++successes; });
         model->loadRemembered();
         // Let its own read of the remembered sign-in finish first: the Secret
         // Service answers in order, so ours comes back after the model's.
@@ -73,7 +74,7 @@ private:
     // Submits and waits until the request has been answered.
     void submitAndWait(LoginModel &model)
     {
-        model.submit([this] { ++successes; });
+        model.submit();
         QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), 10000);
     }
     void fill(LoginModel &model, Mode mode, Tab tab, bool remember = false)
@@ -446,7 +447,7 @@ void TestLoginModel::valuesOfThePressDecideAfterTheReply()
     auto model = makeModel();
     fill(*model, Mode::Login, Tab::Pwd, true);
     service.scriptApi(QStringLiteral("/auth/login/password"), reply);
-    model->submit([this] { ++successes; });
+    model->submit();
     model->setPhone(QStringLiteral("13000000001"));
     model->setPassword(QStringLiteral("never-checked"));
     model->setTab(Tab::Code);
@@ -460,7 +461,7 @@ void TestLoginModel::valuesOfThePressDecideAfterTheReply()
     model = makeModel();
     fill(*model, Mode::Login, Tab::Code, false);
     service.scriptApi(QStringLiteral("/auth/login/sms"), reply);
-    model->submit([this] { ++successes; });
+    model->submit();
     model->setTab(Tab::Pwd);
     model->setMode(Mode::Register);
     QTRY_VERIFY_WITH_TIMEOUT(!model->loading(), 5000);
@@ -476,11 +477,11 @@ void TestLoginModel::secondPressWhileLoadingDoesNothing()
     service.scriptApi(QStringLiteral("/auth/login/sms"), reply);
     auto model = makeModel();
     fill(*model, Mode::Login, Tab::Code);
-    model->submit([this] { ++successes; });
+    model->submit();
     QVERIFY(model->loading());
     QCOMPARE(model->toast(), QString());
     model->setCode(QStringLiteral("1"));
-    model->submit([this] { ++successes; }); // no check, no toast, no request
+    model->submit(); // no check, no toast, no request
     QCOMPARE(model->toast(), QString());
     QTRY_VERIFY(!model->loading());
     QCOMPARE(service.requests().size(), 1);
@@ -606,7 +607,7 @@ void TestLoginModel::modelGoneBeforeReplies()
     QCOMPARE(model->tab(), Tab::Pwd);
     model->setRememberPwd(false);
     model->sendCode();
-    model->submit([this] { ++successes; });
+    model->submit();
     model.reset();
     QTRY_COMPARE(service.requests().size(), 2);
     QTRY_VERIFY(QFile::exists(sessionPath()));

@@ -406,8 +406,8 @@ void TestLoginView::primaryButtonWhileLoading()
     reply.delayMs = 2500;
     service.scriptApi(QStringLiteral("/auth/login/password"), reply);
     service.clearRequests();
-    QSignalSpy success(root(), SIGNAL(success()));
     LoginModel *m = model();
+    QSignalSpy success(m, &LoginModel::signedIn);
     m->setTab(LoginModel::Tab::Pwd);
     m->setPhone(QStringLiteral("13800138000"));
     m->setPassword(QStringLiteral("mavelo123"));

@@ -74,7 +74,8 @@ private slots:
         model.setPassword(QStringLiteral("mavelo123"));
         model.setRememberPwd(true);
         int entered = 0;
-        model.submit([&] { ++entered; });
+        connect(&model, &LoginModel::signedIn, this, [&] { ++entered; });
+        model.submit();
         QTRY_COMPARE(entered, 1);
         QCOMPARE(model.loading(), false);
         QCOMPARE(model.toast(), QStringLiteral("登录成功，正在进入工作台…"));

@@ -523,6 +523,9 @@ public:
     QCoro::Task<bool> collectURLAsync(QString link);
     static QString shortTitle(const QString &title);
     static bool isSpec(const QString &point);
+    // What the page asks of the shell: the billing page, an update check.
+    Q_INVOKABLE void openBilling() { emit billingRequested(); }
+    Q_INVOKABLE void checkForUpdates() { emit updateCheckRequested(); }
 
     // ---- SKU white image, poster, listing copy and exports (client/workbench/content) ----
     Q_INVOKABLE void generateSkuWhite();
@@ -657,6 +660,8 @@ private:
     QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, SessionClient client);
 
 signals:
+    void billingRequested();
+    void updateCheckRequested();
     void platformChanged();
     void shopPresetChanged();
     void linkGroupChanged();

@@ -6,10 +6,10 @@ import Mavelo
 // The workbench page: the top bar, the left rail and the main area of the
 // current tool on white, the toast at the bottom and the product list sheet
 // on demand. It observes the application's one workbench model (it keeps no
-// state of its own) and reports the user's wish to open billing or to check
-// for updates. The account is reloaded each time the page is built. While
-// the draft read at launch is not in yet, a cover says so and the page takes
-// no input.
+// state of its own) and hands the user's wish to open billing or to check
+// for updates to it, where the shell hears it. The account is reloaded each
+// time the page is built. While the draft read at launch is not in yet, a
+// cover says so and the page takes no input.
 //
 // The main area shows the centre and right panels of the tool that
 // m.activeType names, each a file of its own: "<Tool>Center.qml" and
@@ -23,8 +23,6 @@ Item {
     id: root
     objectName: "workbenchView"
     required property WorkbenchModel m
-    signal openBilling()
-    signal checkForUpdates()
 
     // The panel files that exist.
     readonly property var panels: ["MainRight", "Filmstrip", "SkuCenter", "SkuRight", "DetailCenter", "DetailRight", "PosterCenter", "PosterRight", "CopyCenter", "CopyRight", "VideoCenter", "VideoRight"]
@@ -69,7 +67,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 52
             m: root.m
-            onOpenBilling: root.openBilling()
+            onOpenBilling: root.m.openBilling()
         }
         Divider { Layout.fillWidth: true }
 
@@ -84,8 +82,8 @@ Item {
                 Layout.fillHeight: true
                 m: root.m
                 navItems: root.navItems
-                onOpenBilling: root.openBilling()
-                onCheckForUpdates: root.checkForUpdates()
+                onOpenBilling: root.m.openBilling()
+                onCheckForUpdates: root.m.checkForUpdates()
             }
             Divider {
                 vertical: true

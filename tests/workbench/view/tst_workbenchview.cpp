@@ -184,7 +184,7 @@ private slots:
     void topBarPillTabsAndPreset()
     {
         showPage();
-        QSignalSpy billing(root(), SIGNAL(openBilling()));
+        QSignalSpy billing(model.get(), &WorkbenchModel::billingRequested);
         QCOMPARE(text(QStringLiteral("pointsButton")), QStringLiteral("升级 / 充值"));
         model->account()->setTierName(QStringLiteral("专业版"));
         model->account()->setUserPoints(350);
@@ -492,8 +492,8 @@ private slots:
         model->account()->setMonthQuota(quota);
         model->account()->setMonthUsed(used);
         showPage();
-        QSignalSpy billing(root(), SIGNAL(openBilling()));
-        QSignalSpy updates(root(), SIGNAL(checkForUpdates()));
+        QSignalSpy billing(model.get(), &WorkbenchModel::billingRequested);
+        QSignalSpy updates(model.get(), &WorkbenchModel::updateCheckRequested);
         QCOMPARE(text(QStringLiteral("tierLabel")), QStringLiteral("会员 权益"));
         QTEST(item(QStringLiteral("usageLine"))->isVisible(), "usageShown");
         QTEST(item(QStringLiteral("usageBar"))->isVisible(), "usageShown");
