@@ -120,14 +120,10 @@ private slots:
         m().setShopPreset(QString());
         host.settle();
         QVERIFY(!host.shown(QStringLiteral("visualGroupCard")));
-        QQuickItem *first = nullptr;
-        for (QQuickItem *child : host.item(QStringLiteral("mainSettingsStack"))->childItems())
-            if (child->isVisible() && (!first || child->y() < first->y()))
-                first = child;
-        QVERIFY(first);
-        QCOMPARE(first->objectName(), QStringLiteral("materialTitle"));
+        QQuickItem *first = host.item(QStringLiteral("materialTitle"));
+        QVERIFY(first->isVisible());
         QCOMPARE(first->property("text").toString(), QStringLiteral("商品素材"));
-        QCOMPARE(first->y(), 0.0);
+        QCOMPARE(first->mapToItem(host.item(QStringLiteral("mainSettingsStack")), QPointF()).y(), 0.0);
     }
 
     void paletteSwatchesAndLine_data()

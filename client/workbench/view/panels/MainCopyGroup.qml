@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Layouts
+import Mavelo
+
+// The main-image tool's copy: the rewrite button, the search title, the
+// selling-point title, the subtitle and the extra selling points.
+ColumnLayout {
+    id: group
+    required property WorkbenchModel m
+
+    Layout.fillWidth: true
+    spacing: 16
+
+    // 6. Copy header
+    RowLayout {
+        Layout.fillWidth: true
+        SectionTitle { text: "标题 · 卖点" }
+        Item { Layout.fillWidth: true }
+        FlatButton {
+            objectName: "rewriteButton"
+            text: group.m.copyBusy ? "改写中…" : "AI 改写卖点"
+            busy: group.m.copyBusy
+            enabled: !group.m.copyBusy
+            size: 11
+            textColor: Theme.brand
+            stroke: Qt.rgba(Theme.brand.r, Theme.brand.g, Theme.brand.b, 0.5)
+            radius: 7
+            spacing: 4
+            implicitHeight: 26
+            leftPadding: 10
+            rightPadding: 10
+            onClicked: group.m.generateCopy()
+        }
+    }
+
+    // 7-9. Copy fields
+    LabeledField {
+        objectName: "searchTitleField"
+        Layout.fillWidth: true
+        label: "搜索标题"
+        text: group.m.productName
+        onEdited: text => group.m.productName = text
+    }
+    LabeledField {
+        objectName: "mainTitleField"
+        Layout.fillWidth: true
+        label: "主图卖点标题"
+        text: group.m.title
+        onEdited: text => group.m.title = text
+    }
+    LabeledField {
+        objectName: "subtitleField"
+        Layout.fillWidth: true
+        label: "副标题"
+        text: group.m.subtitle
+        onEdited: text => group.m.subtitle = text
+    }
+
+    // 10. Supplementary points
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        FieldCaption { text: "补充利益点（每行一个）" }
+        PanelTextArea {
+            objectName: "pointsEditor"
+            Layout.fillWidth: true
+            implicitHeight: 88
+            text: group.m.pointsText
+            onEdited: text => group.m.pointsText = text
+        }
+    }
+}
