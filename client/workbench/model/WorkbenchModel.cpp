@@ -366,6 +366,44 @@ void WorkbenchModel::setActiveType(QString value)
 {
     m_activeType = std::move(value);
     emit activeTypeChanged();
+    emit activeToolChanged();
+}
+
+namespace {
+struct ToolName
+{
+    WorkbenchModel::Tool tool;
+    QLatin1String key;
+};
+constexpr ToolName toolNames[] = {
+    {WorkbenchModel::Tool::MainImages, QLatin1String("main")},
+    {WorkbenchModel::Tool::Sku, QLatin1String("sku")},
+    {WorkbenchModel::Tool::Detail, QLatin1String("detail")},
+    {WorkbenchModel::Tool::Poster, QLatin1String("poster")},
+    {WorkbenchModel::Tool::Copy, QLatin1String("copy")},
+    {WorkbenchModel::Tool::Video, QLatin1String("video")},
+};
+} // namespace
+
+WorkbenchModel::Tool WorkbenchModel::activeTool() const
+{
+    for (const ToolName &name : toolNames)
+        if (m_activeType == name.key)
+            return name.tool;
+    return Tool::MainImages;
+}
+
+QString WorkbenchModel::toolKey(Tool tool)
+{
+    for (const ToolName &name : toolNames)
+        if (name.tool == tool)
+            return name.key;
+    return QStringLiteral("main");
+}
+
+void WorkbenchModel::showTool(Tool tool)
+{
+    setActiveType(toolKey(tool));
 }
 
 void WorkbenchModel::setSkuList(QStringList value)

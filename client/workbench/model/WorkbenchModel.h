@@ -98,7 +98,9 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString currentOfferId READ currentOfferId NOTIFY currentOfferIdChanged)
     // True while the draft read at launch is not in yet.
     Q_PROPERTY(bool draftLoading READ draftLoading NOTIFY draftLoadingChanged)
-    Q_PROPERTY(QString activeType READ activeType WRITE setActiveType NOTIFY activeTypeChanged)
+    // The tool on screen, and the same as the key the log and the rail use.
+    Q_PROPERTY(Tool activeTool READ activeTool NOTIFY activeToolChanged)
+    Q_PROPERTY(QString activeType READ activeType NOTIFY activeTypeChanged)
     // SKU
     Q_PROPERTY(QStringList skuList READ skuList NOTIFY skuListChanged)
     Q_PROPERTY(QString skuSelected READ skuSelected NOTIFY skuSelectedChanged)
@@ -165,6 +167,10 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString canvasSrc READ canvasSrc NOTIFY canvasSrcChanged)
 
 public:
+    // The six tools of the left rail.
+    enum class Tool { MainImages, Sku, Detail, Poster, Copy, Video };
+    Q_ENUM(Tool)
+
     // Every service call that needs the seller goes through `session`, the
     // shell's one session.
     explicit WorkbenchModel(SignedInSession *session, QObject *parent = nullptr);
@@ -217,6 +223,11 @@ public:
     const QString &currentOfferId() const { return m_currentOfferId; }
     bool draftLoading() const { return m_draftLoading; }
     const QString &activeType() const { return m_activeType; }
+    // The tool whose panels show: MainImages for any key that names none.
+    Tool activeTool() const;
+    Q_INVOKABLE void showTool(WorkbenchModel::Tool tool);
+    // A tool's key: "main", "sku", "detail", "poster", "copy" or "video".
+    Q_INVOKABLE static QString toolKey(WorkbenchModel::Tool tool);
     // SKU
     const QStringList &skuList() const { return m_skuList; }
     const QString &skuSelected() const { return m_skuSelected; }
@@ -702,6 +713,7 @@ signals:
     void currentOfferIdChanged();
     void draftLoadingChanged();
     void activeTypeChanged();
+    void activeToolChanged();
     void skuListChanged();
     void skuSelectedChanged();
     void skuGeneratedChanged();

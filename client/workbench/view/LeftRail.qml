@@ -90,12 +90,13 @@ Item {
                     model: rail.navItems
                     NavItem {
                         required property var modelData
-                        objectName: "nav:" + modelData[1]
+                        objectName: "nav:" + key
                         Layout.fillWidth: true
                         label: modelData[0]
-                        key: modelData[1]
+                        key: rail.m.toolKey(modelData[1])
+                        // Only the row of the key shown is marked.
                         active: rail.m.activeType === key
-                        onClicked: rail.m.activeType = key
+                        onClicked: rail.m.showTool(modelData[1])
                     }
                 }
 

@@ -5,12 +5,10 @@ import Mavelo
 
 // The centre column of the main-image tool: the header (shot name, ratio and
 // mode choosers), the reference bar while there are photos, the canvas with
-// the card of the current mode, and the filmstrip slot.
+// the card of the current mode, and the filmstrip.
 ColumnLayout {
     id: column
     property WorkbenchModel m
-    // The panel file of the filmstrip's content (empty: none yet).
-    property string filmstripFile: ""
 
     spacing: 0
 
@@ -152,16 +150,13 @@ ColumnLayout {
 
     Divider { Layout.fillWidth: true }
 
-    // Filmstrip slot
-    PanelSlot {
-        objectName: "filmstripSlot"
+    Filmstrip {
         Layout.fillWidth: true
         Layout.leftMargin: 18
         Layout.rightMargin: 18
-        Layout.topMargin: file !== "" ? 12 : 0
-        Layout.bottomMargin: file !== "" ? 12 : 0
+        Layout.topMargin: 12
+        Layout.bottomMargin: 12
         Layout.preferredHeight: implicitHeight
-        file: column.filmstripFile
         m: column.m
     }
 }

@@ -12,41 +12,57 @@ import Mavelo
 // cover says so and the page takes no input.
 //
 // The main area shows the centre and right panels of the tool that
-// m.activeType names, each a file of its own: "<Tool>Center.qml" and
-// "<Tool>Right.qml" (MainCenter, MainRight, SkuCenter, SkuRight, DetailCenter,
-// DetailRight, PosterCenter, PosterRight, CopyCenter, CopyRight, VideoCenter,
-// VideoRight), and "Filmstrip.qml" under the main canvas. Each is built with
-// the page's model as its `m` property and fills its place (the right panel
-// is 330 wide; the filmstrip takes its implicit height). A panel is shown once
-// its name is listed in `panels`.
+// m.activeTool names: the main tool's centre column is always built (shown
+// while it is the tool), the others' panels are built when their tool is
+// chosen, each with what it shows, and fill their place (the right panel is
+// 330 wide).
 Item {
     id: root
     objectName: "workbenchView"
     required property WorkbenchModel m
 
-    // The panel files that exist.
-    readonly property var panels: ["MainRight", "Filmstrip", "SkuCenter", "SkuRight", "DetailCenter", "DetailRight", "PosterCenter", "PosterRight", "CopyCenter", "CopyRight", "VideoCenter", "VideoRight"]
-
-    // The six tools of the left rail: label and the key written to m.activeType.
+    // The six tools of the left rail: label and tool.
     readonly property var navItems: [
-        ["平台主图", "main"],
-        ["SKU 图", "sku"],
-        ["详情页长图", "detail"],
-        ["带货视频", "video"],
-        ["标题卖点", "copy"],
-        ["活动海报", "poster"]
+        ["平台主图", WorkbenchModel.MainImages],
+        ["SKU 图", WorkbenchModel.Sku],
+        ["详情页长图", WorkbenchModel.Detail],
+        ["带货视频", WorkbenchModel.Video],
+        ["标题卖点", WorkbenchModel.Copy],
+        ["活动海报", WorkbenchModel.Poster]
     ]
 
-    // The tool whose panels show: any key other than the five below is "main".
-    readonly property string tool: ["sku", "detail", "poster", "copy", "video"].indexOf(m.activeType) >= 0
-                                   ? m.activeType : "main"
+    function centerPanel(tool) {
+        switch (tool) {
+        case WorkbenchModel.Sku: return skuCenter
+        case WorkbenchModel.Detail: return detailCenter
+        case WorkbenchModel.Poster: return posterCenter
+        case WorkbenchModel.Copy: return copyCenter
+        case WorkbenchModel.Video: return videoCenter
+        default: return null
+        }
+    }
+    function rightPanel(tool) {
+        switch (tool) {
+        case WorkbenchModel.Sku: return skuRight
+        case WorkbenchModel.Detail: return detailRight
+        case WorkbenchModel.Poster: return posterRight
+        case WorkbenchModel.Copy: return copyRight
+        case WorkbenchModel.Video: return videoRight
+        default: return mainRight
+        }
+    }
 
-    function panelFile(name) {
-        return panels.indexOf(name) >= 0 ? name : ""
-    }
-    function toolPanel(side) {
-        return panelFile(tool.charAt(0).toUpperCase() + tool.slice(1) + side)
-    }
+    Component { id: mainRight; MainRight { m: root.m } }
+    Component { id: skuCenter; SkuCenter { m: root.m } }
+    Component { id: skuRight; SkuRight { m: root.m } }
+    Component { id: detailCenter; DetailCenter { m: root.m } }
+    Component { id: detailRight; DetailRight { m: root.m } }
+    Component { id: posterCenter; PosterCenter { m: root.m } }
+    Component { id: posterRight; PosterRight { m: root.m } }
+    Component { id: copyCenter; CopyCenter { m: root.m } }
+    Component { id: copyRight; CopyRight { m: root.m } }
+    Component { id: videoCenter; VideoCenter { m: root.m } }
+    Component { id: videoRight; VideoRight { m: root.m } }
 
     implicitWidth: 1360
     implicitHeight: 860
@@ -102,31 +118,27 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
-                    // The main tool's column is built here; the others come from their files.
                     MainCenter {
                         anchors.fill: parent
-                        visible: root.tool === "main"
+                        visible: root.m.activeTool === WorkbenchModel.MainImages
                         m: root.m
-                        filmstripFile: root.panelFile("Filmstrip")
                     }
-                    PanelSlot {
+                    Loader {
                         objectName: "centerSlot"
                         anchors.fill: parent
-                        visible: root.tool !== "main"
-                        file: root.tool === "main" ? "" : root.toolPanel("Center")
-                        m: root.m
+                        visible: root.m.activeTool !== WorkbenchModel.MainImages
+                        sourceComponent: root.centerPanel(root.m.activeTool)
                     }
                 }
                 Divider {
                     vertical: true
                     Layout.fillHeight: true
                 }
-                PanelSlot {
+                Loader {
                     objectName: "rightColumn"
                     Layout.preferredWidth: 330
                     Layout.fillHeight: true
-                    file: root.toolPanel("Right")
-                    m: root.m
+                    sourceComponent: root.rightPanel(root.m.activeTool)
                 }
             }
         }

@@ -71,7 +71,8 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(generating, setGenerating, bool), SETTER(genProgress, setGenProgress, double),
         SETTER(genQueue, setGenQueue, QList<GenQueueItem>), SETTER(genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
-        SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(skuList, setSkuList, QStringList),
+        SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeType, setActiveType, QString),
+        SETTER(skuList, setSkuList, QStringList),
         SETTER(skuSelected, setSkuSelected, QString), SETTER(detailGen, setDetailGen, QList<DetailTile>),
         SETTER(detailQueue, setDetailQueue, QList<DetailQueueItem>),
         SETTER(detailLongImage, setDetailLongImage, QString), SETTER(detailPlanBusy, setDetailPlanBusy, bool),
@@ -316,6 +317,39 @@ QtObject {
         QVERIFY(QMetaObject::invokeMethod(view.get(), "tryReset", Q_RETURN_ARG(QVariant, answer)));
         QCOMPARE(answer.toString(), QStringLiteral("refused"));
         QVERIFY(model.generating());
+    }
+
+    // The tool on screen and its key are one value: the rail's choice sets
+    // both, a key set from C++ reads back as its tool.
+    void toolAndKeyStayInStep_data()
+    {
+        QTest::addColumn<WorkbenchModel::Tool>("tool");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("main") << WorkbenchModel::Tool::MainImages << "main";
+        QTest::newRow("sku") << WorkbenchModel::Tool::Sku << "sku";
+        QTest::newRow("detail") << WorkbenchModel::Tool::Detail << "detail";
+        QTest::newRow("poster") << WorkbenchModel::Tool::Poster << "poster";
+        QTest::newRow("copy") << WorkbenchModel::Tool::Copy << "copy";
+        QTest::newRow("video") << WorkbenchModel::Tool::Video << "video";
+    }
+    void toolAndKeyStayInStep()
+    {
+        QFETCH(WorkbenchModel::Tool, tool);
+        QFETCH(QString, key);
+        WorkbenchModel model(Fixture::session());
+        model.setActiveType(QStringLiteral("zzz"));
+        QCOMPARE(model.activeTool(), WorkbenchModel::Tool::MainImages);
+        QSignalSpy toolSpy(&model, &WorkbenchModel::activeToolChanged);
+        QSignalSpy keySpy(&model, &WorkbenchModel::activeTypeChanged);
+        model.showTool(tool);
+        QCOMPARE(model.activeType(), key);
+        QCOMPARE(model.activeTool(), tool);
+        QCOMPARE(toolSpy.count(), 1);
+        QCOMPARE(keySpy.count(), 1);
+        model.setActiveType(QStringLiteral("main"));
+        model.setActiveType(key);
+        QCOMPARE(model.activeTool(), tool);
+        QCOMPARE(toolSpy.count(), 3);
     }
 
     void derivedValuesFollowTheirInputs_data()

@@ -10,9 +10,7 @@ Rectangle {
 
     function open(model, centreFile, rightFile) {
         frame.rightFile = rightFile
-        // The main tool's centre column holds the filmstrip.
-        const props = centreFile === "MainCenter" ? { "m": model, "filmstripFile": "Filmstrip" } : { "m": model }
-        centreLoader.setSource("qrc:/Mavelo/" + centreFile + ".qml", props)
+        centreLoader.setSource("qrc:/Mavelo/" + centreFile + ".qml", { "m": model })
         if (rightFile !== "")
             rightLoader.setSource("qrc:/Mavelo/" + rightFile + ".qml", { "m": model })
     }

@@ -2,7 +2,7 @@ import QtQuick
 import Mavelo
 
 // The video tool's centre column where the page puts it: a slot that builds
-// the tool's column file over the model, as the page's PanelSlot does, and
+// the tool's column over the model, as the page's centre slot does, and
 // that another tool's column replaces.
 Item {
     id: frame
