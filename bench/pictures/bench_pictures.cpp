@@ -167,7 +167,7 @@ int main(int argc, char **argv)
         auto view = buildPage(engine, model);
         std::printf("strip module: %lld bytes of PNG\n", qlonglong(strip.size()));
         const Figure figure = measure([&] { model.generateDetailSet(); },
-                                      [&] { return !model.generating() && !model.detailGen().isEmpty(); }, 120000);
+                                      [&] { return !model.runs()->generating() && !model.detailGen().isEmpty(); }, 120000);
         std::printf("  %s\n", qPrintable(model.toast()));
         report("1. detail set, first module a 10x8000 strip", figure);
     }

@@ -92,15 +92,15 @@ std::unique_ptr<QQuickWidget> showPage(QQmlEngine &engine, WorkbenchModel &model
 bool wholeSetRun(WorkbenchModel &model)
 {
     model.generateAll();
-    if (!model.generating()) {
+    if (!model.runs()->generating()) {
         std::fprintf(stderr, "the run did not start: %s\n", qPrintable(model.toast()));
         return false;
     }
     QElapsedTimer limit;
     limit.start();
-    while (model.generating() && limit.elapsed() < 600000)
+    while (model.runs()->generating() && limit.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !model.generating();
+    return !model.runs()->generating();
 }
 
 int runStall(int argc, char **argv)

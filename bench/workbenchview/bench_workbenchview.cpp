@@ -192,8 +192,8 @@ int main(int argc, char **argv)
             frame(*view);
         QList<double> frames;
         const int shots = model.mainCount();
-        model.setGenerating(true);
-        model.setGenProgress(0);
+        model.runs()->setGenerating(true);
+        model.runs()->setGenProgress(0);
         frames << frame(*view);
         QMap<int, GenImage> generated;
         for (int shot = 0; shot < shots; ++shot) {
@@ -201,16 +201,16 @@ int main(int argc, char **argv)
             frames << frame(*view);
             // The progress moves while the shot is made.
             for (int tick = 1; tick <= 8; ++tick) {
-                model.setGenProgress((shot + tick / 10.0) * 100.0 / shots);
+                model.runs()->setGenProgress((shot + tick / 10.0) * 100.0 / shots);
                 frames << frame(*view);
             }
             generated.insert(shot, GenImage(results.at(shot % results.size())));
             model.setGenerated(generated);
             model.setCanvasMode(QStringLiteral("result"));
-            model.setGenProgress((shot + 1) * 100.0 / shots);
+            model.runs()->setGenProgress((shot + 1) * 100.0 / shots);
             frames << frame(*view);
         }
-        model.setGenerating(false);
+        model.runs()->setGenerating(false);
         frames << frame(*view);
 
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) // every frame over 30 ms

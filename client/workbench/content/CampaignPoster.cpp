@@ -1,8 +1,9 @@
 // The 3:4 campaign poster.
 
-#include "workbench/mainimages/ImageRequest.h"
-#include "workbench/mainimages/RunGuard.h"
+#include "workbench/runs/ImageRequest.h"
+#include "workbench/runs/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ QString WorkbenchModel::posterCustomText() const
 
 void WorkbenchModel::generatePoster()
 {
-    if (m_generating)
+    if (m_runs->generating())
         return;
     if (const std::optional<QString> refusal = photoRunRefusal()) {
         setToast(*refusal);
@@ -37,9 +38,9 @@ void WorkbenchModel::generatePoster()
     const std::optional<SessionClient> client = sessionClient();
     if (!client)
         return;
-    setGenerating(true);
+    m_runs->setGenerating(true);
     setToast(QString());
-    startProgressRamp();
+    m_runs->startProgressRamp();
     m_account->reloadAfter(runPoster(*client));
 }
 

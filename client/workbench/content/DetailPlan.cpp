@@ -1,6 +1,7 @@
 // Detail-page planning: the plan prompt, the plan requests and the module briefs.
 
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include "service/Outcome.h"
 
@@ -83,7 +84,7 @@ QString WorkbenchModel::detailPlanPrompt(bool forSetRun) const
 
 void WorkbenchModel::planDetail()
 {
-    if (m_detailPlanBusy || m_generating)
+    if (m_detailPlanBusy || m_runs->generating())
         return;
     const std::optional<SessionClient> client = sessionClient();
     if (!client)

@@ -1,10 +1,11 @@
 // The detail-page set: five module pictures one after another, then the long image.
 
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include "service/Outcome.h"
-#include "workbench/mainimages/ImageRequest.h"
-#include "workbench/mainimages/RunGuard.h"
+#include "workbench/runs/ImageRequest.h"
+#include "workbench/runs/RunGuard.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -49,7 +50,7 @@ void WorkbenchModel::fillDetailPlan(const QMap<QString, QString> &planned)
 
 void WorkbenchModel::generateDetailSet()
 {
-    if (m_generating)
+    if (m_runs->generating())
         return;
     if (!promptEngine().ready()) {
         setToast(QStringLiteral("提示词引擎未就绪"));
@@ -72,9 +73,9 @@ void WorkbenchModel::generateDetailSet()
         queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
     setDetailQueue(std::move(queue));
     const quint64 run = beginSetRun(true);
-    setGenerating(true);
+    m_runs->setGenerating(true);
     setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
-    setGenProgress(0);
+    m_runs->setGenProgress(0);
     m_account->reloadAfter(runDetailSet(*client, run));
 }
 
@@ -113,7 +114,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
         // As with the main shots, a module without a prompt fails without a request.
         if (prompt.isEmpty()) {
             markDetailQueue(module.key, QStringLiteral("failed"));
-            setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
+            m_runs->setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
             continue;
         }
         ImageRequest request;
@@ -136,7 +137,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
             co_return;
         // A module counts only with a usable picture, and one no taller than a
         // sane ratio: a thin strip would stretch the long image to absurd height.
-        const QString source = reply ? imageSrc(*reply) : QString();
+        const QString source = reply ? ImageRuns::imageSrc(*reply) : QString();
         bool usable = false;
         if (reply)
             usable = co_await PictureCheck::usable(source, PictureCheck::maxDetailTallness);
@@ -160,7 +161,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
         }
         if (stopped())
             break;
-        setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
+        m_runs->setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
     }
 
     // Pictures the service answered as links are fetched, so the long image
@@ -194,7 +195,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
     if (!guard.alive() || stopped())
         co_return;
     m_setRun = 0;
-    setGenerating(false);
+    m_runs->setGenerating(false);
     // The count is of the modules the long image holds.
     if (composed == 0 && !firstError.isEmpty())
         setToast(QStringLiteral("详情页生成失败：") + firstError);

@@ -3,8 +3,9 @@
 
 #include "core/DesktopServices.h"
 #include "service/Outcome.h"
-#include "workbench/mainimages/RunGuard.h"
+#include "workbench/runs/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonArray>
@@ -91,7 +92,7 @@ void WorkbenchModel::generateCopyEn()
 // starts while an image is being generated.
 void WorkbenchModel::startCopy(bool english)
 {
-    if ((english ? m_copyEnBusy : m_copyBusy) || m_generating)
+    if ((english ? m_copyEnBusy : m_copyBusy) || m_runs->generating())
         return;
     const std::optional<SessionClient> client = sessionClient();
     if (!client)

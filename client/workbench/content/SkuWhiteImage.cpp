@@ -1,8 +1,9 @@
 // The white-background SKU image of the selected SKU picture.
 
-#include "workbench/mainimages/ImageRequest.h"
-#include "workbench/mainimages/RunGuard.h"
+#include "workbench/runs/ImageRequest.h"
+#include "workbench/runs/RunGuard.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void WorkbenchModel::generateSkuWhite()
         setToast(QStringLiteral("请先在上方选一张规格图"));
         return;
     }
-    if (m_generating)
+    if (m_runs->generating())
         return;
     if (!promptEngine().ready()) {
         setToast(QStringLiteral("提示词引擎未就绪"));
@@ -25,9 +26,9 @@ void WorkbenchModel::generateSkuWhite()
     const std::optional<SessionClient> client = sessionClient();
     if (!client)
         return;
-    setGenerating(true);
+    m_runs->setGenerating(true);
     setToast(QString());
-    startProgressRamp();
+    m_runs->startProgressRamp();
     m_account->reloadAfter(runSkuWhite(m_skuSelected, *client));
 }
 

@@ -3,9 +3,10 @@
 
 #include "core/Clock.h"
 #include "service/Outcome.h"
-#include "workbench/mainimages/RunGuard.h"
+#include "workbench/runs/RunGuard.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr qsizetype historyLimit = 12;
-constexpr double rampCeiling = 92.0;
 
 QString clockTime()
 {
@@ -36,46 +36,13 @@ std::optional<QString> WorkbenchModel::preflight() const
     return std::nullopt;
 }
 
-void WorkbenchModel::startProgressRamp()
-{
-    setGenProgress(0);
-    stopProgressRamp();
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] {
-        if (!m_generating || m_genProgress >= rampCeiling)
-            return;
-        const double step = 3.0 + 5.0 * QRandomGenerator::global()->generateDouble();
-        setGenProgress(std::min(rampCeiling, m_genProgress + step));
-    });
-    m_progressTimer = timer;
-    Clock::startTimer(*timer, std::chrono::milliseconds(120));
-}
-
-void WorkbenchModel::stopProgressRamp()
-{
-    if (m_progressTimer) {
-        m_progressTimer->stop();
-        m_progressTimer->deleteLater();
-    }
-    m_progressTimer = nullptr;
-}
-
 bool WorkbenchModel::finishRampRun(bool kept, bool failed, const QString &failure)
 {
-    stopProgressRamp();
-    setGenerating(false);
-    if (!kept) {
-        // Its place was emptied meanwhile: the result is dropped without a word.
-        setGenProgress(0);
-        return false;
-    }
-    if (failed) {
-        setGenProgress(0);
+    const bool stored = m_runs->finishRampRun(kept, failed);
+    // A result with no place any more is dropped without a word.
+    if (kept && failed)
         setToast(failure);
-        return false;
-    }
-    setGenProgress(100);
-    return true;
+    return stored;
 }
 
 std::optional<QString> WorkbenchModel::photoRunRefusal() const
@@ -162,7 +129,7 @@ QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batc
     if (!guard.alive())
         co_return Landing::Dropped;
     // Only a usable picture is a result: anything else fails the shot.
-    const QString source = imageSrc(*reply.value);
+    const QString source = ImageRuns::imageSrc(*reply.value);
     const bool usable = co_await PictureCheck::usable(source);
     if (!guard.alive())
         co_return Landing::Dropped;
@@ -173,7 +140,7 @@ QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batc
 
 void WorkbenchModel::generateOne(int index)
 {
-    if (m_generating)
+    if (m_runs->generating())
         return;
     if (const std::optional<QString> refusal = preflight()) {
         setToast(*refusal);
@@ -194,11 +161,11 @@ void WorkbenchModel::generateOne(int index)
         }
     }
 
-    setGenerating(true);
+    m_runs->setGenerating(true);
     setToast(QString());
     setActiveShot(target);
     setCanvasMode(QStringLiteral("result"));
-    startProgressRamp();
+    m_runs->startProgressRamp();
 
     QString anchor;
     if (m_batchAnchor) {
@@ -219,10 +186,10 @@ QCoro::Task<> WorkbenchModel::runOne(int target, SessionClient client, QString a
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
-    stopProgressRamp();
-    setGenerating(false);
+    m_runs->stopProgressRamp();
+    m_runs->setGenerating(false);
     const bool made = landing == Landing::Live || landing == Landing::Stored;
-    setGenProgress(made ? 100 : 0);
+    m_runs->setGenProgress(made ? 100 : 0);
     if (!made) {
         // A failure is told only while its product is on screen.
         if (landing == Landing::Failed && guard.productOpen())
@@ -259,7 +226,7 @@ QString WorkbenchModel::stopSetRun()
         return {};
     const bool detail = m_setRunIsDetail;
     m_setRun = 0;
-    setGenerating(false);
+    m_runs->setGenerating(false);
     const QString stopped = QStringLiteral("stopped");
     qsizetype done = 0;
     qsizetype total = 0;
@@ -293,7 +260,7 @@ QString WorkbenchModel::stopSetRun()
 
 void WorkbenchModel::generateAll()
 {
-    if (m_generating)
+    if (m_runs->generating())
         return;
     if (const std::optional<QString> refusal = preflight()) {
         setToast(*refusal);
@@ -312,8 +279,8 @@ void WorkbenchModel::generateAll()
     m_genQueueRun = run;
     setGenQueue(std::move(queue));
 
-    setGenerating(true);
-    setGenProgress(0);
+    m_runs->setGenerating(true);
+    m_runs->setGenProgress(0);
     setToast(QString());
     m_account->reloadAfter(runAll(int(set.size()), *client, run));
 }
@@ -360,7 +327,7 @@ QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 ru
             anchor = m_generated.value(i).src;
         if (!firstPass)
             continue;
-        setGenProgress(double(i + 1) / double(count) * 100.0);
+        m_runs->setGenProgress(double(i + 1) / double(count) * 100.0);
         if (step == count - 1) {
             for (const GenQueueItem &item : std::as_const(m_genQueue)) {
                 if (item.status == QLatin1String("failed"))
@@ -370,8 +337,8 @@ QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 ru
     }
 
     m_setRun = 0;
-    setGenerating(false);
-    setGenProgress(100);
+    m_runs->setGenerating(false);
+    m_runs->setGenProgress(100);
     qsizetype done = 0;
     for (const GenQueueItem &item : std::as_const(m_genQueue))
         done += item.status == QLatin1String("done") ? 1 : 0;

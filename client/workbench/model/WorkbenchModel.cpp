@@ -1,6 +1,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include "workbench/model/HexColor.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -9,6 +10,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     : QObject(parent)
     , m_account(new WorkbenchAccount(session, this))
     , m_productList(new ProductListModel(this))
+    , m_runs(new ImageRuns(this))
     , m_session(session)
 {
     m_platforms = {
@@ -294,18 +296,6 @@ void WorkbenchModel::setCanvasMode(QString value)
 {
     m_canvasMode = std::move(value);
     emit canvasModeChanged();
-}
-
-void WorkbenchModel::setGenerating(bool value)
-{
-    m_generating = value;
-    emit generatingChanged();
-}
-
-void WorkbenchModel::setGenProgress(double value)
-{
-    m_genProgress = value;
-    emit genProgressChanged();
 }
 
 void WorkbenchModel::setGenQueue(QList<GenQueueItem> value)

@@ -9,6 +9,7 @@
 #include "workbench/model/DraftStore.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -82,8 +83,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QList<int> newShots READ newShotsView NOTIFY newShotsChanged)
     Q_PROPERTY(QString compareMode READ compareMode NOTIFY compareModeChanged)
     Q_PROPERTY(QString canvasMode READ canvasMode WRITE setCanvasMode NOTIFY canvasModeChanged)
-    Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
-    Q_PROPERTY(double genProgress READ genProgress NOTIFY genProgressChanged)
     Q_PROPERTY(QList<GenQueueItem> genQueue READ genQueue NOTIFY genQueueChanged)
     Q_PROPERTY(QList<GenBatch> genHistory READ genHistory NOTIFY genHistoryChanged)
     Q_PROPERTY(QString filmTab READ filmTab WRITE setFilmTab NOTIFY filmTabChanged)
@@ -131,6 +130,9 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(bool videoGenBusy READ videoGenBusy NOTIFY videoGenBusyChanged)
     Q_PROPERTY(QString videoStage READ videoStage NOTIFY videoStageChanged)
     Q_PROPERTY(QString videoResultUrl READ videoResultUrl NOTIFY videoResultUrlChanged)
+
+    // The state every image run shares: `generating` and its progress.
+    Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
 
     // Platform tabs and preset tables
     Q_PROPERTY(QList<PlatformTab> platforms READ platforms CONSTANT)
@@ -207,8 +209,6 @@ public:
     QList<int> newShotsView() const;
     const QString &compareMode() const { return m_compareMode; }
     const QString &canvasMode() const { return m_canvasMode; }
-    bool generating() const { return m_generating; }
-    double genProgress() const { return m_genProgress; }
     const QList<GenQueueItem> &genQueue() const { return m_genQueue; }
     const QList<GenBatch> &genHistory() const { return m_genHistory; }
     const QString &filmTab() const { return m_filmTab; }
@@ -262,6 +262,8 @@ public:
     const QString &videoStage() const { return m_videoStage; }
     const QString &videoResultUrl() const { return m_videoResultUrl; }
 
+    ImageRuns *runs() const { return m_runs; }
+
     // Plain fields, private to the model's operations (read access for callers
     // that need to look).
     const QMap<QString, WorkbenchSnapshot> &snapshots() const { return m_snapshots; }
@@ -294,8 +296,6 @@ public:
     void setNewShots(QSet<int> value);
     void setCompareMode(QString value);
     void setCanvasMode(QString value);
-    void setGenerating(bool value);
-    void setGenProgress(double value);
     void setGenQueue(QList<GenQueueItem> value);
     void setGenHistory(QList<GenBatch> value);
     void setFilmTab(QString value);
@@ -469,7 +469,6 @@ public:
     QString referenceName() const;
     QJsonObject imagePayload(const ImageRequest &request) const;
     QJsonObject mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
-    static QString imageSrc(const QJsonObject &reply);
     // The service client of the seller's session; nothing, after the toast
     // asking to sign in, when no one is signed in. Every tool starts its
     // service calls with it.
@@ -477,15 +476,10 @@ public:
     bool signedIn() const { return m_session && m_session->signedIn(); }
     // What the toast says when an action needs the seller signed in.
     static QString signInFirstText();
-    // Main-image runs. `generating` covers every image generation; the ramp
-    // moves genProgress while one image is made.
+    // The checks before a main-image run, in their order.
     std::optional<QString> preflight() const;
-    void startProgressRamp();
-    void stopProgressRamp();
-    // Ends a one-image run that set `generating` and started the ramp: stops
-    // both, then gives true (progress 100) when the result may be stored.
-    // False with progress 0: after `failure` was shown (`failed`), or quietly
-    // when the result has no place any more (`kept` false).
+    // ImageRuns::finishRampRun, showing `failure` when the run failed; a
+    // result with no place any more (`kept` false) goes quietly.
     bool finishRampRun(bool kept, bool failed, const QString &failure);
     // The checks of the poster and the detail set, in their order: the prompt
     // engine, the photos ("请先采集或上传商品素材"), the session.
@@ -700,8 +694,6 @@ signals:
     void newShotsChanged();
     void compareModeChanged();
     void canvasModeChanged();
-    void generatingChanged();
-    void genProgressChanged();
     void genQueueChanged();
     void genHistoryChanged();
     void filmTabChanged();
@@ -815,8 +807,6 @@ private:
     QSet<int> m_newShots;
     QString m_compareMode = QStringLiteral("before");
     QString m_canvasMode = QStringLiteral("result");
-    bool m_generating = false;
-    double m_genProgress = 0.0;
     QList<GenQueueItem> m_genQueue;
     QList<GenBatch> m_genHistory;
     QString m_filmTab = QStringLiteral("strip");
@@ -862,7 +852,7 @@ private:
     QString m_videoResultUrl;
 
     // Plain fields
-    QPointer<QTimer> m_progressTimer;
+    ImageRuns *m_runs; // a child, made with the model
     QMap<QString, WorkbenchSnapshot> m_snapshots;
     QString m_videoGenId;
     QString m_videoTaskId;

@@ -3,7 +3,7 @@ import Mavelo
 
 // The canvas area of an image tool: canvasBg behind a card sized from the
 // area (side = max(120, min(W − 40, H − 40)); the card is side high and
-// side × ratio wide, centred), and the progress pill while m.generating.
+// side × ratio wide, centred), and the progress pill while m.runs.generating.
 // Put the card's content inside; it fills the card.
 Item {
     id: area

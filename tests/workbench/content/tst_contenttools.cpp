@@ -104,7 +104,7 @@ private slots:
             model.setSkuSelected(dataUrl("sku"));
         if (photos)
             model.setUploaded({dataUrl("photo")});
-        model.setGenerating(busy);
+        model.runs()->setGenerating(busy);
         model.setToast(QStringLiteral("before"));
         if (action == "sku")
             model.generateSkuWhite();
@@ -115,7 +115,7 @@ private slots:
         else
             model.generateCopyEn();
         QCOMPARE(model.toast(), toast);
-        QCOMPARE(model.generating(), busy);
+        QCOMPARE(model.runs()->generating(), busy);
         QCOMPARE(model.copyBusy(), false);
         QCOMPARE(model.copyEnBusy(), false);
         QTest::qWait(20);
@@ -132,8 +132,8 @@ private slots:
         model->setSkuGenerated({{QStringLiteral("other"), GenImage(QStringLiteral("data:keep"))}});
         service.script(imagePath, imageReply(dataUrl("white")));
         model->generateSkuWhite();
-        QVERIFY(model->generating());
-        QTRY_VERIFY(!model->generating());
+        QVERIFY(model->runs()->generating());
+        QTRY_VERIFY(!model->runs()->generating());
 
         const QJsonObject body = sent(imagePath).first().json();
         const QString reference = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pictureBytes("PNG").toBase64());
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(context.value("withText"), QJsonValue(false));
 
         QCOMPARE(model->toast(), QStringLiteral("白底 SKU 图已生成"));
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
         QCOMPARE(model->skuGeneratedSource(sku), dataUrl("white"));
         QCOMPARE(model->skuGeneratedSource("other"), QStringLiteral("data:keep"));
         QCOMPARE(model->skuViewMode(), QStringLiteral("compare"));
@@ -189,9 +189,9 @@ private slots:
         model->setSkuGenerated({{sku, GenImage(QStringLiteral("data:old"))}});
         service.script(imagePath, reply);
         model->generateSkuWhite();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), toast);
-        QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(model->runs()->genProgress(), 0.0);
         QCOMPARE(model->skuGeneratedSource(sku), QStringLiteral("data:old"));
         QCOMPARE(sent(imagePath).size(), reference.isEmpty() ? 0 : 1);
         if (!reference.isEmpty())
@@ -223,10 +223,10 @@ private slots:
         model->setCustomPrompt(custom);
         service.script(imagePath, imageReply(dataUrl("poster")));
         model->generatePoster();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
         QCOMPARE(model->posterImage(), dataUrl("poster"));
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
         const QJsonObject body = sent(imagePath).first().json();
         QCOMPARE(body.value("withText"), QJsonValue(true));
         QCOMPARE(body.value("ratio").toString(), QStringLiteral("3:4"));
@@ -265,10 +265,10 @@ private slots:
         model->setPosterImage(QStringLiteral("data:old"));
         service.script(imagePath, reply);
         model->generatePoster();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), toast);
         QCOMPARE(model->posterImage(), QStringLiteral("data:old"));
-        QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(model->runs()->genProgress(), 0.0);
         QCOMPARE(sent(imagePath).size(), requests);
     }
 
@@ -425,7 +425,7 @@ private slots:
         start.value(action)();
         QTRY_COMPARE(model->account()->userPoints(), 1082);
         QCOMPARE(model->account()->tierName(), QStringLiteral("专业版"));
-        QVERIFY(!model->generating() && !model->copyBusy() && !model->copyEnBusy() && !model->detailPlanBusy()
+        QVERIFY(!model->runs()->generating() && !model->copyBusy() && !model->copyEnBusy() && !model->detailPlanBusy()
                 && !model->videoGenBusy());
         // Asked once, after the run's last request.
         const QList<StandInService::Request> all = service.requests();
@@ -454,17 +454,17 @@ private slots:
         model->generatePoster();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->loadProduct(row("B"));
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->posterImage(), dataUrl("late"));
         QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
 
         model->generateCopy();
         model->generateCopyEn();
         model->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size() + sent(textPath).size(), 4);
         model->loadProduct(row("A"));
-        QTRY_VERIFY(!model->generating() && !model->copyBusy() && !model->copyEnBusy());
+        QTRY_VERIFY(!model->runs()->generating() && !model->copyBusy() && !model->copyEnBusy());
         QCOMPARE(model->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
         QCOMPARE(model->skuViewMode(), QStringLiteral("compare"));
         QCOMPARE(model->copyEnText(), QStringLiteral("Late"));
@@ -491,9 +491,9 @@ private slots:
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->collect();
         QTRY_VERIFY(!model->collecting());
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QVERIFY(model->skuGenerated().isEmpty());
-        QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(model->runs()->genProgress(), 0.0);
         QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
     }
 };

@@ -125,10 +125,10 @@ private slots:
     void planButtonRefused()
     {
         auto model = makeModel();
-        model->setGenerating(true);
+        model->runs()->setGenerating(true);
         model->planDetail();
         QVERIFY(!model->detailPlanBusy());
-        model->setGenerating(false);
+        model->runs()->setGenerating(false);
         Fixture::signOut();
         model->planDetail();
         QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号"));
@@ -148,13 +148,13 @@ private slots:
         service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::green)));
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::yellow)));
         QList<double> progress;
-        connect(model.get(), &WorkbenchModel::genProgressChanged, this, [&] { progress << model->genProgress(); });
+        connect(model->runs(), &ImageRuns::genProgressChanged, this, [&] { progress << model->runs()->genProgress(); });
 
         model->generateDetailSet();
-        QVERIFY(model->generating());
+        QVERIFY(model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
         QCOMPARE(model->detailQueue().size(), 5);
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
 
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
         QCOMPARE(progress, (QList<double>{0, 20, 40, 60, 80, 100}));
@@ -227,10 +227,10 @@ private slots:
         service.script(QString::fromLatin1(imagePath), imageReply);
 
         model->generateDetailSet();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), toast);
         QCOMPARE(model->detailGen().size(), tiles);
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
         QVERIFY(model->detailPlan().isEmpty());
         // With planning failed every module goes with its fixed sentence.
         QCOMPARE(contextOf(service.requestsTo(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
@@ -264,7 +264,7 @@ private slots:
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
 
         model->generateDetailSet();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
         QCOMPARE(model->detailQueue().first().status, QStringLiteral("failed"));
         QCOMPARE(model->detailGen().size(), 4);
@@ -282,7 +282,7 @@ private slots:
             service.scriptOnce(QString::fromLatin1(imagePath), imageReply(sources.at(i).second));
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
         model->generateDetailSet();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：1/5 张"));
         QCOMPARE(model->detailGen().size(), 1);
         QCOMPARE(model->detailQueue().last().status, QStringLiteral("done"));
@@ -294,7 +294,7 @@ private slots:
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{\"modules\":{\"detailScene\":\"NOPROMPT\"}}"));
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
         model->generateDetailSet();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(service.requestsTo(imagePath).size(), 4);
         QCOMPARE(model->detailQueue().at(3).status, QStringLiteral("failed"));
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
@@ -315,7 +315,7 @@ private slots:
         model->usePromptEngine(broken);
         model->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("提示词引擎未就绪"));
-        QVERIFY(!model->generating());
+        QVERIFY(!model->runs()->generating());
         QVERIFY(model->detailQueue().isEmpty());
         model->usePromptEngine(*scripts.engine);
     }
@@ -339,7 +339,7 @@ private slots:
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
         model->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         const QStringList kept{"首屏甲", "改过的卖点", "新材质", "新场景", "新尺寸"};
         QStringList sent;
         for (const StandInService::Request &request : service.requestsTo(imagePath))
@@ -355,7 +355,7 @@ private slots:
         model->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("再改一次"));
         model->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("AI 正在生成详情页…"));
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QVERIFY(service.requestsTo(textPath).isEmpty());
         QCOMPARE(contextOf(service.requestsTo(imagePath).first()).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("再改一次"));
@@ -380,7 +380,7 @@ private slots:
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 2);
         model->loadProduct(model->productList()->at(1));
 
-        QVERIFY(!model->generating());
+        QVERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集 · 详情页已停止：已完成 1/5 张"));
         QStringList statuses;
         for (const DetailQueueItem &item : model->detailQueue())
@@ -416,8 +416,8 @@ private slots:
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 1);
         model->loadProduct(ProductRow{QStringLiteral("B")});
         model->generateDetailSet();
-        QVERIFY(model->generating());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->generating(), 20000);
+        QVERIFY(model->runs()->generating());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->runs()->generating(), 20000);
         QCOMPARE(service.requestsTo(imagePath).size(), 6);
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：5/5 张"));
         QCOMPARE(model->detailGen().size(), 5);

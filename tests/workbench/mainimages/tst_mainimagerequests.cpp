@@ -9,8 +9,8 @@
 
 using namespace Fixture;
 
-// The image request body, the reference photos, the reading of a reply, the
-// checks before a run and the photo upload.
+// The image request body, the reference photos, the error texts, the checks
+// before a run and the photo upload.
 class TestMainImageRequests : public QObject
 {
     Q_OBJECT
@@ -71,24 +71,6 @@ private slots:
         QCOMPARE(model.mainPayload(QStringLiteral("p"), {}, 1, 1).value("referenceImages"), QJsonValue(QJsonArray()));
     }
 
-    void imageSourceOfReply_data()
-    {
-        QTest::addColumn<QJsonObject>("reply");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("imageUrl") << QJsonObject{{"imageUrl", "https://a/b.png"}} << "https://a/b.png";
-        QTest::newRow("dataUrl before url") << QJsonObject{{"dataUrl", "data:x"}, {"url", "https://u"}} << "data:x";
-        QTest::newRow("number passed over") << QJsonObject{{"dataUrl", 5}, {"url", "https://u"}} << "https://u";
-        QTest::newRow("null passed over") << QJsonObject{{"dataUrl", QJsonValue::Null}, {"imageUrl", "i"}} << "i";
-        QTest::newRow("empty text decides") << QJsonObject{{"dataUrl", ""}, {"imageUrl", "https://u"}} << "";
-        QTest::newRow("empty reply") << QJsonObject{} << "";
-    }
-    void imageSourceOfReply()
-    {
-        QFETCH(QJsonObject, reply);
-        QFETCH(QString, expected);
-        QCOMPARE(WorkbenchModel::imageSrc(reply), expected);
-    }
-
     void referencePhotosAndSelection()
     {
         WorkbenchModel model(Fixture::session());
@@ -146,7 +128,7 @@ private slots:
                 model.setUploaded({dataUrl("p")});
             all ? model.generateAll() : model.generateOne(0);
             QCOMPARE(model.toast(), toast);
-            QCOMPARE(model.generating(), false);
+            QCOMPARE(model.runs()->generating(), false);
             QVERIFY(model.genQueue().isEmpty());
         }
         QTest::qWait(20);

@@ -79,11 +79,11 @@ private slots:
         auto model = readyModel();
         service.script(imagePath, imageReply(dataUrl("shot")));
         model->generateOne(0);
-        QVERIFY(model->generating());
-        QTRY_VERIFY(!model->generating());
+        QVERIFY(model->runs()->generating());
+        QTRY_VERIFY(!model->runs()->generating());
 
         QCOMPARE(model->toast(), QStringLiteral("已生成 搜索点击首图"));
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
         QCOMPARE(model->generatedSource(0), dataUrl("shot"));
         QVERIFY(model->isNewShot(0));
         QCOMPARE(model->compareMode(), QStringLiteral("after"));
@@ -118,19 +118,19 @@ private slots:
         slow.delayMs = 400;
         service.script(imagePath, slow);
         double highest = 0;
-        connect(model.get(), &WorkbenchModel::genProgressChanged, this,
-                [&] { highest = std::max(highest, model->genProgress()); });
+        connect(model->runs(), &ImageRuns::genProgressChanged, this,
+                [&] { highest = std::max(highest, model->runs()->genProgress()); });
         model->generateOne(0);
-        QTRY_COMPARE(model->genProgress(), 92.0);
+        QTRY_COMPARE(model->runs()->genProgress(), 92.0);
         model->generateOne(1);
         model->generateAll();
         QVERIFY(model->genQueue().isEmpty());
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(highest, 100.0);
         QCOMPARE(imageRequests().size(), 1);
         // Stopped with its run: the figure stays.
         QTest::qWait(20);
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
     }
 
     void oneShotFails_data()
@@ -154,9 +154,9 @@ private slots:
         model->setGenerated({{2, GenImage(dataUrl("old"))}});
         service.script(imagePath, reply);
         model->generateOne(2);
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("生成失败，请稍后再试"));
-        QCOMPARE(model->genProgress(), 0.0);
+        QCOMPARE(model->runs()->genProgress(), 0.0);
         QCOMPARE(model->generatedSource(2), dataUrl("old"));
         QVERIFY(model->genHistory().isEmpty());
         QCOMPARE(imageRequests().size(), requests);
@@ -201,7 +201,7 @@ private slots:
         service.script(imagePath, imageReply(dataUrl("new")));
         model->generateOne(pressed);
         QCOMPARE(model->activeShot(), target);
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->generatedSource(target), dataUrl("new"));
         const StandInService::Request sent = imageRequests().last();
         QStringList refs{dataUrl("photo")};
@@ -221,7 +221,7 @@ private slots:
         for (int i = 0; i < 13; ++i) {
             service.script(imagePath, imageReply(dataUrl(QString::number(i))));
             model->generateOne(0);
-            QTRY_VERIFY(!model->generating());
+            QTRY_VERIFY(!model->runs()->generating());
         }
         QCOMPARE(model->genHistory().size(), 12);
         QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("12")});
@@ -241,7 +241,7 @@ private slots:
         for (const QString &result : results)
             service.scriptOnce(imagePath, imageReply(result));
         model->generateAll();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->genHistory().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(model->genHistory().first().images.first() != results.first(), 30000);
 
@@ -273,11 +273,11 @@ private slots:
                                   imageReply(dataUrl("s4"))})
             service.scriptOnce(imagePath, reply);
         QList<double> progress;
-        connect(model.get(), &WorkbenchModel::genProgressChanged, this, [&] { progress.append(model->genProgress()); });
+        connect(model->runs(), &ImageRuns::genProgressChanged, this, [&] { progress.append(model->runs()->genProgress()); });
 
         model->generateAll();
         QCOMPARE(model->genQueue().size(), 6);
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
 
         const QList<StandInService::Request> sent = imageRequests();
         QList<int> order;
@@ -313,7 +313,7 @@ private slots:
         auto model = readyModel();
         service.script(imagePath, imageReply(QStringLiteral("hello")));
         model->generateAll();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
         QVERIFY(model->generated().isEmpty());
         QVERIFY(model->genHistory().isEmpty());
@@ -326,14 +326,14 @@ private slots:
         model->setBatchAnchor(false);
         service.script(imagePath, StandInService::Reply::json(200, {}));
         model->generateAll();
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(imageRequests().size(), 10); // five shots, each tried twice
         for (const auto &request : imageRequests()) {
             QCOMPARE(referenceList(request).size(), 1);
             QCOMPARE(promptContext(request).value("hasStyleAnchor").toBool(), false);
         }
         QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
         QVERIFY(model->genHistory().isEmpty());
     }
 
@@ -367,12 +367,12 @@ private slots:
         model->generateOne(2);
         QTRY_COMPARE(imageRequests().size(), 1);
         model->loadProduct(row("B"));
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
 
         QCOMPARE(model->generated().size(), 1);
         QCOMPARE(model->generatedSource(0), dataUrl("b0"));
         QCOMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
-        QCOMPARE(model->genProgress(), 100.0);
+        QCOMPARE(model->runs()->genProgress(), 100.0);
         QCOMPARE(model->genHistory().size(), 1);
         QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("for-A")});
         QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
@@ -399,7 +399,7 @@ private slots:
         QTRY_COMPARE(imageRequests().size(), 2);
         model->loadProduct(row("B"));
 
-        QVERIFY(!model->generating());
+        QVERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("已切换到「B」 · 整套主图已停止：已完成 1/5 张"));
         QStringList statuses;
         for (const GenQueueItem &item : model->genQueue())
@@ -416,7 +416,7 @@ private slots:
 
         // B generates while nothing of A's run is left.
         model->generateOne(0);
-        QTRY_VERIFY(!model->generating());
+        QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->generatedSource(0), dataUrl("more"));
         model->loadProduct(row("A"));
         QCOMPARE(model->generatedSource(0), dataUrl("a0"));
@@ -443,11 +443,11 @@ private slots:
             QTRY_VERIFY(!model->collecting());
             QCOMPARE(model->productName(), QStringLiteral("新商品"));
             if (all) {
-                QVERIFY(!model->generating());
+                QVERIFY(!model->runs()->generating());
                 QCOMPARE(model->genQueue().at(1).status, QStringLiteral("stopped"));
                 QTRY_COMPARE(model->genQueue().first().status, QStringLiteral("stopped"));
             }
-            QTRY_VERIFY(!model->generating());
+            QTRY_VERIFY(!model->runs()->generating());
             QVERIFY(model->generated().isEmpty());
             QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
             QCOMPARE(imageRequests().size(), 1);

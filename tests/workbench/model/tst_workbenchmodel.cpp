@@ -68,7 +68,6 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(proof, setProof, QString), SETTER(uploaded, setUploaded, QStringList),
         SETTER(refIndex, setRefIndex, int), SETTER(activeShot, setActiveShot, int),
         SETTER(compareMode, setCompareMode, QString),
-        SETTER(generating, setGenerating, bool), SETTER(genProgress, setGenProgress, double),
         SETTER(genQueue, setGenQueue, QList<GenQueueItem>), SETTER(genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
         SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeType, setActiveType, QString),
@@ -177,8 +176,6 @@ private slots:
         row("newShots", QVariant::fromValue(QList<int>()));
         row("compareMode", QStringLiteral("before"));
         row("canvasMode", QStringLiteral("result"));
-        row("generating", false);
-        row("genProgress", 0.0);
         row("filmTab", QStringLiteral("strip"));
         row("toast", empty);
         row("linkInput", empty);
@@ -307,16 +304,16 @@ private slots:
 import QtQml
 QtObject {
     required property QtObject m
-    function tryReset() { try { m.generating = false; return "written" } catch (e) { return "refused" } }
+    function tryReset() { try { m.runs.generating = false; return "written" } catch (e) { return "refused" } }
 }
 )QML", QUrl());
-        model.setGenerating(true);
+        model.runs()->setGenerating(true);
         std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
         QVERIFY2(view, qPrintable(component.errorString()));
         QVariant answer;
         QVERIFY(QMetaObject::invokeMethod(view.get(), "tryReset", Q_RETURN_ARG(QVariant, answer)));
         QCOMPARE(answer.toString(), QStringLiteral("refused"));
-        QVERIFY(model.generating());
+        QVERIFY(model.runs()->generating());
     }
 
     // The tool on screen and its key are one value: the rail's choice sets

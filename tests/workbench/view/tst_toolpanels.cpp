@@ -264,7 +264,7 @@ private slots:
         CountingDialogs dialogs;
         QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
         QCOMPARE(host.text(QStringLiteral("generateOneButton")), QStringLiteral("生成当前主图"));
-        m().setGenerating(true);
+        m().runs()->setGenerating(true);
         host.settle();
         QCOMPARE(host.text(QStringLiteral("generateOneButton")), QStringLiteral("生成中…"));
         QVERIFY(!host.enabled(QStringLiteral("generateOneButton")));
@@ -373,8 +373,8 @@ private slots:
         QCOMPARE(m().canvasMode(), QStringLiteral("material"));
 
         // The hint belongs to the strip tab; progress shows on every tab.
-        m().setGenerating(true);
-        m().setGenProgress(91.7);
+        m().runs()->setGenerating(true);
+        m().runs()->setGenProgress(91.7);
         host.click(QStringLiteral("filmTabQueue"));
         QCOMPARE(m().filmTab(), QStringLiteral("queue"));
         QVERIFY(!host.shown(QStringLiteral("filmHint")));
@@ -399,8 +399,8 @@ private slots:
         QFETCH(bool, generating);
         QFETCH(double, progress);
         QFETCH(QString, text);
-        m().setGenerating(generating);
-        m().setGenProgress(progress);
+        m().runs()->setGenerating(generating);
+        m().runs()->setGenProgress(progress);
         QVERIFY(host.show(QStringLiteral("Filmstrip"), m(), {900, 160}));
         QCOMPARE(host.shown(QStringLiteral("filmProgress")), generating);
         if (generating)
@@ -501,11 +501,11 @@ private slots:
         QCOMPARE(host.items(QStringLiteral("skuDoneMark")).size(), 1);
 
         // Generating anywhere locks the generate button; nothing selected does too.
-        m().setGenerating(true);
+        m().runs()->setGenerating(true);
         host.settle();
         QCOMPARE(host.text(QStringLiteral("skuGenerateButton")), QStringLiteral("生成中…"));
         QVERIFY(!host.enabled(QStringLiteral("skuGenerateButton")));
-        m().setGenerating(false);
+        m().runs()->setGenerating(false);
         m().setSkuSelected(QString());
         host.settle();
         QVERIFY(!host.enabled(QStringLiteral("skuGenerateButton")));
@@ -763,11 +763,11 @@ private slots:
         m().setGenerated({{0, GenImage(photos.at(0))}, {1, GenImage(photos.at(1))}, {2, GenImage(pictureSource(Qt::white))}});
         m().setNewShots({1, 2});
         m().setActiveShot(1);
-        m().setGenerating(true);
-        m().setGenProgress(42.7);
+        m().runs()->setGenerating(true);
+        m().runs()->setGenProgress(42.7);
         QVERIFY(host.showTool(QStringLiteral("MainCenter"), QStringLiteral("MainRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("main"));
-        m().setGenerating(false);
+        m().runs()->setGenerating(false);
 
         m().setSkuList({pictureSource(QColor(200, 60, 60)), pictureSource(QColor(60, 120, 200)), pictureSource(QColor(60, 160, 90))});
         m().setSkuMeta({{m().skuList().first(), SkuMeta(QStringLiteral("红色 · 大号"), QStringLiteral("39.90"))}});
@@ -784,11 +784,11 @@ private slots:
         m().setDetailQueue({DetailQueueItem(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("done")),
                             DetailQueueItem(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("running")),
                             DetailQueueItem(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), QStringLiteral("pending"))});
-        m().setGenerating(true);
-        m().setGenProgress(40.7);
+        m().runs()->setGenerating(true);
+        m().runs()->setGenProgress(40.7);
         QVERIFY(host.showTool(QStringLiteral("DetailCenter"), QStringLiteral("DetailRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("detail"));
-        m().setGenerating(false);
+        m().runs()->setGenerating(false);
 
         m().setPosterImage(pictureSource(QColor(240, 110, 60), {300, 400}));
         QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QStringLiteral("PosterRight"), m(), {1100, 860}));

@@ -574,7 +574,7 @@ private slots:
         QFETCH(QSizeF, area);
         QFETCH(double, ratio);
         QFETCH(QSizeF, card);
-        QQuickItem *canvas = standalone(QByteArrayLiteral("CanvasArea { objectName: \"area\"; m: parent.m; width: ")
+        QQuickItem *canvas = standalone(QByteArrayLiteral("CanvasArea { objectName: \"area\"; runs: parent.m.runs; width: ")
                                         + QByteArray::number(area.width()) + "; height: "
                                         + QByteArray::number(area.height()) + "; ratio: " + QByteArray::number(ratio)
                                         + " }");
@@ -626,21 +626,21 @@ private slots:
         model->setUploaded({picture(300, 300, Qt::darkCyan)});
         model->setGenerated({{0, GenImage(picture(300, 300, QColor(240, 83, 27)))}});
         model->setCanvasMode(QStringLiteral("compare"));
-        model->setGenerating(true);
-        model->setGenProgress(42.7);
+        model->runs()->setGenerating(true);
+        model->runs()->setGenProgress(42.7);
         showPage();
         QQuickItem *pill = item(QStringLiteral("progressPill"));
         QVERIFY(pill->isVisible());
         QCOMPARE(pill->property("label").toString(), QStringLiteral("AI 生成中 42%"));
         grab(QStringLiteral("generating"));
 
-        model->setGenerating(false);
+        model->runs()->setGenerating(false);
         settle();
         QVERIFY(!pill->isVisible());
 
         // Where the pill lies over the card, a press still moves the curtain.
-        model->setGenerating(true);
-        QVERIFY(standalone("CanvasArea { objectName: \"area\"; m: parent.m; width: 300; height: 200\n"
+        model->runs()->setGenerating(true);
+        QVERIFY(standalone("CanvasArea { objectName: \"area\"; runs: parent.m.runs; width: 300; height: 200\n"
                            "  Curtain { objectName: \"curtain\"; anchors.fill: parent; target: m; field: \"sliderPct\" } }"));
         const QRectF pillRect = sceneRect(QStringLiteral("progressPill"));
         const QRectF card = sceneRect(QStringLiteral("curtain"));

@@ -83,8 +83,8 @@ ToolColumn {
         objectName: "detailGenerateButton"
         Layout.fillWidth: true
         fill: Theme.success
-        text: root.m.generating ? "生成中…" : "生成整套详情页"
-        enabled: !root.m.generating
+        text: root.m.runs.generating ? "生成中…" : "生成整套详情页"
+        enabled: !root.m.runs.generating
         onClicked: root.m.generateDetailSet()
     }
 

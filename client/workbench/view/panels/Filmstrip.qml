@@ -76,8 +76,8 @@ ColumnLayout {
         }
         PageText {
             objectName: "filmProgress"
-            visible: root.m.generating
-            text: "生成中 " + Math.trunc(root.m.genProgress) + "%"
+            visible: root.m.runs.generating
+            text: "生成中 " + Math.trunc(root.m.runs.genProgress) + "%"
             size: 10.5
             color: Theme.brand
         }

@@ -20,8 +20,8 @@ Rectangle {
         FlatButton {
             objectName: "generateOneButton"
             Layout.fillWidth: true
-            text: actions.m.generating ? "生成中…" : "生成当前主图"
-            enabled: !actions.m.generating
+            text: actions.m.runs.generating ? "生成中…" : "生成当前主图"
+            enabled: !actions.m.runs.generating
             size: 14
             weight: Font.Bold
             textColor: "white"
@@ -38,7 +38,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "一键生成 " + actions.m.mainCount + " 张"
-                enabled: !actions.m.generating
+                enabled: !actions.m.runs.generating
                 size: 12.5
                 weight: Font.Bold
                 textColor: Theme.brand

@@ -22,8 +22,8 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         PageText {
             objectName: "posterProgress"
-            visible: root.m.generating
-            text: "生成中 " + Math.trunc(root.m.genProgress) + "%"
+            visible: root.m.runs.generating
+            text: "生成中 " + Math.trunc(root.m.runs.genProgress) + "%"
             size: 10.5
             color: Theme.brand
         }

@@ -85,8 +85,8 @@ ToolColumn {
     PrimaryButton {
         objectName: "posterGenerateButton"
         Layout.fillWidth: true
-        text: root.m.generating ? "生成中…" : "生成活动海报"
-        enabled: !root.m.generating
+        text: root.m.runs.generating ? "生成中…" : "生成活动海报"
+        enabled: !root.m.runs.generating
         onClicked: root.m.generatePoster()
     }
     ExportButton {

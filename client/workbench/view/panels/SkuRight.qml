@@ -52,8 +52,8 @@ ToolColumn {
     PrimaryButton {
         objectName: "skuGenerateButton"
         Layout.fillWidth: true
-        text: root.m.generating ? "生成中…" : "生成白底图"
-        enabled: !root.m.generating && root.m.skuSelected !== ""
+        text: root.m.runs.generating ? "生成中…" : "生成白底图"
+        enabled: !root.m.runs.generating && root.m.skuSelected !== ""
         onClicked: root.m.generateSkuWhite()
     }
     ExportButton {

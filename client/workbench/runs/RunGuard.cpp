@@ -1,4 +1,4 @@
-#include "workbench/mainimages/RunGuard.h"
+#include "workbench/runs/RunGuard.h"
 
 #include "workbench/model/WorkbenchModel.h"
 

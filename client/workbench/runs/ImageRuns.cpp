@@ -1,0 +1,77 @@
+#include "workbench/runs/ImageRuns.h"
+
+#include "core/Clock.h"
+
+#include <QJsonValue>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr double rampCeiling = 92.0;
+
+}
+
+ImageRuns::ImageRuns(QObject *parent) : QObject(parent) {}
+
+ImageRuns::~ImageRuns() = default;
+
+void ImageRuns::setGenerating(bool value)
+{
+    m_generating = value;
+    emit generatingChanged();
+}
+
+void ImageRuns::setGenProgress(double value)
+{
+    m_genProgress = value;
+    emit genProgressChanged();
+}
+
+void ImageRuns::startProgressRamp()
+{
+    setGenProgress(0);
+    stopProgressRamp();
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (!m_generating || m_genProgress >= rampCeiling)
+            return;
+        const double step = 3.0 + 5.0 * QRandomGenerator::global()->generateDouble();
+        setGenProgress(std::min(rampCeiling, m_genProgress + step));
+    });
+    m_progressTimer = timer;
+    Clock::startTimer(*timer, std::chrono::milliseconds(120));
+}
+
+void ImageRuns::stopProgressRamp()
+{
+    if (m_progressTimer) {
+        m_progressTimer->stop();
+        m_progressTimer->deleteLater();
+    }
+    m_progressTimer = nullptr;
+}
+
+bool ImageRuns::finishRampRun(bool kept, bool failed)
+{
+    stopProgressRamp();
+    setGenerating(false);
+    if (!kept || failed) {
+        setGenProgress(0);
+        return false;
+    }
+    setGenProgress(100);
+    return true;
+}
+
+QString ImageRuns::imageSrc(const QJsonObject &reply)
+{
+    for (const QLatin1String key : {QLatin1String("dataUrl"), QLatin1String("imageUrl"), QLatin1String("url")}) {
+        const QJsonValue value = reply.value(key);
+        if (value.isString())
+            return value.toString();
+    }
+    return {};
+}

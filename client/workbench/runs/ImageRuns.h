@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+// What every image generation of the workbench shares: the one `generating`
+// flag (one image run at a time, whichever tool started it) and its progress
+// from 0 to 100. While one image is made, a ramp moves the progress up in
+// small random steps, never past 92, until the run ends. Both are read-only
+// to views; the runs set them.
+class ImageRuns : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The image runs belong to the workbench page.")
+
+    Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
+    Q_PROPERTY(double genProgress READ genProgress NOTIFY genProgressChanged)
+
+public:
+    explicit ImageRuns(QObject *parent = nullptr);
+    ~ImageRuns() override;
+
+    bool generating() const { return m_generating; }
+    double genProgress() const { return m_genProgress; }
+    // Each stores the value and announces it, also when it is unchanged.
+    void setGenerating(bool value);
+    void setGenProgress(double value);
+
+    // The ramp of a one-image run: from 0, while `generating`.
+    void startProgressRamp();
+    void stopProgressRamp();
+    // Ends a one-image run that set `generating` and started the ramp: stops
+    // both, then gives true (progress 100) when the result may be stored.
+    // False with progress 0 when it failed or has no place any more (`kept` false).
+    bool finishRampRun(bool kept, bool failed);
+
+    // The image of a generation reply: "dataUrl", else "imageUrl", else "url",
+    // the first that is a text; empty when none is.
+    static QString imageSrc(const QJsonObject &reply);
+
+signals:
+    void generatingChanged();
+    void genProgressChanged();
+
+private:
+    bool m_generating = false;
+    double m_genProgress = 0.0;
+    QPointer<QTimer> m_progressTimer;
+};
