@@ -38,7 +38,7 @@ QList<ImageRow> images()
     }
     for (const DetailModule &module : WorkbenchModel::detailModules())
         rows.append({PromptCase::Image::DetailModule, module.key, module.title});
-    for (const PosterStyle &style : WorkbenchModel::posterStyles())
+    for (const PosterStyle &style : PosterTool::posterStyles())
         rows.append({PromptCase::Image::Poster, style.key, style.name});
     rows.append({PromptCase::Image::Sku, QStringLiteral("white"), QStringLiteral("白底SKU图")});
     return rows;
@@ -133,8 +133,8 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
     case PromptCase::Image::DetailModule:
         return model.buildCtxRaw(c.key, c.sub, c.withText, model.detailBrief(c.key), c.anchor, c.ratio, refName);
     case PromptCase::Image::Poster:
-        model.setPosterStyle(c.key);
-        return model.buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText, model.posterCustomText(), c.anchor,
+        model.poster()->setPosterStyle(c.key);
+        return model.buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText, model.poster()->posterCustomText(), c.anchor,
                                  c.ratio, refName);
     case PromptCase::Image::Sku:
         return model.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), c.withText, QString(), c.anchor,

@@ -1,11 +1,12 @@
 // Exports of the workbench's results: the main-image package, the SKU white
-// images, the poster and the listing-copy document. Results held as links are
+// images and the listing-copy document. Results held as links are
 // fetched through the image fetch before they are written; every file is one
 // atomic write of its finished bytes.
 
 #include "core/AtomicFile.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
+#include "workbench/model/ExportFiles.h"
 #include "workbench/model/PictureDecoder.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
@@ -24,6 +25,8 @@
 
 #include <unistd.h>
 
+using namespace ExportFiles;
+
 namespace {
 
 using RawImage = WorkbenchModel::RawImage;
@@ -34,43 +37,6 @@ struct FolderItem
     QString baseName;
     QString source;
 };
-
-// Writes `bytes` as the whole new content of `path`, or leaves the old file as it was.
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr)
-{
-    const std::optional<QString> failure = AtomicFile::write(path, bytes);
-    if (failure && reason)
-        *reason = *failure;
-    return !failure;
-}
-
-// The bytes of a result: a data URL decoded, a link fetched first.
-QCoro::Task<std::optional<RawImage>> imageBytes(BackendClient backend, QString source)
-{
-    std::optional<RawImage> raw = WorkbenchModel::rawImageBytes(source);
-    if (raw || source.startsWith(QLatin1String("data:")))
-        co_return raw;
-    const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
-    if (data)
-        raw = WorkbenchModel::rawImageBytes(*data);
-    co_return raw;
-}
-
-// PNG bytes as they are; any other picture re-encoded as PNG; empty when the
-// bytes are no picture.
-QByteArray asPng(const QByteArray &bytes)
-{
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (bytes.startsWith(signature))
-        return bytes;
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "PNG") ? png : QByteArray();
-}
 
 // A picture file of a folder export: the bytes as they are, named by what
 // they hold (PNG, JPEG or WebP), any other picture as PNG; nothing when the
@@ -176,20 +142,6 @@ QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient bac
     model->showExported(toast, folder, true);
 }
 
-QCoro::Task<> writePoster(QPointer<WorkbenchModel> model, BackendClient backend, QString source, QString path)
-{
-    const std::optional<RawImage> raw = co_await imageBytes(backend, source);
-    const QByteArray png = raw ? asPng(raw->bytes) : QByteArray();
-    const bool written = !png.isEmpty() && writeWhole(path, png);
-    if (!model)
-        co_return;
-    if (!written) {
-        model->setToast(QStringLiteral("导出失败"));
-        co_return;
-    }
-    model->showExported(QStringLiteral("海报已导出"), path, false);
-}
-
 // Asks for a folder and writes the items into a new folder there, named
 // `prefix` and as much of `name` as the file system takes.
 void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
@@ -257,27 +209,6 @@ void WorkbenchModel::exportSkuImages()
     }
     exportImageFolder(*this, m_backend, items, QStringLiteral("导出 SKU 白底图"), QStringLiteral("SKU白底_"), exportNamePart(16),
                       QStringLiteral(" 张 SKU 白底图"));
-}
-
-void WorkbenchModel::exportPoster()
-{
-    const QString poster = m_posterImage;
-    const bool link = !poster.startsWith(QLatin1String("data:"))
-                      && (poster.startsWith(QLatin1String("http")) || poster.startsWith(QLatin1String("//")));
-    if (!rawImageBytes(poster) && !link) {
-        setToast(QStringLiteral("还没有海报，先生成再导出"));
-        return;
-    }
-    FileDialogs::SaveRequest request;
-    request.title = QStringLiteral("导出活动海报");
-    request.suggestedName = QStringLiteral("活动海报_") + exportNamePart(16) + QStringLiteral(".png");
-    request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
-    request.suffix = QStringLiteral("png");
-    const QPointer<WorkbenchModel> self(this);
-    const std::optional<QString> path = FileDialogs::current().saveFile(request);
-    if (!self || !path || path->isEmpty())
-        return;
-    writePoster(self, m_backend, poster, *path);
 }
 
 QString WorkbenchModel::copyDocText() const

@@ -11,6 +11,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_account(new WorkbenchAccount(session, this))
     , m_productList(new ProductListModel(this))
     , m_runs(new ImageRuns(this))
+    , m_poster(new PosterTool(*this))
     , m_session(session)
 {
     m_platforms = {
@@ -50,7 +51,6 @@ void WorkbenchModel::announceDerivedValues()
            {&WorkbenchModel::shotsChanged, &WorkbenchModel::curShotChanged, &WorkbenchModel::luneboActiveChanged});
     follow(&WorkbenchModel::activeShotChanged, {&WorkbenchModel::curShotChanged});
     follow(&WorkbenchModel::refKeepChanged, {&WorkbenchModel::keepObjChanged});
-    follow(&WorkbenchModel::posterStyleChanged, {&WorkbenchModel::posterStyleDescChanged});
     follow(&WorkbenchModel::refStrengthChanged, {&WorkbenchModel::refStrengthWordChanged});
     follow(&WorkbenchModel::pointsTextChanged, {&WorkbenchModel::pointsChanged});
     follow(&WorkbenchModel::linkGroupChanged,
@@ -200,12 +200,6 @@ void WorkbenchModel::setCustomPrompt(QString value)
 {
     m_customPrompt = std::move(value);
     emit customPromptChanged();
-}
-
-void WorkbenchModel::setPosterStyle(QString value)
-{
-    m_posterStyle = std::move(value);
-    emit posterStyleChanged();
 }
 
 void WorkbenchModel::setBatchAnchor(bool value)
@@ -478,12 +472,6 @@ void WorkbenchModel::setSkuMeta(QMap<QString, SkuMeta> value)
 {
     m_skuMeta = std::move(value);
     emit skuMetaChanged();
-}
-
-void WorkbenchModel::setPosterImage(QString value)
-{
-    m_posterImage = std::move(value);
-    emit posterImageChanged();
 }
 
 void WorkbenchModel::setCopyBusy(bool value)

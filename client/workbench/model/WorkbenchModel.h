@@ -9,6 +9,7 @@
 #include "workbench/model/DraftStore.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/poster/PosterTool.h"
 #include "workbench/runs/ImageRuns.h"
 
 #include <QByteArray>
@@ -66,7 +67,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(bool tkUGC READ tkUGC WRITE setTkUGC NOTIFY tkUGCChanged)
     Q_PROPERTY(QString refKeep READ refKeep WRITE setRefKeep NOTIFY refKeepChanged)
     Q_PROPERTY(QString customPrompt READ customPrompt WRITE setCustomPrompt NOTIFY customPromptChanged)
-    Q_PROPERTY(QString posterStyle READ posterStyle WRITE setPosterStyle NOTIFY posterStyleChanged)
     Q_PROPERTY(bool batchAnchor READ batchAnchor WRITE setBatchAnchor NOTIFY batchAnchorChanged)
     // Copy texts, uploads and main-image generation
     Q_PROPERTY(QString copyEnText READ copyEnText NOTIFY copyEnTextChanged)
@@ -106,7 +106,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QVariantMap skuGenerated READ skuGeneratedView NOTIFY skuGeneratedChanged)
     Q_PROPERTY(QString skuViewMode READ skuViewMode WRITE setSkuViewMode NOTIFY skuViewModeChanged)
     Q_PROPERTY(double skuSliderPct READ skuSliderPct WRITE setSkuSliderPct NOTIFY skuSliderPctChanged)
-    // Detail page, poster and copy
+    // Detail page and copy
     Q_PROPERTY(QList<DetailTile> detailGen READ detailGen NOTIFY detailGenChanged)
     Q_PROPERTY(QList<DetailQueueItem> detailQueue READ detailQueue NOTIFY detailQueueChanged)
     Q_PROPERTY(QString detailLongImage READ detailLongImage NOTIFY detailLongImageChanged)
@@ -116,7 +116,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(double detailSliderPct READ detailSliderPct WRITE setDetailSliderPct NOTIFY detailSliderPctChanged)
     Q_PROPERTY(QStringList sourceDetailImages READ sourceDetailImages NOTIFY sourceDetailImagesChanged)
     Q_PROPERTY(QVariantMap skuMeta READ skuMetaView NOTIFY skuMetaChanged)
-    Q_PROPERTY(QString posterImage READ posterImage NOTIFY posterImageChanged)
     Q_PROPERTY(bool copyBusy READ copyBusy NOTIFY copyBusyChanged)
     // Video
     Q_PROPERTY(QString videoStyle READ videoStyle WRITE setVideoStyle NOTIFY videoStyleChanged)
@@ -133,11 +132,12 @@ class WorkbenchModel : public QObject
 
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
+    // The tools' own objects.
+    Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
 
     // Platform tabs and preset tables
     Q_PROPERTY(QList<PlatformTab> platforms READ platforms CONSTANT)
     Q_PROPERTY(QList<KeepOption> keepOptions READ keepOptions CONSTANT)
-    Q_PROPERTY(QList<PosterStyle> posterStyles READ posterStyles CONSTANT)
     Q_PROPERTY(QList<DetailModule> detailModules READ detailModules CONSTANT)
 
     // Derived values
@@ -149,7 +149,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(bool isTikTok READ isTikTok NOTIFY isTikTokChanged)
     Q_PROPERTY(QString filmstripHint READ filmstripHint NOTIFY shotsChanged)
     Q_PROPERTY(KeepOption keepObj READ keepObj NOTIFY keepObjChanged)
-    Q_PROPERTY(QString posterStyleDesc READ posterStyleDesc NOTIFY posterStyleDescChanged)
     Q_PROPERTY(QString refStrengthWord READ refStrengthWord NOTIFY refStrengthWordChanged)
     Q_PROPERTY(QStringList points READ points NOTIFY pointsChanged)
     Q_PROPERTY(QList<VisualGroup> visualGroups READ visualGroups NOTIFY visualGroupsChanged)
@@ -190,7 +189,6 @@ public:
     bool tkUGC() const { return m_tkUGC; }
     const QString &refKeep() const { return m_refKeep; }
     const QString &customPrompt() const { return m_customPrompt; }
-    const QString &posterStyle() const { return m_posterStyle; }
     bool batchAnchor() const { return m_batchAnchor; }
     // Copy texts, uploads and main-image generation
     const QString &copyEnText() const { return m_copyEnText; }
@@ -235,7 +233,7 @@ public:
     QVariantMap skuGeneratedView() const;
     const QString &skuViewMode() const { return m_skuViewMode; }
     double skuSliderPct() const { return m_skuSliderPct; }
-    // Detail page, poster and copy
+    // Detail page and copy
     const QList<DetailTile> &detailGen() const { return m_detailGen; }
     const QList<DetailQueueItem> &detailQueue() const { return m_detailQueue; }
     const QString &detailLongImage() const { return m_detailLongImage; }
@@ -247,7 +245,6 @@ public:
     const QStringList &sourceDetailImages() const { return m_sourceDetailImages; }
     const QMap<QString, SkuMeta> &skuMeta() const { return m_skuMeta; }
     QVariantMap skuMetaView() const;
-    const QString &posterImage() const { return m_posterImage; }
     bool copyBusy() const { return m_copyBusy; }
     // Video
     const QString &videoStyle() const { return m_videoStyle; }
@@ -263,6 +260,10 @@ public:
     const QString &videoResultUrl() const { return m_videoResultUrl; }
 
     ImageRuns *runs() const { return m_runs; }
+    PosterTool *poster() const { return m_poster; }
+
+    // The client of plain picture downloads (no token), for the tools' exports.
+    const BackendClient &backend() const { return m_backend; }
 
     // Plain fields, private to the model's operations (read access for callers
     // that need to look).
@@ -280,7 +281,6 @@ public:
     void setTkUGC(bool value);
     void setRefKeep(QString value);
     void setCustomPrompt(QString value);
-    void setPosterStyle(QString value);
     void setBatchAnchor(bool value);
     void setCopyEnText(QString value);
     void setCopyEnBusy(bool value);
@@ -320,7 +320,6 @@ public:
     void setDetailSliderPct(double value);
     void setSourceDetailImages(QStringList value);
     void setSkuMeta(QMap<QString, SkuMeta> value);
-    void setPosterImage(QString value);
     void setCopyBusy(bool value);
     void setVideoStyle(QString value);
     void setVideoAspect(QString value);
@@ -349,7 +348,6 @@ public:
     static const QList<Shot> &domesticShots();
     static const QList<Shot> &tiktokShots();
     static const QList<KeepOption> &keepOptions();
-    static const QList<PosterStyle> &posterStyles();
     static const QList<DetailModule> &detailModules();
 
     // Derived values.
@@ -366,7 +364,6 @@ public:
     bool isTikTok() const;
     QString filmstripHint() const;
     KeepOption keepObj() const;
-    QString posterStyleDesc() const;
     QString refStrengthWord() const;
     QStringList points() const;
     // Visual groups, always those of the preset "lunebo".
@@ -532,11 +529,8 @@ public:
     Q_INVOKABLE void openBilling() { emit billingRequested(); }
     Q_INVOKABLE void checkForUpdates() { emit updateCheckRequested(); }
 
-    // ---- SKU white image, poster, listing copy and exports (client/workbench/content) ----
+    // ---- SKU white image, listing copy and exports (client/workbench/content) ----
     Q_INVOKABLE void generateSkuWhite();
-    Q_INVOKABLE void generatePoster();
-    // The poster's style text and the user's extra requirements (the context's "custom").
-    QString posterCustomText() const;
     Q_INVOKABLE void generateCopy();
     Q_INVOKABLE void generateCopyEn();
     Q_INVOKABLE void copyEnToClipboard();
@@ -549,7 +543,6 @@ public:
     QString copyDocText() const;
     Q_INVOKABLE void exportPackage();
     Q_INVOKABLE void exportSkuImages();
-    Q_INVOKABLE void exportPoster();
     Q_INVOKABLE void exportCopyDoc();
     // After an export that showed `doneText`: the exported file selected in
     // the file manager, or the folder opened. Where the desktop cannot, the
@@ -678,7 +671,6 @@ signals:
     void tkUGCChanged();
     void refKeepChanged();
     void customPromptChanged();
-    void posterStyleChanged();
     void batchAnchorChanged();
     void copyEnTextChanged();
     void copyEnBusyChanged();
@@ -720,7 +712,6 @@ signals:
     void detailSliderPctChanged();
     void sourceDetailImagesChanged();
     void skuMetaChanged();
-    void posterImageChanged();
     void copyBusyChanged();
     void videoStyleChanged();
     void videoAspectChanged();
@@ -739,7 +730,6 @@ signals:
     void luneboActiveChanged();
     void isTikTokChanged();
     void keepObjChanged();
-    void posterStyleDescChanged();
     void refStrengthWordChanged();
     void pointsChanged();
     void visualGroupsChanged();
@@ -770,9 +760,8 @@ private:
     quint64 beginSetRun(bool detail);
     void thumbnailHistoryBatch(const GenBatch &batch);
     QCoro::Task<bool> applyCollected(QJsonObject product);
-    // SKU white image, poster and copy (client/workbench/content).
+    // SKU white image and copy (client/workbench/content).
     QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
-    QCoro::Task<> runPoster(SessionClient client);
     void startCopy(bool english);
     QCoro::Task<> runCopy(bool english, QString prompt, SessionClient client);
     void applyCopy(const QJsonObject &reply);
@@ -790,7 +779,6 @@ private:
     bool m_tkUGC = false;
     QString m_refKeep = QStringLiteral("product");
     QString m_customPrompt;
-    QString m_posterStyle = QStringLiteral("promo");
     bool m_batchAnchor = true;
     // Copy texts, uploads and main-image generation
     QString m_copyEnText;
@@ -826,7 +814,7 @@ private:
     QMap<QString, GenImage> m_skuGenerated;
     QString m_skuViewMode = QStringLiteral("before");
     double m_skuSliderPct = 50.0;
-    // Detail page, poster and copy
+    // Detail page and copy
     QList<DetailTile> m_detailGen;
     QList<DetailQueueItem> m_detailQueue;
     QString m_detailLongImage;
@@ -836,7 +824,6 @@ private:
     double m_detailSliderPct = 50.0;
     QStringList m_sourceDetailImages;
     QMap<QString, SkuMeta> m_skuMeta;
-    QString m_posterImage;
     bool m_copyBusy = false;
     // Video
     QString m_videoStyle = QStringLiteral("product");
@@ -852,7 +839,8 @@ private:
     QString m_videoResultUrl;
 
     // Plain fields
-    ImageRuns *m_runs; // a child, made with the model
+    ImageRuns *m_runs; // children, made with the model
+    PosterTool *m_poster;
     QMap<QString, WorkbenchSnapshot> m_snapshots;
     QString m_videoGenId;
     QString m_videoTaskId;

@@ -71,21 +71,6 @@ const QList<KeepOption> &WorkbenchModel::keepOptions()
     return table;
 }
 
-const QList<PosterStyle> &WorkbenchModel::posterStyles()
-{
-    static const QList<PosterStyle> table = {
-        PosterStyle(QStringLiteral("promo"), QStringLiteral("促销爆款"),
-                    QStringLiteral("国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出")),
-        PosterStyle(QStringLiteral("clean"), QStringLiteral("清新简约"),
-                    QStringLiteral("跨境 Listing 少字高级，大量干净留白、克制简约")),
-        PosterStyle(QStringLiteral("dark"), QStringLiteral("质感暗调"),
-                    QStringLiteral("高客单品牌感，暗调背景、质感光影、高级氛围")),
-        PosterStyle(QStringLiteral("vivid"), QStringLiteral("活力撞色"),
-                    QStringLiteral("短视频封面强停留，高饱和撞色、强视觉冲击")),
-    };
-    return table;
-}
-
 const QList<DetailModule> &WorkbenchModel::detailModules()
 {
     static const QList<DetailModule> table = {
@@ -163,15 +148,6 @@ KeepOption WorkbenchModel::keepObj() const
             return option;
     }
     return keepOptions().first();
-}
-
-QString WorkbenchModel::posterStyleDesc() const
-{
-    for (const PosterStyle &style : posterStyles()) {
-        if (style.key == m_posterStyle)
-            return style.desc;
-    }
-    return posterStyles().first().desc;
 }
 
 QString WorkbenchModel::refStrengthWord() const

@@ -3,11 +3,11 @@ import Mavelo
 
 // The canvas area of an image tool: canvasBg behind a card sized from the
 // area (side = max(120, min(W − 40, H − 40)); the card is side high and
-// side × ratio wide, centred), and the progress pill while m.runs.generating.
+// side × ratio wide, centred), and the progress pill while runs.generating.
 // Put the card's content inside; it fills the card.
 Item {
     id: area
-    property WorkbenchModel m
+    property ImageRuns runs
     // Width over height of the card: 1 for "1:1", 0.75 for "3:4".
     property real ratio: 1
     readonly property real side: Math.max(120, Math.min(width - 40, height - 40))
@@ -29,6 +29,6 @@ Item {
     }
     ProgressPill {
         anchors.fill: parent
-        m: area.m
+        runs: area.runs
     }
 }

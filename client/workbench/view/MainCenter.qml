@@ -123,7 +123,7 @@ ColumnLayout {
         objectName: "mainCanvas"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        m: column.m
+        runs: column.m.runs
         ratio: column.m.mainRatio === "3:4" ? 0.75 : 1
 
         Curtain {

@@ -7,8 +7,8 @@ import Mavelo
 // (the curtain) can still be dragged.
 Item {
     id: layer
-    property WorkbenchModel m
-    visible: m !== null && m.runs.generating
+    property ImageRuns runs
+    visible: runs !== null && runs.generating
 
     BlurredShape {
         anchors.fill: pill
@@ -21,7 +21,7 @@ Item {
     Rectangle {
         id: pill
         objectName: "progressPill"
-        readonly property int percent: layer.m ? Math.floor(layer.m.runs.genProgress) : 0
+        readonly property int percent: layer.runs ? Math.floor(layer.runs.genProgress) : 0
         readonly property string label: caption.text + pill.percent + "%"
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -57,8 +57,8 @@ Item {
     Component { id: skuRight; SkuRight { m: root.m } }
     Component { id: detailCenter; DetailCenter { m: root.m } }
     Component { id: detailRight; DetailRight { m: root.m } }
-    Component { id: posterCenter; PosterCenter { m: root.m } }
-    Component { id: posterRight; PosterRight { m: root.m } }
+    Component { id: posterCenter; PosterCenter { tool: root.m.poster; runs: root.m.runs } }
+    Component { id: posterRight; PosterRight { tool: root.m.poster; m: root.m } }
     Component { id: copyCenter; CopyCenter { m: root.m } }
     Component { id: copyRight; CopyRight { m: root.m } }
     Component { id: videoCenter; VideoCenter { m: root.m } }

@@ -109,7 +109,7 @@ private slots:
         if (action == "sku")
             model.generateSkuWhite();
         else if (action == "poster")
-            model.generatePoster();
+            model.poster()->generatePoster();
         else if (action == "copy")
             model.generateCopy();
         else
@@ -196,80 +196,6 @@ private slots:
         QCOMPARE(sent(imagePath).size(), reference.isEmpty() ? 0 : 1);
         if (!reference.isEmpty())
             QCOMPARE(sent(imagePath).first().json().value("referenceImage").toString(), reference);
-    }
-
-    void posterRequest_data()
-    {
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<QString>("custom");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("extra requirement")
-            << "dark" << "x"
-            << "活动海报风格【质感暗调】：高客单品牌感，暗调背景、质感光影、高级氛围；产品仍是画面主体、标题醒目、层次分明。额外要求：x";
-        QTest::newRow("unknown style")
-            << "nope" << ""
-            << "活动海报风格【促销爆款】：国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出；产品仍是画面主体、标题醒目、层次分明。";
-    }
-    void posterRequest()
-    {
-        QFETCH(QString, style);
-        QFETCH(QString, custom);
-        QFETCH(QString, expected);
-        auto model = newModel();
-        model->setUploaded({dataUrl("p1"), dataUrl("p2"), dataUrl("p3")});
-        model->setRefIndex(2);
-        model->setWithText(false);
-        model->setPosterStyle(style);
-        model->setCustomPrompt(custom);
-        service.script(imagePath, imageReply(dataUrl("poster")));
-        model->generatePoster();
-        QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
-        QCOMPARE(model->posterImage(), dataUrl("poster"));
-        QCOMPARE(model->runs()->genProgress(), 100.0);
-        const QJsonObject body = sent(imagePath).first().json();
-        QCOMPARE(body.value("withText"), QJsonValue(true));
-        QCOMPARE(body.value("ratio").toString(), QStringLiteral("3:4"));
-        QCOMPARE(body.value("outputType").toString(), QStringLiteral("poster"));
-        QCOMPARE(body.value("referenceImage").toString(), dataUrl("p3"));
-        const QJsonObject context = promptContext(sent(imagePath).first());
-        QCOMPARE(context.value("custom").toString(), expected);
-        QCOMPARE(context.value("refName").toString(), QStringLiteral("参考图3"));
-        QCOMPARE(context.value("shotSub").toString(), QStringLiteral("活动海报"));
-        QCOMPARE(context.value("shotKey").toString(), QString());
-    }
-
-    void posterFailuresKeepThePoster_data()
-    {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<StandInService::Reply>("reply");
-        QTest::addColumn<QString>("toast");
-        QTest::addColumn<int>("requests");
-        QTest::newRow("no image") << "t" << StandInService::Reply::json(200, {{"url", 3}}) << "活动海报生成失败" << 1;
-        QTest::newRow("service error") << "t" << StandInService::Reply::json(500, {{"message", "忙"}}) << "忙" << 1;
-        QTest::newRow("service error without a message")
-            << "t" << StandInService::Reply::json(500, {{"error", ""}, {"message", "忙"}}) << "活动海报生成失败" << 1;
-        QTest::newRow("empty prompt") << "NOPROMPT" << imageReply(dataUrl("x")) << "活动海报生成失败" << 0;
-        for (const auto &[name, source] : unusableSources())
-            QTest::newRow(name) << "t" << imageReply(source) << "活动海报生成失败" << 1;
-    }
-    void posterFailuresKeepThePoster()
-    {
-        QFETCH(QString, title);
-        QFETCH(StandInService::Reply, reply);
-        QFETCH(QString, toast);
-        QFETCH(int, requests);
-        auto model = newModel();
-        model->setUploaded({dataUrl("p")});
-        model->setTitle(title);
-        model->setPosterImage(QStringLiteral("data:old"));
-        service.script(imagePath, reply);
-        model->generatePoster();
-        QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->toast(), toast);
-        QCOMPARE(model->posterImage(), QStringLiteral("data:old"));
-        QCOMPARE(model->runs()->genProgress(), 0.0);
-        QCOMPARE(sent(imagePath).size(), requests);
     }
 
     void copyPrompts()
@@ -415,7 +341,7 @@ private slots:
             {"one shot", [&] { model->generateOne(0); }},
             {"whole set", [&] { model->generateAll(); }},
             {"sku", [&] { model->generateSkuWhite(); }},
-            {"poster", [&] { model->generatePoster(); }},
+            {"poster", [&] { model->poster()->generatePoster(); }},
             {"detail set", [&] { model->generateDetailSet(); }},
             {"plan", [&] { model->planDetail(); }},
             {"copy", [&] { model->generateCopy(); }},
@@ -451,11 +377,11 @@ private slots:
         slowText.delayMs = 300;
         service.script(textPath, slowText);
 
-        model->generatePoster();
+        model->poster()->generatePoster();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->loadProduct(row("B"));
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->posterImage(), dataUrl("late"));
+        QCOMPARE(model->poster()->posterImage(), dataUrl("late"));
         QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
 

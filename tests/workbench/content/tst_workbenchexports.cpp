@@ -196,10 +196,10 @@ private slots:
             else if (action == "sku")
                 model.exportSkuImages();
             else
-                model.exportPoster();
+                model.poster()->exportPoster();
         };
         model.setGenerated({{0, GenImage(QString())}});
-        model.setPosterImage(QStringLiteral("data:image/png;base64,@@@@"));
+        model.poster()->setPosterImage(QStringLiteral("data:image/png;base64,@@@@"));
         run();
         QCOMPARE(model.toast(), empty);
 
@@ -207,7 +207,7 @@ private slots:
         model.setGenerated({{0, GenImage(png())}});
         model.setSkuList({QStringLiteral("s")});
         model.setSkuGenerated({{QStringLiteral("s"), GenImage(png())}});
-        model.setPosterImage(png());
+        model.poster()->setPosterImage(png());
         model.setToast(QStringLiteral("before"));
         run();
         QTest::qWait(20);
@@ -231,64 +231,6 @@ private slots:
         const QString folder = target.filePath(QStringLiteral("SKU白底_一二三四五六七八九十一二三四五六"));
         QCOMPARE(desktop.folders, QStringList{folder});
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});
-    }
-
-    // The poster file is always a PNG, whatever the result was held as.
-    void posterFile_data()
-    {
-        QTest::addColumn<QString>("poster");
-        QTest::newRow("PNG data URL") << pictureDataUrl("PNG", "image/png");
-        QTest::newRow("JPEG data URL") << pictureDataUrl("JPEG", "image/jpeg");
-        QTest::newRow("JPEG link") << QStringLiteral("/files/b.jpg");
-    }
-    void posterFile()
-    {
-        QFETCH(QString, poster);
-        if (poster.startsWith(u'/'))
-            poster = service.url(poster);
-        QTemporaryDir target;
-        FakeDialogs dialogs;
-        RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("夏/季"));
-        model.setPosterImage(poster);
-        const QString path = target.filePath(QStringLiteral("poster.png"));
-        dialogs.saveAnswers.enqueue(path);
-        model.exportPoster();
-        QTRY_COMPARE(model.toast(), QStringLiteral("海报已导出"));
-        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("活动海报_夏-季.png"));
-        QCOMPARE(desktop.revealed, QStringList{path});
-        QImageReader reader(path);
-        QCOMPARE(reader.format(), QByteArray("png"));
-        const QImage image = reader.read();
-        QCOMPARE(image.size(), QSize(4, 3));
-    }
-
-    void posterFailures_data()
-    {
-        QTest::addColumn<QString>("poster");
-        QTest::addColumn<bool>("folderExists");
-        QTest::newRow("link that cannot be fetched") << QStringLiteral("/files/missing.png") << true;
-        QTest::newRow("bytes that are no picture") << QStringLiteral("data:image/jpeg;base64,AAAA") << true;
-        QTest::newRow("no such folder") << pictureDataUrl("PNG", "image/png") << false;
-    }
-    void posterFailures()
-    {
-        QFETCH(QString, poster);
-        QFETCH(bool, folderExists);
-        if (poster.startsWith(u'/'))
-            poster = service.url(poster);
-        QTemporaryDir target;
-        FakeDialogs dialogs;
-        RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        model.setPosterImage(poster);
-        const QString path = target.filePath(folderExists ? QStringLiteral("p.png") : QStringLiteral("gone/p.png"));
-        dialogs.saveAnswers.enqueue(path);
-        model.exportPoster();
-        QTRY_COMPARE(model.toast(), QStringLiteral("导出失败"));
-        QVERIFY(!QFile::exists(path));
-        QVERIFY(desktop.revealed.isEmpty());
     }
 
     void copyDocument_data()
@@ -365,9 +307,11 @@ private slots:
         model.setGenerated({{0, GenImage(png())}});
         model.setSkuList({QStringLiteral("s1")});
         model.setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
-        model.setPosterImage(png());
+        model.poster()->setPosterImage(png());
         model.setDetailLongImage(png());
-        QVERIFY(QMetaObject::invokeMethod(&model, action.toLatin1().constData()));
+        // The poster's export is its tool's own.
+        QObject *owner = action == "exportPoster" ? static_cast<QObject *>(model.poster()) : &model;
+        QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         QStringList titles;
         for (const auto &request : dialogs.openRequests)
             titles << request.title;
@@ -400,10 +344,12 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
-        model.setPosterImage(png());
+        model.poster()->setPosterImage(png());
         model.setDetailLongImage(png());
         dialogs.saveAnswers.enqueue(target.filePath(typed));
-        QVERIFY(QMetaObject::invokeMethod(&model, action.toLatin1().constData()));
+        // The poster's export is its tool's own.
+        QObject *owner = action == "exportPoster" ? static_cast<QObject *>(model.poster()) : &model;
+        QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         const QString path = target.filePath(written);
         QTRY_COMPARE(desktop.revealed, QStringList{path});
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{written});
@@ -419,12 +365,12 @@ private slots:
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
         model.setGenerated({{0, GenImage(png())}});
-        model.setPosterImage(png());
+        model.poster()->setPosterImage(png());
         const QString downloads =
             QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath(QStringLiteral("映岚AI"));
         QVERIFY(QDir(downloads).removeRecursively());
 
-        model.exportPoster(); // cancelled
+        model.poster()->exportPoster(); // cancelled
         QCOMPARE(dialogs.startFolders, QStringList{downloads});
         QVERIFY(QFileInfo(downloads).isDir());
 
@@ -436,7 +382,7 @@ private slots:
         const QString second = target.filePath(QStringLiteral("second"));
         QVERIFY(QDir().mkpath(second));
         dialogs.saveAnswers.enqueue(second + QStringLiteral("/poster"));
-        model.exportPoster();
+        model.poster()->exportPoster();
         QTRY_COMPARE(desktop.revealed.size(), 1);
         model.exportCopyDoc(); // cancelled
         QCOMPARE(dialogs.startFolders, (QStringList{downloads, downloads, first, second}));

@@ -76,7 +76,7 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(detailQueue, setDetailQueue, QList<DetailQueueItem>),
         SETTER(detailLongImage, setDetailLongImage, QString), SETTER(detailPlanBusy, setDetailPlanBusy, bool),
         SETTER(sourceDetailImages, setSourceDetailImages, QStringList),
-        SETTER(posterImage, setPosterImage, QString), SETTER(copyBusy, setCopyBusy, bool),
+        SETTER(copyBusy, setCopyBusy, bool),
         SETTER(productVideoUrl, setProductVideoUrl, QString),
         SETTER(videoHistory, setVideoHistory, QList<ProductVideo>), SETTER(batchBusy, setBatchBusy, bool),
         SETTER(batchStage, setBatchStage, QString), SETTER(batchIndex, setBatchIndex, int),
@@ -160,7 +160,6 @@ private slots:
         row("tkUGC", false);
         row("refKeep", QStringLiteral("product"));
         row("customPrompt", empty);
-        row("posterStyle", QStringLiteral("promo"));
         row("batchAnchor", true);
         row("copyEnText", empty);
         row("copyEnBusy", false);
@@ -196,7 +195,6 @@ private slots:
         row("detailSliderPct", 50.0);
         row("sourceDetailImages", QStringList());
         row("skuMeta", QVariantMap());
-        row("posterImage", empty);
         row("copyBusy", false);
         row("videoStyle", QStringLiteral("product"));
         row("videoAspect", QStringLiteral("9:16"));
@@ -217,7 +215,6 @@ private slots:
         row("refStrengthWord", QStringLiteral("稳健还原"));
         row("points", QStringList{QStringLiteral("透气网布"), QStringLiteral("加固连接"), QStringLiteral("可视陪伴")});
         row("visualGroupAuto", true);
-        row("posterStyleDesc", QStringLiteral("国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出"));
         row("aspectText", QStringLiteral("9:16 竖版"));
         row("videoFrame", empty);
         row("refSrc", empty);
@@ -374,10 +371,6 @@ QtObject {
         row("preset shot", "shopPreset", QString(), "curShot", QStringLiteral("卖点主图"));
         row("keep", "refKeep", QStringLiteral("shape"), "keepObj", QStringLiteral("保留版型"));
         row("keep unknown", "refKeep", QStringLiteral("nope"), "keepObj", QStringLiteral("锁定产品"));
-        row("poster", "posterStyle", QStringLiteral("dark"), "posterStyleDesc",
-            QStringLiteral("高客单品牌感，暗调背景、质感光影、高级氛围"));
-        row("poster unknown", "posterStyle", QStringLiteral("nope"), "posterStyleDesc",
-            QStringLiteral("国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出"));
         row("strength", "refStrength", 90, "refStrengthWord", QStringLiteral("高度还原"));
         row("points", "pointsText", QStringLiteral("x/y"), "points", QStringList{QStringLiteral("x"), QStringLiteral("y")});
         row("group auto", "linkGroup", QStringLiteral("a"), "visualGroupAuto", false);
@@ -903,7 +896,7 @@ QtObject {
     required property WorkbenchModel m
     property string summary: [m.productList.count, m.productList.at(0).title, m.genQueue[0].status,
         m.shots.length, m.shots[4].sub, (m.generated["3"] || {}).src, m.newShots.join("+"), m.genHistory[0].images[1],
-        m.platforms[3].cross, m.keepOptions[2].key, m.posterStyles.length, m.detailModules[0].title,
+        m.platforms[3].cross, m.keepOptions[2].key, m.poster.posterStyles.length, m.detailModules[0].title,
         m.curShot.label, m.toast === "", m.visualGroupName, m.visualGroupPalette.swatchHexes[0]].join("|")
     function open() { m.loadProduct(m.productList.at(0)) }
 }

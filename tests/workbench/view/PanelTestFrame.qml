@@ -2,17 +2,26 @@ import QtQuick
 import Mavelo
 
 // A tool as the page lays it out: the centre column, a divider and the
-// 330-wide right column, each panel built with the model as its `m`.
+// 330-wide right column, each panel built with what the page hands it.
 Rectangle {
     id: frame
     property string rightFile
     color: "white"
 
+    // What the page hands each panel.
+    function inputs(file, model) {
+        switch (file) {
+        case "PosterCenter": return { "tool": model.poster, "runs": model.runs }
+        case "PosterRight": return { "tool": model.poster, "m": model }
+        default: return { "m": model }
+        }
+    }
+
     function open(model, centreFile, rightFile) {
         frame.rightFile = rightFile
-        centreLoader.setSource("qrc:/Mavelo/" + centreFile + ".qml", { "m": model })
+        centreLoader.setSource("qrc:/Mavelo/" + centreFile + ".qml", frame.inputs(centreFile, model))
         if (rightFile !== "")
-            rightLoader.setSource("qrc:/Mavelo/" + rightFile + ".qml", { "m": model })
+            rightLoader.setSource("qrc:/Mavelo/" + rightFile + ".qml", frame.inputs(rightFile, model))
     }
 
     Loader {

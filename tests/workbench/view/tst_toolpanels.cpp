@@ -559,7 +559,7 @@ private slots:
         const QRectF placeholder = host.sceneRect(QStringLiteral("posterPlaceholder"));
         QCOMPARE(placeholder.size(), QSizeF(345, 460));
         QCOMPARE(placeholder.center(), QPointF(250, 48 + 350));
-        m().setPosterImage(pictureSource(Qt::darkMagenta, {300, 400}));
+        m().poster()->setPosterImage(pictureSource(Qt::darkMagenta, {300, 400}));
         host.settle();
         QVERIFY(!host.shown(QStringLiteral("posterPlaceholder")));
         QCOMPARE(host.sceneRect(QStringLiteral("posterFramed")).size(), QSizeF(345, 460));
@@ -790,7 +790,7 @@ private slots:
         host.grab(QStringLiteral("detail"));
         m().runs()->setGenerating(false);
 
-        m().setPosterImage(pictureSource(QColor(240, 110, 60), {300, 400}));
+        m().poster()->setPosterImage(pictureSource(QColor(240, 110, 60), {300, 400}));
         QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QStringLiteral("PosterRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("poster"));
 

@@ -216,7 +216,7 @@ ColumnLayout {
 
         ProgressPill {
             anchors.fill: parent
-            m: root.m
+            runs: root.m.runs
         }
     }
 }

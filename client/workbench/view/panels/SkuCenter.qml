@@ -139,7 +139,7 @@ ColumnLayout {
         visible: root.m.skuList.length > 0
         Layout.fillWidth: true
         Layout.fillHeight: true
-        m: root.m
+        runs: root.m.runs
         Curtain {
             objectName: "skuCurtain"
             anchors.fill: parent

@@ -7,6 +7,8 @@ import Mavelo
 // the generate and export buttons.
 ToolColumn {
     id: root
+    required property PosterTool tool
+    // The page: the product's title and subtitle, the image runs.
     required property WorkbenchModel m
 
     SectionTitle { text: "活动海报" }
@@ -27,11 +29,11 @@ ToolColumn {
             columnSpacing: 6
             rowSpacing: 6
             Repeater {
-                model: root.m.posterStyles
+                model: root.tool.posterStyles
                 delegate: Button {
                     id: chip
                     required property var modelData
-                    readonly property bool selected: root.m.posterStyle === modelData.key
+                    readonly property bool selected: root.tool.posterStyle === modelData.key
                     objectName: "posterStyle:" + modelData.key
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -61,7 +63,7 @@ ToolColumn {
                         verticalAlignment: Text.AlignVCenter
                         opacity: chip.down ? 0.7 : 1
                     }
-                    onClicked: root.m.posterStyle = modelData.key
+                    onClicked: root.tool.posterStyle = modelData.key
                 }
             }
         }
@@ -87,13 +89,13 @@ ToolColumn {
         Layout.fillWidth: true
         text: root.m.runs.generating ? "生成中…" : "生成活动海报"
         enabled: !root.m.runs.generating
-        onClicked: root.m.generatePoster()
+        onClicked: root.tool.generatePoster()
     }
     ExportButton {
         objectName: "posterExportButton"
         Layout.fillWidth: true
         text: "导出海报"
-        enabled: root.m.posterImage !== ""
-        onClicked: root.m.exportPoster()
+        enabled: root.tool.posterImage !== ""
+        onClicked: root.tool.exportPoster()
     }
 }

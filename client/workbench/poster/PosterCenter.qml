@@ -5,7 +5,8 @@ import Mavelo
 // The centre column of the poster tool: the header and the 3:4 poster canvas.
 ColumnLayout {
     id: root
-    required property WorkbenchModel m
+    required property PosterTool tool
+    required property ImageRuns runs
 
     spacing: 0
 
@@ -22,8 +23,8 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         PageText {
             objectName: "posterProgress"
-            visible: root.m.runs.generating
-            text: "生成中 " + Math.trunc(root.m.runs.genProgress) + "%"
+            visible: root.runs.generating
+            text: "生成中 " + Math.trunc(root.runs.genProgress) + "%"
             size: 10.5
             color: Theme.brand
         }
@@ -33,18 +34,18 @@ ColumnLayout {
         objectName: "posterCanvas"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        m: root.m
+        runs: root.runs
         ratio: 3 / 4
         EmptyCard {
             objectName: "posterPlaceholder"
             anchors.fill: parent
-            visible: root.m.posterImage === ""
+            visible: root.tool.posterImage === ""
         }
         FramedCard {
             objectName: "posterFramed"
             anchors.fill: parent
-            visible: root.m.posterImage !== ""
-            src: root.m.posterImage
+            visible: root.tool.posterImage !== ""
+            src: root.tool.posterImage
         }
     }
 }

@@ -1,0 +1,155 @@
+#include "workbench/poster/PosterTool.h"
+
+#include "core/FileDialogs.h"
+#include "workbench/account/WorkbenchAccount.h"
+#include "workbench/model/ExportFiles.h"
+#include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRequest.h"
+#include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunGuard.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString posterFailure = QStringLiteral("活动海报生成失败");
+
+QCoro::Task<> writePoster(QPointer<WorkbenchModel> page, BackendClient backend, QString source, QString path)
+{
+    const std::optional<WorkbenchModel::RawImage> raw = co_await ExportFiles::imageBytes(backend, source);
+    const QByteArray png = raw ? ExportFiles::asPng(raw->bytes) : QByteArray();
+    const bool written = !png.isEmpty() && ExportFiles::writeWhole(path, png);
+    if (!page)
+        co_return;
+    if (!written) {
+        page->setToast(QStringLiteral("导出失败"));
+        co_return;
+    }
+    page->showExported(QStringLiteral("海报已导出"), path, false);
+}
+
+}
+
+PosterTool::PosterTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+{
+    connect(this, &PosterTool::posterStyleChanged, this, &PosterTool::posterStyleDescChanged);
+}
+
+void PosterTool::setPosterStyle(QString value)
+{
+    m_posterStyle = std::move(value);
+    emit posterStyleChanged();
+}
+
+void PosterTool::setPosterImage(QString value)
+{
+    m_posterImage = std::move(value);
+    emit posterImageChanged();
+}
+
+const QList<PosterStyle> &PosterTool::posterStyles()
+{
+    static const QList<PosterStyle> table = {
+        PosterStyle(QStringLiteral("promo"), QStringLiteral("促销爆款"),
+                    QStringLiteral("国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出")),
+        PosterStyle(QStringLiteral("clean"), QStringLiteral("清新简约"),
+                    QStringLiteral("跨境 Listing 少字高级，大量干净留白、克制简约")),
+        PosterStyle(QStringLiteral("dark"), QStringLiteral("质感暗调"),
+                    QStringLiteral("高客单品牌感，暗调背景、质感光影、高级氛围")),
+        PosterStyle(QStringLiteral("vivid"), QStringLiteral("活力撞色"),
+                    QStringLiteral("短视频封面强停留，高饱和撞色、强视觉冲击")),
+    };
+    return table;
+}
+
+QString PosterTool::posterStyleDesc() const
+{
+    for (const PosterStyle &style : posterStyles()) {
+        if (style.key == m_posterStyle)
+            return style.desc;
+    }
+    return posterStyles().first().desc;
+}
+
+QString PosterTool::posterCustomText() const
+{
+    QString name = QStringLiteral("促销爆款");
+    for (const PosterStyle &style : posterStyles()) {
+        if (style.key == m_posterStyle) {
+            name = style.name;
+            break;
+        }
+    }
+    QString text = QStringLiteral("活动海报风格【") + name + QStringLiteral("】：") + posterStyleDesc()
+                   + QStringLiteral("；产品仍是画面主体、标题醒目、层次分明。");
+    if (!m_page.customPrompt().isEmpty())
+        text += QStringLiteral("额外要求：") + m_page.customPrompt();
+    return text;
+}
+
+void PosterTool::generatePoster()
+{
+    ImageRuns &runs = *m_page.runs();
+    if (runs.generating())
+        return;
+    if (const std::optional<QString> refusal = m_page.photoRunRefusal()) {
+        m_page.setToast(*refusal);
+        return;
+    }
+    const std::optional<SessionClient> client = m_page.sessionClient();
+    if (!client)
+        return;
+    runs.setGenerating(true);
+    m_page.setToast(QString());
+    runs.startProgressRamp();
+    m_page.account()->reloadAfter(runPoster(*client));
+}
+
+QCoro::Task<> PosterTool::runPoster(SessionClient client)
+{
+    const RunGuard guard(m_page);
+    const QVariantMap context = m_page.buildCtxRaw(QString(), QStringLiteral("活动海报"), true, posterCustomText(),
+                                                   false, QStringLiteral("3:4"), m_page.referenceName());
+    // An empty prompt (the scripts failed) is not sent: no points spent on it.
+    const QString prompt = m_page.promptEngine().buildPrompt(context);
+    ImageResult result{QString(), posterFailure};
+    if (!prompt.isEmpty()) {
+        ImageRequest request;
+        request.prompt = prompt;
+        request.referenceImages = m_page.referenceImages();
+        request.referenceImage = request.referenceImages.value(0);
+        request.ratio = QStringLiteral("3:4");
+        request.outputType = QStringLiteral("poster");
+        request.withText = true;
+        const QJsonObject body = m_page.imagePayload(request);
+        result = co_await requestImage(client, body, posterFailure);
+    }
+
+    // The poster belongs to no product: it lands whatever product is open now.
+    // The tool is the page's child: alive while the page is.
+    if (!guard.alive() || !m_page.finishRampRun(true, !result.ok(), result.failure))
+        co_return;
+    setPosterImage(result.source);
+    m_page.setToast(QStringLiteral("活动海报已生成"));
+}
+
+void PosterTool::exportPoster()
+{
+    const QString poster = m_posterImage;
+    const bool link = !poster.startsWith(QLatin1String("data:"))
+                      && (poster.startsWith(QLatin1String("http")) || poster.startsWith(QLatin1String("//")));
+    if (!WorkbenchModel::rawImageBytes(poster) && !link) {
+        m_page.setToast(QStringLiteral("还没有海报，先生成再导出"));
+        return;
+    }
+    FileDialogs::SaveRequest request;
+    request.title = QStringLiteral("导出活动海报");
+    request.suggestedName = QStringLiteral("活动海报_") + m_page.exportNamePart(16) + QStringLiteral(".png");
+    request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
+    request.suffix = QStringLiteral("png");
+    const QPointer<WorkbenchModel> page(&m_page);
+    const std::optional<QString> path = FileDialogs::current().saveFile(request);
+    if (!page || !path || path->isEmpty())
+        return;
+    writePoster(page, m_page.backend(), poster, *path);
+}

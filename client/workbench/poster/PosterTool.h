@@ -1,0 +1,57 @@
+#pragma once
+
+#include "service/SignedInSession.h"
+#include "workbench/model/WorkbenchRecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+class WorkbenchModel;
+
+// The 3:4 campaign poster: its layout style, the poster made last and its
+// export. The poster belongs to no product: it stays whatever product is
+// open, and the draft does not hold it. Its texts are the product's title and
+// subtitle, its photos the page's reference photos.
+class PosterTool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The poster tool belongs to the workbench page.")
+
+    Q_PROPERTY(QString posterStyle READ posterStyle WRITE setPosterStyle NOTIFY posterStyleChanged)
+    Q_PROPERTY(QString posterStyleDesc READ posterStyleDesc NOTIFY posterStyleDescChanged)
+    Q_PROPERTY(QList<PosterStyle> posterStyles READ posterStyles CONSTANT)
+    Q_PROPERTY(QString posterImage READ posterImage NOTIFY posterImageChanged)
+
+public:
+    // Made by the page, as its child.
+    explicit PosterTool(WorkbenchModel &page);
+
+    const QString &posterStyle() const { return m_posterStyle; }
+    void setPosterStyle(QString value);
+    // The description of the chosen style; of the first style for a key that names none.
+    QString posterStyleDesc() const;
+    static const QList<PosterStyle> &posterStyles();
+    const QString &posterImage() const { return m_posterImage; }
+    void setPosterImage(QString value);
+
+    // The poster's style text and the user's extra requirements (the context's "custom").
+    QString posterCustomText() const;
+    Q_INVOKABLE void generatePoster();
+    Q_INVOKABLE void exportPoster();
+
+signals:
+    void posterStyleChanged();
+    void posterStyleDescChanged();
+    void posterImageChanged();
+
+private:
+    QCoro::Task<> runPoster(SessionClient client);
+
+    WorkbenchModel &m_page;
+    QString m_posterStyle = QStringLiteral("promo");
+    QString m_posterImage;
+};

@@ -1,0 +1,271 @@
+#include "TestSupport.h"
+#include "ClientTraffic.h"
+#include "RecordingDesktop.h"
+#include "TestPictures.h"
+#include "WorkbenchFixture.h"
+
+#include <QImageReader>
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace Fixture;
+
+namespace {
+
+const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
+
+QByteArray pictureBytes(const char *format)
+{
+    return TestPictures::encoded(TestPictures::filled(4, 3, Qt::red), format);
+}
+
+QString pictureDataUrl(const char *format, const char *type)
+{
+    return TestPictures::dataUrl(pictureBytes(format), type);
+}
+
+}
+
+// The campaign poster: its styles, the request it sends, its failures and its
+// export, against the stand-in service.
+class TestPosterTool : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    ClientTraffic traffic;
+    EchoScripts scripts;
+
+    std::unique_ptr<WorkbenchModel> newModel()
+    {
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+        model->usePromptEngine(*scripts.engine);
+        return model;
+    }
+
+    QList<StandInService::Request> sent(const QString &path) const { return service.requestsTo(path.toUtf8()); }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setSpeedUp(1000);
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+    }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        signIn();
+        // What the test before left under way (the account reload after a
+        // run) has come back before the requests are counted afresh.
+        QVERIFY(traffic.waitQuiet());
+        service.clearScripts();
+        service.script(QStringLiteral("/files/b.jpg"),
+                       StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary"));
+        service.clearRequests();
+    }
+
+    // Fresh: the first style and no poster; the description follows the style
+    // (the first style's for a key that names none); every assignment announces.
+    void stylesAndTheirDescription_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("desc");
+        QTest::newRow("fresh") << "promo" << "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出";
+        QTest::newRow("dark") << "dark" << "高客单品牌感，暗调背景、质感光影、高级氛围";
+        QTest::newRow("unknown") << "nope" << "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出";
+    }
+    void stylesAndTheirDescription()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, desc);
+        WorkbenchModel model(Fixture::session());
+        PosterTool &poster = *model.poster();
+        QCOMPARE(poster.posterStyle(), QStringLiteral("promo"));
+        QCOMPARE(poster.posterImage(), QString());
+        QCOMPARE(PosterTool::posterStyles().size(), 4);
+        QSignalSpy styleSpy(&poster, &PosterTool::posterStyleChanged);
+        QSignalSpy descSpy(&poster, &PosterTool::posterStyleDescChanged);
+        QSignalSpy imageSpy(&poster, &PosterTool::posterImageChanged);
+        poster.setPosterStyle(style);
+        poster.setPosterStyle(style);
+        poster.setPosterImage(QString());
+        poster.setPosterImage(QString());
+        QCOMPARE(poster.posterStyleDesc(), desc);
+        QCOMPARE(styleSpy.count(), 2);
+        QCOMPARE(descSpy.count(), 2);
+        QCOMPARE(imageSpy.count(), 2);
+    }
+
+    // A view picks the style; the poster itself is read-only to it.
+    void viewsPickTheStyleButCannotWriteThePoster()
+    {
+        WorkbenchModel model(Fixture::session());
+        QVERIFY(!model.poster()->metaObject()->property(model.poster()->metaObject()->indexOfProperty("posterImage"))
+                     .isWritable());
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"QML(
+import QtQml
+import Mavelo
+QtObject {
+    required property WorkbenchModel m
+    property string summary: [m.poster.posterStyles.length, m.poster.posterStyles[1].name, m.poster.posterStyleDesc].join("|")
+    function pick() { m.poster.posterStyle = "clean" }
+    function tryWrite() { try { m.poster.posterImage = "data:x"; return "written" } catch (e) { return "refused" } }
+}
+)QML", QUrl(QStringLiteral("qrc:/test.qml")));
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QVERIFY(QMetaObject::invokeMethod(view.get(), "pick"));
+        QCOMPARE(model.poster()->posterStyle(), QStringLiteral("clean"));
+        QCOMPARE(view->property("summary").toString(),
+                 QStringLiteral("4|清新简约|跨境 Listing 少字高级，大量干净留白、克制简约"));
+        QVariant answer;
+        QVERIFY(QMetaObject::invokeMethod(view.get(), "tryWrite", Q_RETURN_ARG(QVariant, answer)));
+        QCOMPARE(answer.toString(), QStringLiteral("refused"));
+        QCOMPARE(model.poster()->posterImage(), QString());
+    }
+
+    void posterRequest_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extra requirement")
+            << "dark" << "x"
+            << "活动海报风格【质感暗调】：高客单品牌感，暗调背景、质感光影、高级氛围；产品仍是画面主体、标题醒目、层次分明。额外要求：x";
+        QTest::newRow("unknown style")
+            << "nope" << ""
+            << "活动海报风格【促销爆款】：国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出；产品仍是画面主体、标题醒目、层次分明。";
+    }
+    void posterRequest()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, custom);
+        QFETCH(QString, expected);
+        auto model = newModel();
+        model->setUploaded({dataUrl("p1"), dataUrl("p2"), dataUrl("p3")});
+        model->setRefIndex(2);
+        model->setWithText(false);
+        model->poster()->setPosterStyle(style);
+        model->setCustomPrompt(custom);
+        service.script(imagePath, imageReply(dataUrl("poster")));
+        model->poster()->generatePoster();
+        QTRY_VERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
+        QCOMPARE(model->poster()->posterImage(), dataUrl("poster"));
+        QCOMPARE(model->runs()->genProgress(), 100.0);
+        const QJsonObject body = sent(imagePath).first().json();
+        QCOMPARE(body.value("withText"), QJsonValue(true));
+        QCOMPARE(body.value("ratio").toString(), QStringLiteral("3:4"));
+        QCOMPARE(body.value("outputType").toString(), QStringLiteral("poster"));
+        QCOMPARE(body.value("referenceImage").toString(), dataUrl("p3"));
+        const QJsonObject context = promptContext(sent(imagePath).first());
+        QCOMPARE(context.value("custom").toString(), expected);
+        QCOMPARE(context.value("refName").toString(), QStringLiteral("参考图3"));
+        QCOMPARE(context.value("shotSub").toString(), QStringLiteral("活动海报"));
+        QCOMPARE(context.value("shotKey").toString(), QString());
+    }
+
+    void posterFailuresKeepThePoster_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("no image") << "t" << StandInService::Reply::json(200, {{"url", 3}}) << "活动海报生成失败" << 1;
+        QTest::newRow("service error") << "t" << StandInService::Reply::json(500, {{"message", "忙"}}) << "忙" << 1;
+        QTest::newRow("service error without a message")
+            << "t" << StandInService::Reply::json(500, {{"error", ""}, {"message", "忙"}}) << "活动海报生成失败" << 1;
+        QTest::newRow("empty prompt") << "NOPROMPT" << imageReply(dataUrl("x")) << "活动海报生成失败" << 0;
+        for (const auto &[name, source] : unusableSources())
+            QTest::newRow(name) << "t" << imageReply(source) << "活动海报生成失败" << 1;
+    }
+    void posterFailuresKeepThePoster()
+    {
+        QFETCH(QString, title);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        QFETCH(int, requests);
+        auto model = newModel();
+        model->setUploaded({dataUrl("p")});
+        model->setTitle(title);
+        model->poster()->setPosterImage(QStringLiteral("data:old"));
+        service.script(imagePath, reply);
+        model->poster()->generatePoster();
+        QTRY_VERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), toast);
+        QCOMPARE(model->poster()->posterImage(), QStringLiteral("data:old"));
+        QCOMPARE(model->runs()->genProgress(), 0.0);
+        QCOMPARE(sent(imagePath).size(), requests);
+    }
+
+    // The poster file is always a PNG, whatever the result was held as.
+    void posterFile_data()
+    {
+        QTest::addColumn<QString>("poster");
+        QTest::newRow("PNG data URL") << pictureDataUrl("PNG", "image/png");
+        QTest::newRow("JPEG data URL") << pictureDataUrl("JPEG", "image/jpeg");
+        QTest::newRow("JPEG link") << QStringLiteral("/files/b.jpg");
+    }
+    void posterFile()
+    {
+        QFETCH(QString, poster);
+        if (poster.startsWith(u'/'))
+            poster = service.url(poster);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.setProductName(QStringLiteral("夏/季"));
+        model.poster()->setPosterImage(poster);
+        const QString path = target.filePath(QStringLiteral("poster.png"));
+        dialogs.saveAnswers.enqueue(path);
+        model.poster()->exportPoster();
+        QTRY_COMPARE(model.toast(), QStringLiteral("海报已导出"));
+        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("活动海报_夏-季.png"));
+        QCOMPARE(desktop.revealed, QStringList{path});
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage image = reader.read();
+        QCOMPARE(image.size(), QSize(4, 3));
+    }
+
+    void posterFailures_data()
+    {
+        QTest::addColumn<QString>("poster");
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("link that cannot be fetched") << QStringLiteral("/files/missing.png") << true;
+        QTest::newRow("bytes that are no picture") << QStringLiteral("data:image/jpeg;base64,AAAA") << true;
+        QTest::newRow("no such folder") << pictureDataUrl("PNG", "image/png") << false;
+    }
+    void posterFailures()
+    {
+        QFETCH(QString, poster);
+        QFETCH(bool, folderExists);
+        if (poster.startsWith(u'/'))
+            poster = service.url(poster);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.poster()->setPosterImage(poster);
+        const QString path = target.filePath(folderExists ? QStringLiteral("p.png") : QStringLiteral("gone/p.png"));
+        dialogs.saveAnswers.enqueue(path);
+        model.poster()->exportPoster();
+        QTRY_COMPARE(model.toast(), QStringLiteral("导出失败"));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(desktop.revealed.isEmpty());
+    }
+
+};
+
+MAVELO_TEST_MAIN(TestPosterTool)
+#include "tst_postertool.moc"
