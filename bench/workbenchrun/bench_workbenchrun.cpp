@@ -11,6 +11,7 @@
 #include "BenchDraft.h"
 #include "BenchMemory.h"
 #include "StandInService.h"
+#include "core/Questions.h"
 #include "service/AuthStore.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -41,6 +42,12 @@ const char *verdict(bool met)
 {
     return met ? "met" : "NOT met";
 }
+
+// Answers every question by going on.
+struct GoOn : Questions
+{
+    bool ask(const Request &) override { return true; }
+};
 
 // Lets the event loop run for `ms` milliseconds.
 void settle(int ms)
@@ -113,7 +120,11 @@ int runStall(int argc, char **argv)
     model.loadDraftFromDisk();
     model.waitForDraftSaves();
     const int products = model.productList()->count();
+    // The open product has main images: the platform change asks first.
+    GoOn goOn;
+    Questions::setCurrent(&goOn);
     model.setPlatform(QStringLiteral("tiktok"));
+    Questions::setCurrent(nullptr);
     auto view = showPage(engine, model);
     settle(1500);
 

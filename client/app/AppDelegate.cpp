@@ -15,7 +15,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -84,14 +87,29 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_workbenchModel, &WorkbenchModel::billingRequested, this, &AppDelegate::showNativeBilling,
             Qt::QueuedConnection);
     connect(m_workbenchModel, &WorkbenchModel::updateCheckRequested, this, &AppDelegate::checkForUpdatesFromMenu);
-    // Read on the draft store's thread: the sign-in page's first frame does
-    // not wait for it, and the workbench shows that it is loading until it is in.
-    m_workbenchModel->beginDraftLoad();
+    // The draft is read on the draft store's thread once the first page has
+    // drawn its first frame (a read beside it would slow that frame down, on
+    // a disk and memory they share), or after a second at the latest. Until
+    // it is in, the workbench shows that it is loading and saves wait for it.
+    m_workbenchModel->promiseDraftLoad();
     configureUpdater();
     buildMenu();
     buildWindow();
     showLogin();
     showMainWindow();
+    const auto beginDraftLoad = [model = QPointer<WorkbenchModel>(m_workbenchModel)] {
+        if (model)
+            model->beginDraftLoad();
+    };
+    if (QQuickWidget *page = currentPage())
+        connect(page->quickWindow(), &QQuickWindow::afterRendering, this, beginDraftLoad,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // A seller who is in already goes straight on: the workbench needs the draft now.
+    connect(this, &AppDelegate::pageShown, this, [beginDraftLoad](const QString &pageName) {
+        if (pageName != QLatin1String("login"))
+            beginDraftLoad();
+    });
+    QTimer::singleShot(1000, this, beginDraftLoad);
     QTimer::singleShot(300, this, &AppDelegate::showMainWindow);
     QTimer::singleShot(800, this, &AppDelegate::showFirstRunNoticeIfNeeded);
     QTimer::singleShot(2000, this, &AppDelegate::checkForUpdatesIfNeeded);

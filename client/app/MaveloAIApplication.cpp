@@ -4,6 +4,7 @@
 #include "app/DeferredIconStyle.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "core/MemoryPages.h"
 
 #include <QIcon>
 #include <QImageReader>
@@ -87,6 +88,7 @@ int MaveloAIApplication::main(int argc, char **argv)
     // The system, the terminal or the session asking the client to quit
     // (SIGTERM, SIGINT, SIGHUP) quits like the menu, from the first moment on.
     TerminationSignals::catchEarly();
+    MemoryPages::limitAllocatorRetention();
     MaveloAIApplication app(argc, argv);
 
     // One client per user: a second launch hands over to the running client

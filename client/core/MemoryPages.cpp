@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <atomic>
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,6 +29,12 @@ void populate(void *data, std::size_t size)
     if (supported.load(std::memory_order_relaxed)
         && ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
         supported.store(false, std::memory_order_relaxed);
+}
+
+void limitAllocatorRetention()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::mallopt(M_ARENA_MAX, 2);
 }
 
 }

@@ -14,4 +14,13 @@ namespace MemoryPages {
 // are left to fault as usual. The contents are unchanged.
 void populate(void *data, std::size_t size);
 
+// Sets the allocator up for a process that handles pictures of megabytes on
+// several threads; called first thing in main(). Blocks of a megabyte or more
+// are mapped on their own and go back to the system when freed (glibc would
+// otherwise raise that bound as large blocks are freed and keep them in its
+// heaps), and two arenas serve every thread, so what a worker frees is not
+// held in an arena of its own. Without this, resident memory grows by tens of
+// megabytes with each run of large results and never comes back.
+void limitAllocatorRetention();
+
 }

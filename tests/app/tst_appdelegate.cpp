@@ -58,6 +58,17 @@ QString draftFile()
     return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
 }
 
+// A draft of one product "A", open, named "草稿里的商品".
+void writeOneProductDraft()
+{
+    writeFile(draftFile(),
+              R"({"productList":[{"offerId":"A","title":"甲","link":"","image":"","price":"","sales":"",)"
+              R"("repurchaseRate":"","shop":"","region":""}],"currentOfferId":"A","snapshots":{"A":{)"
+              R"("productName":"草稿里的商品","title":"t","subtitle":"s","pointsText":"p","proof":"",)"
+              R"("category":"toys","linkGroup":"","uploaded":[],"refIndex":0,"generated":{},"newShots":[],)"
+              R"("activeShot":0,"compareMode":"before","canvasMode":"material","sliderPct":50,"productVideoUrl":""}}})");
+}
+
 // The state of the open product in the draft file.
 QJsonObject savedProduct(const QString &offerId)
 {
@@ -393,17 +404,12 @@ private slots:
         QCOMPARE(events.count(QStringLiteral("native_workbench_show")), 3);
     }
 
-    // The draft is read on a thread of its own: the sign-in page is drawn
-    // while it is still being read, and a workbench shown before it is in
-    // says so, takes no input, and shows the draft's state once it is.
+    // The draft is read on a thread of its own, begun once the sign-in page
+    // has drawn its first frame; a workbench shown before it is in says so,
+    // takes no input, and shows the draft's state once it is.
     void workbenchWaitsForTheDraftRead()
     {
-        writeFile(draftFile(),
-                  R"({"productList":[{"offerId":"A","title":"甲","link":"","image":"","price":"","sales":"",)"
-                  R"("repurchaseRate":"","shop":"","region":""}],"currentOfferId":"A","snapshots":{"A":{)"
-                  R"("productName":"草稿里的商品","title":"t","subtitle":"s","pointsText":"p","proof":"",)"
-                  R"("category":"toys","linkGroup":"","uploaded":[],"refIndex":0,"generated":{},"newShots":[],)"
-                  R"("activeShot":0,"compareMode":"before","canvasMode":"material","sliderPct":50,"productVideoUrl":""}}})");
+        writeOneProductDraft();
         QSemaphore entered;
         QSemaphore proceed;
         DraftStore::setBeforeWorkForTests([&](bool writing) {
@@ -417,10 +423,10 @@ private slots:
         launch(shell);
         AppDelegate &app = *shell.delegate;
         QSignalSpy signInFrames(app.currentPage()->quickWindow(), &QQuickWindow::afterRendering);
-        QVERIFY(entered.tryAcquire(1, 30000));
-
-        QTRY_VERIFY_WITH_TIMEOUT(signInFrames.count() > 0, 30000);
         WorkbenchModel *model = app.workbenchModel();
+        QVERIFY(model->draftLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 30000);
+        QVERIFY(signInFrames.count() > 0);
         QVERIFY(model->draftLoading());
         QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         QQuickItem *root = app.currentPage()->rootObject();
@@ -434,6 +440,21 @@ private slots:
         QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("topBar"))->isEnabled());
         QCOMPARE(model->currentOfferId(), QStringLiteral("A"));
         QCOMPARE(model->productName(), QStringLiteral("草稿里的商品"));
+    }
+
+    // Quitting before the draft read has begun (the first frame not drawn
+    // yet) reads it first: the save of quitting writes the draft's products
+    // back instead of an empty workbench over them.
+    void quitBeforeTheDraftReadKeepsTheDraft()
+    {
+        writeOneProductDraft();
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        QVERIFY(app.workbenchModel()->draftLoading());
+        app.applicationWillTerminate();
+        QCOMPARE(savedProduct(QStringLiteral("A")).value("productName").toString(), QStringLiteral("草稿里的商品"));
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
     }
 
     // Quitting while a save is being written waits for it and for the save of

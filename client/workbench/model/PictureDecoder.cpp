@@ -23,6 +23,30 @@ QSize transformedSize(const QImageReader &reader, QSize size)
     return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? size.transposed() : size;
 }
 
+// A picture's bytes opened for reading. The reader reads from the buffer, which
+// is declared first so that it outlives the reader.
+struct OpenedPicture
+{
+    explicit OpenedPicture(const QByteArray &bytes)
+    {
+        buffer.setData(bytes);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return;
+        reader.setDevice(&buffer);
+        reader.setAutoTransform(true);
+        claimed = reader.size();
+        // Only JPEG scales while it decodes; other formats would first make the
+        // whole picture in memory.
+        scalesWhileDecoding = reader.format() == "jpeg";
+    }
+    bool isOpen() const { return buffer.isOpen(); }
+
+    QBuffer buffer;
+    QImageReader reader;
+    QSize claimed;
+    bool scalesWhileDecoding = false;
+};
+
 QImage keptFormat(QImage picture)
 {
     return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -78,17 +102,14 @@ QThreadPool *PictureDecoder::pool()
 
 PictureDecoder::Picture PictureDecoder::decode(const QByteArray &bytes, QSize drawn)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    OpenedPicture opened(bytes);
+    if (!opened.isOpen())
         return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize claimed = reader.size();
-    // Only JPEG scales while it decodes; other formats would first make the
-    // whole picture in memory, so an oversized one of theirs is refused.
-    const bool scalesWhileDecoding = reader.format() == "jpeg";
+    QImageReader &reader = opened.reader;
+    const QSize claimed = opened.claimed;
+    const bool scalesWhileDecoding = opened.scalesWhileDecoding;
     if (claimed.isValid()) {
+        // An oversized picture that cannot scale while it decodes is refused.
         if (oversized(claimed) && !scalesWhileDecoding)
             return {};
         if (scalesWhileDecoding) {
@@ -113,14 +134,12 @@ PictureDecoder::Picture PictureDecoder::decode(const QByteArray &bytes, QSize dr
 
 QSize PictureDecoder::check(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    OpenedPicture opened(bytes);
+    if (!opened.isOpen())
         return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize claimed = reader.size();
-    const bool scalesWhileDecoding = reader.format() == "jpeg";
+    QImageReader &reader = opened.reader;
+    const QSize claimed = opened.claimed;
+    const bool scalesWhileDecoding = opened.scalesWhileDecoding;
     if (claimed.isValid()) {
         if (claimed.isEmpty() || (oversized(claimed) && !scalesWhileDecoding))
             return {};

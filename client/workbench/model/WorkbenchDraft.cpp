@@ -113,13 +113,25 @@ void WorkbenchModel::waitForDraftSaves()
     m_draftStore->waitForWrites();
 }
 
+void WorkbenchModel::promiseDraftLoad()
+{
+    if (m_draftLoading || m_draftLoad || !draftFilePath())
+        return;
+    m_draftLoadPromised = true;
+    setDraftLoading(true);
+}
+
 void WorkbenchModel::beginDraftLoad()
 {
-    if (m_draftLoading || m_draftLoad)
+    if (m_draftLoad || (m_draftLoading && !m_draftLoadPromised))
         return;
+    m_draftLoadPromised = false;
     const std::optional<QString> path = draftFilePath();
-    if (!path)
+    if (!path) {
+        if (m_draftLoading)
+            applyDraftLoad();
         return;
+    }
     m_draftLoad = m_draftStore->read(*path);
     auto *watcher = new QFutureWatcher<DraftStore::ReadResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
@@ -132,6 +144,8 @@ void WorkbenchModel::beginDraftLoad()
 
 void WorkbenchModel::finishDraftLoad()
 {
+    if (m_draftLoadPromised)
+        beginDraftLoad();
     if (!m_draftLoad)
         return;
     m_draftLoad->waitForFinished();
@@ -146,10 +160,14 @@ void WorkbenchModel::loadDraftFromDisk()
 
 void WorkbenchModel::applyDraftLoad()
 {
-    if (!m_draftLoad)
+    // A promised read whose file has no place any more restores nothing.
+    DraftStore::ReadResult result;
+    if (m_draftLoad) {
+        result = m_draftLoad->result();
+        m_draftLoad.reset();
+    } else if (!m_draftLoading) {
         return;
-    DraftStore::ReadResult result = m_draftLoad->result();
-    m_draftLoad.reset();
+    }
     if (result.draft) {
         DraftStore::Draft &draft = *result.draft;
         m_productList->reset(std::move(draft.productList));

@@ -412,11 +412,15 @@ public:
 
     // The draft file "workbench-draft.json" in the client's folder.
     static std::optional<QString> draftFilePath();
+    // Says that the draft will be read (by beginDraftLoad, later): from now
+    // on `draftLoading` is true and saves wait for the read, so nothing
+    // shown or saved before the read starts can stand in for the draft.
+    void promiseDraftLoad();
     // Starts reading the draft on the draft store's thread: `draftLoading`
     // until it is read and restored (when the event loop next runs, or at
     // finishDraftLoad). Saves asked for meanwhile follow the restore.
     void beginDraftLoad();
-    // Waits for a read begun to end and restores it now.
+    // Waits for a read begun (or promised) to end and restores it now.
     void finishDraftLoad();
     // Reads and restores the draft now.
     Q_INVOKABLE void loadDraftFromDisk();
@@ -865,6 +869,7 @@ private:
     bool m_setAsideUnreadableDraft = false;
     bool m_draftLoading = false;
     bool m_saveAfterDraftLoad = false;
+    bool m_draftLoadPromised = false;
     std::optional<QFuture<DraftStore::ReadResult>> m_draftLoad;
     std::optional<qint64> m_importByteLimit; // none: ImportParser::maxImportBytes
     // Last member: destroyed first, it waits for the writes still going on.

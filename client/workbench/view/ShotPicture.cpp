@@ -21,11 +21,31 @@ namespace {
 
 using ReplyPtr = std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater>;
 
-// Decoded pictures by their data URL, costed in kilobytes: about 48 full-size
-// results or a few hundred thumbnails.
-QCache<QString, PictureDecoder::Picture> &pictureCache()
+// A data URL as the cache knows it: its length and two hashes of its text.
+// The cache must not hold the text itself: a result's data URL is megabytes,
+// and the pictures outlive the texts the workbench has moved on from.
+struct SourceKey
 {
-    static QCache<QString, PictureDecoder::Picture> cache(192 * 1024);
+    qsizetype size = 0;
+    size_t first = 0;
+    size_t second = 0;
+
+    explicit SourceKey(QStringView text)
+        : size(text.size())
+        , first(qHash(text, size_t(0x9e3779b97f4a7c15ull)))
+        , second(qHash(text, size_t(0xc2b2ae3d27d4eb4full)))
+    {
+    }
+    friend bool operator==(const SourceKey &, const SourceKey &) = default;
+    friend size_t qHash(const SourceKey &key, size_t seed = 0) { return qHashMulti(seed, key.size, key.first, key.second); }
+};
+
+// Decoded pictures by their data URL, costed in kilobytes: the open product's
+// results and photos as the canvas draws them, with room for the product
+// before. What falls out is decoded again on a worker when it is shown.
+QCache<SourceKey, PictureDecoder::Picture> &pictureCache()
+{
+    static QCache<SourceKey, PictureDecoder::Picture> cache(64 * 1024);
     return cache;
 }
 
@@ -43,7 +63,7 @@ bool sharpEnough(QSize kept, QSize natural, QSize drawn)
 
 std::optional<PictureDecoder::Picture> cached(const QString &dataUrl)
 {
-    if (const PictureDecoder::Picture *picture = pictureCache().object(dataUrl))
+    if (const PictureDecoder::Picture *picture = pictureCache().object(SourceKey(dataUrl)))
         return *picture;
     return std::nullopt;
 }
@@ -53,10 +73,11 @@ void keep(const QString &dataUrl, const PictureDecoder::Picture &picture)
 {
     if (picture.image.isNull())
         return;
-    if (const PictureDecoder::Picture *old = pictureCache().object(dataUrl);
+    const SourceKey key(dataUrl);
+    if (const PictureDecoder::Picture *old = pictureCache().object(key);
         old && old->image.width() >= picture.image.width())
         return;
-    pictureCache().insert(dataUrl, new PictureDecoder::Picture(picture),
+    pictureCache().insert(key, new PictureDecoder::Picture(picture),
                           std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
 }
 

@@ -121,6 +121,9 @@ private slots:
         QCOMPARE(first.size(), QSize(2508, 1672)); // about PictureDecoder::keptPixels, the aspect kept
         QVERIFY(qint64(first.width()) * first.height() <= PictureDecoder::keptPixels);
         QCOMPARE(second.cacheKey(), first.cacheKey());
+        // The cache keeps the picture, not the text it came from: a result's
+        // text is megabytes, and the workbench moves on from it.
+        QVERIFY(src.isDetached());
     }
 
     // A picture is kept at least as large as it is drawn: the 800 × 5332 long
