@@ -99,7 +99,7 @@ void AppDelegate::applicationDidFinishLaunching()
     showMainWindow();
     const auto beginDraftLoad = [model = QPointer<WorkbenchModel>(m_workbenchModel)] {
         if (model)
-            model->beginDraftLoad();
+            model->beginPromisedDraftLoad();
     };
     if (QQuickWidget *page = currentPage())
         connect(page->quickWindow(), &QQuickWindow::afterRendering, this, beginDraftLoad,

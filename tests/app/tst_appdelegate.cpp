@@ -442,6 +442,31 @@ private slots:
         QCOMPARE(model->productName(), QStringLiteral("草稿里的商品"));
     }
 
+    // The draft is read once: pages shown after it is in (and the launch's
+    // later prompts to read it) leave the seller's work as it is.
+    void draftIsReadOnlyOnce()
+    {
+        writeOneProductDraft();
+        std::atomic<int> reads = 0;
+        DraftStore::setBeforeWorkForTests([&](bool writing) {
+            if (!writing)
+                ++reads;
+        });
+        const auto restore = qScopeGuard([] { DraftStore::setBeforeWorkForTests({}); });
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        WorkbenchModel *model = app.workbenchModel();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->draftLoading(), 30000);
+        QCOMPARE(model->productName(), QStringLiteral("草稿里的商品"));
+        model->setProductName(QStringLiteral("改过的名字"));
+        QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
+        model->beginPromisedDraftLoad();
+        QVERIFY(!model->draftLoading());
+        QCOMPARE(reads.load(), 1);
+        QCOMPARE(model->productName(), QStringLiteral("改过的名字"));
+    }
+
     // Quitting before the draft read has begun (the first frame not drawn
     // yet) reads it first: the save of quitting writes the draft's products
     // back instead of an empty workbench over them.

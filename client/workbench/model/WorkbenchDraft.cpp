@@ -142,6 +142,12 @@ void WorkbenchModel::beginDraftLoad()
     setDraftLoading(true);
 }
 
+void WorkbenchModel::beginPromisedDraftLoad()
+{
+    if (m_draftLoadPromised)
+        beginDraftLoad();
+}
+
 void WorkbenchModel::finishDraftLoad()
 {
     if (m_draftLoadPromised)

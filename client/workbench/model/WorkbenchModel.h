@@ -420,6 +420,9 @@ public:
     // until it is read and restored (when the event loop next runs, or at
     // finishDraftLoad). Saves asked for meanwhile follow the restore.
     void beginDraftLoad();
+    // Starts the read promised by promiseDraftLoad, if it has not started:
+    // a draft once read is never read again over the seller's work.
+    void beginPromisedDraftLoad();
     // Waits for a read begun (or promised) to end and restores it now.
     void finishDraftLoad();
     // Reads and restores the draft now.
