@@ -361,9 +361,11 @@ class Desktop:
         return windows
 
     def main_window(self):
-        windows = self.client_windows()
-        check(windows, "the client shows no window")
-        return windows[0]
+        """The client's largest visible window. Waits for one: while the
+        window manager handles a change of page, a search of the windows can
+        come back empty for a moment."""
+        return self.wait_for(lambda: (lambda w: w[0] if w else None)(self.client_windows()),
+                             "a window of the client")
 
     def wait_windows(self, count, what, timeout=None):
         """Waits until the client shows exactly `count` windows; returns them, largest first."""
