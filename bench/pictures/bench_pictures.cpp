@@ -10,6 +10,7 @@
 // Goal: no stall over 100 ms.
 
 #include "BenchMemory.h"
+#include "StallTicker.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
 #include "service/SignedInSession.h"
@@ -98,16 +99,7 @@ template <typename Start> Figure measure(Start &&start, const std::function<bool
     const qint64 before = BenchMemory::statusField("VmRSS:");
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start(4);
+    StallTicker ticker;
     start();
     Figure figure;
     while (!(figure.done = done()) && clock.elapsed() < limitMs)
@@ -116,8 +108,7 @@ template <typename Start> Figure measure(Start &&start, const std::function<bool
     const qint64 settled = clock.elapsed();
     while (clock.elapsed() < settled + 300)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    figure.stallMs = longest / 1e6;
+    figure.stallMs = ticker.longestMs();
     figure.peakMiB = double(BenchMemory::statusField("VmHWM:") - before) / (1024.0 * 1024.0);
     figure.seconds = settled / 1000.0;
     return figure;

@@ -11,6 +11,7 @@
 #include "BenchDraft.h"
 #include "BenchMemory.h"
 #include "StandInService.h"
+#include "StallTicker.h"
 #include "core/Questions.h"
 #include "service/AuthStore.h"
 #include "service/SignedInSession.h"
@@ -128,19 +129,7 @@ int runStall(int argc, char **argv)
     auto view = showPage(engine, model);
     settle(1500);
 
-    // The longest gap between ticks of a 4 ms timer on the main thread.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticks.start(4);
+    StallTicker ticks;
     QElapsedTimer run;
     run.start();
     const bool ended = wholeSetRun(model);
@@ -149,7 +138,7 @@ int runStall(int argc, char **argv)
     model.waitForDraftSaves();
     if (!ended)
         return 1;
-    const double ms = longest / 1e6;
+    const double ms = ticks.longestMs();
     std::printf("whole-set run of %d shots (1 MB results) with the %d-product draft loaded: %.1f s, %s\n",
                 model.mainCount(), products, seconds, qPrintable(model.toast()));
     std::printf("  longest main-thread stall %.1f ms (goal: within 50 ms: %s)\n", ms, verdict(ms <= 50));
