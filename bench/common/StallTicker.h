@@ -7,17 +7,18 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 class StallTicker
 {
 public:
-    // Starts ticking now.
-    StallTicker()
+    // Starts ticking now, every `tickMs` milliseconds.
+    explicit StallTicker(int tickMs = 4)
     {
         m_ticks.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
         m_clock.start();
-        m_ticks.start(4);
+        m_ticks.start(tickMs);
     }
 
     // The longest gap so far, the one up to now included (up to stop(), once stopped).
@@ -27,6 +28,17 @@ public:
             tick();
         return double(m_longest) / 1e6;
     }
+
+    // The longest gap since the last take (or the start), the gap up to now
+    // included, in nanoseconds; the next take measures from here.
+    qint64 take()
+    {
+        tick();
+        return std::exchange(m_longest, 0);
+    }
+
+    // Nanoseconds since the start.
+    qint64 now() const { return m_clock.nsecsElapsed(); }
 
     void stop()
     {

@@ -10,6 +10,7 @@
 // Goal: no stall over 100 ms.
 
 #include "BenchMemory.h"
+#include "BenchPage.h"
 #include "StallTicker.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
@@ -52,23 +53,6 @@ QByteArray png(int width, int height, QColor colour)
 QString dataUrl(const QByteArray &bytes)
 {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
-}
-
-std::unique_ptr<QQuickWidget> buildPage(QQmlEngine &engine, WorkbenchModel &model)
-{
-    auto view = std::make_unique<QQuickWidget>(&engine, nullptr);
-    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    const QUrl source(QStringLiteral("qrc:/Mavelo/WorkbenchView.qml"));
-    auto *component = new QQmlComponent(&engine, source, QQmlComponent::PreferSynchronous, view.get());
-    QObject *root = component->createWithInitialProperties({{"m", QVariant::fromValue(&model)}});
-    if (!root) {
-        std::fprintf(stderr, "page failed: %s\n", qPrintable(component->errorString()));
-        std::exit(1);
-    }
-    view->setContent(source, component, root);
-    view->resize(1360, 860);
-    view->show();
-    return view;
 }
 
 // The pictures of the page (ShotPicture items) whose source passes `which`.
@@ -155,7 +139,7 @@ int main(int argc, char **argv)
                            StandInService::Reply::json(200, {{"dataUrl", dataUrl(strip)}}));
         service.script(QStringLiteral("/mavelo-api/ai/image"),
                        StandInService::Reply::json(200, {{"dataUrl", dataUrl(png(1024, 1365, QColor(230, 140, 90)))}}));
-        auto view = buildPage(engine, model);
+        auto view = BenchPage::showWorkbench(engine, model);
         std::printf("strip module: %lld bytes of PNG\n", qlonglong(strip.size()));
         const Figure figure = measure([&] { model.generateDetailSet(); },
                                       [&] { return !model.runs()->generating() && !model.detailGen().isEmpty(); }, 120000);
@@ -171,7 +155,7 @@ int main(int argc, char **argv)
         WorkbenchModel model(&modelSession);
         model.setUploaded({photo});
         model.setActiveType(QStringLiteral("sku"));
-        auto view = buildPage(engine, model);
+        auto view = BenchPage::showWorkbench(engine, model);
         const auto links = [](const QString &src) { return src.startsWith(QLatin1String("http")); };
         const Figure figure = measure(
             [&] {
@@ -204,7 +188,7 @@ int main(int argc, char **argv)
         model.setActiveType(QStringLiteral("detail"));
         std::unique_ptr<QQuickWidget> view;
         const auto data = [](const QString &src) { return src.startsWith(QLatin1String("data:image")); };
-        const Figure figure = measure([&] { view = buildPage(engine, model); },
+        const Figure figure = measure([&] { view = BenchPage::showWorkbench(engine, model); },
                                       [&] {
                                           const QList<QQuickItem *> shown = pictures(view->rootObject(), data);
                                           int ready = 0;

@@ -14,6 +14,7 @@
 #include "service/BackendClient.h"
 
 #include "BenchMemory.h"
+#include "StallTicker.h"
 #include "StandInService.h"
 
 #include <QCoreApplication>
@@ -58,47 +59,13 @@ QCoro::Task<QJsonObject> fetchImage(QString root)
     co_return co_await client.generateImage(payload, token);
 }
 
-// The longest gap between the ticks of a timer on the main thread.
-class StallWatch
-{
-public:
-    StallWatch()
-    {
-        m_ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
-        m_last = m_clock.nsecsElapsed();
-        m_ticker.start(tickMs);
-    }
-    // The longest gap since the last call, the gap up to now included.
-    qint64 take()
-    {
-        tick();
-        return std::exchange(m_longest, 0);
-    }
-    qint64 now() const { return m_clock.nsecsElapsed(); }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_ticker;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 // Child: one request; prints the longest gap of each phase, the time of the
 // request and the growth of peak resident memory over the memory before.
 int runChild(const QString &root)
 {
     const qint64 residentBefore = BenchMemory::statusField("VmRSS:");
     BenchMemory::resetPeak();
-    StallWatch watch;
+    StallTicker watch(tickMs);
     const QJsonObject reply = QCoro::waitFor(fetchImage(root));
     const qint64 requestStall = watch.take();
     const qint64 requestTime = watch.now();

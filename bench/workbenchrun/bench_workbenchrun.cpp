@@ -10,6 +10,7 @@
 // Each part runs in a fresh child process; the figures are printed by it.
 #include "BenchDraft.h"
 #include "BenchMemory.h"
+#include "BenchPage.h"
 #include "StandInService.h"
 #include "StallTicker.h"
 #include "core/Questions.h"
@@ -79,23 +80,6 @@ int runService(int argc, char **argv)
     return QGuiApplication::exec();
 }
 
-std::unique_ptr<QQuickWidget> showPage(QQmlEngine &engine, WorkbenchModel &model)
-{
-    auto view = std::make_unique<QQuickWidget>(&engine, nullptr);
-    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    const QUrl source(QStringLiteral("qrc:/Mavelo/WorkbenchView.qml"));
-    auto *component = new QQmlComponent(&engine, source, QQmlComponent::PreferSynchronous, view.get());
-    QObject *root = component->createWithInitialProperties({{"m", QVariant::fromValue(&model)}});
-    if (!root) {
-        std::fprintf(stderr, "page failed: %s\n", qPrintable(component->errorString()));
-        std::exit(1);
-    }
-    view->setContent(QUrl(), component, root);
-    view->resize(1360, 860);
-    view->show();
-    return view;
-}
-
 // Starts a whole-set run and lets the event loop run until it has ended.
 bool wholeSetRun(WorkbenchModel &model)
 {
@@ -126,7 +110,7 @@ int runStall(int argc, char **argv)
     Questions::setCurrent(&goOn);
     model.setPlatform(QStringLiteral("tiktok"));
     Questions::setCurrent(nullptr);
-    auto view = showPage(engine, model);
+    auto view = BenchPage::showWorkbench(engine, model);
     settle(1500);
 
     StallTicker ticks;
@@ -156,7 +140,7 @@ int runHistory(int argc, char **argv)
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
     model.setFilmTab(QStringLiteral("history"));
-    auto view = showPage(engine, model);
+    auto view = BenchPage::showWorkbench(engine, model);
     settle(1000);
 
     QList<double> resident;

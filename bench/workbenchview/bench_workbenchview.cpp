@@ -12,6 +12,7 @@
 //     of the product list until the product is drawn with its 10 pictures
 //     (5 photos, 5 results) decoded; goal: median within 100 ms.
 #include "BenchDraft.h"
+#include "BenchPage.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/ShotPicture.h"
@@ -54,18 +55,7 @@ QString noisyPicture(int side, quint32 seed)
 // Builds the page over the model, shows it and renders its first frame.
 std::unique_ptr<QQuickWidget> buildPage(QQmlEngine &engine, WorkbenchModel &model)
 {
-    auto view = std::make_unique<QQuickWidget>(&engine, nullptr);
-    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    const QUrl source(QStringLiteral("qrc:/Mavelo/WorkbenchView.qml"));
-    auto *component = new QQmlComponent(&engine, source, QQmlComponent::PreferSynchronous, view.get());
-    QObject *root = component->createWithInitialProperties({{"m", QVariant::fromValue(&model)}});
-    if (!root) {
-        std::fprintf(stderr, "page failed: %s\n", qPrintable(component->errorString()));
-        std::exit(1);
-    }
-    view->setContent(source, component, root);
-    view->resize(1360, 860);
-    view->show();
+    auto view = BenchPage::showWorkbench(engine, model);
     (void)view->grabFramebuffer();
     return view;
 }
