@@ -60,4 +60,11 @@ inline QString dataUrl(const QByteArray &bytes, const char *type = "image/png")
     return QStringLiteral("data:%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
 }
 
+// A picture of one colour as a data URL of the given format ("PNG", "JPEG").
+inline QString pictureUrl(int width, int height, QColor colour, const char *format = "PNG")
+{
+    const bool png = qstricmp(format, "PNG") == 0;
+    return dataUrl(encoded(filled(width, height, colour), format), png ? "image/png" : "image/jpeg");
+}
+
 }

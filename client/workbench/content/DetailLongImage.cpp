@@ -5,7 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
-#include "workbench/content/PngWriter.h"
+#include "workbench/model/PngWriter.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/PictureDecoder.h"
 

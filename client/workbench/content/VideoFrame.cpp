@@ -2,7 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "workbench/content/PngWriter.h"
+#include "workbench/model/PngWriter.h"
 #include "workbench/model/HexColor.h"
 
 #include <QBuffer>

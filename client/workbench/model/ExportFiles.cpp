@@ -1,11 +1,136 @@
 #include "workbench/model/ExportFiles.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileDialogs.h"
+#include "workbench/model/PictureDecoder.h"
+#include "workbench/model/WorkbenchText.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace ExportFiles {
+
+namespace {
+
+using RawImage = WorkbenchModel::RawImage;
+
+// A picture file of a folder export: the bytes as they are, named by what
+// they hold (PNG, JPEG or WebP), any other picture as PNG; nothing when the
+// bytes are no picture within the decoding bounds. Decodes: run on a worker.
+std::optional<RawImage> pictureFile(const QByteArray &bytes)
+{
+    if (PictureDecoder::check(bytes).isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader(&buffer).format();
+    if (format == "png")
+        return RawImage{bytes, QStringLiteral("png")};
+    if (format == "jpeg")
+        return RawImage{bytes, QStringLiteral("jpg")};
+    if (format == "webp")
+        return RawImage{bytes, QStringLiteral("webp")};
+    const QByteArray png = asPng(bytes);
+    if (png.isEmpty())
+        return std::nullopt;
+    return RawImage{png, QStringLiteral("png")};
+}
+
+// The longest file name a folder takes, in bytes.
+qsizetype nameLimit(const QString &folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : 255;
+}
+
+// `prefix`, as much of `name` as fits and `suffix`, within `limit` bytes of UTF-8.
+QString fileNameWithin(const QString &prefix, const QString &name, const QString &suffix, qsizetype limit)
+{
+    const qsizetype room = limit - prefix.toUtf8().size() - suffix.toUtf8().size();
+    return prefix + WorkbenchText::leftUtf8Bytes(name, std::max<qsizetype>(0, room)) + suffix;
+}
+
+// Makes `folder` and any missing parents; the reason when that fails.
+std::optional<QString> makeFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return QStringLiteral("已有同名文件「") + info.fileName() + QStringLiteral("」");
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (!error)
+        return std::nullopt;
+    return QStringLiteral("无法创建文件夹「") + info.fileName() + QStringLiteral("」：")
+           + QString::fromLocal8Bit(error.message().c_str());
+}
+
+// Writes the items into a folder of that name in `parent` (made when
+// missing), then says how many files were written and how many failed, and
+// opens the folder when it holds any. A source that is no picture, cannot be
+// fetched or cannot be written is a failure.
+QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient backend, QString parent, QString prefix,
+                               QString name, QList<FolderItem> items, QString unit)
+{
+    const QString folder = QDir(parent).filePath(fileNameWithin(prefix, name, QString(), nameLimit(parent)));
+    const bool existed = QFileInfo(folder).isDir();
+    if (const std::optional<QString> reason = makeFolder(folder)) {
+        if (model)
+            model->setToast(QStringLiteral("导出失败：") + *reason);
+        co_return;
+    }
+    int written = 0;
+    int failed = 0;
+    QString firstReason;
+    const auto fail = [&](const QString &reason) {
+        ++failed;
+        if (firstReason.isEmpty())
+            firstReason = reason;
+    };
+    for (const FolderItem &item : std::as_const(items)) {
+        const std::optional<RawImage> raw = co_await imageBytes(backend, item.source);
+        if (!raw) {
+            fail(QStringLiteral("图片无法取得"));
+            continue;
+        }
+        const std::optional<RawImage> file = co_await QtConcurrent::run(PictureDecoder::pool(), &pictureFile, raw->bytes);
+        if (!file) {
+            fail(QStringLiteral("不是可用的图片"));
+            continue;
+        }
+        QString reason;
+        if (writeWhole(QDir(folder).filePath(item.baseName + u'.' + file->extension), file->bytes, &reason))
+            ++written;
+        else
+            fail(reason);
+    }
+    if (written == 0 && !existed)
+        QDir().rmdir(folder); // made for nothing
+    if (!model)
+        co_return;
+    if (written == 0) {
+        model->setToast(QStringLiteral("导出失败：") + firstReason);
+        co_return;
+    }
+    QString toast = QStringLiteral("已导出 ") + QString::number(written) + unit;
+    if (failed > 0)
+        toast += QStringLiteral("，") + QString::number(failed) + QStringLiteral(" 张失败");
+    model->showExported(toast, folder, true);
+}
+
+
+}
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason)
 {
@@ -38,6 +163,20 @@ QByteArray asPng(const QByteArray &bytes)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
+
+void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
+                       const QString &title, const QString &prefix, const QString &name, const QString &unit)
+{
+    FileDialogs::FolderRequest request;
+    request.title = title;
+    request.acceptLabel = QStringLiteral("导出到此文件夹");
+    const QPointer<WorkbenchModel> self(&model);
+    const std::optional<QString> chosen = FileDialogs::current().chooseFolder(request);
+    if (!self || !chosen || chosen->isEmpty())
+        return;
+    writeImageFolder(self, backend, *chosen, prefix, name, items, unit);
 }
 
 }

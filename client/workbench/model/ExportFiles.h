@@ -4,6 +4,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <qcorotask.h>
 
@@ -22,5 +23,20 @@ QCoro::Task<std::optional<WorkbenchModel::RawImage>> imageBytes(BackendClient ba
 // PNG bytes as they are; any other picture re-encoded as PNG; empty when the
 // bytes are no picture.
 QByteArray asPng(const QByteArray &bytes);
+
+// One file of a folder export: its name without the extension and its image.
+struct FolderItem
+{
+    QString baseName;
+    QString source;
+};
+
+// Asks for a folder and writes the items into a new folder there, named
+// `prefix` and as much of `name` as the file system takes; then says on the
+// page how many files were written and how many failed, and opens the folder
+// when it holds any. A source that is no picture, cannot be fetched or cannot
+// be written is a failure.
+void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
+                       const QString &title, const QString &prefix, const QString &name, const QString &unit);
 
 }

@@ -5,9 +5,11 @@
 #include "PageSession.h"
 #include "TestSupport.h"
 
-#include "ContentFixture.h"
+#include "AnsweringDialogs.h"
+#include "RecordingDesktop.h"
+#include "TestPictures.h"
 #include "FileSizeLimit.h"
-#include "workbench/content/PngWriter.h"
+#include "workbench/model/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QDir>
@@ -16,7 +18,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-using namespace ContentFixture;
+using TestPictures::pictureUrl;
+using TestPictures::pngBytes;
 
 class TestContentParts : public QObject
 {

@@ -1,6 +1,4 @@
-#include "TestSupport.h"
-#include "ClientTraffic.h"
-#include "ContentToolsFixture.h"
+#include "ToolBench.h"
 
 #include <functional>
 
@@ -28,39 +26,20 @@ class TestContentTools : public QObject
     Q_OBJECT
 
 private:
-    StandInService service;
-    ClientTraffic traffic;
-    EchoScripts scripts;
+    ToolBench bench;
+    StandInService &service = bench.service;
     PromptEngine notReady{QString()};
 
-    std::unique_ptr<WorkbenchModel> newModel()
-    {
-        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
-        model->usePromptEngine(*scripts.engine);
-        return model;
-    }
-
-    QList<StandInService::Request> sent(const QString &path) const { return service.requestsTo(path.toUtf8()); }
+    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
+    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
 
 private slots:
-    void initTestCase()
-    {
-        Clock::setSpeedUp(1000);
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-        service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
-    }
+    void initTestCase() { QVERIFY(bench.start()); }
 
     void init()
     {
-        TestSupport::wipeClientState();
-        signIn();
-        // What the test before left under way (the account reload after a
-        // run) has come back before the requests are counted afresh.
-        QVERIFY(traffic.waitQuiet());
-        service.clearScripts();
+        QVERIFY(bench.reset());
         service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
-        service.clearRequests();
     }
 
     // The checks of each image action in their order: the first that fails
@@ -99,7 +78,7 @@ private slots:
         if (!signedIn)
             Fixture::signOut();
         WorkbenchModel model(Fixture::session());
-        model.usePromptEngine(ready ? *scripts.engine : notReady);
+        model.usePromptEngine(ready ? *bench.scripts.engine : notReady);
         if (selected)
             model.setSkuSelected(dataUrl("sku"));
         if (photos)

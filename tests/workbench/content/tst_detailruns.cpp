@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 
 #include "ClientTraffic.h"
-#include "ContentFixture.h"
+#include "AnsweringDialogs.h"
+#include "RecordingDesktop.h"
+#include "TestPictures.h"
 #include "WorkbenchFixture.h"
 #include "StandInService.h"
 #include "prompt/PromptEngine.h"
@@ -16,7 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-using namespace ContentFixture;
+using TestPictures::pictureUrl;
+using TestPictures::pngBytes;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include "TestSupport.h"
 
 #include "ClientTraffic.h"
-#include "ContentFixture.h"
+#include "AnsweringDialogs.h"
+#include "RecordingDesktop.h"
+#include "TestPictures.h"
 #include "StandInService.h"
 #include "core/Clock.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -14,7 +16,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
-using namespace ContentFixture;
+using TestPictures::pictureUrl;
+using TestPictures::pngBytes;
 
 Q_DECLARE_METATYPE(StandInService::Reply)
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "ContentToolsFixture.h"
+#include "ToolBench.h"
 
 #include <QImageReader>
 #include <QStandardPaths>

@@ -1,8 +1,6 @@
-#include "TestSupport.h"
-#include "ClientTraffic.h"
 #include "RecordingDesktop.h"
 #include "TestPictures.h"
-#include "WorkbenchFixture.h"
+#include "ToolBench.h"
 
 #include <QImageReader>
 #include <QMetaProperty>
@@ -18,16 +16,6 @@ namespace {
 
 const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
 
-QByteArray pictureBytes(const char *format)
-{
-    return TestPictures::encoded(TestPictures::filled(4, 3, Qt::red), format);
-}
-
-QString pictureDataUrl(const char *format, const char *type)
-{
-    return TestPictures::dataUrl(pictureBytes(format), type);
-}
-
 }
 
 // The campaign poster: its styles, the request it sends, its failures and its
@@ -37,38 +25,20 @@ class TestPosterTool : public QObject
     Q_OBJECT
 
 private:
-    StandInService service;
-    ClientTraffic traffic;
-    EchoScripts scripts;
+    ToolBench bench;
+    StandInService &service = bench.service;
 
-    std::unique_ptr<WorkbenchModel> newModel()
-    {
-        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
-        model->usePromptEngine(*scripts.engine);
-        return model;
-    }
-
-    QList<StandInService::Request> sent(const QString &path) const { return service.requestsTo(path.toUtf8()); }
+    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
+    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
 
 private slots:
-    void initTestCase()
-    {
-        Clock::setSpeedUp(1000);
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(bench.start()); }
 
     void init()
     {
-        TestSupport::wipeClientState();
-        signIn();
-        // What the test before left under way (the account reload after a
-        // run) has come back before the requests are counted afresh.
-        QVERIFY(traffic.waitQuiet());
-        service.clearScripts();
+        QVERIFY(bench.reset());
         service.script(QStringLiteral("/files/b.jpg"),
                        StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary"));
-        service.clearRequests();
     }
 
     // Fresh: the first style and no poster; the description follows the style

@@ -1,4 +1,4 @@
-#include "workbench/content/PngWriter.h"
+#include "workbench/model/PngWriter.h"
 
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>

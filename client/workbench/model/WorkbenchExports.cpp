@@ -1,0 +1,119 @@
+// Exports of the workbench's results: the main-image package, the SKU white
+// images and the listing-copy document, and what every export shows when it
+// is done. Results held as links are fetched through the image fetch before
+// they are written; every file is one atomic write of its finished bytes.
+
+#include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
+#include "workbench/model/ExportFiles.h"
+#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchText.h"
+
+#include <QPointer>
+
+using namespace ExportFiles;
+
+
+QString WorkbenchModel::exportNamePart(int length) const
+{
+    // Control characters and invisible format characters (bidi controls that
+    // would show "A\u202Egnp.exe" as "Aexe.png", zero-width characters) stay out
+    // of a file name.
+    QString name;
+    name.reserve(m_productName.size());
+    const QStringView text(m_productName);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && category != QChar::Other_Format)
+            name.append(c == u'/' ? QStringView(u"-") : text.sliced(i, pair ? 2 : 1));
+        i += pair ? 1 : 0;
+    }
+    return WorkbenchText::leftGraphemes(name, length);
+}
+
+void WorkbenchModel::exportPackage()
+{
+    QList<FolderItem> items;
+    const QList<Shot> &set = shots();
+    for (int i = 0; i < set.size(); ++i) {
+        const QString source = m_generated.value(i).src;
+        if (!source.isEmpty())
+            items.append({QString::number(i + 1) + u'-' + set.at(i).sub, source});
+    }
+    if (items.isEmpty()) {
+        setToast(QStringLiteral("还没有已生成的主图，先生成再导出"));
+        return;
+    }
+    exportImageFolder(*this, m_backend, items, QStringLiteral("导出主图"), QStringLiteral("映岚主图_"), exportNamePart(20),
+                      QStringLiteral(" 张主图"));
+}
+
+void WorkbenchModel::exportSkuImages()
+{
+    QList<FolderItem> items;
+    for (int i = 0; i < m_skuList.size(); ++i) {
+        const auto found = m_skuGenerated.constFind(m_skuList.at(i));
+        if (found != m_skuGenerated.constEnd())
+            items.append({QStringLiteral("SKU") + QString::number(i + 1) + QStringLiteral("白底"), found->src});
+    }
+    if (items.isEmpty()) {
+        setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
+        return;
+    }
+    exportImageFolder(*this, m_backend, items, QStringLiteral("导出 SKU 白底图"), QStringLiteral("SKU白底_"), exportNamePart(16),
+                      QStringLiteral(" 张 SKU 白底图"));
+}
+
+QString WorkbenchModel::copyDocText() const
+{
+    QStringList lines{
+        QStringLiteral("【搜索标题】"), m_productName, QString(),
+        QStringLiteral("【主图卖点标题】"), m_title, QString(),
+        QStringLiteral("【副标题】"), m_subtitle, QString(),
+        QStringLiteral("【卖点】"),
+    };
+    for (const QString &point : points())
+        lines.append(QStringLiteral("· ") + point);
+    if (!m_proof.isEmpty())
+        lines << QString() << QStringLiteral("【信任背书】") << m_proof;
+    if (!m_copyEnText.isEmpty())
+        lines << QString() << QStringLiteral("【跨境英文文案】") << m_copyEnText;
+    return lines.join(u'\n');
+}
+
+void WorkbenchModel::exportCopyDoc()
+{
+    const QByteArray document = copyDocText().toUtf8();
+    FileDialogs::SaveRequest request;
+    request.title = QStringLiteral("导出标题卖点");
+    request.suggestedName = QStringLiteral("标题卖点_") + exportNamePart(12) + QStringLiteral(".txt");
+    const QPointer<WorkbenchModel> self(this);
+    const std::optional<QString> path = FileDialogs::current().saveFile(request);
+    if (!self || !path || path->isEmpty())
+        return;
+    QString reason;
+    if (!writeWhole(*path, document, &reason)) {
+        setToast(QStringLiteral("导出失败：") + reason);
+        return;
+    }
+    showExported(QStringLiteral("文案已导出"), *path, false);
+}
+
+void WorkbenchModel::showExported(const QString &doneText, const QString &path, bool folder)
+{
+    setToast(doneText);
+    const auto failed = [self = QPointer<WorkbenchModel>(this), doneText, path, folder] {
+        if (!self)
+            return;
+        DesktopServices::current().copyText(path);
+        self->setToast(doneText + (folder ? QStringLiteral(" · 无法打开文件夹，路径已复制：")
+                                          : QStringLiteral(" · 无法打开文件管理器，路径已复制："))
+                       + path);
+    };
+    if (folder)
+        DesktopServices::current().openFolder(path, failed);
+    else
+        DesktopServices::current().revealFile(path, failed);
+}

@@ -1,0 +1,77 @@
+// What a workbench tool's tests stand on: the stand-in service as the service
+// root, a watch on the client's traffic, prompt scripts that echo their
+// context, and models signed in to the shared session that use those scripts.
+#pragma once
+
+#include "ClientTraffic.h"
+#include "RecordingDesktop.h"
+#include "TestSupport.h"
+#include "WorkbenchFixture.h"
+
+#include <QFile>
+
+#include <memory>
+
+struct ToolBench
+{
+    StandInService service;
+    ClientTraffic traffic;
+    Fixture::EchoScripts scripts;
+
+    // For initTestCase: the client's clock runs fast, the service starts and
+    // becomes the service root.
+    bool start()
+    {
+        Clock::setSpeedUp(1000);
+        if (!scripts.engine->ready() || !service.start())
+            return false;
+        service.useAsServiceRoot();
+        return true;
+    }
+
+    // For init: no client state, signed in, and what the test before left
+    // under way (the account reload after a run) back before the service's
+    // scripts and record start afresh.
+    bool reset()
+    {
+        TestSupport::wipeClientState();
+        Fixture::signIn();
+        const bool quiet = traffic.waitQuiet();
+        service.clearScripts();
+        service.clearRequests();
+        traffic.clear();
+        return quiet;
+    }
+
+    std::unique_ptr<WorkbenchModel> newModel()
+    {
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+        model->usePromptEngine(*scripts.engine);
+        return model;
+    }
+
+    QList<StandInService::Request> sent(const QString &path) const { return service.requestsTo(path.toUtf8()); }
+};
+
+namespace Fixture {
+
+using ::RecordingDesktop;
+
+// A 4×3 picture encoded as `format` ("PNG", "JPEG").
+inline QByteArray pictureBytes(const char *format, QColor colour = Qt::red)
+{
+    return TestPictures::encoded(TestPictures::filled(4, 3, colour), format);
+}
+
+inline QString pictureDataUrl(const char *format, const char *type)
+{
+    return TestPictures::dataUrl(pictureBytes(format), type);
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}
