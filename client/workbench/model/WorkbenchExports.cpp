@@ -1,7 +1,7 @@
-// Exports of the workbench's results: the main-image package, the SKU white
-// images and the listing-copy document, and what every export shows when it
-// is done. Results held as links are fetched through the image fetch before
-// they are written; every file is one atomic write of its finished bytes.
+// Exports of the workbench's results: the main-image package and the SKU
+// white images, and what every export shows when it is done. Results held as
+// links are fetched through the image fetch before they are written; every
+// file is one atomic write of its finished bytes.
 
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
@@ -64,41 +64,6 @@ void WorkbenchModel::exportSkuImages()
     }
     exportImageFolder(*this, m_backend, items, QStringLiteral("导出 SKU 白底图"), QStringLiteral("SKU白底_"), exportNamePart(16),
                       QStringLiteral(" 张 SKU 白底图"));
-}
-
-QString WorkbenchModel::copyDocText() const
-{
-    QStringList lines{
-        QStringLiteral("【搜索标题】"), m_productName, QString(),
-        QStringLiteral("【主图卖点标题】"), m_title, QString(),
-        QStringLiteral("【副标题】"), m_subtitle, QString(),
-        QStringLiteral("【卖点】"),
-    };
-    for (const QString &point : points())
-        lines.append(QStringLiteral("· ") + point);
-    if (!m_proof.isEmpty())
-        lines << QString() << QStringLiteral("【信任背书】") << m_proof;
-    if (!m_copyEnText.isEmpty())
-        lines << QString() << QStringLiteral("【跨境英文文案】") << m_copyEnText;
-    return lines.join(u'\n');
-}
-
-void WorkbenchModel::exportCopyDoc()
-{
-    const QByteArray document = copyDocText().toUtf8();
-    FileDialogs::SaveRequest request;
-    request.title = QStringLiteral("导出标题卖点");
-    request.suggestedName = QStringLiteral("标题卖点_") + exportNamePart(12) + QStringLiteral(".txt");
-    const QPointer<WorkbenchModel> self(this);
-    const std::optional<QString> path = FileDialogs::current().saveFile(request);
-    if (!self || !path || path->isEmpty())
-        return;
-    QString reason;
-    if (!writeWhole(*path, document, &reason)) {
-        setToast(QStringLiteral("导出失败：") + reason);
-        return;
-    }
-    showExported(QStringLiteral("文案已导出"), *path, false);
 }
 
 void WorkbenchModel::showExported(const QString &doneText, const QString &path, bool folder)

@@ -12,6 +12,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_productList(new ProductListModel(this))
     , m_runs(new ImageRuns(this))
     , m_poster(new PosterTool(*this))
+    , m_copy(new CopyTool(*this))
     , m_session(session)
 {
     m_platforms = {
@@ -206,18 +207,6 @@ void WorkbenchModel::setBatchAnchor(bool value)
 {
     m_batchAnchor = value;
     emit batchAnchorChanged();
-}
-
-void WorkbenchModel::setCopyEnText(QString value)
-{
-    m_copyEnText = std::move(value);
-    emit copyEnTextChanged();
-}
-
-void WorkbenchModel::setCopyEnBusy(bool value)
-{
-    m_copyEnBusy = value;
-    emit copyEnBusyChanged();
 }
 
 void WorkbenchModel::setProductName(QString value)
@@ -472,12 +461,6 @@ void WorkbenchModel::setSkuMeta(QMap<QString, SkuMeta> value)
 {
     m_skuMeta = std::move(value);
     emit skuMetaChanged();
-}
-
-void WorkbenchModel::setCopyBusy(bool value)
-{
-    m_copyBusy = value;
-    emit copyBusyChanged();
 }
 
 void WorkbenchModel::setVideoStyle(QString value)

@@ -9,6 +9,7 @@
 #include "workbench/model/DraftStore.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/copy/CopyTool.h"
 #include "workbench/poster/PosterTool.h"
 #include "workbench/runs/ImageRuns.h"
 
@@ -69,8 +70,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString customPrompt READ customPrompt WRITE setCustomPrompt NOTIFY customPromptChanged)
     Q_PROPERTY(bool batchAnchor READ batchAnchor WRITE setBatchAnchor NOTIFY batchAnchorChanged)
     // Copy texts, uploads and main-image generation
-    Q_PROPERTY(QString copyEnText READ copyEnText NOTIFY copyEnTextChanged)
-    Q_PROPERTY(bool copyEnBusy READ copyEnBusy NOTIFY copyEnBusyChanged)
     Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY subtitleChanged)
@@ -116,7 +115,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(double detailSliderPct READ detailSliderPct WRITE setDetailSliderPct NOTIFY detailSliderPctChanged)
     Q_PROPERTY(QStringList sourceDetailImages READ sourceDetailImages NOTIFY sourceDetailImagesChanged)
     Q_PROPERTY(QVariantMap skuMeta READ skuMetaView NOTIFY skuMetaChanged)
-    Q_PROPERTY(bool copyBusy READ copyBusy NOTIFY copyBusyChanged)
     // Video
     Q_PROPERTY(QString videoStyle READ videoStyle WRITE setVideoStyle NOTIFY videoStyleChanged)
     Q_PROPERTY(QString videoAspect READ videoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
@@ -134,6 +132,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
     // The tools' own objects.
     Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
+    Q_PROPERTY(CopyTool *copy READ copy CONSTANT)
 
     // Platform tabs and preset tables
     Q_PROPERTY(QList<PlatformTab> platforms READ platforms CONSTANT)
@@ -191,8 +190,6 @@ public:
     const QString &customPrompt() const { return m_customPrompt; }
     bool batchAnchor() const { return m_batchAnchor; }
     // Copy texts, uploads and main-image generation
-    const QString &copyEnText() const { return m_copyEnText; }
-    bool copyEnBusy() const { return m_copyEnBusy; }
     const QString &productName() const { return m_productName; }
     const QString &title() const { return m_title; }
     const QString &subtitle() const { return m_subtitle; }
@@ -245,7 +242,6 @@ public:
     const QStringList &sourceDetailImages() const { return m_sourceDetailImages; }
     const QMap<QString, SkuMeta> &skuMeta() const { return m_skuMeta; }
     QVariantMap skuMetaView() const;
-    bool copyBusy() const { return m_copyBusy; }
     // Video
     const QString &videoStyle() const { return m_videoStyle; }
     const QString &videoAspect() const { return m_videoAspect; }
@@ -261,6 +257,7 @@ public:
 
     ImageRuns *runs() const { return m_runs; }
     PosterTool *poster() const { return m_poster; }
+    CopyTool *copy() const { return m_copy; }
 
     // The client of plain picture downloads (no token), for the tools' exports.
     const BackendClient &backend() const { return m_backend; }
@@ -268,6 +265,10 @@ public:
     // Plain fields, private to the model's operations (read access for callers
     // that need to look).
     const QMap<QString, WorkbenchSnapshot> &snapshots() const { return m_snapshots; }
+    // The state kept for a product of the list while another is open, for a
+    // run's result that belongs to it; null for an empty key or a product
+    // with no state kept.
+    WorkbenchSnapshot *storedSnapshot(const QString &offerId);
 
     // Stores `platform` as it is; the top-bar tabs go through setPlatform(key).
     void assignPlatform(QString value);
@@ -282,8 +283,6 @@ public:
     void setRefKeep(QString value);
     void setCustomPrompt(QString value);
     void setBatchAnchor(bool value);
-    void setCopyEnText(QString value);
-    void setCopyEnBusy(bool value);
     void setProductName(QString value);
     void setTitle(QString value);
     void setSubtitle(QString value);
@@ -320,7 +319,6 @@ public:
     void setDetailSliderPct(double value);
     void setSourceDetailImages(QStringList value);
     void setSkuMeta(QMap<QString, SkuMeta> value);
-    void setCopyBusy(bool value);
     void setVideoStyle(QString value);
     void setVideoAspect(QString value);
     void setProductVideoUrl(QString value);
@@ -536,21 +534,13 @@ public:
     Q_INVOKABLE void openBilling() { emit billingRequested(); }
     Q_INVOKABLE void checkForUpdates() { emit updateCheckRequested(); }
 
-    // ---- SKU white image, listing copy and exports (client/workbench/content) ----
+    // ---- SKU white image and exports (client/workbench/content) ----
     Q_INVOKABLE void generateSkuWhite();
-    Q_INVOKABLE void generateCopy();
-    Q_INVOKABLE void generateCopyEn();
-    Q_INVOKABLE void copyEnToClipboard();
-    QString copyPrompt() const;
-    QString copyEnPrompt() const;
     // `productName` fit for a file name: "/" becomes "-", control characters
     // go, then the first `length` characters (graphemes).
     QString exportNamePart(int length) const;
-    // The listing-copy document, lines joined by line feeds.
-    QString copyDocText() const;
     Q_INVOKABLE void exportPackage();
     Q_INVOKABLE void exportSkuImages();
-    Q_INVOKABLE void exportCopyDoc();
     // After an export that showed `doneText`: the exported file selected in
     // the file manager, or the folder opened. Where the desktop cannot, the
     // toast says so beside `doneText` and the path goes on the clipboard.
@@ -679,8 +669,6 @@ signals:
     void refKeepChanged();
     void customPromptChanged();
     void batchAnchorChanged();
-    void copyEnTextChanged();
-    void copyEnBusyChanged();
     void productNameChanged();
     void titleChanged();
     void subtitleChanged();
@@ -719,7 +707,6 @@ signals:
     void detailSliderPctChanged();
     void sourceDetailImagesChanged();
     void skuMetaChanged();
-    void copyBusyChanged();
     void videoStyleChanged();
     void videoAspectChanged();
     void productVideoUrlChanged();
@@ -767,12 +754,8 @@ private:
     quint64 beginSetRun(bool detail);
     void thumbnailHistoryBatch(const GenBatch &batch);
     QCoro::Task<bool> applyCollected(QJsonObject product);
-    // SKU white image and copy (client/workbench/content).
+    // SKU white image (client/workbench/content).
     QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
-    void startCopy(bool english);
-    QCoro::Task<> runCopy(bool english, QString prompt, SessionClient client);
-    void applyCopy(const QJsonObject &reply);
-    void applyCopyEn(const QJsonObject &reply);
 
     // Main-image settings
     QString m_platform = QStringLiteral("taobao");
@@ -788,8 +771,6 @@ private:
     QString m_customPrompt;
     bool m_batchAnchor = true;
     // Copy texts, uploads and main-image generation
-    QString m_copyEnText;
-    bool m_copyEnBusy = false;
     QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");
     QString m_title = QStringLiteral("宝宝专属活动区");
     QString m_subtitle = QStringLiteral("宽敞空间 安心陪伴");
@@ -831,7 +812,6 @@ private:
     double m_detailSliderPct = 50.0;
     QStringList m_sourceDetailImages;
     QMap<QString, SkuMeta> m_skuMeta;
-    bool m_copyBusy = false;
     // Video
     QString m_videoStyle = QStringLiteral("product");
     QString m_videoAspect = QStringLiteral("9:16");
@@ -848,6 +828,7 @@ private:
     // Plain fields
     ImageRuns *m_runs; // children, made with the model
     PosterTool *m_poster;
+    CopyTool *m_copy;
     QMap<QString, WorkbenchSnapshot> m_snapshots;
     QString m_videoGenId;
     QString m_videoTaskId;

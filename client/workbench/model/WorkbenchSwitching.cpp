@@ -43,6 +43,14 @@ void WorkbenchModel::openProduct(const ProductRow &row)
     collectURLAsync(row.link);
 }
 
+WorkbenchSnapshot *WorkbenchModel::storedSnapshot(const QString &offerId)
+{
+    if (offerId.isEmpty())
+        return nullptr;
+    const auto kept = m_snapshots.find(offerId);
+    return kept == m_snapshots.end() ? nullptr : &*kept;
+}
+
 void WorkbenchModel::selectSku(const QString &source)
 {
     setSkuSelected(source);

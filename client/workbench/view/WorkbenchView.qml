@@ -60,7 +60,7 @@ Item {
     Component { id: posterCenter; PosterCenter { tool: root.m.poster; runs: root.m.runs } }
     Component { id: posterRight; PosterRight { tool: root.m.poster; m: root.m } }
     Component { id: copyCenter; CopyCenter { m: root.m } }
-    Component { id: copyRight; CopyRight { m: root.m } }
+    Component { id: copyRight; CopyRight { tool: root.m.copy; m: root.m } }
     Component { id: videoCenter; VideoCenter { m: root.m } }
     Component { id: videoRight; VideoRight { m: root.m } }
 

@@ -19,8 +19,8 @@ ProductRow row(const QString &offerId)
 
 }
 
-// The white-background SKU image, the poster and the listing copy against the
-// stand-in service.
+// The white-background SKU image and what the image and copy runs share,
+// against the stand-in service.
 class TestContentTools : public QObject
 {
     Q_OBJECT
@@ -90,13 +90,13 @@ private slots:
         else if (action == "poster")
             model.poster()->generatePoster();
         else if (action == "copy")
-            model.generateCopy();
+            model.copy()->generateCopy();
         else
-            model.generateCopyEn();
+            model.copy()->generateCopyEn();
         QCOMPARE(model.toast(), toast);
         QCOMPARE(model.runs()->generating(), busy);
-        QCOMPARE(model.copyBusy(), false);
-        QCOMPARE(model.copyEnBusy(), false);
+        QCOMPARE(model.copy()->copyBusy(), false);
+        QCOMPARE(model.copy()->copyEnBusy(), false);
         QTest::qWait(20);
         QVERIFY(service.requests().isEmpty());
     }
@@ -177,124 +177,6 @@ private slots:
             QCOMPARE(sent(imagePath).first().json().value("referenceImage").toString(), reference);
     }
 
-    void copyPrompts()
-    {
-        WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("草帽"));
-        QVERIFY(model.copyPrompt().endsWith(QStringLiteral("\n商品：草帽\n已知卖点：透气网布、加固连接、可视陪伴")));
-        QVERIFY(model.copyPrompt().contains(
-            QStringLiteral("\n{\"searchTitle\":\"搜索标题不超过30字，含核心词与卖点\",\"mainTitle\":\"主图卖点短标题不超过10字\",")));
-        QCOMPARE(model.copyPrompt().count(u'\n'), 4);
-        QVERIFY(model.copyEnPrompt().endsWith(
-            QStringLiteral("\nProduct: 草帽\nKnown selling points: 透气网布, 加固连接, 可视陪伴")));
-        model.setPointsText(QString());
-        model.setProof(QStringLiteral("材质：棉"));
-        QVERIFY(model.copyPrompt().endsWith(QStringLiteral("\n已知卖点：材质：棉")));
-        model.setProof(QString());
-        QVERIFY(model.copyEnPrompt().endsWith(QStringLiteral("\nKnown selling points: ")));
-    }
-
-    void chineseCopy()
-    {
-        auto model = newModel();
-        model->setProductName(QStringLiteral("旧名"));
-        const QString reply = QStringLiteral("好的：\n```json\n{\"searchTitle\":\"  \\u3000 \",\"mainTitle\":\" 主标题\\n\","
-                                             "\"subtitle\":7,\"points\":[\"一\",\" \",\"二\",3,\"三\",\"四\",\"五\",\"六\",\"七\"]}\n```");
-        service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
-        const QString prompt = model->copyPrompt();
-        model->generateCopy();
-        QVERIFY(model->copyBusy());
-        QCOMPARE(model->toast(), QStringLiteral("AI 正在生成标题卖点…"));
-        model->generateCopy();
-        QTRY_VERIFY(!model->copyBusy());
-        QCOMPARE(sent(textPath).size(), 1);
-        QCOMPARE(sent(textPath).first().json().value("prompt").toString(), prompt);
-        QCOMPARE(model->toast(), QStringLiteral("标题卖点已生成，可继续编辑"));
-        QCOMPARE(model->productName(), QStringLiteral("旧名"));
-        QCOMPARE(model->title(), QStringLiteral("主标题\n"));
-        QCOMPARE(model->subtitle(), QStringLiteral("宽敞空间 安心陪伴"));
-        QCOMPARE(model->pointsText(), QStringLiteral("一\n二\n三\n四\n五"));
-        model->waitForDraftSaves();
-        const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
-        QCOMPARE(saved.value("pointsText").toString(), QStringLiteral("一\n二\n三\n四\n五"));
-    }
-
-    void copyFailures_data()
-    {
-        QTest::addColumn<bool>("english");
-        QTest::addColumn<StandInService::Reply>("reply");
-        QTest::addColumn<QString>("toast");
-        QTest::newRow("no object") << false << StandInService::Reply::json(200, {{"text", "好的"}}) << "生成失败，请重试";
-        QTest::newRow("service error") << false << StandInService::Reply::json(500, {{"error", "超时"}}) << "超时";
-        QTest::newRow("english: no object") << true << StandInService::Reply::json(200, {{"text", "[1]"}}) << "生成失败，请重试";
-        QTest::newRow("english: service error") << true << StandInService::Reply::json(503, {}) << "服务请求失败(503)";
-        // An object from which nothing can be taken is no copy.
-        QTest::newRow("members of the wrong types")
-            << false
-            << StandInService::Reply::json(200, {{"text", R"({"searchTitle":1,"mainTitle":["x"],"subtitle":{},"points":"一"})"}})
-            << "生成失败，请重试";
-        QTest::newRow("blank members") << false
-                                       << StandInService::Reply::json(200, {{"text", R"({"mainTitle":" ","points":[" ",2]})"}})
-                                       << "生成失败，请重试";
-        QTest::newRow("english: none of the keys") << true << StandInService::Reply::json(200, {{"text", R"({"other":1})"}})
-                                                   << "生成失败，请重试";
-        QTest::newRow("service error without a message")
-            << false << StandInService::Reply::json(500, {{"error", ""}}) << "生成失败，请稍后重试";
-        QTest::newRow("english: service error without a message")
-            << true << StandInService::Reply::json(500, {{"error", ""}}) << "生成失败，请稍后重试";
-    }
-    void copyFailures()
-    {
-        QFETCH(bool, english);
-        QFETCH(StandInService::Reply, reply);
-        QFETCH(QString, toast);
-        auto model = newModel();
-        model->setCopyEnText(QStringLiteral("old"));
-        service.script(textPath, reply);
-        english ? model->generateCopyEn() : model->generateCopy();
-        QTRY_VERIFY(!model->copyBusy() && !model->copyEnBusy());
-        QCOMPARE(model->toast(), toast);
-        QCOMPARE(model->copyEnText(), QStringLiteral("old"));
-        QCOMPARE(model->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
-        model->waitForDraftSaves();
-        QVERIFY(!QFile::exists(draftPath()));
-    }
-
-    void englishCopyAndClipboard_data()
-    {
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("no title") << R"({"subtitle":" Cool all day","bullets":["Light",3,"","Foldable"]})"
-                                  << " Cool all day\n• Light\n• Foldable";
-        QTest::newRow("all three") << R"({"title":"Straw Hat","subtitle":"","bullets":"x"})" << "Straw Hat";
-    }
-    void englishCopyAndClipboard()
-    {
-        QFETCH(QString, reply);
-        QFETCH(QString, expected);
-        RecordingDesktop desktop;
-        auto model = newModel();
-        service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
-        model->generateCopyEn();
-        QCOMPARE(model->toast(), QStringLiteral("AI 正在生成英文文案…"));
-        QTRY_VERIFY(!model->copyEnBusy());
-        QCOMPARE(sent(textPath).first().json().value("prompt").toString(), model->copyEnPrompt());
-        QCOMPARE(model->copyEnText(), expected);
-        QCOMPARE(model->toast(), QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
-        model->waitForDraftSaves();
-        QVERIFY(!QFile::exists(draftPath()));
-
-        model->setToast(QStringLiteral("before"));
-        model->copyEnToClipboard();
-        if (expected.isEmpty()) {
-            QVERIFY(desktop.copied.isEmpty());
-            QCOMPARE(model->toast(), QStringLiteral("before"));
-        } else {
-            QCOMPARE(desktop.copied, QStringList{expected});
-            QCOMPARE(model->toast(), QStringLiteral("英文文案已复制"));
-        }
-    }
-
     // A run that spends points reloads the account quietly when it ends, so
     // the top bar and the member card show the balance the account holds.
     void accountReloadedWhenARunEnds_data()
@@ -323,15 +205,15 @@ private slots:
             {"poster", [&] { model->poster()->generatePoster(); }},
             {"detail set", [&] { model->generateDetailSet(); }},
             {"plan", [&] { model->planDetail(); }},
-            {"copy", [&] { model->generateCopy(); }},
-            {"english", [&] { model->generateCopyEn(); }},
+            {"copy", [&] { model->copy()->generateCopy(); }},
+            {"english", [&] { model->copy()->generateCopyEn(); }},
             {"video", [&] { model->generateProductVideo(); }},
         };
         start.value(action)();
         QTRY_COMPARE(model->account()->userPoints(), 1082);
         QCOMPARE(model->account()->tierName(), QStringLiteral("专业版"));
-        QVERIFY(!model->runs()->generating() && !model->copyBusy() && !model->copyEnBusy() && !model->detailPlanBusy()
-                && !model->videoGenBusy());
+        QVERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy()
+                && !model->detailPlanBusy() && !model->videoGenBusy());
         // Asked once, after the run's last request.
         const QList<StandInService::Request> all = service.requests();
         QCOMPARE(sent(QStringLiteral("/mavelo-api/me")).size(), 1);
@@ -364,15 +246,15 @@ private slots:
         QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
 
-        model->generateCopy();
-        model->generateCopyEn();
+        model->copy()->generateCopy();
+        model->copy()->generateCopyEn();
         model->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size() + sent(textPath).size(), 4);
         model->loadProduct(row("A"));
-        QTRY_VERIFY(!model->runs()->generating() && !model->copyBusy() && !model->copyEnBusy());
+        QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy());
         QCOMPARE(model->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
         QCOMPARE(model->skuViewMode(), QStringLiteral("compare"));
-        QCOMPARE(model->copyEnText(), QStringLiteral("Late"));
+        QCOMPARE(model->copy()->copyEnText(), QStringLiteral("Late"));
         QVERIFY(model->title() != QStringLiteral("迟到"));
         QTRY_COMPARE(savedDraft().value("snapshots").toObject().value("B").toObject().value("title").toString(),
                      QStringLiteral("迟到"));

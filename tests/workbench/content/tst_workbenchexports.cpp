@@ -233,57 +233,6 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});
     }
 
-    void copyDocument_data()
-    {
-        QTest::addColumn<QString>("points");
-        QTest::addColumn<QString>("proof");
-        QTest::addColumn<QString>("english");
-        QTest::addColumn<QString>("tail");
-        QTest::newRow("nothing but the texts") << "" << "" << "" << "【卖点】";
-        QTest::newRow("points and English")
-            << "甲/乙" << "" << "Hat\n• Light" << "【卖点】\n· 甲\n· 乙\n\n【跨境英文文案】\nHat\n• Light";
-        QTest::newRow("proof") << "甲" << "材质：棉" << "" << "【卖点】\n· 甲\n\n【信任背书】\n材质：棉";
-    }
-    void copyDocument()
-    {
-        QFETCH(QString, points);
-        QFETCH(QString, proof);
-        QFETCH(QString, english);
-        QFETCH(QString, tail);
-        QTemporaryDir target;
-        FakeDialogs dialogs;
-        RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("宝宝游戏围栏/婴儿爬行护栏加厚"));
-        model.setPointsText(points);
-        model.setProof(proof);
-        model.setCopyEnText(english);
-        const QString path = target.filePath(QStringLiteral("copy.txt"));
-        dialogs.saveAnswers.enqueue(path);
-        model.exportCopyDoc();
-        QCOMPARE(model.toast(), QStringLiteral("文案已导出"));
-        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("标题卖点_宝宝游戏围栏-婴儿爬行护.txt"));
-        QCOMPARE(desktop.revealed, QStringList{path});
-        const QByteArray expected = QStringLiteral("【搜索标题】\n宝宝游戏围栏/婴儿爬行护栏加厚\n\n【主图卖点标题】\n宝宝专属活动区\n\n"
-                                                   "【副标题】\n宽敞空间 安心陪伴\n\n")
-                                        .toUtf8()
-                                    + tail.toUtf8();
-        QCOMPARE(fileBytes(path), expected);
-    }
-
-    void copyDocumentWriteFails()
-    {
-        QTemporaryDir target;
-        FakeDialogs dialogs;
-        RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("gone/copy.txt")));
-        model.exportCopyDoc();
-        QVERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
-        QVERIFY(model.toast().size() > QStringLiteral("导出失败：").size());
-        QVERIFY(desktop.revealed.isEmpty());
-    }
-
     // Every dialog of the workbench has a title.
     void everyDialogHasATitle_data()
     {
@@ -309,8 +258,10 @@ private slots:
         model.setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
         model.poster()->setPosterImage(png());
         model.setDetailLongImage(png());
-        // The poster's export is its tool's own.
-        QObject *owner = action == "exportPoster" ? static_cast<QObject *>(model.poster()) : &model;
+        // The poster's and the copy's exports are their tools' own.
+        QObject *owner = action == "exportPoster"    ? static_cast<QObject *>(model.poster())
+                         : action == "exportCopyDoc" ? static_cast<QObject *>(model.copy())
+                                                     : &model;
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         QStringList titles;
         for (const auto &request : dialogs.openRequests)
@@ -384,12 +335,12 @@ private slots:
         dialogs.saveAnswers.enqueue(second + QStringLiteral("/poster"));
         model.poster()->exportPoster();
         QTRY_COMPARE(desktop.revealed.size(), 1);
-        model.exportCopyDoc(); // cancelled
+        model.copy()->exportCopyDoc(); // cancelled
         QCOMPARE(dialogs.startFolders, (QStringList{downloads, downloads, first, second}));
 
         // A remembered folder that is gone: back to the Downloads folder.
         QVERIFY(QDir(second).removeRecursively());
-        model.exportCopyDoc();
+        model.copy()->exportCopyDoc();
         QCOMPARE(dialogs.startFolders.last(), downloads);
     }
 
@@ -420,7 +371,7 @@ private slots:
         } else {
             path = target.filePath(QStringLiteral("copy.txt"));
             dialogs.saveAnswers.enqueue(path);
-            model.exportCopyDoc();
+            model.copy()->exportCopyDoc();
             QTRY_COMPARE(model.toast(), QStringLiteral("文案已导出 · 无法打开文件管理器，路径已复制：") + path);
         }
         QCOMPARE(desktop.copied, QStringList{path});

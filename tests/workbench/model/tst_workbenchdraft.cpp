@@ -360,7 +360,7 @@ private slots:
         model.setProductName(QStringLiteral("a edited"));
         model.setGenerated({{4, GenImage(QStringLiteral("data:new"))}});
         model.setProductListOpen(true);
-        model.setCopyEnText(QStringLiteral("english"));
+        model.copy()->setCopyEnText(QStringLiteral("english"));
 
         model.loadProduct(productRow("B", "乙"));
         model.waitForDraftSaves();
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
         QCOMPARE(model.productName(), QStringLiteral("b"));
         QCOMPARE(model.toast(), QStringLiteral("已切换到「乙」"));
-        QCOMPARE(model.copyEnText(), QStringLiteral("english"));
+        QCOMPARE(model.copy()->copyEnText(), QStringLiteral("english"));
         QJsonObject saved = savedDraft();
         QCOMPARE(saved.value("currentOfferId"), QJsonValue(QStringLiteral("B")));
         QCOMPARE(member(saved, {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("a edited")));

@@ -64,7 +64,6 @@ const QHash<QByteArray, Assign> &readOnlySetters()
     static const QHash<QByteArray, Assign> setters{
         SETTER(shopPreset, setShopPreset, QString), SETTER(linkGroup, setLinkGroup, QString),
         SETTER(category, setCategory, QString), SETTER(comp, setComp, QString),
-        SETTER(copyEnText, setCopyEnText, QString), SETTER(copyEnBusy, setCopyEnBusy, bool),
         SETTER(proof, setProof, QString), SETTER(uploaded, setUploaded, QStringList),
         SETTER(refIndex, setRefIndex, int), SETTER(activeShot, setActiveShot, int),
         SETTER(compareMode, setCompareMode, QString),
@@ -76,7 +75,6 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(detailQueue, setDetailQueue, QList<DetailQueueItem>),
         SETTER(detailLongImage, setDetailLongImage, QString), SETTER(detailPlanBusy, setDetailPlanBusy, bool),
         SETTER(sourceDetailImages, setSourceDetailImages, QStringList),
-        SETTER(copyBusy, setCopyBusy, bool),
         SETTER(productVideoUrl, setProductVideoUrl, QString),
         SETTER(videoHistory, setVideoHistory, QList<ProductVideo>), SETTER(batchBusy, setBatchBusy, bool),
         SETTER(batchStage, setBatchStage, QString), SETTER(batchIndex, setBatchIndex, int),
@@ -161,8 +159,6 @@ private slots:
         row("refKeep", QStringLiteral("product"));
         row("customPrompt", empty);
         row("batchAnchor", true);
-        row("copyEnText", empty);
-        row("copyEnBusy", false);
         row("productName", QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         row("title", QStringLiteral("宝宝专属活动区"));
         row("subtitle", QStringLiteral("宽敞空间 安心陪伴"));
@@ -195,7 +191,6 @@ private slots:
         row("detailSliderPct", 50.0);
         row("sourceDetailImages", QStringList());
         row("skuMeta", QVariantMap());
-        row("copyBusy", false);
         row("videoStyle", QStringLiteral("product"));
         row("videoAspect", QStringLiteral("9:16"));
         row("productVideoUrl", empty);

@@ -13,6 +13,7 @@ Rectangle {
         switch (file) {
         case "PosterCenter": return { "tool": model.poster, "runs": model.runs }
         case "PosterRight": return { "tool": model.poster, "m": model }
+        case "CopyRight": return { "tool": model.copy, "m": model }
         default: return { "m": model }
         }
     }

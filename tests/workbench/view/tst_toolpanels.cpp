@@ -284,7 +284,7 @@ private slots:
         QVERIFY(host.enabled(QStringLiteral("collectButton")));
         QVERIFY(!hasVisibleSpinner(host.item(QStringLiteral("collectButton"))));
         m().setCollecting(true);
-        m().setCopyBusy(true);
+        m().copy()->setCopyBusy(true);
         host.settle();
         QCOMPARE(host.text(QStringLiteral("collectButton")), QStringLiteral("采集中"));
         QVERIFY(!host.enabled(QStringLiteral("collectButton")));
@@ -633,7 +633,7 @@ private slots:
         QVERIFY(host.show(QStringLiteral("CopyRight"), m(), {330, 900}));
         QVERIFY(!host.shown(QStringLiteral("copyEnBox")));
         QVERIFY(!host.shown(QStringLiteral("copyEnCopyButton")));
-        m().setCopyEnText(QStringLiteral("Title\n• <b>bold</b>"));
+        m().copy()->setCopyEnText(QStringLiteral("Title\n• <b>bold</b>"));
         host.settle();
         QVERIFY(host.shown(QStringLiteral("copyEnBox")));
         QVERIFY(host.shown(QStringLiteral("copyEnCopyButton")));
@@ -644,12 +644,48 @@ private slots:
         QCOMPARE(box->property("textFormat").toInt(), int(Qt::PlainText));
 
         // Each generate button follows its own flag only.
-        m().setCopyBusy(true);
+        m().copy()->setCopyBusy(true);
         host.settle();
         QVERIFY(!host.enabled(QStringLiteral("copyGenerateButton")));
         QVERIFY(hasVisibleSpinner(host.item(QStringLiteral("copyGenerateButton"))));
         QVERIFY(host.enabled(QStringLiteral("copyEnGenerateButton")));
         QCOMPARE(host.text(QStringLiteral("copyEnGenerateButton")), QStringLiteral("AI 生成英文"));
+    }
+
+    // Each copy button calls its own action of the copy tool: signed out, a
+    // generate button asks to sign in; the clipboard button copies the
+    // English copy; the export asks where to save.
+    void copyButtonsCallTheTool_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QStringList>("copied");
+        QTest::addColumn<int>("dialogs");
+        const QString signIn = QStringLiteral("请先登录卖家账号");
+        QTest::newRow("Chinese copy") << "CopyRight" << "copyGenerateButton" << signIn << QStringList() << 0;
+        QTest::newRow("English copy") << "CopyRight" << "copyEnGenerateButton" << signIn << QStringList() << 0;
+        QTest::newRow("main-image rewrite") << "MainRight" << "rewriteButton" << signIn << QStringList() << 0;
+        QTest::newRow("clipboard") << "CopyRight" << "copyEnCopyButton" << "英文文案已复制" << QStringList{"Hat"} << 0;
+        QTest::newRow("export") << "CopyRight" << "copyExportButton" << "" << QStringList() << 1;
+    }
+    void copyButtonsCallTheTool()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(QString, toast);
+        QFETCH(QStringList, copied);
+        QFETCH(int, dialogs);
+        Fixture::signOut();
+        CountingDialogs counting;
+        RecordingDesktop desktop;
+        m().copy()->setCopyEnText(QStringLiteral("Hat"));
+        QVERIFY(host.show(panel, m(), {330, 900}));
+        host.click(button);
+        QCOMPARE(m().toast(), toast);
+        QCOMPARE(desktop.copied, copied);
+        QCOMPARE(counting.asked, dialogs);
+        QVERIFY(!m().copy()->copyBusy() && !m().copy()->copyEnBusy());
     }
 
     // ---- Video ----
@@ -795,7 +831,7 @@ private slots:
         host.grab(QStringLiteral("poster"));
 
         m().setPointsText(QStringLiteral("透气网布、加固连接\n可视陪伴"));
-        m().setCopyEnText(QStringLiteral("Baby Playpen\nSafe space to play\n• Breathable mesh\n• Reinforced joints"));
+        m().copy()->setCopyEnText(QStringLiteral("Baby Playpen\nSafe space to play\n• Breathable mesh\n• Reinforced joints"));
         QVERIFY(host.showTool(QStringLiteral("CopyCenter"), QStringLiteral("CopyRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("copy"));
 

@@ -18,9 +18,9 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         FlatButton {
             objectName: "rewriteButton"
-            text: group.m.copyBusy ? "改写中…" : "AI 改写卖点"
-            busy: group.m.copyBusy
-            enabled: !group.m.copyBusy
+            text: group.m.copy.copyBusy ? "改写中…" : "AI 改写卖点"
+            busy: group.m.copy.copyBusy
+            enabled: !group.m.copy.copyBusy
             size: 11
             textColor: Theme.brand
             stroke: Qt.rgba(Theme.brand.r, Theme.brand.g, Theme.brand.b, 0.5)
@@ -29,7 +29,7 @@ ColumnLayout {
             implicitHeight: 26
             leftPadding: 10
             rightPadding: 10
-            onClicked: group.m.generateCopy()
+            onClicked: group.m.copy.generateCopy()
         }
     }
 

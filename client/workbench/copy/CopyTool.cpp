@@ -1,14 +1,17 @@
-// Chinese and English listing copy from the text endpoint, and the English
-// copy to the clipboard.
+#include "workbench/copy/CopyTool.h"
 
 #include "core/DesktopServices.h"
+#include "core/FileDialogs.h"
 #include "service/Outcome.h"
-#include "workbench/runs/RunGuard.h"
+#include "workbench/account/WorkbenchAccount.h"
+#include "workbench/model/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/runs/ImageRuns.h"
 #include "workbench/model/WorkbenchText.h"
+#include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunGuard.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 
@@ -54,63 +57,84 @@ CopyTexts copyTextsOf(const QJsonObject &reply)
 
 }
 
-QString WorkbenchModel::copyPrompt() const
+CopyTool::CopyTool(WorkbenchModel &page) : QObject(&page), m_page(page) {}
+
+void CopyTool::setCopyBusy(bool value)
 {
-    const QStringList known = points();
+    m_copyBusy = value;
+    emit copyBusyChanged();
+}
+
+void CopyTool::setCopyEnBusy(bool value)
+{
+    m_copyEnBusy = value;
+    emit copyEnBusyChanged();
+}
+
+void CopyTool::setCopyEnText(QString value)
+{
+    m_copyEnText = std::move(value);
+    emit copyEnTextChanged();
+}
+
+QString CopyTool::copyPrompt() const
+{
+    const QStringList known = m_page.points();
     return QStringList{
         QStringLiteral("你是资深电商文案（淘宝/天猫/拼多多/抖店/TikTok）。根据商品生成文案，只返回 JSON（不要任何解释、不要 markdown 代码块）："),
         QStringLiteral(R"({"searchTitle":"搜索标题不超过30字，含核心词与卖点","mainTitle":"主图卖点短标题不超过10字","subtitle":"副标题不超过16字","points":["卖点1","卖点2","卖点3","卖点4"]})"),
         QStringLiteral("要求：具体到本商品、有购买理由；不要夸大功效或绝对化用词（如100%、绝对、医用级）。"),
-        QStringLiteral("商品：") + m_productName,
-        QStringLiteral("已知卖点：") + (known.isEmpty() ? m_proof : known.join(u'、')),
+        QStringLiteral("商品：") + m_page.productName(),
+        QStringLiteral("已知卖点：") + (known.isEmpty() ? m_page.proof() : known.join(u'、')),
     }.join(u'\n');
 }
 
-QString WorkbenchModel::copyEnPrompt() const
+QString CopyTool::copyEnPrompt() const
 {
-    const QStringList known = points();
+    const QStringList known = m_page.points();
     return QStringList{
         QStringLiteral("You are a TikTok Shop copywriter. Write English listing copy for the product below. Return JSON only (no markdown, no explanation):"),
         QStringLiteral(R"({"title":"main title, Title Case, <=8 words","subtitle":"one benefit line, <=12 words","bullets":["benefit 1","benefit 2","benefit 3"]})"),
         QStringLiteral("Rules: benefit-led, natural American English, Title Case for the title; no fake claims, no percentages, no medical/certification claims, no ALL-CAPS."),
-        QStringLiteral("Product: ") + m_productName,
-        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_proof : known.join(QStringLiteral(", "))),
+        QStringLiteral("Product: ") + m_page.productName(),
+        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_page.proof() : known.join(QStringLiteral(", "))),
     }.join(u'\n');
 }
 
-void WorkbenchModel::generateCopy()
+void CopyTool::generateCopy()
 {
     startCopy(false);
 }
 
-void WorkbenchModel::generateCopyEn()
+void CopyTool::generateCopyEn()
 {
     startCopy(true);
 }
 
 // The Chinese and the English copy have busy flags of their own; neither
 // starts while an image is being generated.
-void WorkbenchModel::startCopy(bool english)
+void CopyTool::startCopy(bool english)
 {
-    if ((english ? m_copyEnBusy : m_copyBusy) || m_runs->generating())
+    if ((english ? m_copyEnBusy : m_copyBusy) || m_page.runs()->generating())
         return;
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<SessionClient> client = m_page.sessionClient();
     if (!client)
         return;
     if (english) {
         setCopyEnBusy(true);
-        setToast(QStringLiteral("AI 正在生成英文文案…"));
+        m_page.setToast(QStringLiteral("AI 正在生成英文文案…"));
     } else {
         setCopyBusy(true);
-        setToast(QStringLiteral("AI 正在生成标题卖点…"));
+        m_page.setToast(QStringLiteral("AI 正在生成标题卖点…"));
     }
-    m_account->reloadAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
+    m_page.account()->reloadAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
 }
 
-QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, SessionClient client)
+QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, SessionClient client)
 {
-    const RunGuard guard(*this);
+    const RunGuard guard(m_page);
     const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));
+    // The tool is the page's child: alive while the page is.
     if (!guard.alive())
         co_return;
     english ? setCopyEnBusy(false) : setCopyBusy(false);
@@ -123,13 +147,13 @@ QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, SessionClien
     const bool shown = english || guard.productOpen();
     if (!outcome.value) {
         if (shown)
-            setToast(outcome.failureText(QStringLiteral("生成失败，请稍后重试")));
+            m_page.setToast(outcome.failureText(QStringLiteral("生成失败，请稍后重试")));
         co_return;
     }
-    const std::optional<QJsonObject> reply = parseJSONObject(*outcome.value);
+    const std::optional<QJsonObject> reply = WorkbenchModel::parseJSONObject(*outcome.value);
     if (!reply) {
         if (shown)
-            setToast(QStringLiteral("生成失败，请重试"));
+            m_page.setToast(QStringLiteral("生成失败，请重试"));
         co_return;
     }
     if (english) {
@@ -141,40 +165,40 @@ QCoro::Task<> WorkbenchModel::runCopy(bool english, QString prompt, SessionClien
     const CopyTexts texts = copyTextsOf(*reply);
     if (!texts.productName && !texts.title && !texts.subtitle && !texts.pointsText) {
         if (shown)
-            setToast(QStringLiteral("生成失败，请重试"));
+            m_page.setToast(QStringLiteral("生成失败，请重试"));
         co_return;
     }
     if (shown) {
         applyCopy(*reply);
         co_return;
     }
-    const auto kept = m_snapshots.find(guard.offerId());
-    if (guard.offerId().isEmpty() || kept == m_snapshots.end())
+    WorkbenchSnapshot *const kept = m_page.storedSnapshot(guard.offerId());
+    if (!kept)
         co_return;
     kept->productName = texts.productName.value_or(kept->productName);
     kept->title = texts.title.value_or(kept->title);
     kept->subtitle = texts.subtitle.value_or(kept->subtitle);
     kept->pointsText = texts.pointsText.value_or(kept->pointsText);
-    setToast(QStringLiteral("标题卖点已生成，已存回「") + productTitleOf(guard.offerId()) + QStringLiteral("」"));
-    saveDraftToDisk();
+    m_page.setToast(QStringLiteral("标题卖点已生成，已存回「") + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+    m_page.saveDraftToDisk();
 }
 
-void WorkbenchModel::applyCopy(const QJsonObject &reply)
+void CopyTool::applyCopy(const QJsonObject &reply)
 {
     const CopyTexts texts = copyTextsOf(reply);
     if (texts.productName)
-        setProductName(*texts.productName);
+        m_page.setProductName(*texts.productName);
     if (texts.title)
-        setTitle(*texts.title);
+        m_page.setTitle(*texts.title);
     if (texts.subtitle)
-        setSubtitle(*texts.subtitle);
+        m_page.setSubtitle(*texts.subtitle);
     if (texts.pointsText)
-        setPointsText(*texts.pointsText);
-    setToast(QStringLiteral("标题卖点已生成，可继续编辑"));
-    saveDraftToDisk();
+        m_page.setPointsText(*texts.pointsText);
+    m_page.setToast(QStringLiteral("标题卖点已生成，可继续编辑"));
+    m_page.saveDraftToDisk();
 }
 
-void WorkbenchModel::applyCopyEn(const QJsonObject &reply)
+void CopyTool::applyCopyEn(const QJsonObject &reply)
 {
     QStringList lines;
     for (const QLatin1String key : {QLatin1String("title"), QLatin1String("subtitle")}) {
@@ -190,17 +214,52 @@ void WorkbenchModel::applyCopyEn(const QJsonObject &reply)
         }
     }
     if (lines.isEmpty()) {
-        setToast(QStringLiteral("生成失败，请重试"));
+        m_page.setToast(QStringLiteral("生成失败，请重试"));
         return;
     }
     setCopyEnText(lines.join(u'\n'));
-    setToast(QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
+    m_page.setToast(QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
 }
 
-void WorkbenchModel::copyEnToClipboard()
+void CopyTool::copyEnToClipboard()
 {
     if (m_copyEnText.isEmpty())
         return;
     DesktopServices::current().copyText(m_copyEnText);
-    setToast(QStringLiteral("英文文案已复制"));
+    m_page.setToast(QStringLiteral("英文文案已复制"));
+}
+
+QString CopyTool::copyDocText() const
+{
+    QStringList lines{
+        QStringLiteral("【搜索标题】"), m_page.productName(), QString(),
+        QStringLiteral("【主图卖点标题】"), m_page.title(), QString(),
+        QStringLiteral("【副标题】"), m_page.subtitle(), QString(),
+        QStringLiteral("【卖点】"),
+    };
+    for (const QString &point : m_page.points())
+        lines.append(QStringLiteral("· ") + point);
+    if (!m_page.proof().isEmpty())
+        lines << QString() << QStringLiteral("【信任背书】") << m_page.proof();
+    if (!m_copyEnText.isEmpty())
+        lines << QString() << QStringLiteral("【跨境英文文案】") << m_copyEnText;
+    return lines.join(u'\n');
+}
+
+void CopyTool::exportCopyDoc()
+{
+    const QByteArray document = copyDocText().toUtf8();
+    FileDialogs::SaveRequest request;
+    request.title = QStringLiteral("导出标题卖点");
+    request.suggestedName = QStringLiteral("标题卖点_") + m_page.exportNamePart(12) + QStringLiteral(".txt");
+    const QPointer<WorkbenchModel> page(&m_page);
+    const std::optional<QString> path = FileDialogs::current().saveFile(request);
+    if (!page || !path || path->isEmpty())
+        return;
+    QString reason;
+    if (!ExportFiles::writeWhole(*path, document, &reason)) {
+        m_page.setToast(QStringLiteral("导出失败：") + reason);
+        return;
+    }
+    m_page.showExported(QStringLiteral("文案已导出"), *path, false);
 }

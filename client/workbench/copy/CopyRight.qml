@@ -7,6 +7,8 @@ import Mavelo
 // generate, read and copy the English copy, and export everything as text.
 ToolColumn {
     id: root
+    required property CopyTool tool
+    // The page: the product's texts, which the copy fields edit.
     required property WorkbenchModel m
 
     SectionTitle { text: "标题 · 卖点" }
@@ -15,10 +17,10 @@ ToolColumn {
     PrimaryButton {
         objectName: "copyGenerateButton"
         Layout.fillWidth: true
-        busy: root.m.copyBusy
-        enabled: !root.m.copyBusy
-        text: root.m.copyBusy ? "生成中…" : "AI 生成标题卖点"
-        onClicked: root.m.generateCopy()
+        busy: root.tool.copyBusy
+        enabled: !root.tool.copyBusy
+        text: root.tool.copyBusy ? "生成中…" : "AI 生成标题卖点"
+        onClicked: root.tool.generateCopy()
     }
 
     LabeledField {
@@ -82,16 +84,16 @@ ToolColumn {
             size: 11
             textColor: Theme.brand
             spacing: 4
-            busy: root.m.copyEnBusy
-            enabled: !root.m.copyEnBusy
-            text: root.m.copyEnBusy ? "生成中…" : "AI 生成英文"
-            onClicked: root.m.generateCopyEn()
+            busy: root.tool.copyEnBusy
+            enabled: !root.tool.copyEnBusy
+            text: root.tool.copyEnBusy ? "生成中…" : "AI 生成英文"
+            onClicked: root.tool.generateCopyEn()
         }
     }
 
     // The English copy: read-only, selectable plain text.
     Rectangle {
-        visible: root.m.copyEnText !== ""
+        visible: root.tool.copyEnText !== ""
         Layout.fillWidth: true
         implicitHeight: englishBox.implicitHeight + 24
         radius: 10
@@ -104,7 +106,7 @@ ToolColumn {
             x: 12
             y: 12
             width: parent.width - 24
-            text: root.m.copyEnText
+            text: root.tool.copyEnText
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
@@ -118,7 +120,7 @@ ToolColumn {
     }
     FlatButton {
         objectName: "copyEnCopyButton"
-        visible: root.m.copyEnText !== ""
+        visible: root.tool.copyEnText !== ""
         Layout.fillWidth: true
         implicitHeight: 34
         radius: 9
@@ -126,13 +128,13 @@ ToolColumn {
         size: 11.5
         textColor: Theme.sub
         text: "复制英文文案"
-        onClicked: root.m.copyEnToClipboard()
+        onClicked: root.tool.copyEnToClipboard()
     }
 
     ExportButton {
         objectName: "copyExportButton"
         Layout.fillWidth: true
         text: "导出文案（.txt）"
-        onClicked: root.m.exportCopyDoc()
+        onClicked: root.tool.exportCopyDoc()
     }
 }

@@ -6,6 +6,8 @@ import Mavelo
 // The centre column of the copy tool: a read-only preview of the Chinese copy.
 ScrollView {
     id: root
+    // The page: the product's texts it previews (the copy tool's own state
+    // shows only in the right column).
     required property WorkbenchModel m
 
     contentWidth: availableWidth

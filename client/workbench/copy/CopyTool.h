@@ -1,0 +1,67 @@
+#pragma once
+
+#include "service/SignedInSession.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+class WorkbenchModel;
+
+// The listing copy: the Chinese texts (search title, selling-point title,
+// subtitle, points) and the English copy, each written by the text endpoint,
+// the English copy to the clipboard, and the whole copy as a text file.
+//
+// The Chinese texts are the product's own fields and stay on the page: the
+// tool writes them through the page. The English copy belongs to no product:
+// it stays whatever product is open, and the draft does not hold it.
+class CopyTool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The copy tool belongs to the workbench page.")
+
+    Q_PROPERTY(bool copyBusy READ copyBusy NOTIFY copyBusyChanged)
+    Q_PROPERTY(bool copyEnBusy READ copyEnBusy NOTIFY copyEnBusyChanged)
+    Q_PROPERTY(QString copyEnText READ copyEnText NOTIFY copyEnTextChanged)
+
+public:
+    // Made by the page, as its child.
+    explicit CopyTool(WorkbenchModel &page);
+
+    bool copyBusy() const { return m_copyBusy; }
+    void setCopyBusy(bool value);
+    bool copyEnBusy() const { return m_copyEnBusy; }
+    void setCopyEnBusy(bool value);
+    const QString &copyEnText() const { return m_copyEnText; }
+    void setCopyEnText(QString value);
+
+    // The prompts of the text endpoint, from the product's name and its known points.
+    QString copyPrompt() const;
+    QString copyEnPrompt() const;
+    Q_INVOKABLE void generateCopy();
+    Q_INVOKABLE void generateCopyEn();
+    Q_INVOKABLE void copyEnToClipboard();
+
+    // The listing-copy document, lines joined by line feeds.
+    QString copyDocText() const;
+    Q_INVOKABLE void exportCopyDoc();
+
+signals:
+    void copyBusyChanged();
+    void copyEnBusyChanged();
+    void copyEnTextChanged();
+
+private:
+    void startCopy(bool english);
+    QCoro::Task<> runCopy(bool english, QString prompt, SessionClient client);
+    void applyCopy(const QJsonObject &reply);
+    void applyCopyEn(const QJsonObject &reply);
+
+    WorkbenchModel &m_page;
+    bool m_copyBusy = false;
+    bool m_copyEnBusy = false;
+    QString m_copyEnText;
+};

@@ -1,0 +1,273 @@
+#include "ToolBench.h"
+
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Fixture;
+
+namespace {
+
+const QString textPath = QStringLiteral("/mavelo-api/ai/text");
+
+}
+
+// The listing copy: its state, its prompts, the Chinese and the English copy
+// against the stand-in service, the clipboard and the text export.
+class TestCopyTool : public QObject
+{
+    Q_OBJECT
+
+private:
+    ToolBench bench;
+    StandInService &service = bench.service;
+
+    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
+    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
+
+private slots:
+    void initTestCase() { QVERIFY(bench.start()); }
+
+    void init() { QVERIFY(bench.reset()); }
+
+    // Fresh: idle and no English copy; every assignment announces, also of
+    // the value held.
+    void freshToolAndItsAnnouncements()
+    {
+        WorkbenchModel model(Fixture::session());
+        CopyTool &copy = *model.copy();
+        QCOMPARE(copy.copyBusy(), false);
+        QCOMPARE(copy.copyEnBusy(), false);
+        QCOMPARE(copy.copyEnText(), QString());
+        QSignalSpy busySpy(&copy, &CopyTool::copyBusyChanged);
+        QSignalSpy enBusySpy(&copy, &CopyTool::copyEnBusyChanged);
+        QSignalSpy textSpy(&copy, &CopyTool::copyEnTextChanged);
+        for (int i = 0; i < 2; ++i) {
+            copy.setCopyBusy(false);
+            copy.setCopyEnBusy(false);
+            copy.setCopyEnText(QString());
+        }
+        QCOMPARE(busySpy.count(), 2);
+        QCOMPARE(enBusySpy.count(), 2);
+        QCOMPARE(textSpy.count(), 2);
+    }
+
+    // The busy flags and the English copy are read-only to views: a panel
+    // cannot reset a busy flag mid-run or fake a result.
+    void viewsCannotWriteTheCopyOrItsBusyFlags()
+    {
+        WorkbenchModel model(Fixture::session());
+        const QMetaObject *meta = model.copy()->metaObject();
+        for (const char *name : {"copyBusy", "copyEnBusy", "copyEnText"}) {
+            const QMetaProperty prop = meta->property(meta->indexOfProperty(name));
+            QVERIFY2(prop.isValid() && prop.hasNotifySignal() && !prop.isWritable(), name);
+        }
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"QML(
+import QtQml
+import Mavelo
+QtObject {
+    required property WorkbenchModel m
+    property string summary: [m.copy.copyBusy, m.copy.copyEnBusy, m.copy.copyEnText].join("|")
+    function tryWrite(name, value) { try { m.copy[name] = value; return "written" } catch (e) { return "refused" } }
+}
+)QML", QUrl(QStringLiteral("qrc:/test.qml")));
+        model.copy()->setCopyBusy(true);
+        model.copy()->setCopyEnText(QStringLiteral("Hat"));
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QCOMPARE(view->property("summary").toString(), QStringLiteral("true|false|Hat"));
+        const QList<std::pair<QString, QVariant>> writes{
+            {QStringLiteral("copyBusy"), false}, {QStringLiteral("copyEnBusy"), true}, {QStringLiteral("copyEnText"), "fake"}};
+        for (const auto &[name, value] : writes) {
+            QVariant answer;
+            QVERIFY(QMetaObject::invokeMethod(view.get(), "tryWrite", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, name),
+                                              Q_ARG(QVariant, value)));
+            QCOMPARE(answer.toString(), QStringLiteral("refused"));
+        }
+        QVERIFY(model.copy()->copyBusy());
+        QVERIFY(!model.copy()->copyEnBusy());
+        QCOMPARE(model.copy()->copyEnText(), QStringLiteral("Hat"));
+    }
+
+    void copyPrompts()
+    {
+        WorkbenchModel model(Fixture::session());
+        const CopyTool &copy = *model.copy();
+        model.setProductName(QStringLiteral("草帽"));
+        QVERIFY(copy.copyPrompt().endsWith(QStringLiteral("\n商品：草帽\n已知卖点：透气网布、加固连接、可视陪伴")));
+        QVERIFY(copy.copyPrompt().contains(
+            QStringLiteral("\n{\"searchTitle\":\"搜索标题不超过30字，含核心词与卖点\",\"mainTitle\":\"主图卖点短标题不超过10字\",")));
+        QCOMPARE(copy.copyPrompt().count(u'\n'), 4);
+        QVERIFY(copy.copyEnPrompt().endsWith(
+            QStringLiteral("\nProduct: 草帽\nKnown selling points: 透气网布, 加固连接, 可视陪伴")));
+        model.setPointsText(QString());
+        model.setProof(QStringLiteral("材质：棉"));
+        QVERIFY(copy.copyPrompt().endsWith(QStringLiteral("\n已知卖点：材质：棉")));
+        model.setProof(QString());
+        QVERIFY(copy.copyEnPrompt().endsWith(QStringLiteral("\nKnown selling points: ")));
+    }
+
+    void chineseCopy()
+    {
+        auto model = newModel();
+        CopyTool &copy = *model->copy();
+        model->setProductName(QStringLiteral("旧名"));
+        const QString reply = QStringLiteral("好的：\n```json\n{\"searchTitle\":\"  \\u3000 \",\"mainTitle\":\" 主标题\\n\","
+                                             "\"subtitle\":7,\"points\":[\"一\",\" \",\"二\",3,\"三\",\"四\",\"五\",\"六\",\"七\"]}\n```");
+        service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
+        const QString prompt = copy.copyPrompt();
+        copy.generateCopy();
+        QVERIFY(copy.copyBusy());
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在生成标题卖点…"));
+        copy.generateCopy();
+        QTRY_VERIFY(!copy.copyBusy());
+        QCOMPARE(sent(textPath).size(), 1);
+        QCOMPARE(sent(textPath).first().json().value("prompt").toString(), prompt);
+        QCOMPARE(model->toast(), QStringLiteral("标题卖点已生成，可继续编辑"));
+        QCOMPARE(model->productName(), QStringLiteral("旧名"));
+        QCOMPARE(model->title(), QStringLiteral("主标题\n"));
+        QCOMPARE(model->subtitle(), QStringLiteral("宽敞空间 安心陪伴"));
+        QCOMPARE(model->pointsText(), QStringLiteral("一\n二\n三\n四\n五"));
+        model->waitForDraftSaves();
+        const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
+        QCOMPARE(saved.value("pointsText").toString(), QStringLiteral("一\n二\n三\n四\n五"));
+    }
+
+    void copyFailures_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("no object") << false << StandInService::Reply::json(200, {{"text", "好的"}}) << "生成失败，请重试";
+        QTest::newRow("service error") << false << StandInService::Reply::json(500, {{"error", "超时"}}) << "超时";
+        QTest::newRow("english: no object") << true << StandInService::Reply::json(200, {{"text", "[1]"}}) << "生成失败，请重试";
+        QTest::newRow("english: service error") << true << StandInService::Reply::json(503, {}) << "服务请求失败(503)";
+        // An object from which nothing can be taken is no copy.
+        QTest::newRow("members of the wrong types")
+            << false
+            << StandInService::Reply::json(200, {{"text", R"({"searchTitle":1,"mainTitle":["x"],"subtitle":{},"points":"一"})"}})
+            << "生成失败，请重试";
+        QTest::newRow("blank members") << false
+                                       << StandInService::Reply::json(200, {{"text", R"({"mainTitle":" ","points":[" ",2]})"}})
+                                       << "生成失败，请重试";
+        QTest::newRow("english: none of the keys") << true << StandInService::Reply::json(200, {{"text", R"({"other":1})"}})
+                                                   << "生成失败，请重试";
+        QTest::newRow("service error without a message")
+            << false << StandInService::Reply::json(500, {{"error", ""}}) << "生成失败，请稍后重试";
+        QTest::newRow("english: service error without a message")
+            << true << StandInService::Reply::json(500, {{"error", ""}}) << "生成失败，请稍后重试";
+    }
+    void copyFailures()
+    {
+        QFETCH(bool, english);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        auto model = newModel();
+        CopyTool &copy = *model->copy();
+        copy.setCopyEnText(QStringLiteral("old"));
+        service.script(textPath, reply);
+        english ? copy.generateCopyEn() : copy.generateCopy();
+        QTRY_VERIFY(!copy.copyBusy() && !copy.copyEnBusy());
+        QCOMPARE(model->toast(), toast);
+        QCOMPARE(copy.copyEnText(), QStringLiteral("old"));
+        QCOMPARE(model->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
+        model->waitForDraftSaves();
+        QVERIFY(!QFile::exists(draftPath()));
+    }
+
+    void englishCopyAndClipboard_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no title") << R"({"subtitle":" Cool all day","bullets":["Light",3,"","Foldable"]})"
+                                  << " Cool all day\n• Light\n• Foldable";
+        QTest::newRow("all three") << R"({"title":"Straw Hat","subtitle":"","bullets":"x"})" << "Straw Hat";
+    }
+    void englishCopyAndClipboard()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, expected);
+        RecordingDesktop desktop;
+        auto model = newModel();
+        CopyTool &copy = *model->copy();
+        service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
+        copy.generateCopyEn();
+        QCOMPARE(model->toast(), QStringLiteral("AI 正在生成英文文案…"));
+        QTRY_VERIFY(!copy.copyEnBusy());
+        QCOMPARE(sent(textPath).first().json().value("prompt").toString(), copy.copyEnPrompt());
+        QCOMPARE(copy.copyEnText(), expected);
+        QCOMPARE(model->toast(), QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
+        model->waitForDraftSaves();
+        QVERIFY(!QFile::exists(draftPath()));
+
+        model->setToast(QStringLiteral("before"));
+        copy.copyEnToClipboard();
+        if (expected.isEmpty()) {
+            QVERIFY(desktop.copied.isEmpty());
+            QCOMPARE(model->toast(), QStringLiteral("before"));
+        } else {
+            QCOMPARE(desktop.copied, QStringList{expected});
+            QCOMPARE(model->toast(), QStringLiteral("英文文案已复制"));
+        }
+    }
+
+    void copyDocument_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("proof");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("nothing but the texts") << "" << "" << "" << "【卖点】";
+        QTest::newRow("points and English")
+            << "甲/乙" << "" << "Hat\n• Light" << "【卖点】\n· 甲\n· 乙\n\n【跨境英文文案】\nHat\n• Light";
+        QTest::newRow("proof") << "甲" << "材质：棉" << "" << "【卖点】\n· 甲\n\n【信任背书】\n材质：棉";
+    }
+    void copyDocument()
+    {
+        QFETCH(QString, points);
+        QFETCH(QString, proof);
+        QFETCH(QString, english);
+        QFETCH(QString, tail);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.setProductName(QStringLiteral("宝宝游戏围栏/婴儿爬行护栏加厚"));
+        model.setPointsText(points);
+        model.setProof(proof);
+        model.copy()->setCopyEnText(english);
+        const QString path = target.filePath(QStringLiteral("copy.txt"));
+        dialogs.saveAnswers.enqueue(path);
+        model.copy()->exportCopyDoc();
+        QCOMPARE(model.toast(), QStringLiteral("文案已导出"));
+        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("标题卖点_宝宝游戏围栏-婴儿爬行护.txt"));
+        QCOMPARE(desktop.revealed, QStringList{path});
+        const QByteArray expected = QStringLiteral("【搜索标题】\n宝宝游戏围栏/婴儿爬行护栏加厚\n\n【主图卖点标题】\n宝宝专属活动区\n\n"
+                                                   "【副标题】\n宽敞空间 安心陪伴\n\n")
+                                        .toUtf8()
+                                    + tail.toUtf8();
+        QCOMPARE(fileBytes(path), expected);
+    }
+
+    void copyDocumentWriteFails()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("gone/copy.txt")));
+        model.copy()->exportCopyDoc();
+        QVERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
+        QVERIFY(model.toast().size() > QStringLiteral("导出失败：").size());
+        QVERIFY(desktop.revealed.isEmpty());
+    }
+};
+
+MAVELO_TEST_MAIN(TestCopyTool)
+#include "tst_copytool.moc"
