@@ -111,11 +111,11 @@ int main(int argc, char **argv)
         QList<DetailTile> tiles;
         for (int i = 0; i < 5; ++i)
             tiles << DetailTile(QStringLiteral("m%1").arg(i), QString(), dataUrl(photo(1024, 1365, i), format, type));
-        model.setDetailGen(tiles);
-        const Figure compose = measure([&] { QCoro::waitFor(model.composeDetailLong()); });
-        const QImage result = WorkbenchModel::nsImage(model.detailLongImage());
+        model.detail()->setDetailGen(tiles);
+        const Figure compose = measure([&] { QCoro::waitFor(model.detail()->composeDetailLong()); });
+        const QImage result = WorkbenchModel::nsImage(model.detail()->detailLongImage());
         std::printf("long image %dx%d, %.1f MiB as data URL\n", result.width(), result.height(),
-                    model.detailLongImage().size() * 2 / (1024.0 * 1024.0));
+                    model.detail()->detailLongImage().size() * 2 / (1024.0 * 1024.0));
         report(qPrintable(QStringLiteral("composeDetailLong, five %1 tiles").arg(QLatin1String(type))), compose);
     }
 

@@ -141,8 +141,8 @@ int main(int argc, char **argv)
                        StandInService::Reply::json(200, {{"dataUrl", dataUrl(png(1024, 1365, QColor(230, 140, 90)))}}));
         auto view = BenchPage::showWorkbench(engine, model);
         std::printf("strip module: %lld bytes of PNG\n", qlonglong(strip.size()));
-        const Figure figure = measure([&] { model.generateDetailSet(); },
-                                      [&] { return !model.runs()->generating() && !model.detailGen().isEmpty(); }, 120000);
+        const Figure figure = measure([&] { model.detail()->generateDetailSet(); },
+                                      [&] { return !model.runs()->generating() && !model.detail()->detailGen().isEmpty(); }, 120000);
         std::printf("  %s\n", qPrintable(model.toast()));
         report("1. detail set, first module a 10x8000 strip", figure);
     }
@@ -183,8 +183,8 @@ int main(int argc, char **argv)
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.setUploaded({photo});
-        model.setSourceDetailImages(sources);
-        model.setDetailViewMode(QStringLiteral("material"));
+        model.detail()->setSourceDetailImages(sources);
+        model.detail()->setDetailViewMode(QStringLiteral("material"));
         model.setActiveType(QStringLiteral("detail"));
         std::unique_ptr<QQuickWidget> view;
         const auto data = [](const QString &src) { return src.startsWith(QLatin1String("data:image")); };

@@ -36,7 +36,7 @@ QList<ImageRow> images()
                 rows.append({PromptCase::Image::MainShot, shot.key, shot.sub});
         }
     }
-    for (const DetailModule &module : WorkbenchModel::detailModules())
+    for (const DetailModule &module : DetailTool::detailModules())
         rows.append({PromptCase::Image::DetailModule, module.key, module.title});
     for (const PosterStyle &style : PosterTool::posterStyles())
         rows.append({PromptCase::Image::Poster, style.key, style.name});
@@ -131,7 +131,7 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
     case PromptCase::Image::MainShot:
         return model.buildCtxRaw(c.key, c.sub, c.withText, model.customPrompt(), c.anchor, c.ratio, refName);
     case PromptCase::Image::DetailModule:
-        return model.buildCtxRaw(c.key, c.sub, c.withText, model.detailBrief(c.key), c.anchor, c.ratio, refName);
+        return model.buildCtxRaw(c.key, c.sub, c.withText, model.detail()->detailBrief(c.key), c.anchor, c.ratio, refName);
     case PromptCase::Image::Poster:
         model.poster()->setPosterStyle(c.key);
         return model.buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText, model.poster()->posterCustomText(), c.anchor,

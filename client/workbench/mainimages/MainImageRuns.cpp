@@ -231,17 +231,8 @@ QString WorkbenchModel::stopSetRun()
     qsizetype done = 0;
     qsizetype total = 0;
     if (detail) {
-        bool changed = false;
-        for (DetailQueueItem &item : m_detailQueue) {
-            if (item.status == QLatin1String("pending")) {
-                item.status = stopped;
-                changed = true;
-            }
-            done += item.status == QLatin1String("done") ? 1 : 0;
-        }
-        total = detailModules().size();
-        if (changed)
-            emit detailQueueChanged();
+        done = m_detail->stopQueue();
+        total = DetailTool::detailModules().size();
         return QStringLiteral("详情页已停止：已完成 %1/%2 张").arg(done).arg(total);
     }
     bool changed = false;

@@ -183,7 +183,6 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     // places emptied (RunGuard).
     stopSetRun();
     ++m_collectionCount;
-    ++m_detailResetCount;
     ++m_collectionsInto[m_currentOfferId];
     setProductName(fullTitle);
     const QString copyTitle = textOf(copy.value(QLatin1String("title")));
@@ -233,11 +232,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     setSkuMeta(std::move(meta));
     setSkuGenerated({});
     setSkuViewMode(QStringLiteral("before"));
-    setDetailGen({});
-    setDetailQueue({});
-    setDetailLongImage(QString());
-    setSourceDetailImages(detailPhotos);
-    setDetailViewMode(detailPhotos.isEmpty() ? QStringLiteral("result") : QStringLiteral("material"));
+    m_detail->takeCollected(detailPhotos);
     resetBatch();
     saveDraftToDisk();
     co_return true;

@@ -13,6 +13,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_runs(new ImageRuns(this))
     , m_poster(new PosterTool(*this))
     , m_copy(new CopyTool(*this))
+    , m_detail(new DetailTool(*this))
     , m_session(session)
 {
     m_platforms = {
@@ -98,14 +99,6 @@ QVariantMap WorkbenchModel::skuGeneratedView() const
     return view;
 }
 
-QVariantMap WorkbenchModel::detailPlanView() const
-{
-    QVariantMap view;
-    for (auto it = m_detailPlan.cbegin(); it != m_detailPlan.cend(); ++it)
-        view.insert(it.key(), it.value());
-    return view;
-}
-
 QVariantMap WorkbenchModel::skuMetaView() const
 {
     QVariantMap view;
@@ -122,12 +115,6 @@ QString WorkbenchModel::generatedSource(int shot) const
 QString WorkbenchModel::skuGeneratedSource(const QString &source) const
 {
     return m_skuGenerated.value(source).src;
-}
-
-void WorkbenchModel::setDetailPlanText(const QString &key, const QString &text)
-{
-    m_detailPlan.insert(key, text);
-    emit detailPlanChanged();
 }
 
 QColor WorkbenchModel::colorFromHex(const QString &text)
@@ -407,54 +394,6 @@ void WorkbenchModel::setSkuSliderPct(double value)
 {
     m_skuSliderPct = value;
     emit skuSliderPctChanged();
-}
-
-void WorkbenchModel::setDetailGen(QList<DetailTile> value)
-{
-    m_detailGen = std::move(value);
-    emit detailGenChanged();
-}
-
-void WorkbenchModel::setDetailQueue(QList<DetailQueueItem> value)
-{
-    m_detailQueue = std::move(value);
-    emit detailQueueChanged();
-}
-
-void WorkbenchModel::setDetailLongImage(QString value)
-{
-    m_detailLongImage = std::move(value);
-    emit detailLongImageChanged();
-}
-
-void WorkbenchModel::setDetailPlan(QMap<QString, QString> value)
-{
-    m_detailPlan = std::move(value);
-    emit detailPlanChanged();
-}
-
-void WorkbenchModel::setDetailPlanBusy(bool value)
-{
-    m_detailPlanBusy = value;
-    emit detailPlanBusyChanged();
-}
-
-void WorkbenchModel::setDetailViewMode(QString value)
-{
-    m_detailViewMode = std::move(value);
-    emit detailViewModeChanged();
-}
-
-void WorkbenchModel::setDetailSliderPct(double value)
-{
-    m_detailSliderPct = value;
-    emit detailSliderPctChanged();
-}
-
-void WorkbenchModel::setSourceDetailImages(QStringList value)
-{
-    m_sourceDetailImages = std::move(value);
-    emit sourceDetailImagesChanged();
 }
 
 void WorkbenchModel::setSkuMeta(QMap<QString, SkuMeta> value)

@@ -10,6 +10,7 @@
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
 #include "workbench/copy/CopyTool.h"
+#include "workbench/detail/DetailTool.h"
 #include "workbench/poster/PosterTool.h"
 #include "workbench/runs/ImageRuns.h"
 
@@ -105,15 +106,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QVariantMap skuGenerated READ skuGeneratedView NOTIFY skuGeneratedChanged)
     Q_PROPERTY(QString skuViewMode READ skuViewMode WRITE setSkuViewMode NOTIFY skuViewModeChanged)
     Q_PROPERTY(double skuSliderPct READ skuSliderPct WRITE setSkuSliderPct NOTIFY skuSliderPctChanged)
-    // Detail page and copy
-    Q_PROPERTY(QList<DetailTile> detailGen READ detailGen NOTIFY detailGenChanged)
-    Q_PROPERTY(QList<DetailQueueItem> detailQueue READ detailQueue NOTIFY detailQueueChanged)
-    Q_PROPERTY(QString detailLongImage READ detailLongImage NOTIFY detailLongImageChanged)
-    Q_PROPERTY(QVariantMap detailPlan READ detailPlanView NOTIFY detailPlanChanged)
-    Q_PROPERTY(bool detailPlanBusy READ detailPlanBusy NOTIFY detailPlanBusyChanged)
-    Q_PROPERTY(QString detailViewMode READ detailViewMode WRITE setDetailViewMode NOTIFY detailViewModeChanged)
-    Q_PROPERTY(double detailSliderPct READ detailSliderPct WRITE setDetailSliderPct NOTIFY detailSliderPctChanged)
-    Q_PROPERTY(QStringList sourceDetailImages READ sourceDetailImages NOTIFY sourceDetailImagesChanged)
+    // SKU metadata and copy
     Q_PROPERTY(QVariantMap skuMeta READ skuMetaView NOTIFY skuMetaChanged)
     // Video
     Q_PROPERTY(QString videoStyle READ videoStyle WRITE setVideoStyle NOTIFY videoStyleChanged)
@@ -133,11 +126,11 @@ class WorkbenchModel : public QObject
     // The tools' own objects.
     Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
     Q_PROPERTY(CopyTool *copy READ copy CONSTANT)
+    Q_PROPERTY(DetailTool *detail READ detail CONSTANT)
 
     // Platform tabs and preset tables
     Q_PROPERTY(QList<PlatformTab> platforms READ platforms CONSTANT)
     Q_PROPERTY(QList<KeepOption> keepOptions READ keepOptions CONSTANT)
-    Q_PROPERTY(QList<DetailModule> detailModules READ detailModules CONSTANT)
 
     // Derived values
     Q_PROPERTY(QList<Shot> shots READ shots NOTIFY shotsChanged)
@@ -230,16 +223,7 @@ public:
     QVariantMap skuGeneratedView() const;
     const QString &skuViewMode() const { return m_skuViewMode; }
     double skuSliderPct() const { return m_skuSliderPct; }
-    // Detail page and copy
-    const QList<DetailTile> &detailGen() const { return m_detailGen; }
-    const QList<DetailQueueItem> &detailQueue() const { return m_detailQueue; }
-    const QString &detailLongImage() const { return m_detailLongImage; }
-    const QMap<QString, QString> &detailPlan() const { return m_detailPlan; }
-    QVariantMap detailPlanView() const;
-    bool detailPlanBusy() const { return m_detailPlanBusy; }
-    const QString &detailViewMode() const { return m_detailViewMode; }
-    double detailSliderPct() const { return m_detailSliderPct; }
-    const QStringList &sourceDetailImages() const { return m_sourceDetailImages; }
+    // SKU metadata and copy
     const QMap<QString, SkuMeta> &skuMeta() const { return m_skuMeta; }
     QVariantMap skuMetaView() const;
     // Video
@@ -258,6 +242,7 @@ public:
     ImageRuns *runs() const { return m_runs; }
     PosterTool *poster() const { return m_poster; }
     CopyTool *copy() const { return m_copy; }
+    DetailTool *detail() const { return m_detail; }
 
     // The client of plain picture downloads (no token), for the tools' exports.
     const BackendClient &backend() const { return m_backend; }
@@ -310,14 +295,6 @@ public:
     void setSkuGenerated(QMap<QString, GenImage> value);
     void setSkuViewMode(QString value);
     void setSkuSliderPct(double value);
-    void setDetailGen(QList<DetailTile> value);
-    void setDetailQueue(QList<DetailQueueItem> value);
-    void setDetailLongImage(QString value);
-    void setDetailPlan(QMap<QString, QString> value);
-    void setDetailPlanBusy(bool value);
-    void setDetailViewMode(QString value);
-    void setDetailSliderPct(double value);
-    void setSourceDetailImages(QStringList value);
     void setSkuMeta(QMap<QString, SkuMeta> value);
     void setVideoStyle(QString value);
     void setVideoAspect(QString value);
@@ -336,9 +313,6 @@ public:
     Q_INVOKABLE bool isNewShot(int shot) const { return m_newShots.contains(shot); }
     // The white-background result of a SKU picture; the empty text where there is none.
     Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
-    // One line of the detail-page plan, as the plan panel edits it.
-    Q_INVOKABLE QString detailPlanText(const QString &key) const { return m_detailPlan.value(key); }
-    Q_INVOKABLE void setDetailPlanText(const QString &key, const QString &text);
 
     // Platform tabs and preset tables.
     const QList<PlatformTab> &platforms() const { return m_platforms; }
@@ -346,7 +320,6 @@ public:
     static const QList<Shot> &domesticShots();
     static const QList<Shot> &tiktokShots();
     static const QList<KeepOption> &keepOptions();
-    static const QList<DetailModule> &detailModules();
 
     // Derived values.
     const QList<Shot> &shots() const;
@@ -504,11 +477,15 @@ public:
     // which is all the history shows.
     void addHistory(const GenBatch &batch);
     // What RunGuard compares: how many collections were applied, in all and
-    // under one product key, and how often the detail results were emptied
-    // (by a collection or a new detail run).
+    // under one product key (how often the detail results were emptied is
+    // the detail tool's resetCount).
     quint64 collectionCount() const { return m_collectionCount; }
     quint64 collectionsInto(const QString &offerId) const { return m_collectionsInto.value(offerId); }
-    quint64 detailResetCount() const { return m_detailResetCount; }
+    // Starts a set run: gives its number, which stays the run under way
+    // (setRunCurrent) until it ends (endSetRun) or is stopped (stopSetRun).
+    quint64 beginSetRun(bool detail);
+    bool setRunCurrent(quint64 run) const { return m_setRun == run; }
+    void endSetRun() { m_setRun = 0; }
     // The whole-set and detail-set runs work for the product open at their
     // start. Leaving it (or applying a collection) stops the run under way:
     // `generating` is released, its items not yet started become "stopped",
@@ -546,18 +523,11 @@ public:
     // toast says so beside `doneText` and the path goes on the clipboard.
     void showExported(const QString &doneText, const QString &path, bool folder);
 
-    // ---- Detail page and product videos (client/workbench/content) ----
+    // ---- Product videos (client/workbench/content) ----
     // The JSON object inside a reply of the text endpoint: code fences are
     // removed, then the text from the first "{" to the last "}" must parse as
     // one object. Nothing otherwise. Shared by the detail plan and listing copy.
     static std::optional<QJsonObject> parseJSONObject(const QString &text);
-    // The non-blank texts of a plan reply's "modules" object, by key (any key);
-    // nothing when there is none.
-    static std::optional<QMap<QString, QString>> parsePlanModules(const QString &text);
-    // A module's brief: its plan line when not blank, else its fixed sentence.
-    Q_INVOKABLE QString detailBrief(const QString &key) const;
-    // The plan prompt: of the plan button, or (`forSetRun`) of the set run.
-    QString detailPlanPrompt(bool forSetRun) const;
     // The selling-point text of a video prompt: the first four points, else `proof`.
     Q_INVOKABLE QString videoPointsText() const;
     // The image-to-video prompt for a product.
@@ -596,28 +566,6 @@ public:
     Q_INVOKABLE void openVideoResult();
     Q_INVOKABLE void copyVideoUrl(const QString &url);
     Q_INVOKABLE void copyVideoResultUrl();
-    // The long detail image: the tiles of detailGen that are data-URL pictures
-    // no taller than PictureCheck::maxDetailTallness, each scaled to
-    // detailLongWidth and stacked top down on white, as a PNG data URL; empty
-    // when no tile is such a picture. Made on a worker; gives the number of
-    // tiles the image holds (0, and nothing set, when detailGen changed meanwhile).
-    QCoro::Task<int> composeDetailLong();
-    struct DetailLong
-    {
-        QString dataUrl;
-        int tiles = 0;
-    };
-    static DetailLong composeDetailLongWork(const QStringList &sources);
-    static QImage stackDetailTiles(const QList<QImage> &tiles);
-    static constexpr int detailLongWidth = 800;
-    Q_INVOKABLE void exportDetailLong();
-    // The plan button: asks the text endpoint for the five module briefs.
-    Q_INVOKABLE void planDetail();
-    // The set run's own plan; empty when there is none. Never shows a message.
-    QCoro::Task<QMap<QString, QString>> planDetailPage(SessionClient client);
-    // The detail-page set: plan, five module pictures, long image.
-    Q_INVOKABLE void generateDetailSet();
-    void markDetailQueue(const QString &key, const QString &status);
     // Product videos: one for the open product, or one per row of the product
     // list; both stop through cancelVideoGen.
     Q_INVOKABLE void generateProductVideo();
@@ -641,13 +589,6 @@ private:
     // The service client for a new video run; nothing (after the sign-in
     // toast where that is the reason) while a run goes or nobody is signed in.
     std::optional<SessionClient> videoStartClient();
-    QCoro::Task<> runPlanDetail(QString prompt, SessionClient client);
-    QCoro::Task<> runDetailSet(SessionClient client, quint64 run);
-    // Every detail module has a plan line that is not blank.
-    bool detailPlanComplete() const;
-    // Puts a set run's plan into the plan lines: the whole plan while no line
-    // has text, else only into the lines that are blank or missing.
-    void fillDetailPlan(const QMap<QString, QString> &planned);
     QCoro::Task<> runProductVideo(QString frame, QString name, QString points, SessionClient client, int runId,
                                   QString offerId);
     QCoro::Task<VideoPoll> pollVideoResult(SessionClient client, int runId, std::optional<QString> tagStage);
@@ -698,14 +639,6 @@ signals:
     void skuGeneratedChanged();
     void skuViewModeChanged();
     void skuSliderPctChanged();
-    void detailGenChanged();
-    void detailQueueChanged();
-    void detailLongImageChanged();
-    void detailPlanChanged();
-    void detailPlanBusyChanged();
-    void detailViewModeChanged();
-    void detailSliderPctChanged();
-    void sourceDetailImagesChanged();
     void skuMetaChanged();
     void videoStyleChanged();
     void videoAspectChanged();
@@ -750,8 +683,6 @@ private:
     // Main images and collection (client/workbench/mainimages).
     QCoro::Task<> runOne(int target, SessionClient client, QString anchor);
     QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
-    // Starts a set run: gives its number, which stays m_setRun until it ends or is stopped.
-    quint64 beginSetRun(bool detail);
     void thumbnailHistoryBatch(const GenBatch &batch);
     QCoro::Task<bool> applyCollected(QJsonObject product);
     // SKU white image (client/workbench/content).
@@ -802,15 +733,7 @@ private:
     QMap<QString, GenImage> m_skuGenerated;
     QString m_skuViewMode = QStringLiteral("before");
     double m_skuSliderPct = 50.0;
-    // Detail page and copy
-    QList<DetailTile> m_detailGen;
-    QList<DetailQueueItem> m_detailQueue;
-    QString m_detailLongImage;
-    QMap<QString, QString> m_detailPlan;
-    bool m_detailPlanBusy = false;
-    QString m_detailViewMode = QStringLiteral("result");
-    double m_detailSliderPct = 50.0;
-    QStringList m_sourceDetailImages;
+    // SKU metadata and copy
     QMap<QString, SkuMeta> m_skuMeta;
     // Video
     QString m_videoStyle = QStringLiteral("product");
@@ -829,6 +752,7 @@ private:
     ImageRuns *m_runs; // children, made with the model
     PosterTool *m_poster;
     CopyTool *m_copy;
+    DetailTool *m_detail;
     QMap<QString, WorkbenchSnapshot> m_snapshots;
     QString m_videoGenId;
     QString m_videoTaskId;
@@ -836,7 +760,6 @@ private:
     int m_videoRunId = 0;
     quint64 m_collectionCount = 0;
     QHash<QString, quint64> m_collectionsInto;
-    quint64 m_detailResetCount = 0;
     // The set run under way (0: none), which kind it is, and the run the
     // main-image queue was made for.
     quint64 m_setRun = 0;

@@ -71,18 +71,6 @@ const QList<KeepOption> &WorkbenchModel::keepOptions()
     return table;
 }
 
-const QList<DetailModule> &WorkbenchModel::detailModules()
-{
-    static const QList<DetailModule> table = {
-        DetailModule(QStringLiteral("detailHero"), QStringLiteral("首屏海报")),
-        DetailModule(QStringLiteral("detailSelling"), QStringLiteral("卖点图")),
-        DetailModule(QStringLiteral("detailMaterial"), QStringLiteral("材质图")),
-        DetailModule(QStringLiteral("detailScene"), QStringLiteral("场景图")),
-        DetailModule(QStringLiteral("detailSize"), QStringLiteral("尺寸图")),
-    };
-    return table;
-}
-
 bool WorkbenchModel::luneboActive() const
 {
     return m_shopPreset == QLatin1String("lunebo");

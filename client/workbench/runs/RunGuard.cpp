@@ -7,7 +7,7 @@ RunGuard::RunGuard(WorkbenchModel &model)
       m_offerId(model.currentOfferId()),
       m_productCollections(model.collectionsInto(m_offerId)),
       m_collections(model.collectionCount()),
-      m_detailResets(model.detailResetCount())
+      m_detailResets(model.detail()->resetCount())
 {
 }
 
@@ -28,5 +28,5 @@ bool RunGuard::skuKept() const
 
 bool RunGuard::detailKept() const
 {
-    return m_model && m_model->detailResetCount() == m_detailResets;
+    return m_model && m_model->detail()->resetCount() == m_detailResets;
 }

@@ -55,8 +55,8 @@ Item {
     Component { id: mainRight; MainRight { m: root.m } }
     Component { id: skuCenter; SkuCenter { m: root.m } }
     Component { id: skuRight; SkuRight { m: root.m } }
-    Component { id: detailCenter; DetailCenter { m: root.m } }
-    Component { id: detailRight; DetailRight { m: root.m } }
+    Component { id: detailCenter; DetailCenter { tool: root.m.detail; runs: root.m.runs; m: root.m } }
+    Component { id: detailRight; DetailRight { tool: root.m.detail; runs: root.m.runs } }
     Component { id: posterCenter; PosterCenter { tool: root.m.poster; runs: root.m.runs } }
     Component { id: posterRight; PosterRight { tool: root.m.poster; m: root.m } }
     Component { id: copyCenter; CopyCenter { m: root.m } }

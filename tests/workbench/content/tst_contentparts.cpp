@@ -1,25 +1,19 @@
-// The synchronous parts of the detail page and the videos: reading plan
-// replies, briefs and prompts, the letterboxed first frame, the long image,
-// the video history and the link actions.
+// The synchronous parts of the videos and of the replies and pictures the
+// tools share: reading JSON replies, the letterboxed first frame, PNGs, the
+// video history and the link actions.
 
 #include "PageSession.h"
 #include "TestSupport.h"
 
-#include "AnsweringDialogs.h"
 #include "RecordingDesktop.h"
 #include "TestPictures.h"
-#include "FileSizeLimit.h"
 #include "workbench/model/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 using TestPictures::pictureUrl;
-using TestPictures::pngBytes;
 
 class TestContentParts : public QObject
 {
@@ -47,101 +41,6 @@ private slots:
         QFETCH(QString, object);
         const std::optional<QJsonObject> parsed = WorkbenchModel::parseJSONObject(reply);
         QCOMPARE(parsed ? QString::fromUtf8(QJsonDocument(*parsed).toJson(QJsonDocument::Compact)) : QString(), object);
-    }
-
-    void parsePlanModules_data()
-    {
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<QVariantMap>("plan"); // empty: nothing
-
-        QTest::newRow("one module, fenced")
-            << "```json\n{\"subject\":\"s\",\"modules\":{\"detailScene\":\"客厅\",\"detailHero\":\" \\t\"}}\n```"
-            << QVariantMap{{"detailScene", "客厅"}};
-        QTest::newRow("line break counts, value untrimmed, extra key kept")
-            << "{\"modules\":{\"detailSize\":\"\\n\",\"detailHero\":\" 大图 \",\"extra\":\"x\",\"detailSelling\":3}}"
-            << QVariantMap{{"detailSize", "\n"}, {"detailHero", " 大图 "}, {"extra", "x"}};
-        QTest::newRow("only blanks") << "{\"modules\":{\"detailHero\":\"　 \"}}" << QVariantMap();
-        QTest::newRow("modules not an object") << "{\"modules\":[\"a\"]}" << QVariantMap();
-        QTest::newRow("two objects") << "{\"modules\":{\"detailHero\":\"a\"}}{\"x\":1}" << QVariantMap();
-    }
-    void parsePlanModules()
-    {
-        QFETCH(QString, reply);
-        QFETCH(QVariantMap, plan);
-        const auto parsed = WorkbenchModel::parsePlanModules(reply);
-        QCOMPARE(bool(parsed), !plan.isEmpty());
-        QVariantMap got;
-        if (parsed) {
-            for (auto it = parsed->cbegin(); it != parsed->cend(); ++it)
-                got.insert(it.key(), it.value());
-        }
-        QCOMPARE(got, plan);
-    }
-
-    void detailBrief_data()
-    {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("pointsText");
-        QTest::addColumn<QString>("proof");
-        QTest::addColumn<QString>("planLine");
-        QTest::addColumn<QString>("brief");
-
-        const QString points = QStringLiteral("透气网布\n加固连接");
-        QTest::newRow("hero, points") << "detailHero" << points << "背书" << ""
-                                      << "突出商品整体形象与核心价值：透气网布、加固连接";
-        QTest::newRow("hero, proof") << "detailHero" << "" << "背书" << "" << "突出商品整体形象与核心价值：背书";
-        QTest::newRow("hero, neither") << "detailHero" << "" << "" << "" << "突出商品整体形象与核心价值：";
-        QTest::newRow("selling, points") << "detailSelling" << points << "" << ""
-                                         << "可视化核心卖点：透气网布、加固连接";
-        QTest::newRow("selling, proof") << "detailSelling" << "" << "背书" << "" << "可视化核心卖点：背书";
-        QTest::newRow("material") << "detailMaterial" << points << "背书" << ""
-                                  << "特写商品材质与工艺细节，传达品质感";
-        QTest::newRow("scene") << "detailScene" << "" << "" << "" << "展示真实使用画面，有生活气息";
-        QTest::newRow("size") << "detailSize" << points << "背书" << "" << "规整平铺展示，便于后期标注尺寸";
-        QTest::newRow("plan line wins") << "detailSize" << points << "" << " 平铺 " << " 平铺 ";
-        QTest::newRow("blank plan line") << "detailScene" << "" << "" << " \t" << "展示真实使用画面，有生活气息";
-    }
-    void detailBrief()
-    {
-        QFETCH(QString, key);
-        QFETCH(QString, pointsText);
-        QFETCH(QString, proof);
-        QFETCH(QString, planLine);
-        QFETCH(QString, brief);
-        WorkbenchModel model(Fixture::session());
-        model.setPointsText(pointsText);
-        model.setProof(proof);
-        if (!planLine.isEmpty())
-            model.setDetailPlanText(key, planLine);
-        QCOMPARE(model.detailBrief(key), brief);
-    }
-
-    void planPrompts()
-    {
-        WorkbenchModel model(Fixture::session());
-        model.setTitle(QString());
-        model.setProductName(QStringLiteral("围栏"));
-        model.setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六\n七"));
-        const QStringList button = model.detailPlanPrompt(false).split(QLatin1Char('\n'));
-        const QStringList run = model.detailPlanPrompt(true).split(QLatin1Char('\n'));
-        QCOMPARE(button.size(), 5); // the preset line belongs to the set run only
-        QCOMPARE(run.size(), 6);
-        QVERIFY(button.at(0).contains(QStringLiteral("（不要解释、")));
-        QVERIFY(run.at(0).contains(QStringLiteral("（不要任何解释、")));
-        QVERIFY(button.at(2).contains(QStringLiteral("商品、不要空话")));
-        QVERIFY(run.at(2).contains(QStringLiteral("商品，不要空话")));
-        QCOMPARE(button.at(1), run.at(1));
-        QVERIFY(WorkbenchModel::parseJSONObject(button.at(1)));
-        QCOMPARE(button.at(3), QStringLiteral("商品：围栏"));
-        QCOMPARE(button.at(4), QStringLiteral("卖点：一、二、三、四、五、六、七"));
-        QCOMPARE(run.at(4), QStringLiteral("卖点：一、二、三、四"));
-        QCOMPARE(run.at(5), QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。"));
-
-        model.setShopPreset(QString());
-        model.setPointsText(QString());
-        model.setProof(QString());
-        QCOMPARE(model.detailPlanPrompt(true).split(QLatin1Char('\n')).size(), 5);
-        QVERIFY(model.detailPlanPrompt(true).endsWith(QStringLiteral("\n卖点：")));
     }
 
     void videoPrompt()
@@ -256,88 +155,6 @@ private slots:
         for (const QString &source : {QStringLiteral("https://img.example.com/a.jpg"), QString(),
                                       QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data:image/png;base64,@@")})
             QCOMPARE(model.padImageToAspect(source, QStringLiteral("9:16")), source);
-    }
-
-    void composeDetailLong()
-    {
-        WorkbenchModel model(Fixture::session());
-        model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
-                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("https://img.example.com/2.png")),
-                            DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
-        QCOMPARE(QCoro::waitFor(model.composeDetailLong()), 2);
-        QVERIFY(model.detailLongImage().startsWith(QStringLiteral("data:image/png;base64,")));
-        const QImage long_ = WorkbenchModel::nsImage(model.detailLongImage());
-        QCOMPARE(long_.width(), 800);
-        QVERIFY2(long_.height() == 1733 || long_.height() == 1734, qPrintable(QString::number(long_.height())));
-        // First tile on top, scaled to 800 × 1200; the second below it.
-        QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
-        QCOMPARE(long_.pixelColor(400, 1195), QColor(Qt::red));
-        const QColor below = long_.pixelColor(400, 1210);
-        QVERIFY(below.blue() > 200 && below.red() < 40);
-        QVERIFY(long_.pixelColor(400, long_.height() - 2).blue() > 200);
-
-        // Only links: no long image.
-        model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("https://x/1.png"))});
-        QCOMPARE(QCoro::waitFor(model.composeDetailLong()), 0);
-        QCOMPARE(model.detailLongImage(), QString());
-
-        // A strip far taller than a module may be is left out, not stretched
-        // to 800 wide (it would make the long image 800 × 32000).
-        model.setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(10, 400, Qt::red)),
-                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureUrl(600, 800, Qt::blue))});
-        QCOMPARE(QCoro::waitFor(model.composeDetailLong()), 1);
-        QCOMPARE(WorkbenchModel::nsImage(model.detailLongImage()).size(), QSize(800, 1067));
-    }
-
-    void exportDetailLong()
-    {
-        RecordingDesktop desktop;
-        AnsweringDialogs dialogs;
-        QTemporaryDir dir;
-        WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("A/B 宝宝游戏围栏婴儿爬行护栏加高款"));
-
-        model.exportDetailLong();
-        QCOMPARE(model.toast(), QStringLiteral("还没有详情长图，先生成再导出"));
-        QVERIFY(dialogs.saveRequests.isEmpty());
-
-        const QByteArray png = pngBytes(8, 8, Qt::green);
-        model.setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
-        model.setToast(QString());
-        model.exportDetailLong(); // cancelled
-        QCOMPARE(dialogs.saveRequests.size(), 1);
-        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("详情长图_A-B 宝宝游戏围栏婴儿爬行护栏.png"));
-        QCOMPARE(model.toast(), QString());
-
-        const QString path = dir.filePath(QStringLiteral("long.png"));
-        dialogs.saveAnswers.enqueue(path);
-        model.exportDetailLong();
-        QFile written(path);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), png);
-        QCOMPARE(model.toast(), QStringLiteral("详情长图已导出"));
-        QCOMPARE(desktop.revealed, QStringList{path});
-
-        dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("no-such-folder/long.png")));
-        model.exportDetailLong();
-        QCOMPARE(model.toast(), QStringLiteral("导出失败"));
-        QCOMPARE(desktop.revealed.size(), 1);
-
-        // A write that fails part way (the disk fills up) leaves the file it
-        // was to replace byte for byte.
-        const QByteArray larger = pngBytes(64, 64, Qt::red);
-        model.setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(larger.toBase64()));
-        dialogs.saveAnswers.enqueue(path);
-        {
-            FileSizeLimit limit(32);
-            QVERIFY(larger.size() > 32);
-            model.exportDetailLong();
-        }
-        QCOMPARE(model.toast(), QStringLiteral("导出失败"));
-        written.close();
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), png);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("long.png")});
     }
 
     void videoHistory()

@@ -203,8 +203,8 @@ private slots:
             {"whole set", [&] { model->generateAll(); }},
             {"sku", [&] { model->generateSkuWhite(); }},
             {"poster", [&] { model->poster()->generatePoster(); }},
-            {"detail set", [&] { model->generateDetailSet(); }},
-            {"plan", [&] { model->planDetail(); }},
+            {"detail set", [&] { model->detail()->generateDetailSet(); }},
+            {"plan", [&] { model->detail()->planDetail(); }},
             {"copy", [&] { model->copy()->generateCopy(); }},
             {"english", [&] { model->copy()->generateCopyEn(); }},
             {"video", [&] { model->generateProductVideo(); }},
@@ -213,7 +213,7 @@ private slots:
         QTRY_COMPARE(model->account()->userPoints(), 1082);
         QCOMPARE(model->account()->tierName(), QStringLiteral("专业版"));
         QVERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy()
-                && !model->detailPlanBusy() && !model->videoGenBusy());
+                && !model->detail()->detailPlanBusy() && !model->videoGenBusy());
         // Asked once, after the run's last request.
         const QList<StandInService::Request> all = service.requests();
         QCOMPARE(sent(QStringLiteral("/mavelo-api/me")).size(), 1);

@@ -257,11 +257,12 @@ private slots:
         model.setSkuList({QStringLiteral("s1")});
         model.setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
         model.poster()->setPosterImage(png());
-        model.setDetailLongImage(png());
-        // The poster's and the copy's exports are their tools' own.
-        QObject *owner = action == "exportPoster"    ? static_cast<QObject *>(model.poster())
-                         : action == "exportCopyDoc" ? static_cast<QObject *>(model.copy())
-                                                     : &model;
+        model.detail()->setDetailLongImage(png());
+        // The poster's, the copy's and the long image's exports are their tools' own.
+        QObject *owner = action == "exportPoster"       ? static_cast<QObject *>(model.poster())
+                         : action == "exportCopyDoc"    ? static_cast<QObject *>(model.copy())
+                         : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
+                                                        : &model;
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         QStringList titles;
         for (const auto &request : dialogs.openRequests)
@@ -296,10 +297,12 @@ private slots:
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
         model.poster()->setPosterImage(png());
-        model.setDetailLongImage(png());
+        model.detail()->setDetailLongImage(png());
         dialogs.saveAnswers.enqueue(target.filePath(typed));
-        // The poster's export is its tool's own.
-        QObject *owner = action == "exportPoster" ? static_cast<QObject *>(model.poster()) : &model;
+        // The poster's and the long image's exports are their tools' own.
+        QObject *owner = action == "exportPoster"       ? static_cast<QObject *>(model.poster())
+                         : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
+                                                        : &model;
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         const QString path = target.filePath(written);
         QTRY_COMPARE(desktop.revealed, QStringList{path});

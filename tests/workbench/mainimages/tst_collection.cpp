@@ -107,7 +107,7 @@ private slots:
         model.assignPlatform(QStringLiteral("pdd"));
         model.setLinkGroup(QStringLiteral("x"));
         model.setGenerated({{0, GenImage(QStringLiteral("data:old"))}});
-        model.setDetailLongImage(QStringLiteral("data:long"));
+        model.detail()->setDetailLongImage(QStringLiteral("data:long"));
         model.setLinkInput(QStringLiteral(" \thttps://detail.tmall.com/item.htm?id=1 "));
         model.collect();
         QVERIFY(model.collecting());
@@ -137,9 +137,9 @@ private slots:
         QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).price, QStringLiteral("59.9"));
         QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).name, QStringLiteral("红"));
         QCOMPARE(model.skuMeta().value("https://cdn/s2.png").price, QStringLiteral("69"));
-        QCOMPARE(model.sourceDetailImages(), QStringList{dataOf(named("p2"))});
-        QCOMPARE(model.detailViewMode(), QStringLiteral("material"));
-        QCOMPARE(model.detailLongImage(), QString());
+        QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p2"))});
+        QCOMPARE(model.detail()->detailViewMode(), QStringLiteral("material"));
+        QCOMPARE(model.detail()->detailLongImage(), QString());
         QVERIFY(model.generated().isEmpty());
         model.waitForDraftSaves();
         const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
@@ -169,7 +169,7 @@ private slots:
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材）"));
         QCOMPARE(model.uploaded(), QStringList{dataOf(named("p1"))});
-        QCOMPARE(model.sourceDetailImages(), QStringList{dataOf(named("p1"))});
+        QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
     }
 
     // A record with nothing usable still applies; photos of before stay.
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(model.proof(), QString());
         QCOMPARE(model.pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
         QCOMPARE(model.uploaded(), QStringList{"data:old"});
-        QCOMPARE(model.detailViewMode(), QStringLiteral("result"));
+        QCOMPARE(model.detail()->detailViewMode(), QStringLiteral("result"));
         QCOMPARE(model.toast(), QStringLiteral("已采集：采集商品（1 张素材）"));
     }
 

@@ -56,11 +56,30 @@ QMetaProperty metaProperty(const QObject &object, const char *name)
     return index < 0 ? QMetaProperty() : object.metaObject()->property(index);
 }
 
+// The objects that hold the page's state: the page and its tools' own
+// objects. No two of them have a property of the same name.
+QList<QObject *> stateHolders(WorkbenchModel &model)
+{
+    return {&model, model.poster(), model.copy(), model.detail()};
+}
+
+// The holder of a property, by name; the page when none has it.
+QObject &holderOf(WorkbenchModel &model, const char *name)
+{
+    for (QObject *holder : stateHolders(model)) {
+        if (holder->metaObject()->indexOfProperty(name) >= 0)
+            return *holder;
+    }
+    return model;
+}
+
 // The C++ setters of the properties views only read, by property name.
 using Assign = std::function<void(WorkbenchModel &, const QVariant &)>;
 const QHash<QByteArray, Assign> &readOnlySetters()
 {
 #define SETTER(name, setter, Type) {QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.setter(v.value<Type>()); }}
+#define TOOL_SETTER(tool, name, setter, Type)                                                                          \
+    {QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.tool()->setter(v.value<Type>()); }}
     static const QHash<QByteArray, Assign> setters{
         SETTER(shopPreset, setShopPreset, QString), SETTER(linkGroup, setLinkGroup, QString),
         SETTER(category, setCategory, QString), SETTER(comp, setComp, QString),
@@ -71,16 +90,21 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
         SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeType, setActiveType, QString),
         SETTER(skuList, setSkuList, QStringList),
-        SETTER(skuSelected, setSkuSelected, QString), SETTER(detailGen, setDetailGen, QList<DetailTile>),
-        SETTER(detailQueue, setDetailQueue, QList<DetailQueueItem>),
-        SETTER(detailLongImage, setDetailLongImage, QString), SETTER(detailPlanBusy, setDetailPlanBusy, bool),
-        SETTER(sourceDetailImages, setSourceDetailImages, QStringList),
+        SETTER(skuSelected, setSkuSelected, QString), TOOL_SETTER(detail, detailGen, setDetailGen, QList<DetailTile>),
+        TOOL_SETTER(detail, detailQueue, setDetailQueue, QList<DetailQueueItem>),
+        TOOL_SETTER(detail, detailLongImage, setDetailLongImage, QString),
+        TOOL_SETTER(detail, detailPlanBusy, setDetailPlanBusy, bool),
+        TOOL_SETTER(detail, sourceDetailImages, setSourceDetailImages, QStringList),
+        TOOL_SETTER(poster, posterImage, setPosterImage, QString),
+        TOOL_SETTER(copy, copyBusy, setCopyBusy, bool), TOOL_SETTER(copy, copyEnBusy, setCopyEnBusy, bool),
+        TOOL_SETTER(copy, copyEnText, setCopyEnText, QString),
         SETTER(productVideoUrl, setProductVideoUrl, QString),
         SETTER(videoHistory, setVideoHistory, QList<ProductVideo>), SETTER(batchBusy, setBatchBusy, bool),
         SETTER(batchStage, setBatchStage, QString), SETTER(batchIndex, setBatchIndex, int),
         SETTER(batchTotal, setBatchTotal, int), SETTER(videoGenBusy, setVideoGenBusy, bool),
         SETTER(videoStage, setVideoStage, QString), SETTER(videoResultUrl, setVideoResultUrl, QString),
     };
+#undef TOOL_SETTER
 #undef SETTER
     return setters;
 }
@@ -89,9 +113,10 @@ const QHash<QByteArray, Assign> &readOnlySetters()
 // the model's own operations through the C++ setter of a read-only one.
 bool assign(WorkbenchModel &model, const char *name, const QVariant &value)
 {
-    const QMetaProperty prop = metaProperty(model, name);
+    QObject &holder = holderOf(model, name);
+    const QMetaProperty prop = metaProperty(holder, name);
     if (prop.isWritable())
-        return prop.write(&model, value);
+        return prop.write(&holder, value);
     const auto setter = readOnlySetters().constFind(name);
     if (setter == readOnlySetters().cend())
         return false;
@@ -102,10 +127,11 @@ bool assign(WorkbenchModel &model, const char *name, const QVariant &value)
 // How many times a property's change signal fires while `action` runs.
 int announcements(WorkbenchModel &model, const char *name, const std::function<void()> &action)
 {
-    const QMetaProperty prop = metaProperty(model, name);
+    QObject &holder = holderOf(model, name);
+    const QMetaProperty prop = metaProperty(holder, name);
     if (!prop.hasNotifySignal())
         return -1;
-    QSignalSpy spy(&model, prop.notifySignal());
+    QSignalSpy spy(&holder, prop.notifySignal());
     action();
     return int(spy.count());
 }
@@ -222,17 +248,19 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QVariant, expected);
         WorkbenchModel model(Fixture::session());
-        const QMetaProperty prop = metaProperty(model, name.toLatin1().constData());
+        QObject &holder = holderOf(model, name.toLatin1().constData());
+        const QMetaProperty prop = metaProperty(holder, name.toLatin1().constData());
         QVERIFY2(prop.isValid(), qPrintable(name));
         QVERIFY2(prop.hasNotifySignal(), qPrintable(name));
-        QCOMPARE(prop.read(&model), expected);
+        QCOMPARE(prop.read(&holder), expected);
     }
 
     void freshModelListsAndTables()
     {
         WorkbenchModel model(Fixture::session());
         QVERIFY(model.genQueue().isEmpty() && model.genHistory().isEmpty() && model.productList()->isEmpty());
-        QVERIFY(model.detailGen().isEmpty() && model.detailQueue().isEmpty() && model.videoHistory().isEmpty());
+        QVERIFY(model.detail()->detailGen().isEmpty() && model.detail()->detailQueue().isEmpty()
+                && model.videoHistory().isEmpty());
         QVERIFY(model.snapshots().isEmpty());
         QCOMPARE(model.shots().first().sub, QStringLiteral("搜索点击首图"));
         QCOMPARE(model.keepObj().label, QStringLiteral("锁定产品"));
@@ -253,31 +281,34 @@ private slots:
     }
 
     // Every property with a setter (a view's or the model's own) announces every
-    // assignment, also of the value it holds.
+    // assignment, also of the value it holds: the page's and its tools'.
     void everyAssignmentAnnounces()
     {
         WorkbenchModel model(Fixture::session());
-        const QMetaObject *meta = model.metaObject();
         int checked = 0;
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty prop = meta->property(i);
-            if (!prop.isWritable() && !readOnlySetters().contains(prop.name()))
-                continue;
-            const QVariant value = prop.read(&model);
-            const int count = announcements(model, prop.name(), [&] {
-                QVERIFY(assign(model, prop.name(), value));
-                QVERIFY(assign(model, prop.name(), value));
-            });
-            QVERIFY2(count == 2, prop.name());
-            ++checked;
+        for (QObject *holder : stateHolders(model)) {
+            const QMetaObject *meta = holder->metaObject();
+            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+                const QMetaProperty prop = meta->property(i);
+                if (!prop.isWritable() && !readOnlySetters().contains(prop.name()))
+                    continue;
+                const QVariant value = prop.read(holder);
+                const int count = announcements(model, prop.name(), [&] {
+                    QVERIFY(assign(model, prop.name(), value));
+                    QVERIFY(assign(model, prop.name(), value));
+                });
+                QVERIFY2(count == 2, prop.name());
+                ++checked;
+            }
         }
         QVERIFY(checked > 50);
 
         // The operations' own writes announce too, in-place changes included.
         QCOMPARE(announcements(model, "platform", [&] { model.setPlatform(QStringLiteral("taobao")); }), 1);
-        QCOMPARE(announcements(model, "detailPlan", [&] { model.setDetailPlanText(QStringLiteral("detailHero"), {}); }),
+        QCOMPARE(announcements(model, "detailPlan",
+                               [&] { model.detail()->setDetailPlanText(QStringLiteral("detailHero"), {}); }),
                  1);
-        QCOMPARE(model.detailPlanView().value(QStringLiteral("detailHero")), QVariant(QString()));
+        QCOMPARE(model.detail()->detailPlanView().value(QStringLiteral("detailHero")), QVariant(QString()));
     }
 
     // Results, busy flags, progress, queues and history are read-only
@@ -286,7 +317,7 @@ private slots:
     {
         WorkbenchModel model(Fixture::session());
         for (auto it = readOnlySetters().cbegin(); it != readOnlySetters().cend(); ++it) {
-            const QMetaProperty prop = metaProperty(model, it.key().constData());
+            const QMetaProperty prop = metaProperty(holderOf(model, it.key().constData()), it.key().constData());
             QVERIFY2(prop.isValid() && !prop.isWritable(), it.key().constData());
         }
 
@@ -405,7 +436,8 @@ QtObject {
                 QVERIFY(assign(model, input.toLatin1().constData(), value));
         });
         QVERIFY2(count >= 1, qPrintable(derived));
-        QVariant actual = metaProperty(model, derived.toLatin1().constData()).read(&model);
+        QObject &holder = holderOf(model, derived.toLatin1().constData());
+        QVariant actual = metaProperty(holder, derived.toLatin1().constData()).read(&holder);
         if (derived == QLatin1String("curShot"))
             actual = actual.value<Shot>().sub;
         else if (derived == QLatin1String("keepObj"))
@@ -891,7 +923,7 @@ QtObject {
     required property WorkbenchModel m
     property string summary: [m.productList.count, m.productList.at(0).title, m.genQueue[0].status,
         m.shots.length, m.shots[4].sub, (m.generated["3"] || {}).src, m.newShots.join("+"), m.genHistory[0].images[1],
-        m.platforms[3].cross, m.keepOptions[2].key, m.poster.posterStyles.length, m.detailModules[0].title,
+        m.platforms[3].cross, m.keepOptions[2].key, m.poster.posterStyles.length, m.detail.detailModules[0].title,
         m.curShot.label, m.toast === "", m.visualGroupName, m.visualGroupPalette.swatchHexes[0]].join("|")
     function open() { m.loadProduct(m.productList.at(0)) }
 }

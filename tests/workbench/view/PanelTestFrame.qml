@@ -14,6 +14,8 @@ Rectangle {
         case "PosterCenter": return { "tool": model.poster, "runs": model.runs }
         case "PosterRight": return { "tool": model.poster, "m": model }
         case "CopyRight": return { "tool": model.copy, "m": model }
+        case "DetailCenter": return { "tool": model.detail, "runs": model.runs, "m": model }
+        case "DetailRight": return { "tool": model.detail, "runs": model.runs }
         default: return { "m": model }
         }
     }

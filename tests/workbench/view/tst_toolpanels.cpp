@@ -458,8 +458,8 @@ private slots:
         for (int i = 0; i < 11; ++i)
             sources << pictureSource(QColor::fromHsv(i * 30, 160, 200), {64, 64});
         sources << pictureSource(Qt::darkGreen, {600, 200});
-        m().setSourceDetailImages(sources);
-        m().setDetailViewMode(QStringLiteral("material"));
+        m().detail()->setSourceDetailImages(sources);
+        m().detail()->setDetailViewMode(QStringLiteral("material"));
         QVERIFY(host.showTool(QStringLiteral("DetailCenter"), QString(), m(), {800, 700}));
         const QList<QQuickItem *> images = host.items(QStringLiteral("detailSourceImage"));
         QCOMPARE(images.size(), 12);
@@ -567,9 +567,9 @@ private slots:
 
     void detailTilesAndPlanLines()
     {
-        m().setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureSource(Qt::darkGreen, {300, 400})),
+        m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureSource(Qt::darkGreen, {300, 400})),
                           DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureSource(Qt::darkYellow, {300, 400}))});
-        m().setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("主视觉")},
+        m().detail()->setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("主视觉")},
                            {QStringLiteral("detailScene"), QStringLiteral("客厅")}});
         QVERIFY(host.showTool(QStringLiteral("DetailCenter"), QStringLiteral("DetailRight"), m(), {1000, 900}));
         QCOMPARE(host.text(QStringLiteral("detailCount")), QStringLiteral("2/5 段"));
@@ -583,11 +583,11 @@ private slots:
         const QMap<QString, QString> expected{{QStringLiteral("detailHero"), QStringLiteral("主视觉")},
                                               {QStringLiteral("detailSelling"), QStringLiteral("A")},
                                               {QStringLiteral("detailScene"), QStringLiteral("客厅")}};
-        QCOMPARE(m().detailPlan(), expected);
+        QCOMPARE(m().detail()->detailPlan(), expected);
 
         // Compare mode with tiles: one curtain card per tile.
         host.click(QStringLiteral("detailMode:compare"));
-        QCOMPARE(m().detailViewMode(), QStringLiteral("compare"));
+        QCOMPARE(m().detail()->detailViewMode(), QStringLiteral("compare"));
         QCOMPARE(host.items(QStringLiteral("detailCompareCard")).size(), 2);
     }
 
@@ -597,7 +597,7 @@ private slots:
         QList<DetailQueueItem> queue;
         for (const QString &status : statuses)
             queue << DetailQueueItem(QStringLiteral("k"), QStringLiteral("模块"), status);
-        m().setDetailQueue(queue);
+        m().detail()->setDetailQueue(queue);
         QVERIFY(host.show(QStringLiteral("DetailRight"), m(), {330, 900}));
         QStringList shown;
         for (int i = 0; i < statuses.size(); ++i)
@@ -813,11 +813,11 @@ private slots:
         QVERIFY(host.showTool(QStringLiteral("SkuCenter"), QStringLiteral("SkuRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("sku"));
 
-        m().setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureSource(QColor(230, 140, 90), {300, 400})),
+        m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureSource(QColor(230, 140, 90), {300, 400})),
                           DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureSource(QColor(120, 160, 200), {300, 400}))});
-        m().setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("暖光客厅中的宝宝围栏，突出安全感")},
+        m().detail()->setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("暖光客厅中的宝宝围栏，突出安全感")},
                            {QStringLiteral("detailSelling"), QStringLiteral("三大卖点图标化排布")}});
-        m().setDetailQueue({DetailQueueItem(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("done")),
+        m().detail()->setDetailQueue({DetailQueueItem(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("done")),
                             DetailQueueItem(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("running")),
                             DetailQueueItem(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), QStringLiteral("pending"))});
         m().runs()->setGenerating(true);

@@ -1,11 +1,12 @@
 // Detail-page planning: the plan prompt, the plan requests and the module briefs.
 
-#include "workbench/model/WorkbenchModel.h"
-#include "workbench/runs/ImageRuns.h"
+#include "workbench/detail/DetailTool.h"
 
 #include "service/Outcome.h"
-
+#include "workbench/account/WorkbenchAccount.h"
+#include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include <QPointer>
 
@@ -25,9 +26,9 @@ const QString &planReplyTemplate()
 
 }
 
-std::optional<QMap<QString, QString>> WorkbenchModel::parsePlanModules(const QString &text)
+std::optional<QMap<QString, QString>> DetailTool::parsePlanModules(const QString &text)
 {
-    const std::optional<QJsonObject> reply = parseJSONObject(text);
+    const std::optional<QJsonObject> reply = WorkbenchModel::parseJSONObject(text);
     if (!reply)
         return std::nullopt;
     const QJsonValue modules = reply->value(QLatin1String("modules"));
@@ -44,14 +45,14 @@ std::optional<QMap<QString, QString>> WorkbenchModel::parsePlanModules(const QSt
     return plan;
 }
 
-QString WorkbenchModel::detailBrief(const QString &key) const
+QString DetailTool::detailBrief(const QString &key) const
 {
     const auto entry = m_detailPlan.constFind(key);
     if (entry != m_detailPlan.constEnd() && !isBlank(*entry))
         return *entry;
-    QString basis = points().join(QStringLiteral("、"));
+    QString basis = m_page.points().join(QStringLiteral("、"));
     if (basis.isEmpty())
-        basis = m_proof;
+        basis = m_page.proof();
     if (key == QLatin1String("detailHero"))
         return QStringLiteral("突出商品整体形象与核心价值：") + basis;
     if (key == QLatin1String("detailSelling"))
@@ -65,7 +66,7 @@ QString WorkbenchModel::detailBrief(const QString &key) const
     return {};
 }
 
-QString WorkbenchModel::detailPlanPrompt(bool forSetRun) const
+QString DetailTool::detailPlanPrompt(bool forSetRun) const
 {
     QStringList lines;
     lines << (forSetRun ? QStringLiteral("你是资深淘宝详情页策划。根据商品信息完成规划，只返回 JSON（不要任何解释、不要 markdown 代码块）：")
@@ -73,30 +74,31 @@ QString WorkbenchModel::detailPlanPrompt(bool forSetRun) const
     lines << planReplyTemplate();
     lines << (forSetRun ? QStringLiteral("要求：要点具体到这个商品，不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。")
                         : QStringLiteral("要求：要点具体到这个商品、不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。"));
-    lines << QStringLiteral("商品：") + (m_title.isEmpty() ? m_productName : m_title);
-    const QStringList all = points();
+    lines << QStringLiteral("商品：") + (m_page.title().isEmpty() ? m_page.productName() : m_page.title());
+    const QStringList all = m_page.points();
     const QStringList used = forSetRun ? all.mid(0, 4) : all;
-    lines << QStringLiteral("卖点：") + (used.isEmpty() ? m_proof : used.join(QStringLiteral("、")));
-    if (forSetRun && m_shopPreset == QLatin1String("lunebo"))
+    lines << QStringLiteral("卖点：") + (used.isEmpty() ? m_page.proof() : used.join(QStringLiteral("、")));
+    if (forSetRun && m_page.shopPreset() == QLatin1String("lunebo"))
         lines << QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。");
     return lines.join(QLatin1Char('\n'));
 }
 
-void WorkbenchModel::planDetail()
+void DetailTool::planDetail()
 {
-    if (m_detailPlanBusy || m_runs->generating())
+    if (m_detailPlanBusy || m_page.runs()->generating())
         return;
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<SessionClient> client = m_page.sessionClient();
     if (!client)
         return;
     setDetailPlanBusy(true);
-    setToast(QStringLiteral("AI 正在规划详情页…"));
-    m_account->reloadAfter(runPlanDetail(detailPlanPrompt(false), *client));
+    m_page.setToast(QStringLiteral("AI 正在规划详情页…"));
+    m_page.account()->reloadAfter(runPlanDetail(detailPlanPrompt(false), *client));
 }
 
-QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, SessionClient client)
+QCoro::Task<> DetailTool::runPlanDetail(QString prompt, SessionClient client)
 {
-    const QPointer<WorkbenchModel> self(this);
+    // The tool is the page's child: alive while the page is.
+    const QPointer<DetailTool> self(this);
     const Outcome<QString> reply = co_await settle(client.aiText(std::move(prompt)));
     if (!self)
         co_return;
@@ -104,18 +106,18 @@ QCoro::Task<> WorkbenchModel::runPlanDetail(QString prompt, SessionClient client
     // The plan belongs to no product (switching and collecting leave it as it
     // is): it lands whatever product is open now.
     if (!reply.value) {
-        setToast(reply.failureText(QStringLiteral("规划失败")));
+        m_page.setToast(reply.failureText(QStringLiteral("规划失败")));
         co_return;
     }
     if (std::optional<QMap<QString, QString>> plan = parsePlanModules(*reply.value)) {
         setDetailPlan(std::move(*plan));
-        setToast(QStringLiteral("规划完成 · 可逐条修改再一键生成"));
+        m_page.setToast(QStringLiteral("规划完成 · 可逐条修改再一键生成"));
     } else {
-        setToast(QStringLiteral("规划失败，请稍后重试"));
+        m_page.setToast(QStringLiteral("规划失败，请稍后重试"));
     }
 }
 
-QCoro::Task<QMap<QString, QString>> WorkbenchModel::planDetailPage(SessionClient client)
+QCoro::Task<QMap<QString, QString>> DetailTool::planDetailPage(SessionClient client)
 {
     const Outcome<QString> reply = co_await settle(client.aiText(detailPlanPrompt(true)));
     if (!reply.value)

@@ -1,21 +1,18 @@
-// The detail page against the stand-in service: the plan button, the set run
-// with its style anchor, progress and toasts, and the long image it leaves.
+// The detail tool: reading plan replies, the module briefs and the plan
+// prompts; the plan button and the set run against the stand-in service, with
+// its style anchor, progress and toasts; the long image it leaves and its export.
 
-#include "TestSupport.h"
-
-#include "ClientTraffic.h"
 #include "AnsweringDialogs.h"
-#include "RecordingDesktop.h"
+#include "FileSizeLimit.h"
 #include "TestPictures.h"
-#include "WorkbenchFixture.h"
-#include "StandInService.h"
+#include "ToolBench.h"
 #include "prompt/PromptEngine.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using TestPictures::pictureUrl;
@@ -44,40 +41,125 @@ QJsonObject contextOf(const StandInService::Request &request)
 
 }
 
-class TestDetailRuns : public QObject
+class TestDetailTool : public QObject
 {
     Q_OBJECT
 
-    StandInService service;
-    ClientTraffic traffic;
-    Fixture::EchoScripts scripts;
+    ToolBench bench;
+    StandInService &service = bench.service;
 
+    // A model with one photo, the reference of every module.
     std::unique_ptr<WorkbenchModel> makeModel()
     {
-        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
-        model->usePromptEngine(*scripts.engine);
+        auto model = bench.newModel();
         model->setUploaded({pictureUrl(30, 40, Qt::gray)});
         return model;
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(scripts.engine->ready());
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(bench.start()); }
 
     void init()
     {
-        TestSupport::wipeClientState();
-        Fixture::signIn(QStringLiteral("T"));
-        // What the test before left under way (the account reload after a
-        // run) has come back before the requests are counted afresh.
-        QVERIFY(traffic.waitQuiet());
-        service.clearScripts();
-        service.clearRequests();
+        QVERIFY(bench.reset());
         service.setFakeServiceEnabled(false);
+    }
+
+    // ---- The plan: replies, briefs, prompts and the plan button ----
+
+    void parsePlanModules_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QVariantMap>("plan"); // empty: nothing
+
+        QTest::newRow("one module, fenced")
+            << "```json\n{\"subject\":\"s\",\"modules\":{\"detailScene\":\"客厅\",\"detailHero\":\" \\t\"}}\n```"
+            << QVariantMap{{"detailScene", "客厅"}};
+        QTest::newRow("line break counts, value untrimmed, extra key kept")
+            << "{\"modules\":{\"detailSize\":\"\\n\",\"detailHero\":\" 大图 \",\"extra\":\"x\",\"detailSelling\":3}}"
+            << QVariantMap{{"detailSize", "\n"}, {"detailHero", " 大图 "}, {"extra", "x"}};
+        QTest::newRow("only blanks") << "{\"modules\":{\"detailHero\":\"　 \"}}" << QVariantMap();
+        QTest::newRow("modules not an object") << "{\"modules\":[\"a\"]}" << QVariantMap();
+        QTest::newRow("two objects") << "{\"modules\":{\"detailHero\":\"a\"}}{\"x\":1}" << QVariantMap();
+    }
+    void parsePlanModules()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QVariantMap, plan);
+        const auto parsed = DetailTool::parsePlanModules(reply);
+        QCOMPARE(bool(parsed), !plan.isEmpty());
+        QVariantMap got;
+        if (parsed) {
+            for (auto it = parsed->cbegin(); it != parsed->cend(); ++it)
+                got.insert(it.key(), it.value());
+        }
+        QCOMPARE(got, plan);
+    }
+
+    void detailBrief_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("pointsText");
+        QTest::addColumn<QString>("proof");
+        QTest::addColumn<QString>("planLine");
+        QTest::addColumn<QString>("brief");
+
+        const QString points = QStringLiteral("透气网布\n加固连接");
+        QTest::newRow("hero, points") << "detailHero" << points << "背书" << ""
+                                      << "突出商品整体形象与核心价值：透气网布、加固连接";
+        QTest::newRow("hero, proof") << "detailHero" << "" << "背书" << "" << "突出商品整体形象与核心价值：背书";
+        QTest::newRow("hero, neither") << "detailHero" << "" << "" << "" << "突出商品整体形象与核心价值：";
+        QTest::newRow("selling, points") << "detailSelling" << points << "" << ""
+                                         << "可视化核心卖点：透气网布、加固连接";
+        QTest::newRow("selling, proof") << "detailSelling" << "" << "背书" << "" << "可视化核心卖点：背书";
+        QTest::newRow("material") << "detailMaterial" << points << "背书" << ""
+                                  << "特写商品材质与工艺细节，传达品质感";
+        QTest::newRow("scene") << "detailScene" << "" << "" << "" << "展示真实使用画面，有生活气息";
+        QTest::newRow("size") << "detailSize" << points << "背书" << "" << "规整平铺展示，便于后期标注尺寸";
+        QTest::newRow("plan line wins") << "detailSize" << points << "" << " 平铺 " << " 平铺 ";
+        QTest::newRow("blank plan line") << "detailScene" << "" << "" << " \t" << "展示真实使用画面，有生活气息";
+    }
+    void detailBrief()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, pointsText);
+        QFETCH(QString, proof);
+        QFETCH(QString, planLine);
+        QFETCH(QString, brief);
+        WorkbenchModel model(Fixture::session());
+        model.setPointsText(pointsText);
+        model.setProof(proof);
+        if (!planLine.isEmpty())
+            model.detail()->setDetailPlanText(key, planLine);
+        QCOMPARE(model.detail()->detailBrief(key), brief);
+    }
+
+    void planPrompts()
+    {
+        WorkbenchModel model(Fixture::session());
+        model.setTitle(QString());
+        model.setProductName(QStringLiteral("围栏"));
+        model.setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六\n七"));
+        const QStringList button = model.detail()->detailPlanPrompt(false).split(QLatin1Char('\n'));
+        const QStringList run = model.detail()->detailPlanPrompt(true).split(QLatin1Char('\n'));
+        QCOMPARE(button.size(), 5); // the preset line belongs to the set run only
+        QCOMPARE(run.size(), 6);
+        QVERIFY(button.at(0).contains(QStringLiteral("（不要解释、")));
+        QVERIFY(run.at(0).contains(QStringLiteral("（不要任何解释、")));
+        QVERIFY(button.at(2).contains(QStringLiteral("商品、不要空话")));
+        QVERIFY(run.at(2).contains(QStringLiteral("商品，不要空话")));
+        QCOMPARE(button.at(1), run.at(1));
+        QVERIFY(WorkbenchModel::parseJSONObject(button.at(1)));
+        QCOMPARE(button.at(3), QStringLiteral("商品：围栏"));
+        QCOMPARE(button.at(4), QStringLiteral("卖点：一、二、三、四、五、六、七"));
+        QCOMPARE(run.at(4), QStringLiteral("卖点：一、二、三、四"));
+        QCOMPARE(run.at(5), QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。"));
+
+        model.setShopPreset(QString());
+        model.setPointsText(QString());
+        model.setProof(QString());
+        QCOMPARE(model.detail()->detailPlanPrompt(true).split(QLatin1Char('\n')).size(), 5);
+        QVERIFY(model.detail()->detailPlanPrompt(true).endsWith(QStringLiteral("\n卖点：")));
     }
 
     void planButton_data()
@@ -103,20 +185,20 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QVariantMap, plan);
         auto model = makeModel();
-        model->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("旧的首屏"));
-        model->setDetailPlanText(QStringLiteral("detailSize"), QStringLiteral("旧的尺寸"));
+        model->detail()->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("旧的首屏"));
+        model->detail()->setDetailPlanText(QStringLiteral("detailSize"), QStringLiteral("旧的尺寸"));
         service.scriptApi(QStringLiteral("/ai/text"), reply);
 
-        model->planDetail();
-        model->planDetail(); // one request while the first runs
-        QVERIFY(model->detailPlanBusy());
+        model->detail()->planDetail();
+        model->detail()->planDetail(); // one request while the first runs
+        QVERIFY(model->detail()->detailPlanBusy());
         QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
-        QTRY_VERIFY(!model->detailPlanBusy());
+        QTRY_VERIFY(!model->detail()->detailPlanBusy());
         QCOMPARE(service.requestsTo(textPath).size(), 1);
         QMap<QString, QString> expected;
         for (auto it = plan.cbegin(); it != plan.cend(); ++it)
             expected.insert(it.key(), it.value().toString());
-        QCOMPARE(model->detailPlan(), expected);
+        QCOMPARE(model->detail()->detailPlan(), expected);
         if (toast.isEmpty())
             QVERIFY(model->toast().startsWith(QStringLiteral("网络请求失败：")));
         else
@@ -129,15 +211,17 @@ private slots:
     {
         auto model = makeModel();
         model->runs()->setGenerating(true);
-        model->planDetail();
-        QVERIFY(!model->detailPlanBusy());
+        model->detail()->planDetail();
+        QVERIFY(!model->detail()->detailPlanBusy());
         model->runs()->setGenerating(false);
         Fixture::signOut();
-        model->planDetail();
+        model->detail()->planDetail();
         QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号"));
-        QVERIFY(!model->detailPlanBusy());
+        QVERIFY(!model->detail()->detailPlanBusy());
         QVERIFY(service.requests().isEmpty());
     }
+
+    // ---- The set run ----
 
     void detailSet()
     {
@@ -153,21 +237,21 @@ private slots:
         QList<double> progress;
         connect(model->runs(), &ImageRuns::genProgressChanged, this, [&] { progress << model->runs()->genProgress(); });
 
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QVERIFY(model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
-        QCOMPARE(model->detailQueue().size(), 5);
+        QCOMPARE(model->detail()->detailQueue().size(), 5);
         QTRY_VERIFY(!model->runs()->generating());
 
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
         QCOMPARE(progress, (QList<double>{0, 20, 40, 60, 80, 100}));
         QStringList statuses;
-        for (const DetailQueueItem &item : model->detailQueue())
+        for (const DetailQueueItem &item : model->detail()->detailQueue())
             statuses << item.status;
         QCOMPARE(statuses, (QStringList{"failed", "done", "done", "done", "done"}));
-        QCOMPARE(model->detailGen().size(), 4);
-        QCOMPARE(model->detailGen().first().key, QStringLiteral("detailSelling"));
-        QCOMPARE(model->detailPlan(), (QMap<QString, QString>{{"detailSelling", "三个卖点并排"}}));
+        QCOMPARE(model->detail()->detailGen().size(), 4);
+        QCOMPARE(model->detail()->detailGen().first().key, QStringLiteral("detailSelling"));
+        QCOMPARE(model->detail()->detailPlan(), (QMap<QString, QString>{{"detailSelling", "三个卖点并排"}}));
 
         // The set run's own plan prompt carries the preset line.
         const QString planPrompt = service.requestsTo(textPath).first().json().value(QStringLiteral("prompt")).toString();
@@ -191,14 +275,14 @@ private slots:
             const QJsonObject ctx = contextOf(images.at(i));
             QCOMPARE(ctx.value(QStringLiteral("hasStyleAnchor")).toBool(), i >= 2);
             QCOMPARE(ctx.value(QStringLiteral("refName")).toString(), QStringLiteral("参考图1"));
-            QCOMPARE(ctx.value(QStringLiteral("shotKey")).toString(), WorkbenchModel::detailModules().at(i).key);
+            QCOMPARE(ctx.value(QStringLiteral("shotKey")).toString(), DetailTool::detailModules().at(i).key);
         }
         QCOMPARE(contextOf(images.at(1)).value(QStringLiteral("custom")).toString(), QStringLiteral("三个卖点并排"));
         QCOMPARE(contextOf(images.at(2)).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("特写商品材质与工艺细节，传达品质感"));
 
         // Long image: 800 × (1200 + 533.3 + 1066.7 + 1066.7), red on top.
-        const QImage long_ = WorkbenchModel::nsImage(model->detailLongImage());
+        const QImage long_ = WorkbenchModel::nsImage(model->detail()->detailLongImage());
         QCOMPARE(long_.width(), 800);
         QVERIFY(qAbs(long_.height() - 3867) <= 1);
         QCOMPARE(long_.pixelColor(400, 600), QColor(Qt::red));
@@ -229,21 +313,21 @@ private slots:
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
         service.script(QString::fromLatin1(imagePath), imageReply);
 
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), toast);
-        QCOMPARE(model->detailGen().size(), tiles);
+        QCOMPARE(model->detail()->detailGen().size(), tiles);
         QCOMPARE(model->runs()->genProgress(), 100.0);
-        QVERIFY(model->detailPlan().isEmpty());
+        QVERIFY(model->detail()->detailPlan().isEmpty());
         // With planning failed every module goes with its fixed sentence.
         QCOMPARE(contextOf(service.requestsTo(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("规整平铺展示，便于后期标注尺寸"));
-        const QImage long_ = WorkbenchModel::nsImage(model->detailLongImage());
+        const QImage long_ = WorkbenchModel::nsImage(model->detail()->detailLongImage());
         if (tiles == 0) {
-            QCOMPARE(model->detailLongImage(), QString());
+            QCOMPARE(model->detail()->detailLongImage(), QString());
         } else {
             QCOMPARE(long_.size(), QSize(800, 3000));
-            QVERIFY(model->detailGen().first().src.startsWith(QStringLiteral("data:image/png;base64,")));
+            QVERIFY(model->detail()->detailGen().first().src.startsWith(QStringLiteral("data:image/png;base64,")));
         }
     }
 
@@ -266,13 +350,13 @@ private slots:
         service.scriptOnce(QString::fromLatin1(imagePath), StandInService::Reply::json(200, strip));
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
 
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
-        QCOMPARE(model->detailQueue().first().status, QStringLiteral("failed"));
-        QCOMPARE(model->detailGen().size(), 4);
-        QCOMPARE(model->detailGen().first().key, QStringLiteral("detailSelling"));
-        QCOMPARE(WorkbenchModel::nsImage(model->detailLongImage()).size(), QSize(800, 4267));
+        QCOMPARE(model->detail()->detailQueue().first().status, QStringLiteral("failed"));
+        QCOMPARE(model->detail()->detailGen().size(), 4);
+        QCOMPARE(model->detail()->detailGen().first().key, QStringLiteral("detailSelling"));
+        QCOMPARE(WorkbenchModel::nsImage(model->detail()->detailLongImage()).size(), QSize(800, 4267));
     }
 
     // Replies that are no picture fail their modules.
@@ -284,11 +368,11 @@ private slots:
         for (qsizetype i = 0; i < 4; ++i)
             service.scriptOnce(QString::fromLatin1(imagePath), imageReply(sources.at(i).second));
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：1/5 张"));
-        QCOMPARE(model->detailGen().size(), 1);
-        QCOMPARE(model->detailQueue().last().status, QStringLiteral("done"));
+        QCOMPARE(model->detail()->detailGen().size(), 1);
+        QCOMPARE(model->detail()->detailQueue().last().status, QStringLiteral("done"));
     }
 
     void moduleWithoutPromptSendsNothing()
@@ -296,10 +380,10 @@ private slots:
         auto model = makeModel();
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{\"modules\":{\"detailScene\":\"NOPROMPT\"}}"));
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(service.requestsTo(imagePath).size(), 4);
-        QCOMPARE(model->detailQueue().at(3).status, QStringLiteral("failed"));
+        QCOMPARE(model->detail()->detailQueue().at(3).status, QStringLiteral("failed"));
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
     }
 
@@ -308,19 +392,19 @@ private slots:
         auto model = makeModel();
         model->setUploaded({});
         Fixture::signOut();
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("请先采集或上传商品素材"));
         model->setUploaded({pictureUrl(3, 4, Qt::red)});
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号"));
         QTemporaryDir empty;
         PromptEngine broken(empty.path());
         model->usePromptEngine(broken);
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("提示词引擎未就绪"));
         QVERIFY(!model->runs()->generating());
-        QVERIFY(model->detailQueue().isEmpty());
-        model->usePromptEngine(*scripts.engine);
+        QVERIFY(model->detail()->detailQueue().isEmpty());
+        model->usePromptEngine(*bench.scripts.engine);
     }
 
     // The plan lines the seller has, planned or typed, stand in a set run:
@@ -331,16 +415,16 @@ private slots:
         auto model = makeModel();
         service.scriptOnce(QString::fromLatin1(textPath),
                            textReply(R"({"modules":{"detailHero":"首屏甲","detailSelling":"卖点乙","detailScene":"场景丙"}})"));
-        model->planDetail();
-        QTRY_VERIFY(!model->detailPlanBusy());
+        model->detail()->planDetail();
+        QTRY_VERIFY(!model->detail()->detailPlanBusy());
         QCOMPARE(model->toast(), QStringLiteral("规划完成 · 可逐条修改再一键生成"));
-        model->setDetailPlanText(QStringLiteral("detailSelling"), QStringLiteral("改过的卖点"));
-        model->setDetailPlanText(QStringLiteral("detailScene"), QStringLiteral("  "));
+        model->detail()->setDetailPlanText(QStringLiteral("detailSelling"), QStringLiteral("改过的卖点"));
+        model->detail()->setDetailPlanText(QStringLiteral("detailScene"), QStringLiteral("  "));
 
         service.scriptOnce(QString::fromLatin1(textPath),
                            textReply(R"({"modules":{"detailHero":"新首屏","detailSelling":"新卖点","detailMaterial":"新材质","detailScene":"新场景","detailSize":"新尺寸"}})"));
         service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
         QTRY_VERIFY(!model->runs()->generating());
         const QStringList kept{"首屏甲", "改过的卖点", "新材质", "新场景", "新尺寸"};
@@ -348,21 +432,21 @@ private slots:
         for (const StandInService::Request &request : service.requestsTo(imagePath))
             sent << contextOf(request).value(QStringLiteral("custom")).toString();
         QCOMPARE(sent, kept);
-        QCOMPARE(model->detailPlan(), (QMap<QString, QString>{{"detailHero", "首屏甲"},
+        QCOMPARE(model->detail()->detailPlan(), (QMap<QString, QString>{{"detailHero", "首屏甲"},
                                                              {"detailSelling", "改过的卖点"},
                                                              {"detailMaterial", "新材质"},
                                                              {"detailScene", "新场景"},
                                                              {"detailSize", "新尺寸"}}));
 
         service.clearRequests();
-        model->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("再改一次"));
-        model->generateDetailSet();
+        model->detail()->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("再改一次"));
+        model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("AI 正在生成详情页…"));
         QTRY_VERIFY(!model->runs()->generating());
         QVERIFY(service.requestsTo(textPath).isEmpty());
         QCOMPARE(contextOf(service.requestsTo(imagePath).first()).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("再改一次"));
-        QCOMPARE(model->detailPlanText(QStringLiteral("detailSelling")), QStringLiteral("改过的卖点"));
+        QCOMPARE(model->detail()->detailPlanText(QStringLiteral("detailSelling")), QStringLiteral("改过的卖点"));
     }
 
     // Leaving the product stops its detail run at once: the product opened
@@ -379,21 +463,21 @@ private slots:
         StandInService::Reply slow = imageReply(pictureUrl(30, 40, Qt::blue));
         slow.delayMs = 400;
         service.scriptOnce(QString::fromLatin1(imagePath), slow);
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 2);
         model->loadProduct(model->productList()->at(1));
 
         QVERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集 · 详情页已停止：已完成 1/5 张"));
         QStringList statuses;
-        for (const DetailQueueItem &item : model->detailQueue())
+        for (const DetailQueueItem &item : model->detail()->detailQueue())
             statuses << item.status;
         QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
 
-        QTRY_COMPARE(model->detailQueue().at(1).status, QStringLiteral("done"));
-        QCOMPARE(model->detailGen().size(), 2);
-        QTRY_VERIFY(!model->detailLongImage().isEmpty());
-        const QImage long_ = WorkbenchModel::nsImage(model->detailLongImage());
+        QTRY_COMPARE(model->detail()->detailQueue().at(1).status, QStringLiteral("done"));
+        QCOMPARE(model->detail()->detailGen().size(), 2);
+        QTRY_VERIFY(!model->detail()->detailLongImage().isEmpty());
+        const QImage long_ = WorkbenchModel::nsImage(model->detail()->detailLongImage());
         QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
         QCOMPARE(long_.pixelColor(400, long_.height() - 10), QColor(Qt::blue));
         QCOMPARE(service.requestsTo(imagePath).size(), 2);
@@ -415,19 +499,102 @@ private slots:
         StandInService::Reply fresh = imageReply(pictureUrl(30, 40, Qt::red));
         fresh.delayMs = 200;
         service.script(QString::fromLatin1(imagePath), fresh);
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 1);
         model->loadProduct(ProductRow{QStringLiteral("B")});
-        model->generateDetailSet();
+        model->detail()->generateDetailSet();
         QVERIFY(model->runs()->generating());
         QTRY_VERIFY_WITH_TIMEOUT(!model->runs()->generating(), 20000);
         QCOMPARE(service.requestsTo(imagePath).size(), 6);
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：5/5 张"));
-        QCOMPARE(model->detailGen().size(), 5);
-        for (const DetailTile &tile : model->detailGen())
+        QCOMPARE(model->detail()->detailGen().size(), 5);
+        for (const DetailTile &tile : model->detail()->detailGen())
             QCOMPARE(WorkbenchModel::nsImage(tile.src).pixelColor(0, 0), QColor(Qt::red));
+    }
+    // ---- The long image and its export ----
+
+    void composeDetailLong()
+    {
+        WorkbenchModel model(Fixture::session());
+        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
+                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("https://img.example.com/2.png")),
+                            DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
+        QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 2);
+        QVERIFY(model.detail()->detailLongImage().startsWith(QStringLiteral("data:image/png;base64,")));
+        const QImage long_ = WorkbenchModel::nsImage(model.detail()->detailLongImage());
+        QCOMPARE(long_.width(), 800);
+        QVERIFY2(long_.height() == 1733 || long_.height() == 1734, qPrintable(QString::number(long_.height())));
+        // First tile on top, scaled to 800 × 1200; the second below it.
+        QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
+        QCOMPARE(long_.pixelColor(400, 1195), QColor(Qt::red));
+        const QColor below = long_.pixelColor(400, 1210);
+        QVERIFY(below.blue() > 200 && below.red() < 40);
+        QVERIFY(long_.pixelColor(400, long_.height() - 2).blue() > 200);
+
+        // Only links: no long image.
+        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("https://x/1.png"))});
+        QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 0);
+        QCOMPARE(model.detail()->detailLongImage(), QString());
+
+        // A strip far taller than a module may be is left out, not stretched
+        // to 800 wide (it would make the long image 800 × 32000).
+        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(10, 400, Qt::red)),
+                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureUrl(600, 800, Qt::blue))});
+        QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 1);
+        QCOMPARE(WorkbenchModel::nsImage(model.detail()->detailLongImage()).size(), QSize(800, 1067));
+    }
+
+    void exportDetailLong()
+    {
+        RecordingDesktop desktop;
+        AnsweringDialogs dialogs;
+        QTemporaryDir dir;
+        WorkbenchModel model(Fixture::session());
+        model.setProductName(QStringLiteral("A/B 宝宝游戏围栏婴儿爬行护栏加高款"));
+
+        model.detail()->exportDetailLong();
+        QCOMPARE(model.toast(), QStringLiteral("还没有详情长图，先生成再导出"));
+        QVERIFY(dialogs.saveRequests.isEmpty());
+
+        const QByteArray png = pngBytes(8, 8, Qt::green);
+        model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        model.setToast(QString());
+        model.detail()->exportDetailLong(); // cancelled
+        QCOMPARE(dialogs.saveRequests.size(), 1);
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("详情长图_A-B 宝宝游戏围栏婴儿爬行护栏.png"));
+        QCOMPARE(model.toast(), QString());
+
+        const QString path = dir.filePath(QStringLiteral("long.png"));
+        dialogs.saveAnswers.enqueue(path);
+        model.detail()->exportDetailLong();
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), png);
+        QCOMPARE(model.toast(), QStringLiteral("详情长图已导出"));
+        QCOMPARE(desktop.revealed, QStringList{path});
+
+        dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("no-such-folder/long.png")));
+        model.detail()->exportDetailLong();
+        QCOMPARE(model.toast(), QStringLiteral("导出失败"));
+        QCOMPARE(desktop.revealed.size(), 1);
+
+        // A write that fails part way (the disk fills up) leaves the file it
+        // was to replace byte for byte.
+        const QByteArray larger = pngBytes(64, 64, Qt::red);
+        model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(larger.toBase64()));
+        dialogs.saveAnswers.enqueue(path);
+        {
+            FileSizeLimit limit(32);
+            QVERIFY(larger.size() > 32);
+            model.detail()->exportDetailLong();
+        }
+        QCOMPARE(model.toast(), QStringLiteral("导出失败"));
+        written.close();
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), png);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("long.png")});
     }
 };
 
-MAVELO_TEST_MAIN(TestDetailRuns)
-#include "tst_detailruns.moc"
+MAVELO_TEST_MAIN(TestDetailTool)
+#include "tst_detailtool.moc"

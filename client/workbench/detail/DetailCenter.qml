@@ -8,17 +8,20 @@ import Mavelo
 // or the module images one under another.
 ColumnLayout {
     id: root
+    required property DetailTool tool
+    required property ImageRuns runs
+    // The page: the product's photos and the chosen reference.
     required property WorkbenchModel m
     readonly property string refPhoto: m.refIndex >= 0 && m.refIndex < m.uploaded.length ? m.uploaded[m.refIndex] : ""
-    readonly property bool hasSource: m.sourceDetailImages.length > 0
-    readonly property bool hasTiles: m.detailGen.length > 0
+    readonly property bool hasSource: tool.sourceDetailImages.length > 0
+    readonly property bool hasTiles: tool.detailGen.length > 0
     // Which body the canvas shows, by the first rule that holds.
     readonly property string body: {
-        if (m.detailViewMode === "material")
+        if (tool.detailViewMode === "material")
             return hasSource ? "source" : refPhoto === "" ? "placeholder" : "reference"
-        if (m.detailViewMode === "compare" && hasTiles)
+        if (tool.detailViewMode === "compare" && hasTiles)
             return "compare"
-        if (m.detailLongImage !== "")
+        if (tool.detailLongImage !== "")
             return "long"
         return hasTiles ? "tiles" : "hint"
     }
@@ -39,15 +42,15 @@ ColumnLayout {
         PageText {
             objectName: "detailCount"
             visible: root.hasTiles
-            text: root.m.detailGen.length + "/5 段"
+            text: root.tool.detailGen.length + "/5 段"
             size: 10.5
             color: Theme.sub
         }
         Item { Layout.fillWidth: true }
         PageText {
             objectName: "detailProgress"
-            visible: root.m.runs.generating
-            text: "生成中 " + Math.trunc(root.m.runs.genProgress) + "%"
+            visible: root.runs.generating
+            text: "生成中 " + Math.trunc(root.runs.genProgress) + "%"
             size: 10.5
             color: Theme.brand
         }
@@ -55,8 +58,8 @@ ColumnLayout {
             objectName: "detailMode"
             visible: root.hasTiles || root.hasSource
             options: [["素材图", "material"], ["前后对比", "compare"], ["成品图", "result"]]
-            sel: root.m.detailViewMode
-            onPicked: value => root.m.detailViewMode = value
+            sel: root.tool.detailViewMode
+            onPicked: value => root.tool.detailViewMode = value
         }
     }
 
@@ -110,12 +113,12 @@ ColumnLayout {
                 PageText {
                     visible: root.body === "source"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "商品原详情页 · 共 " + root.m.sourceDetailImages.length + " 张，AI 生成会参考这些内容"
+                    text: "商品原详情页 · 共 " + root.tool.sourceDetailImages.length + " 张，AI 生成会参考这些内容"
                     size: 10.5
                     color: Theme.sub
                 }
                 Repeater {
-                    model: root.body === "source" ? root.m.sourceDetailImages : []
+                    model: root.body === "source" ? root.tool.sourceDetailImages : []
                     delegate: Item {
                         required property string modelData
                         objectName: "detailSourceImage"
@@ -148,7 +151,7 @@ ColumnLayout {
 
                 // One comparison per module
                 Repeater {
-                    model: root.body === "compare" ? root.m.detailGen : []
+                    model: root.body === "compare" ? root.tool.detailGen : []
                     delegate: Column {
                         required property var modelData
                         objectName: "detailCompareCard"
@@ -158,7 +161,7 @@ ColumnLayout {
                             height: 400
                             before: root.refPhoto
                             after: parent.modelData.src
-                            target: root.m
+                            target: root.tool
                             field: "detailSliderPct"
                         }
                         PageText {
@@ -179,7 +182,7 @@ ColumnLayout {
                     FitWidthShot {
                         id: longShot
                         anchors.fill: parent
-                        src: parent.visible ? root.m.detailLongImage : ""
+                        src: parent.visible ? root.tool.detailLongImage : ""
                         radius: 10
                     }
                     Rectangle {
@@ -193,7 +196,7 @@ ColumnLayout {
 
                 // The module images one under another
                 Repeater {
-                    model: root.body === "tiles" ? root.m.detailGen : []
+                    model: root.body === "tiles" ? root.tool.detailGen : []
                     delegate: Column {
                         required property var modelData
                         objectName: "detailTile"
@@ -216,7 +219,7 @@ ColumnLayout {
 
         ProgressPill {
             anchors.fill: parent
-            runs: root.m.runs
+            runs: root.runs
         }
     }
 }

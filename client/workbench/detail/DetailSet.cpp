@@ -1,17 +1,19 @@
 // The detail-page set: five module pictures one after another, then the long image.
 
-#include "workbench/model/WorkbenchModel.h"
-#include "workbench/runs/ImageRuns.h"
+#include "workbench/detail/DetailTool.h"
 
 #include "service/Outcome.h"
-#include "workbench/runs/ImageRequest.h"
-#include "workbench/runs/RunGuard.h"
+#include "workbench/account/WorkbenchAccount.h"
 #include "workbench/model/PictureCheck.h"
+#include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
+#include "workbench/runs/ImageRequest.h"
+#include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunGuard.h"
 
 #include <algorithm>
 
-void WorkbenchModel::markDetailQueue(const QString &key, const QString &status)
+void DetailTool::markDetailQueue(const QString &key, const QString &status)
 {
     for (DetailQueueItem &item : m_detailQueue) {
         if (item.key == key) {
@@ -22,7 +24,7 @@ void WorkbenchModel::markDetailQueue(const QString &key, const QString &status)
     }
 }
 
-bool WorkbenchModel::detailPlanComplete() const
+bool DetailTool::detailPlanComplete() const
 {
     for (const DetailModule &module : detailModules()) {
         if (WorkbenchText::trimSpaces(m_detailPlan.value(module.key)).isEmpty())
@@ -31,7 +33,7 @@ bool WorkbenchModel::detailPlanComplete() const
     return true;
 }
 
-void WorkbenchModel::fillDetailPlan(const QMap<QString, QString> &planned)
+void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
 {
     const bool hasLines = std::any_of(m_detailPlan.cbegin(), m_detailPlan.cend(), [](const QString &line) {
         return !WorkbenchText::trimSpaces(line).isEmpty();
@@ -48,44 +50,43 @@ void WorkbenchModel::fillDetailPlan(const QMap<QString, QString> &planned)
     setDetailPlan(std::move(plan));
 }
 
-void WorkbenchModel::generateDetailSet()
+void DetailTool::generateDetailSet()
 {
-    if (m_runs->generating())
+    ImageRuns &runs = *m_page.runs();
+    if (runs.generating())
         return;
-    if (!promptEngine().ready()) {
-        setToast(QStringLiteral("提示词引擎未就绪"));
-        return;
-    }
-    if (m_uploaded.isEmpty()) {
-        setToast(QStringLiteral("请先采集或上传商品素材"));
+    if (const std::optional<QString> refusal = m_page.photoRunRefusal()) {
+        m_page.setToast(*refusal);
         return;
     }
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<SessionClient> client = m_page.sessionClient();
     if (!client)
         return;
     // The detail results of an earlier run go (tiles of that run still out
     // find no place: RunGuard); the plan lines stay for this run.
-    ++m_detailResetCount;
+    ++m_resetCount;
     setDetailGen({});
     setDetailLongImage(QString());
     QList<DetailQueueItem> queue;
     for (const DetailModule &module : detailModules())
         queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
     setDetailQueue(std::move(queue));
-    const quint64 run = beginSetRun(true);
-    m_runs->setGenerating(true);
-    setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
-    m_runs->setGenProgress(0);
-    m_account->reloadAfter(runDetailSet(*client, run));
+    const quint64 run = m_page.beginSetRun(true);
+    runs.setGenerating(true);
+    m_page.setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
+    runs.setGenProgress(0);
+    m_page.account()->reloadAfter(runDetailSet(*client, run));
 }
 
-QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
+QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
 {
-    const RunGuard guard(*this);
+    // The tool is the page's child: alive while the page is.
+    const RunGuard guard(m_page);
+    ImageRuns &runs = *m_page.runs();
     const QList<DetailModule> &modules = detailModules();
     // Stopped when its product was left (or collected anew): the module out
     // then still lands by the rules of RunGuard, and nothing more is made.
-    const auto stopped = [this, run] { return m_setRun != run; };
+    const auto stopped = [this, run] { return !m_page.setRunCurrent(run); };
 
     // The plan lines the seller has, planned or typed, stand as they are;
     // only the modules without one are planned. The plan belongs to no
@@ -98,8 +99,8 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
         if (stopped())
             co_return;
     }
-    const QStringList references = referenceImages();
-    const QString refName = referenceName();
+    const QStringList references = m_page.referenceImages();
+    const QString refName = m_page.referenceName();
     QString anchor;
     QString firstError;
 
@@ -109,12 +110,12 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
         const bool hasAnchor = !anchor.isEmpty();
         // The module's plan line as it stands now, else its fixed sentence.
         const QString custom = detailBrief(module.key);
-        const QString prompt = promptEngine().buildPrompt(
-            buildCtxRaw(module.key, module.title, true, custom, hasAnchor, QStringLiteral("3:4"), refName));
+        const QString prompt = m_page.promptEngine().buildPrompt(
+            m_page.buildCtxRaw(module.key, module.title, true, custom, hasAnchor, QStringLiteral("3:4"), refName));
         // As with the main shots, a module without a prompt fails without a request.
         if (prompt.isEmpty()) {
             markDetailQueue(module.key, QStringLiteral("failed"));
-            m_runs->setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
+            runs.setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
             continue;
         }
         ImageRequest request;
@@ -129,7 +130,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
         request.batchIndex = int(i + 1);
         request.batchTotal = int(modules.size());
 
-        const Outcome<QJsonObject> outcome = co_await settle(client.generateImage(imagePayload(request)));
+        const Outcome<QJsonObject> outcome = co_await settle(client.generateImage(m_page.imagePayload(request)));
         const std::optional<QJsonObject> &reply = outcome.value;
         // Once a collection or a newer run has emptied the detail results,
         // the tile has no place (and this run was stopped then).
@@ -161,7 +162,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
         }
         if (stopped())
             break;
-        m_runs->setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
+        runs.setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
     }
 
     // Pictures the service answered as links are fetched, so the long image
@@ -170,7 +171,7 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
         const QString source = m_detailGen.at(i).src;
         if (source.startsWith(QLatin1String("data:")))
             continue;
-        const std::optional<QString> data = co_await m_backend.fetchImageDataURL(source);
+        const std::optional<QString> data = co_await m_page.backend().fetchImageDataURL(source);
         QSize size;
         if (data)
             size = co_await PictureCheck::pictureSize(*data);
@@ -194,12 +195,12 @@ QCoro::Task<> WorkbenchModel::runDetailSet(SessionClient client, quint64 run)
     const int composed = co_await composeDetailLong();
     if (!guard.alive() || stopped())
         co_return;
-    m_setRun = 0;
-    m_runs->setGenerating(false);
+    m_page.endSetRun();
+    runs.setGenerating(false);
     // The count is of the modules the long image holds.
     if (composed == 0 && !firstError.isEmpty())
-        setToast(QStringLiteral("详情页生成失败：") + firstError);
+        m_page.setToast(QStringLiteral("详情页生成失败：") + firstError);
     else
-        setToast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
+        m_page.setToast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
                  + QString::number(modules.size()) + QStringLiteral(" 张"));
 }

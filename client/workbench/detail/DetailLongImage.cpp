@@ -1,13 +1,13 @@
 // The long detail image: the module pictures stacked into one PNG, and its export.
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/detail/DetailTool.h"
 
 #include "core/AtomicFile.h"
-#include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
-#include "workbench/model/PngWriter.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/PictureDecoder.h"
+#include "workbench/model/PngWriter.h"
+#include "workbench/model/WorkbenchModel.h"
 
 #include <QCoroFuture>
 #include <QPainter>
@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-QImage WorkbenchModel::stackDetailTiles(const QList<QImage> &tiles)
+QImage DetailTool::stackDetailTiles(const QList<QImage> &tiles)
 {
     constexpr double width = detailLongWidth;
     QList<double> heights;
@@ -43,7 +43,7 @@ QImage WorkbenchModel::stackDetailTiles(const QList<QImage> &tiles)
     return canvas;
 }
 
-WorkbenchModel::DetailLong WorkbenchModel::composeDetailLongWork(const QStringList &sources)
+DetailTool::DetailLong DetailTool::composeDetailLongWork(const QStringList &sources)
 {
     // Each tile is decoded within the pictures' bounds and left out when it
     // is none or taller than a module may be.
@@ -67,13 +67,13 @@ WorkbenchModel::DetailLong WorkbenchModel::composeDetailLongWork(const QStringLi
     return {PngWriter::dataUrl(png), int(tiles.size())};
 }
 
-QCoro::Task<int> WorkbenchModel::composeDetailLong()
+QCoro::Task<int> DetailTool::composeDetailLong()
 {
     QStringList sources;
     for (const DetailTile &tile : std::as_const(m_detailGen))
         sources << tile.src;
-    QPointer<WorkbenchModel> self(this);
-    const DetailLong made = co_await QtConcurrent::run(PictureDecoder::pool(), &WorkbenchModel::composeDetailLongWork, sources);
+    QPointer<DetailTool> self(this);
+    const DetailLong made = co_await QtConcurrent::run(PictureDecoder::pool(), &DetailTool::composeDetailLongWork, sources);
     if (!self)
         co_return 0;
     // Tiles that changed meanwhile (another run, another product) are not this image's.
@@ -86,24 +86,24 @@ QCoro::Task<int> WorkbenchModel::composeDetailLong()
     co_return made.tiles;
 }
 
-void WorkbenchModel::exportDetailLong()
+void DetailTool::exportDetailLong()
 {
-    const std::optional<RawImage> raw = rawImageBytes(m_detailLongImage);
+    const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(m_detailLongImage);
     if (!raw) {
-        setToast(QStringLiteral("还没有详情长图，先生成再导出"));
+        m_page.setToast(QStringLiteral("还没有详情长图，先生成再导出"));
         return;
     }
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出详情长图");
-    request.suggestedName = QStringLiteral("详情长图_") + exportNamePart(16) + QStringLiteral(".png");
+    request.suggestedName = QStringLiteral("详情长图_") + m_page.exportNamePart(16) + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
     request.suffix = QStringLiteral("png");
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!path || path->isEmpty())
         return;
     if (AtomicFile::write(*path, raw->bytes)) {
-        setToast(QStringLiteral("导出失败"));
+        m_page.setToast(QStringLiteral("导出失败"));
         return;
     }
-    showExported(QStringLiteral("详情长图已导出"), *path, false);
+    m_page.showExported(QStringLiteral("详情长图已导出"), *path, false);
 }

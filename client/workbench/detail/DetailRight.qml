@@ -7,8 +7,9 @@ import Mavelo
 // each plan line, generate the set, follow its queue, export the long image.
 ToolColumn {
     id: root
-    required property WorkbenchModel m
-    readonly property bool hasPlan: Object.keys(m.detailPlan).length > 0
+    required property DetailTool tool
+    required property ImageRuns runs
+    readonly property bool hasPlan: Object.keys(tool.detailPlan).length > 0
 
     // Status words and colours of the detail queue; unknown statuses show as they are.
     function detailStatusText(status) {
@@ -42,10 +43,10 @@ ToolColumn {
         size: 12.5
         weight: Font.Bold
         textColor: Theme.brand
-        busy: root.m.detailPlanBusy
-        enabled: !root.m.detailPlanBusy
-        text: root.m.detailPlanBusy ? "规划中…" : "AI 规划（可逐条改）"
-        onClicked: root.m.planDetail()
+        busy: root.tool.detailPlanBusy
+        enabled: !root.tool.detailPlanBusy
+        text: root.tool.detailPlanBusy ? "规划中…" : "AI 规划（可逐条改）"
+        onClicked: root.tool.planDetail()
     }
 
     ColumnLayout {
@@ -54,7 +55,7 @@ ToolColumn {
         Layout.fillWidth: true
         spacing: 8
         Repeater {
-            model: root.m.detailModules
+            model: root.tool.detailModules
             delegate: ColumnLayout {
                 required property var modelData
                 Layout.fillWidth: true
@@ -72,8 +73,8 @@ ToolColumn {
                     implicitHeight: 34
                     leftPadding: 8
                     rightPadding: 8
-                    text: root.m.detailPlan[modelData.key] || ""
-                    onTextEdited: root.m.setDetailPlanText(modelData.key, text)
+                    text: root.tool.detailPlan[modelData.key] || ""
+                    onTextEdited: root.tool.setDetailPlanText(modelData.key, text)
                 }
             }
         }
@@ -83,23 +84,23 @@ ToolColumn {
         objectName: "detailGenerateButton"
         Layout.fillWidth: true
         fill: Theme.success
-        text: root.m.runs.generating ? "生成中…" : "生成整套详情页"
-        enabled: !root.m.runs.generating
-        onClicked: root.m.generateDetailSet()
+        text: root.runs.generating ? "生成中…" : "生成整套详情页"
+        enabled: !root.runs.generating
+        onClicked: root.tool.generateDetailSet()
     }
 
     ColumnLayout {
         objectName: "detailQueue"
-        visible: root.m.detailQueue.length > 0
+        visible: root.tool.detailQueue.length > 0
         Layout.fillWidth: true
         spacing: 6
         Repeater {
-            model: root.m.detailQueue
+            model: root.tool.detailQueue
             delegate: Rectangle {
                 id: row
                 required property var modelData
                 required property int index
-                readonly property string plan: root.m.detailPlan[modelData.key] || ""
+                readonly property string plan: root.tool.detailPlan[modelData.key] || ""
                 objectName: "detailQueueRow" + index
                 Layout.fillWidth: true
                 implicitHeight: rowColumn.implicitHeight + 20
@@ -146,7 +147,7 @@ ToolColumn {
         objectName: "detailExportButton"
         Layout.fillWidth: true
         text: "导出详情长图"
-        enabled: root.m.detailLongImage !== ""
-        onClicked: root.m.exportDetailLong()
+        enabled: root.tool.detailLongImage !== ""
+        onClicked: root.tool.exportDetailLong()
     }
 }

@@ -1,0 +1,112 @@
+// The detail tool's state: its fields, the module table, and what a
+// collection and a stopped set run do to it. The plan is in DetailPlan.cpp,
+// the set run in DetailSet.cpp, the long image in DetailLongImage.cpp.
+
+#include "workbench/detail/DetailTool.h"
+
+#include "workbench/model/WorkbenchModel.h"
+
+DetailTool::DetailTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+{
+}
+
+const QList<DetailModule> &DetailTool::detailModules()
+{
+    static const QList<DetailModule> table = {
+        DetailModule(QStringLiteral("detailHero"), QStringLiteral("首屏海报")),
+        DetailModule(QStringLiteral("detailSelling"), QStringLiteral("卖点图")),
+        DetailModule(QStringLiteral("detailMaterial"), QStringLiteral("材质图")),
+        DetailModule(QStringLiteral("detailScene"), QStringLiteral("场景图")),
+        DetailModule(QStringLiteral("detailSize"), QStringLiteral("尺寸图")),
+    };
+    return table;
+}
+
+QVariantMap DetailTool::detailPlanView() const
+{
+    QVariantMap view;
+    for (auto it = m_detailPlan.cbegin(); it != m_detailPlan.cend(); ++it)
+        view.insert(it.key(), it.value());
+    return view;
+}
+
+void DetailTool::setDetailGen(QList<DetailTile> value)
+{
+    m_detailGen = std::move(value);
+    emit detailGenChanged();
+}
+
+void DetailTool::setDetailQueue(QList<DetailQueueItem> value)
+{
+    m_detailQueue = std::move(value);
+    emit detailQueueChanged();
+}
+
+void DetailTool::setDetailLongImage(QString value)
+{
+    m_detailLongImage = std::move(value);
+    emit detailLongImageChanged();
+}
+
+void DetailTool::setDetailPlan(QMap<QString, QString> value)
+{
+    m_detailPlan = std::move(value);
+    emit detailPlanChanged();
+}
+
+void DetailTool::setDetailPlanBusy(bool value)
+{
+    m_detailPlanBusy = value;
+    emit detailPlanBusyChanged();
+}
+
+void DetailTool::setDetailViewMode(QString value)
+{
+    m_detailViewMode = std::move(value);
+    emit detailViewModeChanged();
+}
+
+void DetailTool::setDetailSliderPct(double value)
+{
+    m_detailSliderPct = value;
+    emit detailSliderPctChanged();
+}
+
+void DetailTool::setSourceDetailImages(QStringList value)
+{
+    m_sourceDetailImages = std::move(value);
+    emit sourceDetailImagesChanged();
+}
+
+void DetailTool::setDetailPlanText(const QString &key, const QString &text)
+{
+    m_detailPlan.insert(key, text);
+    emit detailPlanChanged();
+}
+
+void DetailTool::takeCollected(QStringList sourceImages)
+{
+    ++m_resetCount;
+    setDetailGen({});
+    setDetailQueue({});
+    setDetailLongImage(QString());
+    const bool none = sourceImages.isEmpty();
+    setSourceDetailImages(std::move(sourceImages));
+    setDetailViewMode(none ? QStringLiteral("result") : QStringLiteral("material"));
+}
+
+qsizetype DetailTool::stopQueue()
+{
+    bool changed = false;
+    qsizetype done = 0;
+    for (DetailQueueItem &item : m_detailQueue) {
+        if (item.status == QLatin1String("pending")) {
+            item.status = QStringLiteral("stopped");
+            changed = true;
+        }
+        done += item.status == QLatin1String("done") ? 1 : 0;
+    }
+    if (changed)
+        emit detailQueueChanged();
+    return done;
+}

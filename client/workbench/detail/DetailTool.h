@@ -1,0 +1,141 @@
+#pragma once
+
+#include "service/SignedInSession.h"
+#include "workbench/model/WorkbenchRecords.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <optional>
+
+class WorkbenchModel;
+
+// The detail page: its five modules, planned line by line (by the plan
+// button, by a set run, or typed by the seller), made one after another by
+// the set run with the first as the style anchor of the rest, then stacked
+// into the long image, and its export. Beside them the product's own detail
+// images from the last collection. The draft holds none of it; the plan
+// belongs to no product. The product's texts and photos are the page's.
+class DetailTool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The detail tool belongs to the workbench page.")
+
+    Q_PROPERTY(QList<DetailTile> detailGen READ detailGen NOTIFY detailGenChanged)
+    Q_PROPERTY(QList<DetailQueueItem> detailQueue READ detailQueue NOTIFY detailQueueChanged)
+    Q_PROPERTY(QString detailLongImage READ detailLongImage NOTIFY detailLongImageChanged)
+    Q_PROPERTY(QVariantMap detailPlan READ detailPlanView NOTIFY detailPlanChanged)
+    Q_PROPERTY(bool detailPlanBusy READ detailPlanBusy NOTIFY detailPlanBusyChanged)
+    Q_PROPERTY(QString detailViewMode READ detailViewMode WRITE setDetailViewMode NOTIFY detailViewModeChanged)
+    Q_PROPERTY(double detailSliderPct READ detailSliderPct WRITE setDetailSliderPct NOTIFY detailSliderPctChanged)
+    Q_PROPERTY(QStringList sourceDetailImages READ sourceDetailImages NOTIFY sourceDetailImagesChanged)
+    Q_PROPERTY(QList<DetailModule> detailModules READ detailModules CONSTANT)
+
+public:
+    // Made by the page, as its child.
+    explicit DetailTool(WorkbenchModel &page);
+
+    const QList<DetailTile> &detailGen() const { return m_detailGen; }
+    const QList<DetailQueueItem> &detailQueue() const { return m_detailQueue; }
+    const QString &detailLongImage() const { return m_detailLongImage; }
+    const QMap<QString, QString> &detailPlan() const { return m_detailPlan; }
+    QVariantMap detailPlanView() const;
+    bool detailPlanBusy() const { return m_detailPlanBusy; }
+    const QString &detailViewMode() const { return m_detailViewMode; }
+    double detailSliderPct() const { return m_detailSliderPct; }
+    const QStringList &sourceDetailImages() const { return m_sourceDetailImages; }
+    // The five modules in the order they are made.
+    static const QList<DetailModule> &detailModules();
+
+    void setDetailGen(QList<DetailTile> value);
+    void setDetailQueue(QList<DetailQueueItem> value);
+    void setDetailLongImage(QString value);
+    void setDetailPlan(QMap<QString, QString> value);
+    void setDetailPlanBusy(bool value);
+    void setDetailViewMode(QString value);
+    void setDetailSliderPct(double value);
+    void setSourceDetailImages(QStringList value);
+
+    // One line of the plan, as the plan panel edits it.
+    Q_INVOKABLE QString detailPlanText(const QString &key) const { return m_detailPlan.value(key); }
+    Q_INVOKABLE void setDetailPlanText(const QString &key, const QString &text);
+
+    // How often the detail results were emptied (by a collection or a new
+    // set run): RunGuard compares it, so a tile of before finds no place.
+    quint64 resetCount() const { return m_resetCount; }
+    // A collection replaced the product: the results made for it go and the
+    // new product's own detail images come in, shown when there are any.
+    void takeCollected(QStringList sourceImages);
+    // The set run was stopped: the modules not yet started become "stopped".
+    // Gives how many are done.
+    qsizetype stopQueue();
+
+    // The non-blank texts of a plan reply's "modules" object, by key (any key);
+    // nothing when there is none.
+    static std::optional<QMap<QString, QString>> parsePlanModules(const QString &text);
+    // A module's brief: its plan line when not blank, else its fixed sentence.
+    Q_INVOKABLE QString detailBrief(const QString &key) const;
+    // The plan prompt: of the plan button, or (`forSetRun`) of the set run.
+    QString detailPlanPrompt(bool forSetRun) const;
+    // The plan button: asks the text endpoint for the five module briefs.
+    Q_INVOKABLE void planDetail();
+    // The set run's own plan; empty when there is none. Never shows a message.
+    QCoro::Task<QMap<QString, QString>> planDetailPage(SessionClient client);
+    // The detail-page set: plan, five module pictures, long image.
+    Q_INVOKABLE void generateDetailSet();
+    void markDetailQueue(const QString &key, const QString &status);
+
+    // The long detail image: the tiles of detailGen that are data-URL pictures
+    // no taller than PictureCheck::maxDetailTallness, each scaled to
+    // detailLongWidth and stacked top down on white, as a PNG data URL; empty
+    // when no tile is such a picture. Made on a worker; gives the number of
+    // tiles the image holds (0, and nothing set, when detailGen changed meanwhile).
+    QCoro::Task<int> composeDetailLong();
+    struct DetailLong
+    {
+        QString dataUrl;
+        int tiles = 0;
+    };
+    static DetailLong composeDetailLongWork(const QStringList &sources);
+    static QImage stackDetailTiles(const QList<QImage> &tiles);
+    static constexpr int detailLongWidth = 800;
+    Q_INVOKABLE void exportDetailLong();
+
+signals:
+    void detailGenChanged();
+    void detailQueueChanged();
+    void detailLongImageChanged();
+    void detailPlanChanged();
+    void detailPlanBusyChanged();
+    void detailViewModeChanged();
+    void detailSliderPctChanged();
+    void sourceDetailImagesChanged();
+
+private:
+    QCoro::Task<> runPlanDetail(QString prompt, SessionClient client);
+    QCoro::Task<> runDetailSet(SessionClient client, quint64 run);
+    // Every detail module has a plan line that is not blank.
+    bool detailPlanComplete() const;
+    // Puts a set run's plan into the plan lines: the whole plan while no line
+    // has text, else only into the lines that are blank or missing.
+    void fillDetailPlan(const QMap<QString, QString> &planned);
+
+    WorkbenchModel &m_page;
+    QList<DetailTile> m_detailGen;
+    QList<DetailQueueItem> m_detailQueue;
+    QString m_detailLongImage;
+    QMap<QString, QString> m_detailPlan;
+    bool m_detailPlanBusy = false;
+    QString m_detailViewMode = QStringLiteral("result");
+    double m_detailSliderPct = 50.0;
+    QStringList m_sourceDetailImages;
+    quint64 m_resetCount = 0;
+};
