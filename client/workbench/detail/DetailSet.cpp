@@ -73,7 +73,8 @@ void DetailTool::generateDetailSet()
     setDetailQueue(std::move(queue));
     const quint64 run = m_page.beginSetRun(true);
     runs.setGenerating(true);
-    m_page.setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
+    m_page.setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…")
+                                         : QStringLiteral("AI 正在规划详情页…"));
     runs.setGenProgress(0);
     m_page.account()->reloadAfter(runDetailSet(*client, run));
 }
@@ -202,5 +203,5 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         m_page.setToast(QStringLiteral("详情页生成失败：") + firstError);
     else
         m_page.setToast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
-                 + QString::number(modules.size()) + QStringLiteral(" 张"));
+                        + QString::number(modules.size()) + QStringLiteral(" 张"));
 }
