@@ -83,7 +83,7 @@ int runService(int argc, char **argv)
 // Starts a whole-set run and lets the event loop run until it has ended.
 bool wholeSetRun(WorkbenchModel &model)
 {
-    model.generateAll();
+    model.mainImages()->generateAll();
     if (!model.runs()->generating()) {
         std::fprintf(stderr, "the run did not start: %s\n", qPrintable(model.toast()));
         return false;
@@ -124,7 +124,7 @@ int runStall(int argc, char **argv)
         return 1;
     const double ms = ticks.longestMs();
     std::printf("whole-set run of %d shots (1 MB results) with the %d-product draft loaded: %.1f s, %s\n",
-                model.mainCount(), products, seconds, qPrintable(model.toast()));
+                model.mainImages()->mainCount(), products, seconds, qPrintable(model.toast()));
     std::printf("  longest main-thread stall %.1f ms (goal: within 50 ms: %s)\n", ms, verdict(ms <= 50));
     return 0;
 }
@@ -139,7 +139,7 @@ int runHistory(int argc, char **argv)
     model.setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
-    model.setFilmTab(QStringLiteral("history"));
+    model.mainImages()->setFilmTab(QStringLiteral("history"));
     auto view = BenchPage::showWorkbench(engine, model);
     settle(1000);
 
@@ -151,7 +151,7 @@ int runHistory(int argc, char **argv)
         settle(1500);
         resident << BenchMemory::statusField("VmRSS:") / 1e6;
         std::printf("  after run %2d: %s, %lld history entries, %.0f MB resident\n", run, qPrintable(model.toast()),
-                    qlonglong(model.genHistory().size()), resident.last());
+                    qlonglong(model.mainImages()->genHistory().size()), resident.last());
         std::fflush(stdout);
     }
     const double ratio = resident.last() / resident.first();

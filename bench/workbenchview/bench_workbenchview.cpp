@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         while (shown.elapsed() < 1000)
             frame(*view);
         QList<double> frames;
-        const int shots = model.mainCount();
+        const int shots = model.mainImages()->mainCount();
         model.runs()->setGenerating(true);
         model.runs()->setGenProgress(0);
         frames << frame(*view);

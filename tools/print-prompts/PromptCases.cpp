@@ -1,5 +1,6 @@
 #include "PromptCases.h"
 
+#include "workbench/mainimages/MainImageTool.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <algorithm>
@@ -26,8 +27,8 @@ struct ImageRow
 QList<ImageRow> images()
 {
     QList<ImageRow> rows;
-    for (const QList<Shot> *set : {&WorkbenchModel::defaultShots(), &WorkbenchModel::domesticShots(),
-                                   &WorkbenchModel::tiktokShots()}) {
+    for (const QList<Shot> *set : {&MainImageTool::defaultShots(), &MainImageTool::domesticShots(),
+                                   &MainImageTool::tiktokShots()}) {
         for (const Shot &shot : *set) {
             const bool seen = std::any_of(rows.cbegin(), rows.cend(), [&](const ImageRow &row) {
                 return row.key == shot.key && row.sub == shot.sub;
@@ -119,17 +120,17 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
         model.setPointsText(product->pointsText);
         model.setProof(product->proof);
         model.setCategory(product->category);
-        model.setCustomPrompt(product->extra);
+        model.mainImages()->setCustomPrompt(product->extra);
     }
     model.setPlatform(c.platform);
     model.setShopPreset(c.preset ? QStringLiteral("lunebo") : QString());
-    model.setTkUGC(c.ugc);
+    model.mainImages()->setTkUGC(c.ugc);
     model.setComp(compositions.value(ratios.indexOf(c.ratio), compositions.first()));
 
     const QString refName = QStringLiteral("参考图1");
     switch (c.image) {
     case PromptCase::Image::MainShot:
-        return model.buildCtxRaw(c.key, c.sub, c.withText, model.customPrompt(), c.anchor, c.ratio, refName);
+        return model.buildCtxRaw(c.key, c.sub, c.withText, model.mainImages()->customPrompt(), c.anchor, c.ratio, refName);
     case PromptCase::Image::DetailModule:
         return model.buildCtxRaw(c.key, c.sub, c.withText, model.detail()->detailBrief(c.key), c.anchor, c.ratio, refName);
     case PromptCase::Image::Poster:

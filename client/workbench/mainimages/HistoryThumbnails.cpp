@@ -1,8 +1,10 @@
 // The generation history shows its images as small thumbnails, so that is
-// what it keeps: a batch comes in holding the model's own image texts
+// what it keeps: a batch comes in holding the page's own image texts
 // (implicitly shared, nothing copied), and a worker thread makes thumbnails of
 // its pictures that then take their place. Without this every batch kept its
 // whole results after the workbench had moved on from them.
+
+#include "workbench/mainimages/MainImageTool.h"
 
 #include "workbench/model/WorkbenchModel.h"
 
@@ -25,7 +27,7 @@ std::optional<QStringList> thumbnailsOf(const QStringList &images)
     QStringList thumbnails;
     bool made = false;
     for (const QString &image : images) {
-        QString thumbnail = WorkbenchModel::historyThumbnail(image);
+        QString thumbnail = MainImageTool::historyThumbnail(image);
         made = made || !thumbnail.isSharedWith(image);
         thumbnails << std::move(thumbnail);
     }
@@ -34,9 +36,9 @@ std::optional<QStringList> thumbnailsOf(const QStringList &images)
 
 } // namespace
 
-QString WorkbenchModel::historyThumbnail(const QString &source)
+QString MainImageTool::historyThumbnail(const QString &source)
 {
-    const std::optional<RawImage> raw = rawImageBytes(source);
+    const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(source);
     if (!raw)
         return source;
     QBuffer buffer;
@@ -67,7 +69,7 @@ QString WorkbenchModel::historyThumbnail(const QString &source)
     return thumbnail.size() < source.size() ? thumbnail : source;
 }
 
-void WorkbenchModel::thumbnailHistoryBatch(const GenBatch &batch)
+void MainImageTool::thumbnailHistoryBatch(const GenBatch &batch)
 {
     auto *watcher = new QFutureWatcher<std::optional<QStringList>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id = batch.id] {

@@ -1,30 +1,46 @@
-// The main-image canvas: which shot is active and which picture its card shows.
+// The main-image canvas: which shot and which photo are shown, and which
+// picture the card shows.
+
+#include "workbench/mainimages/MainImageTool.h"
 
 #include "workbench/model/WorkbenchModel.h"
 
-QString WorkbenchModel::refSrc() const
+QString MainImageTool::refSrc() const
 {
-    return m_refIndex >= 0 && m_refIndex < m_uploaded.size() ? m_uploaded.at(m_refIndex) : QString();
+    const QStringList &photos = m_page.uploaded();
+    const int index = m_page.refIndex();
+    return index >= 0 && index < photos.size() ? photos.at(index) : QString();
 }
 
-QString WorkbenchModel::resultSrc() const
+QString MainImageTool::resultSrc() const
 {
-    const auto found = m_generated.constFind(m_activeShot);
-    return found == m_generated.cend() ? QString() : found->src.toString();
+    const QMap<int, GenImage> &generated = m_page.generated();
+    const auto found = generated.constFind(m_page.activeShot());
+    return found == generated.cend() ? QString() : found->src.toString();
 }
 
-QString WorkbenchModel::canvasSrc() const
+QString MainImageTool::canvasSrc() const
 {
-    if (m_canvasMode == QLatin1String("material"))
+    if (m_page.canvasMode() == QLatin1String("material"))
         return refSrc();
     const QString result = resultSrc();
     return result.isEmpty() ? refSrc() : result;
 }
 
-void WorkbenchModel::selectShot(int index)
+void MainImageTool::selectShot(int index)
 {
-    const auto found = m_generated.constFind(index);
-    const bool hasResult = found != m_generated.cend() && !found->src.isEmpty();
-    setActiveShot(index);
-    setCanvasMode(hasResult ? QStringLiteral("result") : QStringLiteral("material"));
+    const QMap<int, GenImage> &generated = m_page.generated();
+    const auto found = generated.constFind(index);
+    const bool hasResult = found != generated.cend() && !found->src.isEmpty();
+    m_page.setActiveShot(index);
+    m_page.setCanvasMode(hasResult ? QStringLiteral("result") : QStringLiteral("material"));
+}
+
+void MainImageTool::selectRef(int index)
+{
+    if (index < 0 || index >= m_page.uploaded().size())
+        return;
+    m_page.setRefIndex(index);
+    m_page.setCompareMode(QStringLiteral("before"));
+    m_page.setCanvasMode(QStringLiteral("material"));
 }

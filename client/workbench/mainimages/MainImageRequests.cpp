@@ -1,35 +1,23 @@
-// The reference photos and the request body of a main image.
+// The checks before a main-image run and the request body of a main image.
+
+#include "workbench/mainimages/MainImageTool.h"
 
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRequest.h"
 
-QStringList WorkbenchModel::referenceImages() const
+std::optional<QString> MainImageTool::preflight() const
 {
-    if (m_refIndex >= 0 && m_refIndex < m_uploaded.size())
-        return {m_uploaded.at(m_refIndex)};
-    if (!m_uploaded.isEmpty())
-        return {m_uploaded.constFirst()};
-    return {};
+    if (!m_page.promptEngine().ready())
+        return QStringLiteral("提示词引擎未就绪");
+    if (m_page.uploaded().isEmpty())
+        return QStringLiteral("请先上传商品素材");
+    if (!m_page.signedIn())
+        return WorkbenchModel::signInFirstText();
+    return std::nullopt;
 }
 
-void WorkbenchModel::selectRef(int index)
-{
-    if (index < 0 || index >= m_uploaded.size())
-        return;
-    setRefIndex(index);
-    setCompareMode(QStringLiteral("before"));
-    setCanvasMode(QStringLiteral("material"));
-}
-
-QString WorkbenchModel::referenceName() const
-{
-    if (m_refIndex >= 0 && m_refIndex < m_uploaded.size())
-        return QStringLiteral("参考图") + QString::number(m_refIndex + 1);
-    return QStringLiteral("上传产品图");
-}
-
-QJsonObject WorkbenchModel::mainPayload(const QString &prompt, const QStringList &refs, int batchIndex,
-                                        int batchTotal) const
+QJsonObject MainImageTool::mainPayload(const QString &prompt, const QStringList &refs, int batchIndex,
+                                       int batchTotal) const
 {
     ImageRequest request;
     request.prompt = prompt;
@@ -46,5 +34,5 @@ QJsonObject WorkbenchModel::mainPayload(const QString &prompt, const QStringList
     request.withText = m_withText;
     request.batchIndex = batchIndex;
     request.batchTotal = batchTotal;
-    return imagePayload(request);
+    return m_page.imagePayload(request);
 }

@@ -1,18 +1,15 @@
-// Main-image generation: the checks before a run, the progress ramp, one shot,
-// the single-shot action and the whole-set run with its queue and history.
+// Main-image generation: one shot, the single-shot action and the whole-set
+// run with its queue and history.
+
+#include "workbench/mainimages/MainImageTool.h"
 
 #include "core/Clock.h"
 #include "service/Outcome.h"
-#include "workbench/runs/RunGuard.h"
+#include "workbench/account/WorkbenchAccount.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRuns.h"
-
-#include <QPointer>
-#include <QRandomGenerator>
-
-#include <algorithm>
-#include <chrono>
+#include "workbench/runs/RunGuard.h"
 
 namespace {
 
@@ -25,38 +22,7 @@ QString clockTime()
 
 }
 
-std::optional<QString> WorkbenchModel::preflight() const
-{
-    if (!promptEngine().ready())
-        return QStringLiteral("提示词引擎未就绪");
-    if (m_uploaded.isEmpty())
-        return QStringLiteral("请先上传商品素材");
-    if (!signedIn())
-        return signInFirstText();
-    return std::nullopt;
-}
-
-bool WorkbenchModel::finishRampRun(bool kept, bool failed, const QString &failure)
-{
-    const bool stored = m_runs->finishRampRun(kept, failed);
-    // A result with no place any more is dropped without a word.
-    if (kept && failed)
-        setToast(failure);
-    return stored;
-}
-
-std::optional<QString> WorkbenchModel::photoRunRefusal() const
-{
-    if (!promptEngine().ready())
-        return QStringLiteral("提示词引擎未就绪");
-    if (m_uploaded.isEmpty())
-        return QStringLiteral("请先采集或上传商品素材");
-    if (!signedIn())
-        return signInFirstText();
-    return std::nullopt;
-}
-
-void WorkbenchModel::markQueue(int index, const QString &status)
+void MainImageTool::markQueue(int index, const QString &status)
 {
     for (GenQueueItem &item : m_genQueue) {
         if (item.index == index) {
@@ -67,7 +33,7 @@ void WorkbenchModel::markQueue(int index, const QString &status)
     }
 }
 
-void WorkbenchModel::addHistory(const GenBatch &batch)
+void MainImageTool::addHistory(const GenBatch &batch)
 {
     m_genHistory.prepend(batch);
     if (m_genHistory.size() > historyLimit)
@@ -76,49 +42,45 @@ void WorkbenchModel::addHistory(const GenBatch &batch)
     thumbnailHistoryBatch(batch);
 }
 
-WorkbenchModel::Landing WorkbenchModel::landMainImage(const RunGuard &guard, int index, const QString &source)
+MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int index, const QString &source)
 {
     if (!guard.productKept())
         return Landing::Dropped;
     if (guard.productOpen()) {
-        m_generated.insert(index, GenImage(source));
-        emit generatedChanged();
-        m_newShots.insert(index);
-        emit newShotsChanged();
-        saveDraftToDisk();
+        QMap<int, GenImage> generated = m_page.generated();
+        generated.insert(index, GenImage(source));
+        m_page.setGenerated(std::move(generated));
+        QSet<int> newShots = m_page.newShots();
+        newShots.insert(index);
+        m_page.setNewShots(std::move(newShots));
+        m_page.saveDraftToDisk();
         return Landing::Live;
     }
     // The product was left while the image was made: it goes into the state
     // kept for it, where the seller finds it on coming back.
-    const auto kept = m_snapshots.find(guard.offerId());
-    if (guard.offerId().isEmpty() || kept == m_snapshots.end())
+    WorkbenchSnapshot *kept = m_page.storedSnapshot(guard.offerId());
+    if (!kept)
         return Landing::Dropped;
     kept->generated.insert(index, GenImage(source));
     kept->newShots.insert(index);
-    saveDraftToDisk();
+    m_page.saveDraftToDisk();
     return Landing::Stored;
 }
 
-QString WorkbenchModel::productTitleOf(const QString &offerId) const
+QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchIndex, int batchTotal,
+                                                           SessionClient client, QString anchor)
 {
-    const ProductRow *row = m_productList->find(offerId);
-    return row && !row->title.isEmpty() ? row->title : QStringLiteral("商品");
-}
-
-QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batchIndex, int batchTotal,
-                                                             SessionClient client, QString anchor)
-{
-    const RunGuard guard(*this);
+    const RunGuard guard(m_page);
     const QList<Shot> &set = shots();
     const Shot shot = index >= 0 && index < set.size() ? set.at(index) : set.constFirst();
     const bool shotWithText = shot.key == QLatin1String("white") ? false : m_withText;
-    const QVariantMap context = buildCtxRaw(shot.key, shot.sub, shotWithText, m_customPrompt, !anchor.isEmpty(),
-                                            m_mainRatio, referenceName());
-    const QString prompt = promptEngine().buildPrompt(context);
+    const QVariantMap context = m_page.buildCtxRaw(shot.key, shot.sub, shotWithText, m_customPrompt,
+                                                   !anchor.isEmpty(), m_mainRatio, m_page.referenceName());
+    const QString prompt = m_page.promptEngine().buildPrompt(context);
     if (prompt.isEmpty())
         co_return Landing::Failed;
 
-    QStringList refs = referenceImages();
+    QStringList refs = m_page.referenceImages();
     if (!anchor.isEmpty())
         refs.append(anchor);
     const QJsonObject body = mainPayload(prompt, refs, batchIndex, batchTotal);
@@ -126,6 +88,7 @@ QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batc
     const Outcome<QJsonObject> reply = co_await settle(client.generateImage(body));
     if (!reply.value)
         co_return Landing::Failed;
+    // The tool is the page's child: alive while the page is.
     if (!guard.alive())
         co_return Landing::Dropped;
     // Only a usable picture is a result: anything else fails the shot.
@@ -138,62 +101,65 @@ QCoro::Task<WorkbenchModel::Landing> WorkbenchModel::genShot(int index, int batc
     co_return landMainImage(guard, index, source);
 }
 
-void WorkbenchModel::generateOne(int index)
+void MainImageTool::generateOne(int index)
 {
-    if (m_runs->generating())
+    ImageRuns &runs = *m_page.runs();
+    if (runs.generating())
         return;
     if (const std::optional<QString> refusal = preflight()) {
-        setToast(*refusal);
+        m_page.setToast(*refusal);
         return;
     }
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<SessionClient> client = m_page.sessionClient();
     if (!client)
         return;
     const int count = mainCount();
+    const QMap<int, GenImage> &generated = m_page.generated();
 
     int target = index;
-    if (m_generated.contains(index) && m_canvasMode == QLatin1String("material")) {
+    if (generated.contains(index) && m_page.canvasMode() == QLatin1String("material")) {
         for (int shot = 0; shot < count; ++shot) {
-            if (!m_generated.contains(shot)) {
+            if (!generated.contains(shot)) {
                 target = shot;
                 break;
             }
         }
     }
 
-    m_runs->setGenerating(true);
-    setToast(QString());
-    setActiveShot(target);
-    setCanvasMode(QStringLiteral("result"));
-    m_runs->startProgressRamp();
+    runs.setGenerating(true);
+    m_page.setToast(QString());
+    m_page.setActiveShot(target);
+    m_page.setCanvasMode(QStringLiteral("result"));
+    runs.startProgressRamp();
 
     QString anchor;
     if (m_batchAnchor) {
         for (int shot = 0; shot < count; ++shot) {
-            const auto found = m_generated.constFind(shot);
-            if (found != m_generated.constEnd()) {
+            const auto found = generated.constFind(shot);
+            if (found != generated.constEnd()) {
                 anchor = found->src;
                 break;
             }
         }
     }
-    m_account->reloadAfter(runOne(target, *client, anchor));
+    m_page.account()->reloadAfter(runOne(target, *client, anchor));
 }
 
-QCoro::Task<> WorkbenchModel::runOne(int target, SessionClient client, QString anchor)
+QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString anchor)
 {
-    const RunGuard guard(*this);
+    const RunGuard guard(m_page);
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
-    m_runs->stopProgressRamp();
-    m_runs->setGenerating(false);
+    ImageRuns &runs = *m_page.runs();
+    runs.stopProgressRamp();
+    runs.setGenerating(false);
     const bool made = landing == Landing::Live || landing == Landing::Stored;
-    m_runs->setGenProgress(made ? 100 : 0);
+    runs.setGenProgress(made ? 100 : 0);
     if (!made) {
         // A failure is told only while its product is on screen.
         if (landing == Landing::Failed && guard.productOpen())
-            setToast(QStringLiteral("生成失败，请稍后再试"));
+            m_page.setToast(QStringLiteral("生成失败，请稍后再试"));
         co_return;
     }
 
@@ -202,39 +168,21 @@ QCoro::Task<> WorkbenchModel::runOne(int target, SessionClient client, QString a
     const QString sub = known ? set.at(target).sub : QStringLiteral("主图");
     QString image;
     if (landing == Landing::Live) {
-        setCompareMode(QStringLiteral("after"));
-        setToast(QStringLiteral("已生成 ") + sub);
-        image = m_generated.value(target).src;
+        m_page.setCompareMode(QStringLiteral("after"));
+        m_page.setToast(QStringLiteral("已生成 ") + sub);
+        image = generatedSource(target);
     } else {
-        setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「") + productTitleOf(guard.offerId())
-                 + QStringLiteral("」"));
-        image = m_snapshots.value(guard.offerId()).generated.value(target).src;
+        m_page.setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
+                        + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+        image = m_page.snapshots().value(guard.offerId()).generated.value(target).src;
     }
     addHistory(GenBatch(clockTime() + u' ' + (known ? set.at(target).label : QStringLiteral("主图")), {image}));
 }
 
-quint64 WorkbenchModel::beginSetRun(bool detail)
+QString MainImageTool::stopWholeSet()
 {
-    m_setRun = ++m_setRunsStarted;
-    m_setRunIsDetail = detail;
-    return m_setRun;
-}
-
-QString WorkbenchModel::stopSetRun()
-{
-    if (m_setRun == 0)
-        return {};
-    const bool detail = m_setRunIsDetail;
-    m_setRun = 0;
-    m_runs->setGenerating(false);
     const QString stopped = QStringLiteral("stopped");
     qsizetype done = 0;
-    qsizetype total = 0;
-    if (detail) {
-        done = m_detail->stopQueue();
-        total = DetailTool::detailModules().size();
-        return QStringLiteral("详情页已停止：已完成 %1/%2 张").arg(done).arg(total);
-    }
     bool changed = false;
     for (GenQueueItem &item : m_genQueue) {
         if (item.status == QLatin1String("pending")) {
@@ -243,21 +191,22 @@ QString WorkbenchModel::stopSetRun()
         }
         done += item.status == QLatin1String("done") ? 1 : 0;
     }
-    total = m_genQueue.size();
+    const qsizetype total = m_genQueue.size();
     if (changed)
         emit genQueueChanged();
     return QStringLiteral("整套主图已停止：已完成 %1/%2 张").arg(done).arg(total);
 }
 
-void WorkbenchModel::generateAll()
+void MainImageTool::generateAll()
 {
-    if (m_runs->generating())
+    ImageRuns &runs = *m_page.runs();
+    if (runs.generating())
         return;
     if (const std::optional<QString> refusal = preflight()) {
-        setToast(*refusal);
+        m_page.setToast(*refusal);
         return;
     }
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<SessionClient> client = m_page.sessionClient();
     if (!client)
         return;
     const QList<Shot> set = shots();
@@ -266,19 +215,19 @@ void WorkbenchModel::generateAll()
     queue.reserve(set.size());
     for (int i = 0; i < set.size(); ++i)
         queue.append(GenQueueItem(i, set.at(i).label, set.at(i).sub, QStringLiteral("pending")));
-    const quint64 run = beginSetRun(false);
+    const quint64 run = m_page.beginSetRun(false);
     m_genQueueRun = run;
     setGenQueue(std::move(queue));
 
-    m_runs->setGenerating(true);
-    m_runs->setGenProgress(0);
-    setToast(QString());
-    m_account->reloadAfter(runAll(int(set.size()), *client, run));
+    runs.setGenerating(true);
+    runs.setGenProgress(0);
+    m_page.setToast(QString());
+    m_page.account()->reloadAfter(runAll(int(set.size()), *client, run));
 }
 
-QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 run)
+QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run)
 {
-    const RunGuard guard(*this);
+    const RunGuard guard(m_page);
     QString anchor;
 
     // The first pass takes every shot in order; the shots that failed in it
@@ -290,9 +239,9 @@ QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 ru
         const int i = attempts.at(step);
         const bool firstPass = step < count;
         markQueue(i, QStringLiteral("running"));
-        setActiveShot(i);
+        m_page.setActiveShot(i);
         if (firstPass)
-            setCanvasMode(QStringLiteral("result"));
+            m_page.setCanvasMode(QStringLiteral("result"));
         const QString shotAnchor = m_batchAnchor ? anchor : QString();
         const Landing landing = co_await genShot(i, i + 1, count, client, shotAnchor);
         if (!guard.alive())
@@ -303,22 +252,22 @@ QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 ru
                          : landing == Landing::Dropped ? QStringLiteral("stopped")
                                                        : QStringLiteral("done"));
         }
-        if (m_setRun != run) {
+        if (!m_page.setRunCurrent(run)) {
             // Stopped while this shot was out (its product was left): the shot
             // has landed where it belongs, and nothing more is made.
             if (landing == Landing::Stored) {
                 const QList<Shot> &set = shots();
                 const QString sub = i < set.size() ? set.at(i).sub : QStringLiteral("主图");
-                setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「") + productTitleOf(guard.offerId())
-                         + QStringLiteral("」"));
+                m_page.setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
+                                + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」"));
             }
             co_return;
         }
         if (landing == Landing::Live && m_batchAnchor && anchor.isEmpty())
-            anchor = m_generated.value(i).src;
+            anchor = generatedSource(i);
         if (!firstPass)
             continue;
-        m_runs->setGenProgress(double(i + 1) / double(count) * 100.0);
+        m_page.runs()->setGenProgress(double(i + 1) / double(count) * 100.0);
         if (step == count - 1) {
             for (const GenQueueItem &item : std::as_const(m_genQueue)) {
                 if (item.status == QLatin1String("failed"))
@@ -327,18 +276,20 @@ QCoro::Task<> WorkbenchModel::runAll(int count, SessionClient client, quint64 ru
         }
     }
 
-    m_setRun = 0;
-    m_runs->setGenerating(false);
-    m_runs->setGenProgress(100);
+    m_page.endSetRun();
+    ImageRuns &runs = *m_page.runs();
+    runs.setGenerating(false);
+    runs.setGenProgress(100);
     qsizetype done = 0;
     for (const GenQueueItem &item : std::as_const(m_genQueue))
         done += item.status == QLatin1String("done") ? 1 : 0;
-    setToast(QStringLiteral("整套生成完成：%1/%2 张").arg(done).arg(count));
+    m_page.setToast(QStringLiteral("整套生成完成：%1/%2 张").arg(done).arg(count));
 
     QStringList images;
+    const QMap<int, GenImage> &generated = m_page.generated();
     for (int i = 0; i < count; ++i) {
-        const auto found = m_generated.constFind(i);
-        if (found != m_generated.constEnd())
+        const auto found = generated.constFind(i);
+        if (found != generated.constEnd())
             images.append(found->src);
     }
     if (!images.isEmpty())

@@ -1,5 +1,7 @@
 // Product photos from disk, held as data URLs.
 
+#include "workbench/mainimages/MainImageTool.h"
+
 #include "core/FileDialogs.h"
 #include "workbench/model/WorkbenchModel.h"
 
@@ -22,18 +24,18 @@ QString mediaTypeForName(const QString &path)
 
 }
 
-void WorkbenchModel::uploadImages()
+void MainImageTool::uploadImages()
 {
     FileDialogs::OpenRequest request;
     request.title = QStringLiteral("上传商品图片");
     request.nameFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp)");
     request.multiple = true;
-    const QPointer<WorkbenchModel> self(this);
+    const QPointer<MainImageTool> self(this);
     const std::optional<QStringList> files = FileDialogs::current().openFiles(request);
     if (!self || !files)
         return;
 
-    QStringList photos = m_uploaded;
+    QStringList photos = m_page.uploaded();
     for (const QString &path : *files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -44,10 +46,10 @@ void WorkbenchModel::uploadImages()
         photos.append(QStringLiteral("data:") + mediaTypeForName(path) + QStringLiteral(";base64,")
                       + QString::fromLatin1(bytes.toBase64()));
     }
-    setUploaded(std::move(photos));
-    if (m_refIndex >= m_uploaded.size())
-        setRefIndex(0);
-    if (!m_uploaded.isEmpty())
-        setCanvasMode(QStringLiteral("material"));
-    saveDraftToDisk();
+    m_page.setUploaded(std::move(photos));
+    if (m_page.refIndex() >= m_page.uploaded().size())
+        m_page.setRefIndex(0);
+    if (!m_page.uploaded().isEmpty())
+        m_page.setCanvasMode(QStringLiteral("material"));
+    m_page.saveDraftToDisk();
 }

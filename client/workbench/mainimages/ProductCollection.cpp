@@ -233,7 +233,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     setSkuGenerated({});
     setSkuViewMode(QStringLiteral("before"));
     m_detail->takeCollected(detailPhotos);
-    resetBatch();
+    m_mainImages->resetBatch();
     saveDraftToDisk();
     co_return true;
 }

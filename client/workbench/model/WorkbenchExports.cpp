@@ -1,7 +1,7 @@
-// Exports of the workbench's results: the main-image package and the SKU
-// white images, and what every export shows when it is done. Results held as
-// links are fetched through the image fetch before they are written; every
-// file is one atomic write of its finished bytes.
+// Exports of the workbench's results: the SKU white images, and what every
+// export shows when it is done. Results held as links are fetched through the
+// image fetch before they are written; every file is one atomic write of its
+// finished bytes.
 
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
@@ -31,23 +31,6 @@ QString WorkbenchModel::exportNamePart(int length) const
         i += pair ? 1 : 0;
     }
     return WorkbenchText::leftGraphemes(name, length);
-}
-
-void WorkbenchModel::exportPackage()
-{
-    QList<FolderItem> items;
-    const QList<Shot> &set = shots();
-    for (int i = 0; i < set.size(); ++i) {
-        const QString source = m_generated.value(i).src;
-        if (!source.isEmpty())
-            items.append({QString::number(i + 1) + u'-' + set.at(i).sub, source});
-    }
-    if (items.isEmpty()) {
-        setToast(QStringLiteral("还没有已生成的主图，先生成再导出"));
-        return;
-    }
-    exportImageFolder(*this, m_backend, items, QStringLiteral("导出主图"), QStringLiteral("映岚主图_"), exportNamePart(20),
-                      QStringLiteral(" 张主图"));
 }
 
 void WorkbenchModel::exportSkuImages()

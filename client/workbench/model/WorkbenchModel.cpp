@@ -11,6 +11,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_account(new WorkbenchAccount(session, this))
     , m_productList(new ProductListModel(this))
     , m_runs(new ImageRuns(this))
+    , m_mainImages(new MainImageTool(*this))
     , m_poster(new PosterTool(*this))
     , m_copy(new CopyTool(*this))
     , m_detail(new DetailTool(*this))
@@ -47,13 +48,8 @@ void WorkbenchModel::announceDerivedValues()
         for (auto output : outputs)
             connect(this, input, this, output);
     };
-    follow(&WorkbenchModel::platformChanged,
-           {&WorkbenchModel::shotsChanged, &WorkbenchModel::curShotChanged, &WorkbenchModel::isTikTokChanged});
-    follow(&WorkbenchModel::shopPresetChanged,
-           {&WorkbenchModel::shotsChanged, &WorkbenchModel::curShotChanged, &WorkbenchModel::luneboActiveChanged});
-    follow(&WorkbenchModel::activeShotChanged, {&WorkbenchModel::curShotChanged});
-    follow(&WorkbenchModel::refKeepChanged, {&WorkbenchModel::keepObjChanged});
-    follow(&WorkbenchModel::refStrengthChanged, {&WorkbenchModel::refStrengthWordChanged});
+    follow(&WorkbenchModel::platformChanged, {&WorkbenchModel::isTikTokChanged});
+    follow(&WorkbenchModel::shopPresetChanged, {&WorkbenchModel::luneboActiveChanged});
     follow(&WorkbenchModel::pointsTextChanged, {&WorkbenchModel::pointsChanged});
     follow(&WorkbenchModel::linkGroupChanged,
            {&WorkbenchModel::visualGroupAutoChanged, &WorkbenchModel::visualGroupChanged});
@@ -66,11 +62,6 @@ void WorkbenchModel::announceDerivedValues()
     follow(&WorkbenchModel::videoAspectChanged, {&WorkbenchModel::aspectTextChanged});
     follow(&WorkbenchModel::uploadedChanged, {&WorkbenchModel::videoFrameChanged});
     follow(&WorkbenchModel::skuListChanged, {&WorkbenchModel::videoFrameChanged});
-    follow(&WorkbenchModel::uploadedChanged, {&WorkbenchModel::refSrcChanged, &WorkbenchModel::canvasSrcChanged});
-    follow(&WorkbenchModel::refIndexChanged, {&WorkbenchModel::refSrcChanged, &WorkbenchModel::canvasSrcChanged});
-    follow(&WorkbenchModel::generatedChanged, {&WorkbenchModel::resultSrcChanged, &WorkbenchModel::canvasSrcChanged});
-    follow(&WorkbenchModel::activeShotChanged, {&WorkbenchModel::resultSrcChanged, &WorkbenchModel::canvasSrcChanged});
-    follow(&WorkbenchModel::canvasModeChanged, {&WorkbenchModel::canvasSrcChanged});
 }
 
 // Views of maps and sets for QML. The values are implicitly shared, so no
@@ -105,11 +96,6 @@ QVariantMap WorkbenchModel::skuMetaView() const
     for (auto it = m_skuMeta.cbegin(); it != m_skuMeta.cend(); ++it)
         view.insert(it.key(), QVariant::fromValue(it.value()));
     return view;
-}
-
-QString WorkbenchModel::generatedSource(int shot) const
-{
-    return m_generated.value(shot).src;
 }
 
 QString WorkbenchModel::skuGeneratedSource(const QString &source) const
@@ -152,48 +138,6 @@ void WorkbenchModel::setComp(QString value)
 {
     m_comp = std::move(value);
     emit compChanged();
-}
-
-void WorkbenchModel::setMainRatio(QString value)
-{
-    m_mainRatio = std::move(value);
-    emit mainRatioChanged();
-}
-
-void WorkbenchModel::setWithText(bool value)
-{
-    m_withText = value;
-    emit withTextChanged();
-}
-
-void WorkbenchModel::setRefStrength(int value)
-{
-    m_refStrength = value;
-    emit refStrengthChanged();
-}
-
-void WorkbenchModel::setTkUGC(bool value)
-{
-    m_tkUGC = value;
-    emit tkUGCChanged();
-}
-
-void WorkbenchModel::setRefKeep(QString value)
-{
-    m_refKeep = std::move(value);
-    emit refKeepChanged();
-}
-
-void WorkbenchModel::setCustomPrompt(QString value)
-{
-    m_customPrompt = std::move(value);
-    emit customPromptChanged();
-}
-
-void WorkbenchModel::setBatchAnchor(bool value)
-{
-    m_batchAnchor = value;
-    emit batchAnchorChanged();
 }
 
 void WorkbenchModel::setProductName(QString value)
@@ -266,24 +210,6 @@ void WorkbenchModel::setCanvasMode(QString value)
 {
     m_canvasMode = std::move(value);
     emit canvasModeChanged();
-}
-
-void WorkbenchModel::setGenQueue(QList<GenQueueItem> value)
-{
-    m_genQueue = std::move(value);
-    emit genQueueChanged();
-}
-
-void WorkbenchModel::setGenHistory(QList<GenBatch> value)
-{
-    m_genHistory = std::move(value);
-    emit genHistoryChanged();
-}
-
-void WorkbenchModel::setFilmTab(QString value)
-{
-    m_filmTab = std::move(value);
-    emit filmTabChanged();
 }
 
 void WorkbenchModel::setToast(QString value)

@@ -11,6 +11,7 @@
 #include "workbench/model/WorkbenchSnapshot.h"
 #include "workbench/copy/CopyTool.h"
 #include "workbench/detail/DetailTool.h"
+#include "workbench/mainimages/MainImageTool.h"
 #include "workbench/poster/PosterTool.h"
 #include "workbench/runs/ImageRuns.h"
 
@@ -57,19 +58,12 @@ class WorkbenchModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The workbench model is created by the application at launch.")
 
-    // Main-image settings
+    // Shop and product settings
     Q_PROPERTY(QString platform READ platform NOTIFY platformChanged)
     Q_PROPERTY(QString shopPreset READ shopPreset NOTIFY shopPresetChanged)
     Q_PROPERTY(QString linkGroup READ linkGroup NOTIFY linkGroupChanged)
     Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
     Q_PROPERTY(QString comp READ comp NOTIFY compChanged)
-    Q_PROPERTY(QString mainRatio READ mainRatio WRITE setMainRatio NOTIFY mainRatioChanged)
-    Q_PROPERTY(bool withText READ withText WRITE setWithText NOTIFY withTextChanged)
-    Q_PROPERTY(int refStrength READ refStrength WRITE setRefStrength NOTIFY refStrengthChanged)
-    Q_PROPERTY(bool tkUGC READ tkUGC WRITE setTkUGC NOTIFY tkUGCChanged)
-    Q_PROPERTY(QString refKeep READ refKeep WRITE setRefKeep NOTIFY refKeepChanged)
-    Q_PROPERTY(QString customPrompt READ customPrompt WRITE setCustomPrompt NOTIFY customPromptChanged)
-    Q_PROPERTY(bool batchAnchor READ batchAnchor WRITE setBatchAnchor NOTIFY batchAnchorChanged)
     // Copy texts, uploads and main-image generation
     Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -83,9 +77,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QList<int> newShots READ newShotsView NOTIFY newShotsChanged)
     Q_PROPERTY(QString compareMode READ compareMode NOTIFY compareModeChanged)
     Q_PROPERTY(QString canvasMode READ canvasMode WRITE setCanvasMode NOTIFY canvasModeChanged)
-    Q_PROPERTY(QList<GenQueueItem> genQueue READ genQueue NOTIFY genQueueChanged)
-    Q_PROPERTY(QList<GenBatch> genHistory READ genHistory NOTIFY genHistoryChanged)
-    Q_PROPERTY(QString filmTab READ filmTab WRITE setFilmTab NOTIFY filmTabChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
     // Collection, account, product list and navigation
     Q_PROPERTY(QString linkInput READ linkInput WRITE setLinkInput NOTIFY linkInputChanged)
@@ -124,24 +115,17 @@ class WorkbenchModel : public QObject
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
     // The tools' own objects.
+    Q_PROPERTY(MainImageTool *main READ mainImages CONSTANT)
     Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
     Q_PROPERTY(CopyTool *copy READ copy CONSTANT)
     Q_PROPERTY(DetailTool *detail READ detail CONSTANT)
 
     // Platform tabs and preset tables
     Q_PROPERTY(QList<PlatformTab> platforms READ platforms CONSTANT)
-    Q_PROPERTY(QList<KeepOption> keepOptions READ keepOptions CONSTANT)
 
     // Derived values
-    Q_PROPERTY(QList<Shot> shots READ shots NOTIFY shotsChanged)
-    Q_PROPERTY(int mainCount READ mainCount NOTIFY shotsChanged)
-    Q_PROPERTY(Shot curShot READ curShot NOTIFY curShotChanged)
     Q_PROPERTY(bool luneboActive READ luneboActive NOTIFY luneboActiveChanged)
-    Q_PROPERTY(bool isDomesticFive READ isDomesticFive NOTIFY shotsChanged)
     Q_PROPERTY(bool isTikTok READ isTikTok NOTIFY isTikTokChanged)
-    Q_PROPERTY(QString filmstripHint READ filmstripHint NOTIFY shotsChanged)
-    Q_PROPERTY(KeepOption keepObj READ keepObj NOTIFY keepObjChanged)
-    Q_PROPERTY(QString refStrengthWord READ refStrengthWord NOTIFY refStrengthWordChanged)
     Q_PROPERTY(QStringList points READ points NOTIFY pointsChanged)
     Q_PROPERTY(QList<VisualGroup> visualGroups READ visualGroups NOTIFY visualGroupsChanged)
     Q_PROPERTY(QString matchedGroupKey READ matchedGroupKey NOTIFY visualGroupChanged)
@@ -153,11 +137,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
     Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
     Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
-    // The main-image canvas's pictures: the chosen reference photo, the active
-    // shot's result, and the one its card shows in the canvas mode.
-    Q_PROPERTY(QString refSrc READ refSrc NOTIFY refSrcChanged)
-    Q_PROPERTY(QString resultSrc READ resultSrc NOTIFY resultSrcChanged)
-    Q_PROPERTY(QString canvasSrc READ canvasSrc NOTIFY canvasSrcChanged)
 
 public:
     // The six tools of the left rail.
@@ -169,19 +148,12 @@ public:
     explicit WorkbenchModel(SignedInSession *session, QObject *parent = nullptr);
     ~WorkbenchModel() override;
 
-    // Main-image settings
+    // Shop and product settings
     const QString &platform() const { return m_platform; }
     const QString &shopPreset() const { return m_shopPreset; }
     const QString &linkGroup() const { return m_linkGroup; }
     const QString &category() const { return m_category; }
     const QString &comp() const { return m_comp; }
-    const QString &mainRatio() const { return m_mainRatio; }
-    bool withText() const { return m_withText; }
-    int refStrength() const { return m_refStrength; }
-    bool tkUGC() const { return m_tkUGC; }
-    const QString &refKeep() const { return m_refKeep; }
-    const QString &customPrompt() const { return m_customPrompt; }
-    bool batchAnchor() const { return m_batchAnchor; }
     // Copy texts, uploads and main-image generation
     const QString &productName() const { return m_productName; }
     const QString &title() const { return m_title; }
@@ -197,9 +169,6 @@ public:
     QList<int> newShotsView() const;
     const QString &compareMode() const { return m_compareMode; }
     const QString &canvasMode() const { return m_canvasMode; }
-    const QList<GenQueueItem> &genQueue() const { return m_genQueue; }
-    const QList<GenBatch> &genHistory() const { return m_genHistory; }
-    const QString &filmTab() const { return m_filmTab; }
     const QString &toast() const { return m_toast; }
     // Collection, account, product list and navigation
     const QString &linkInput() const { return m_linkInput; }
@@ -240,6 +209,7 @@ public:
     const QString &videoResultUrl() const { return m_videoResultUrl; }
 
     ImageRuns *runs() const { return m_runs; }
+    MainImageTool *mainImages() const { return m_mainImages; }
     PosterTool *poster() const { return m_poster; }
     CopyTool *copy() const { return m_copy; }
     DetailTool *detail() const { return m_detail; }
@@ -261,13 +231,6 @@ public:
     void setLinkGroup(QString value);
     void setCategory(QString value);
     void setComp(QString value);
-    void setMainRatio(QString value);
-    void setWithText(bool value);
-    void setRefStrength(int value);
-    void setTkUGC(bool value);
-    void setRefKeep(QString value);
-    void setCustomPrompt(QString value);
-    void setBatchAnchor(bool value);
     void setProductName(QString value);
     void setTitle(QString value);
     void setSubtitle(QString value);
@@ -280,9 +243,6 @@ public:
     void setNewShots(QSet<int> value);
     void setCompareMode(QString value);
     void setCanvasMode(QString value);
-    void setGenQueue(QList<GenQueueItem> value);
-    void setGenHistory(QList<GenBatch> value);
-    void setFilmTab(QString value);
     void setToast(QString value);
     void setLinkInput(QString value);
     void setCollecting(bool value);
@@ -308,34 +268,15 @@ public:
     void setVideoStage(QString value);
     void setVideoResultUrl(QString value);
 
-    // One image source per shot position; the empty text where there is none.
-    Q_INVOKABLE QString generatedSource(int shot) const;
-    Q_INVOKABLE bool isNewShot(int shot) const { return m_newShots.contains(shot); }
     // The white-background result of a SKU picture; the empty text where there is none.
     Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
 
     // Platform tabs and preset tables.
     const QList<PlatformTab> &platforms() const { return m_platforms; }
-    static const QList<Shot> &defaultShots();
-    static const QList<Shot> &domesticShots();
-    static const QList<Shot> &tiktokShots();
-    static const QList<KeepOption> &keepOptions();
 
     // Derived values.
-    const QList<Shot> &shots() const;
-    // The shot set of a platform key and a shop preset.
-    static const QList<Shot> &shotsFor(const QString &platform, const QString &preset);
-    // Each shot's key and sub in order: a text that changes exactly when the set does.
-    static QString signatureOf(const QList<Shot> &set);
-    int mainCount() const { return int(shots().size()); }
-    Shot curShot() const;
-    QString shotSignature() const;
     bool luneboActive() const;
-    bool isDomesticFive() const;
     bool isTikTok() const;
-    QString filmstripHint() const;
-    KeepOption keepObj() const;
-    QString refStrengthWord() const;
     QStringList points() const;
     // Visual groups, always those of the preset "lunebo".
     QList<VisualGroup> visualGroups() const;
@@ -349,13 +290,6 @@ public:
     QString skuSelectedPrice() const;
     QString aspectText() const;
     QString videoFrame() const;
-    // The photo refIndex names, or empty.
-    QString refSrc() const;
-    // The active shot's generated picture, or empty.
-    QString resultSrc() const;
-    // The material mode shows the reference photo; the others the result,
-    // or the reference photo while the shot has none.
-    QString canvasSrc() const;
 
     // Colour swatches and margins from colour texts.
     Q_INVOKABLE static QColor colorFromHex(const QString &text);
@@ -365,7 +299,6 @@ public:
     // first (Questions), and a cancel keeps everything as it was.
     Q_INVOKABLE void setPlatform(const QString &key);
     Q_INVOKABLE void toggleDomesticPreset();
-    Q_INVOKABLE void resetBatch();
     Q_INVOKABLE void cycleLinkGroup();
 
     // The prompt engine the model asks; the shared one unless a test gives its own.
@@ -428,22 +361,15 @@ public:
     // set; tests set a small limit).
     void setImportByteLimit(qint64 bytes) { m_importByteLimit = bytes; }
 
-    // Main images, photo upload, product-link collection and the account
-    // (client/workbench/mainimages).
+    // What every tool's runs share, and product-link collection
+    // (client/workbench/model/WorkbenchRuns.cpp, client/workbench/mainimages).
     //
-    // Image requests: the twelve-key body every image generator sends, the
-    // photos that go with it and the image read out of the reply.
+    // Image requests: the twelve-key body every image generator sends and the
+    // photos that go with it.
     QStringList referenceImages() const;
-    // Makes photo `index` the reference and shows it on the canvas; an index
-    // outside the photos changes nothing.
-    Q_INVOKABLE void selectRef(int index);
-    // Makes shot `index` the active one, shown as its result when it has one
-    // and as the material when not.
-    Q_INVOKABLE void selectShot(int index);
     // "参考图" + (refIndex + 1) while refIndex names a photo, else "上传产品图".
     QString referenceName() const;
     QJsonObject imagePayload(const ImageRequest &request) const;
-    QJsonObject mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
     // The service client of the seller's session; nothing, after the toast
     // asking to sign in, when no one is signed in. Every tool starts its
     // service calls with it.
@@ -451,31 +377,12 @@ public:
     bool signedIn() const { return m_session && m_session->signedIn(); }
     // What the toast says when an action needs the seller signed in.
     static QString signInFirstText();
-    // The checks before a main-image run, in their order.
-    std::optional<QString> preflight() const;
     // ImageRuns::finishRampRun, showing `failure` when the run failed; a
     // result with no place any more (`kept` false) goes quietly.
     bool finishRampRun(bool kept, bool failed, const QString &failure);
     // The checks of the poster and the detail set, in their order: the prompt
     // engine, the photos ("请先采集或上传商品素材"), the session.
     std::optional<QString> photoRunRefusal() const;
-    // Where a result made for a product went (RunGuard tells the rules).
-    enum class Landing {
-        Failed,  // no result: no prompt, a failed request or a reply without an image
-        Live,    // into the workbench fields: its product is open
-        Stored,  // into the snapshot of its product, which is not open; the draft is saved
-        Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
-    };
-    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, SessionClient client, QString anchor);
-    // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
-    Landing landMainImage(const RunGuard &guard, int index, const QString &source);
-    Q_INVOKABLE void generateOne(int index);
-    Q_INVOKABLE void generateAll();
-    void markQueue(int index, const QString &status);
-    // Puts a batch at the front of the generation history, keeping the newest
-    // 12. Its pictures then give way to thumbnails (made on a worker thread),
-    // which is all the history shows.
-    void addHistory(const GenBatch &batch);
     // What RunGuard compares: how many collections were applied, in all and
     // under one product key (how often the detail results were emptied is
     // the detail tool's resetCount).
@@ -494,14 +401,6 @@ public:
     QString stopSetRun();
     // The title of a product of the list; "商品" when it has none or is not listed.
     QString productTitleOf(const QString &offerId) const;
-    // A data-URL picture as a PNG data URL at most historyThumbnailSide
-    // pixels on its longer side (twice the 34 points the history shows, for
-    // sharp HiDPI screens); the source itself when it is no picture, too large
-    // to decode, or no longer than its thumbnail. Safe on any thread.
-    static QString historyThumbnail(const QString &source);
-    static constexpr int historyThumbnailSide = 68;
-    // Photos from disk.
-    Q_INVOKABLE void uploadImages();
     // Product-link collection.
     Q_INVOKABLE void collect();
     QCoro::Task<bool> collectURLAsync(QString link);
@@ -516,7 +415,6 @@ public:
     // `productName` fit for a file name: "/" becomes "-", control characters
     // go, then the first `length` characters (graphemes).
     QString exportNamePart(int length) const;
-    Q_INVOKABLE void exportPackage();
     Q_INVOKABLE void exportSkuImages();
     // After an export that showed `doneText`: the exported file selected in
     // the file manager, or the folder opened. Where the desktop cannot, the
@@ -603,13 +501,6 @@ signals:
     void linkGroupChanged();
     void categoryChanged();
     void compChanged();
-    void mainRatioChanged();
-    void withTextChanged();
-    void refStrengthChanged();
-    void tkUGCChanged();
-    void refKeepChanged();
-    void customPromptChanged();
-    void batchAnchorChanged();
     void productNameChanged();
     void titleChanged();
     void subtitleChanged();
@@ -622,9 +513,6 @@ signals:
     void newShotsChanged();
     void compareModeChanged();
     void canvasModeChanged();
-    void genQueueChanged();
-    void genHistoryChanged();
-    void filmTabChanged();
     void toastChanged();
     void linkInputChanged();
     void collectingChanged();
@@ -652,12 +540,8 @@ signals:
     void videoStageChanged();
     void videoResultUrlChanged();
 
-    void shotsChanged();
-    void curShotChanged();
     void luneboActiveChanged();
     void isTikTokChanged();
-    void keepObjChanged();
-    void refStrengthWordChanged();
     void pointsChanged();
     void visualGroupsChanged();
     void visualGroupChanged();
@@ -665,9 +549,6 @@ signals:
     void skuSelectedMetaChanged();
     void aspectTextChanged();
     void videoFrameChanged();
-    void refSrcChanged();
-    void resultSrcChanged();
-    void canvasSrcChanged();
 
 private:
     WorkbenchSnapshot captureSnapshot() const;
@@ -676,31 +557,18 @@ private:
     void restoreSnapshot(const WorkbenchSnapshot &snapshot);
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
-    // True when the main images may be cleared for `change` (e.g. "切换到「TikTok」"):
-    // none are generated, or the seller chose to go on.
-    bool mayClearMainImages(const QString &change);
     void announceDerivedValues();
-    // Main images and collection (client/workbench/mainimages).
-    QCoro::Task<> runOne(int target, SessionClient client, QString anchor);
-    QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
-    void thumbnailHistoryBatch(const GenBatch &batch);
+    // Collection (client/workbench/mainimages).
     QCoro::Task<bool> applyCollected(QJsonObject product);
     // SKU white image (client/workbench/content).
     QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
 
-    // Main-image settings
+    // Shop and product settings
     QString m_platform = QStringLiteral("taobao");
     QString m_shopPreset = QStringLiteral("lunebo");
     QString m_linkGroup;
     QString m_category = QStringLiteral("baby");
     QString m_comp = QStringLiteral("top");
-    QString m_mainRatio = QStringLiteral("1:1");
-    bool m_withText = true;
-    int m_refStrength = 72;
-    bool m_tkUGC = false;
-    QString m_refKeep = QStringLiteral("product");
-    QString m_customPrompt;
-    bool m_batchAnchor = true;
     // Copy texts, uploads and main-image generation
     QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");
     QString m_title = QStringLiteral("宝宝专属活动区");
@@ -714,9 +582,6 @@ private:
     QSet<int> m_newShots;
     QString m_compareMode = QStringLiteral("before");
     QString m_canvasMode = QStringLiteral("result");
-    QList<GenQueueItem> m_genQueue;
-    QList<GenBatch> m_genHistory;
-    QString m_filmTab = QStringLiteral("strip");
     QString m_toast;
     // Collection, account, product list and navigation
     QString m_linkInput;
@@ -750,6 +615,7 @@ private:
 
     // Plain fields
     ImageRuns *m_runs; // children, made with the model
+    MainImageTool *m_mainImages;
     PosterTool *m_poster;
     CopyTool *m_copy;
     DetailTool *m_detail;
@@ -760,12 +626,10 @@ private:
     int m_videoRunId = 0;
     quint64 m_collectionCount = 0;
     QHash<QString, quint64> m_collectionsInto;
-    // The set run under way (0: none), which kind it is, and the run the
-    // main-image queue was made for.
+    // The set run under way (0: none) and which kind it is.
     quint64 m_setRun = 0;
     bool m_setRunIsDetail = false;
     quint64 m_setRunsStarted = 0;
-    quint64 m_genQueueRun = 0;
     // Plain picture downloads, which carry no token.
     BackendClient m_backend;
     QPointer<SignedInSession> m_session;

@@ -38,7 +38,7 @@ void WorkbenchModel::openProduct(const ProductRow &row)
         setToast(QStringLiteral("该商品没有链接，无法采集"));
         return;
     }
-    resetBatch();
+    m_mainImages->resetBatch();
     setUploaded({});
     collectURLAsync(row.link);
 }

@@ -82,8 +82,9 @@ QString PosterTool::posterCustomText() const
     }
     QString text = QStringLiteral("活动海报风格【") + name + QStringLiteral("】：") + posterStyleDesc()
                    + QStringLiteral("；产品仍是画面主体、标题醒目、层次分明。");
-    if (!m_page.customPrompt().isEmpty())
-        text += QStringLiteral("额外要求：") + m_page.customPrompt();
+    const QString &custom = m_page.mainImages()->customPrompt();
+    if (!custom.isEmpty())
+        text += QStringLiteral("额外要求：") + custom;
     return text;
 }
 

@@ -10,11 +10,12 @@
 
 QJsonObject WorkbenchModel::imagePayload(const ImageRequest &request) const
 {
+    // The reference strength the seller set with the main images goes with every image.
     return {
         {QStringLiteral("prompt"), request.prompt},
         {QStringLiteral("referenceImage"), request.referenceImage},
         {QStringLiteral("referenceImages"), QJsonArray::fromStringList(request.referenceImages)},
-        {QStringLiteral("refStrength"), m_refStrength},
+        {QStringLiteral("refStrength"), m_mainImages->refStrength()},
         {QStringLiteral("ratio"), request.ratio},
         {QStringLiteral("outputType"), request.outputType},
         {QStringLiteral("platform"), m_platform},

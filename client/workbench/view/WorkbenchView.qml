@@ -52,7 +52,7 @@ Item {
         }
     }
 
-    Component { id: mainRight; MainRight { m: root.m } }
+    Component { id: mainRight; MainRight { tool: root.m.main; m: root.m } }
     Component { id: skuCenter; SkuCenter { m: root.m } }
     Component { id: skuRight; SkuRight { m: root.m } }
     Component { id: detailCenter; DetailCenter { tool: root.m.detail; runs: root.m.runs; m: root.m } }
@@ -121,6 +121,7 @@ Item {
                     MainCenter {
                         anchors.fill: parent
                         visible: root.m.activeTool === WorkbenchModel.MainImages
+                        tool: root.m.main
                         m: root.m
                     }
                     Loader {

@@ -199,8 +199,8 @@ private slots:
                           StandInService::Reply::json(200, {{"status", "succeeded"}, {"videoUrl", "https://v.example.com/1.mp4"}}));
         service.scriptApi(QStringLiteral("/me"), StandInService::Reply::json(200, {{"user", QJsonObject{{"points", 1082}, {"tier", "pro"}}}}));
         const QMap<QString, std::function<void()>> start{
-            {"one shot", [&] { model->generateOne(0); }},
-            {"whole set", [&] { model->generateAll(); }},
+            {"one shot", [&] { model->mainImages()->generateOne(0); }},
+            {"whole set", [&] { model->mainImages()->generateAll(); }},
             {"sku", [&] { model->generateSkuWhite(); }},
             {"poster", [&] { model->poster()->generatePoster(); }},
             {"detail set", [&] { model->detail()->generateDetailSet(); }},

@@ -83,7 +83,7 @@ private slots:
                             {3, GenImage(QString())},
                             {9, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
-        model.exportPackage();
+        model.mainImages()->exportPackage();
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图"));
         const QString folder = target.filePath(QStringLiteral("映岚主图_A-B 套装"));
         QCOMPARE(desktop.folders, QStringList{folder});
@@ -140,7 +140,7 @@ private slots:
         if (obstacle == "readonly")
             QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
         dialogs.folderAnswers.enqueue(target.path());
-        model.exportPackage();
+        model.mainImages()->exportPackage();
         QTRY_VERIFY(!model.toast().isEmpty());
         QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(model.toast(), toast);
@@ -166,7 +166,7 @@ private slots:
         model.setProductName(family.repeated(20));
         model.setGenerated({{0, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
-        model.exportPackage();
+        model.mainImages()->exportPackage();
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图"));
         const QString name = QFileInfo(desktop.folders.value(0)).fileName();
         QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
@@ -192,7 +192,7 @@ private slots:
         WorkbenchModel model(Fixture::session());
         const auto run = [&] {
             if (action == "package")
-                model.exportPackage();
+                model.mainImages()->exportPackage();
             else if (action == "sku")
                 model.exportSkuImages();
             else
@@ -258,11 +258,13 @@ private slots:
         model.setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
         model.poster()->setPosterImage(png());
         model.detail()->setDetailLongImage(png());
-        // The poster's, the copy's and the long image's exports are their tools' own.
+        // The poster's, the copy's, the long image's and the main images' actions are their tools' own.
         QObject *owner = action == "exportPoster"       ? static_cast<QObject *>(model.poster())
                          : action == "exportCopyDoc"    ? static_cast<QObject *>(model.copy())
                          : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
-                                                        : &model;
+                         : action == "exportPackage" || action == "uploadImages"
+                             ? static_cast<QObject *>(model.mainImages())
+                             : &model;
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         QStringList titles;
         for (const auto &request : dialogs.openRequests)
@@ -331,7 +333,7 @@ private slots:
         const QString first = target.filePath(QStringLiteral("first"));
         QVERIFY(QDir().mkpath(first));
         dialogs.folderAnswers.enqueue(first);
-        model.exportPackage();
+        model.mainImages()->exportPackage();
         QTRY_COMPARE(desktop.folders.size(), 1);
         const QString second = target.filePath(QStringLiteral("second"));
         QVERIFY(QDir().mkpath(second));
@@ -368,7 +370,7 @@ private slots:
         QString path;
         if (folder) {
             dialogs.folderAnswers.enqueue(target.path());
-            model.exportPackage();
+            model.mainImages()->exportPackage();
             path = target.filePath(QStringLiteral("映岚主图_帽"));
             QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图 · 无法打开文件夹，路径已复制：") + path);
         } else {

@@ -41,15 +41,15 @@ private slots:
     void mainPayloadHoldsTheTwelveKeys()
     {
         WorkbenchModel model(Fixture::session());
-        model.setMainRatio(QStringLiteral("3:4"));
-        model.setWithText(false);
-        model.setRefStrength(40);
+        model.mainImages()->setMainRatio(QStringLiteral("3:4"));
+        model.mainImages()->setWithText(false);
+        model.mainImages()->setRefStrength(40);
         model.assignPlatform(QStringLiteral("pdd"));
         model.setCategory(QStringLiteral("toys"));
         model.setProductName(QStringLiteral("积木"));
         // A link first, then a data URL: only the data URL goes under "referenceImage".
         const QStringList refs{QStringLiteral("https://x/1.jpg"), QStringLiteral("data:image/png;base64,QQ==")};
-        const QJsonObject body = model.mainPayload(QStringLiteral("p"), refs, 3, 6);
+        const QJsonObject body = model.mainImages()->mainPayload(QStringLiteral("p"), refs, 3, 6);
         const QJsonObject expected{
             {"prompt", "p"},
             {"referenceImage", "data:image/png;base64,QQ=="},
@@ -66,9 +66,9 @@ private slots:
         };
         QCOMPARE(body, expected);
         // Links only, or nothing: an empty "referenceImage".
-        QCOMPARE(model.mainPayload(QStringLiteral("p"), {QStringLiteral("http://x")}, 1, 1).value("referenceImage"),
+        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {QStringLiteral("http://x")}, 1, 1).value("referenceImage"),
                  QJsonValue(QString()));
-        QCOMPARE(model.mainPayload(QStringLiteral("p"), {}, 1, 1).value("referenceImages"), QJsonValue(QJsonArray()));
+        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {}, 1, 1).value("referenceImages"), QJsonValue(QJsonArray()));
     }
 
     void referencePhotosAndSelection()
@@ -89,16 +89,16 @@ private slots:
         model.setRefIndex(0);
         model.setCompareMode(QStringLiteral("after"));
         model.setCanvasMode(QStringLiteral("compare"));
-        model.selectRef(-1);
-        model.selectRef(3);
+        model.mainImages()->selectRef(-1);
+        model.mainImages()->selectRef(3);
         QCOMPARE(model.refIndex(), 0);
         QCOMPARE(model.compareMode(), QStringLiteral("after"));
         QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
-        model.selectRef(2);
+        model.mainImages()->selectRef(2);
         QCOMPARE(model.refIndex(), 2);
         QCOMPARE(model.compareMode(), QStringLiteral("before"));
         QCOMPARE(model.canvasMode(), QStringLiteral("material"));
-        QCOMPARE(model.canvasSrc(), QStringLiteral("data:c"));
+        QCOMPARE(model.mainImages()->canvasSrc(), QStringLiteral("data:c"));
     }
 
     // The checks in their order; the first failure is the toast and nothing is sent.
@@ -126,10 +126,10 @@ private slots:
             model.usePromptEngine(engineReady ? *scripts.engine : notReady);
             if (photos)
                 model.setUploaded({dataUrl("p")});
-            all ? model.generateAll() : model.generateOne(0);
+            all ? model.mainImages()->generateAll() : model.mainImages()->generateOne(0);
             QCOMPARE(model.toast(), toast);
             QCOMPARE(model.runs()->generating(), false);
-            QVERIFY(model.genQueue().isEmpty());
+            QVERIFY(model.mainImages()->genQueue().isEmpty());
         }
         QTest::qWait(20);
         QVERIFY(service.requests().isEmpty());
@@ -148,7 +148,7 @@ private slots:
         dialogs.openAnswers.enqueue(QStringList{file("PHOTO.PNG", "png-bytes"), dir.filePath("missing.jpg"),
                                                 file("a.webp", "webp"), file("b.jpeg", "j"), file("noext", "n")});
         WorkbenchModel model(Fixture::session());
-        model.uploadImages();
+        model.mainImages()->uploadImages();
         QCOMPARE(dialogs.openRequests.size(), 1);
         QVERIFY(dialogs.openRequests.first().multiple);
         QVERIFY(dialogs.openRequests.first().nameFilter.contains("*.webp"));
@@ -190,7 +190,7 @@ private slots:
         WorkbenchModel model(Fixture::session());
         model.setUploaded(QStringList(before, QStringLiteral("data:old")));
         model.setRefIndex(refIndex);
-        model.uploadImages();
+        model.mainImages()->uploadImages();
         QCOMPARE(model.uploaded().size(), before + 2);
         QCOMPARE(model.refIndex(), after);
     }
@@ -201,14 +201,14 @@ private slots:
         WorkbenchModel model(Fixture::session());
         model.setUploaded({QStringLiteral("data:old")});
         model.setRefIndex(4);
-        model.uploadImages(); // cancelled
+        model.mainImages()->uploadImages(); // cancelled
         QCOMPARE(model.refIndex(), 4);
         QCOMPARE(model.canvasMode(), QStringLiteral("result"));
         model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
 
         dialogs.openAnswers.enqueue(QStringList{QDir::temp().filePath("no-such-photo.png")});
-        model.uploadImages();
+        model.mainImages()->uploadImages();
         QCOMPARE(model.uploaded(), QStringList{"data:old"});
         QCOMPARE(model.refIndex(), 0);
         QCOMPARE(model.canvasMode(), QStringLiteral("material"));

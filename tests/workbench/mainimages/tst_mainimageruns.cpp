@@ -78,19 +78,19 @@ private slots:
     {
         auto model = readyModel();
         service.script(imagePath, imageReply(dataUrl("shot")));
-        model->generateOne(0);
+        model->mainImages()->generateOne(0);
         QVERIFY(model->runs()->generating());
         QTRY_VERIFY(!model->runs()->generating());
 
         QCOMPARE(model->toast(), QStringLiteral("已生成 搜索点击首图"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
-        QCOMPARE(model->generatedSource(0), dataUrl("shot"));
-        QVERIFY(model->isNewShot(0));
+        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("shot"));
+        QVERIFY(model->mainImages()->isNewShot(0));
         QCOMPARE(model->compareMode(), QStringLiteral("after"));
         QCOMPARE(model->canvasMode(), QStringLiteral("result"));
-        QCOMPARE(model->genHistory().size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d 主图①\\z")).match(model->genHistory().first().time).hasMatch());
-        QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("shot")});
+        QCOMPARE(model->mainImages()->genHistory().size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d 主图①\\z")).match(model->mainImages()->genHistory().first().time).hasMatch());
+        QCOMPARE(model->mainImages()->genHistory().first().images, QStringList{dataUrl("shot")});
 
         const QList<StandInService::Request> sent = imageRequests();
         QCOMPARE(sent.size(), 1);
@@ -120,11 +120,11 @@ private slots:
         double highest = 0;
         connect(model->runs(), &ImageRuns::genProgressChanged, this,
                 [&] { highest = std::max(highest, model->runs()->genProgress()); });
-        model->generateOne(0);
+        model->mainImages()->generateOne(0);
         QTRY_COMPARE(model->runs()->genProgress(), 92.0);
-        model->generateOne(1);
-        model->generateAll();
-        QVERIFY(model->genQueue().isEmpty());
+        model->mainImages()->generateOne(1);
+        model->mainImages()->generateAll();
+        QVERIFY(model->mainImages()->genQueue().isEmpty());
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(highest, 100.0);
         QCOMPARE(imageRequests().size(), 1);
@@ -153,12 +153,12 @@ private slots:
         model->setTitle(title);
         model->setGenerated({{2, GenImage(dataUrl("old"))}});
         service.script(imagePath, reply);
-        model->generateOne(2);
+        model->mainImages()->generateOne(2);
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("生成失败，请稍后再试"));
         QCOMPARE(model->runs()->genProgress(), 0.0);
-        QCOMPARE(model->generatedSource(2), dataUrl("old"));
-        QVERIFY(model->genHistory().isEmpty());
+        QCOMPARE(model->mainImages()->generatedSource(2), dataUrl("old"));
+        QVERIFY(model->mainImages()->genHistory().isEmpty());
         QCOMPARE(imageRequests().size(), requests);
     }
 
@@ -197,12 +197,12 @@ private slots:
             results.insert(i, GenImage(dataUrl(QStringLiteral("r%1").arg(i))));
         model->setGenerated(results);
         model->setCanvasMode(canvasMode);
-        model->setBatchAnchor(anchorOn);
+        model->mainImages()->setBatchAnchor(anchorOn);
         service.script(imagePath, imageReply(dataUrl("new")));
-        model->generateOne(pressed);
+        model->mainImages()->generateOne(pressed);
         QCOMPARE(model->activeShot(), target);
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->generatedSource(target), dataUrl("new"));
+        QCOMPARE(model->mainImages()->generatedSource(target), dataUrl("new"));
         const StandInService::Request sent = imageRequests().last();
         QStringList refs{dataUrl("photo")};
         if (!anchor.isEmpty())
@@ -210,9 +210,9 @@ private slots:
         QCOMPARE(referenceList(sent), refs);
         QCOMPARE(promptContext(sent).value("hasStyleAnchor").toBool(), !anchor.isEmpty());
         const bool known = target < 6;
-        QCOMPARE(promptContext(sent).value("shotSub").toString(), known ? model->shots().at(target).sub : QStringLiteral("卖点主图"));
-        QCOMPARE(model->toast(), QStringLiteral("已生成 ") + (known ? model->shots().at(target).sub : QStringLiteral("主图")));
-        QVERIFY(model->genHistory().first().time.endsWith(known ? model->shots().at(target).label : QStringLiteral("主图")));
+        QCOMPARE(promptContext(sent).value("shotSub").toString(), known ? model->mainImages()->shots().at(target).sub : QStringLiteral("卖点主图"));
+        QCOMPARE(model->toast(), QStringLiteral("已生成 ") + (known ? model->mainImages()->shots().at(target).sub : QStringLiteral("主图")));
+        QVERIFY(model->mainImages()->genHistory().first().time.endsWith(known ? model->mainImages()->shots().at(target).label : QStringLiteral("主图")));
     }
 
     void historyKeepsTwelve()
@@ -220,12 +220,12 @@ private slots:
         auto model = readyModel();
         for (int i = 0; i < 13; ++i) {
             service.script(imagePath, imageReply(dataUrl(QString::number(i))));
-            model->generateOne(0);
+            model->mainImages()->generateOne(0);
             QTRY_VERIFY(!model->runs()->generating());
         }
-        QCOMPARE(model->genHistory().size(), 12);
-        QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("12")});
-        QCOMPARE(model->genHistory().last().images, QStringList{dataUrl("1")});
+        QCOMPARE(model->mainImages()->genHistory().size(), 12);
+        QCOMPARE(model->mainImages()->genHistory().first().images, QStringList{dataUrl("12")});
+        QCOMPARE(model->mainImages()->genHistory().last().images, QStringList{dataUrl("1")});
     }
 
     // The history shows its pictures as small thumbnails and keeps only
@@ -240,16 +240,16 @@ private slots:
                                   pictureUrl({90, 60}, "png", 4)};
         for (const QString &result : results)
             service.scriptOnce(imagePath, imageReply(result));
-        model->generateAll();
+        model->mainImages()->generateAll();
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->genHistory().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(model->genHistory().first().images.first() != results.first(), 30000);
+        QCOMPARE(model->mainImages()->genHistory().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(model->mainImages()->genHistory().first().images.first() != results.first(), 30000);
 
-        const QStringList shown = model->genHistory().first().images;
+        const QStringList shown = model->mainImages()->genHistory().first().images;
         QCOMPARE(shown.size(), results.size());
         const QList<QSize> sizes{{68, 45}, {51, 68}, {}, {68, 68}, {68, 45}};
         for (qsizetype i = 0; i < results.size(); ++i) {
-            QCOMPARE(model->generatedSource(int(i)), results.at(i));
+            QCOMPARE(model->mainImages()->generatedSource(int(i)), results.at(i));
             if (sizes.at(i).isEmpty()) {
                 QCOMPARE(shown.at(i), results.at(i));
                 continue;
@@ -275,8 +275,8 @@ private slots:
         QList<double> progress;
         connect(model->runs(), &ImageRuns::genProgressChanged, this, [&] { progress.append(model->runs()->genProgress()); });
 
-        model->generateAll();
-        QCOMPARE(model->genQueue().size(), 6);
+        model->mainImages()->generateAll();
+        QCOMPARE(model->mainImages()->genQueue().size(), 6);
         QTRY_VERIFY(!model->runs()->generating());
 
         const QList<StandInService::Request> sent = imageRequests();
@@ -293,17 +293,17 @@ private slots:
             QCOMPARE(referenceList(sent.at(i)), (QStringList{dataUrl("photo"), dataUrl("s1")}));
 
         QStringList statuses;
-        for (const GenQueueItem &item : model->genQueue())
+        for (const GenQueueItem &item : model->mainImages()->genQueue())
             statuses.append(item.status);
         QCOMPARE(statuses, (QStringList{"done", "done", "failed", "done", "done", "done"}));
         QCOMPARE(model->toast(), QStringLiteral("整套生成完成：5/6 张"));
         QCOMPARE(progress.first(), 0.0);
         QCOMPARE(progress.last(), 100.0);
         QVERIFY(qFuzzyCompare(progress.at(1), 100.0 / 6));
-        QCOMPARE(model->genHistory().size(), 1);
-        QCOMPARE(model->genHistory().first().images,
+        QCOMPARE(model->mainImages()->genHistory().size(), 1);
+        QCOMPARE(model->mainImages()->genHistory().first().images,
                  (QStringList{dataUrl("s0"), dataUrl("s1"), dataUrl("old2"), dataUrl("s3"), dataUrl("s4"), dataUrl("s5")}));
-        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d\\z")).match(model->genHistory().first().time).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d\\z")).match(model->mainImages()->genHistory().first().time).hasMatch());
     }
 
     // Replies whose image is no picture count as failed shots: nothing is
@@ -312,20 +312,20 @@ private slots:
     {
         auto model = readyModel();
         service.script(imagePath, imageReply(QStringLiteral("hello")));
-        model->generateAll();
+        model->mainImages()->generateAll();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
         QVERIFY(model->generated().isEmpty());
-        QVERIFY(model->genHistory().isEmpty());
+        QVERIFY(model->mainImages()->genHistory().isEmpty());
         QVERIFY(!QFile::exists(draftPath()));
     }
 
     void wholeSetAnchorOffAndAllFailing()
     {
         auto model = readyModel();
-        model->setBatchAnchor(false);
+        model->mainImages()->setBatchAnchor(false);
         service.script(imagePath, StandInService::Reply::json(200, {}));
-        model->generateAll();
+        model->mainImages()->generateAll();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(imageRequests().size(), 10); // five shots, each tried twice
         for (const auto &request : imageRequests()) {
@@ -334,7 +334,7 @@ private slots:
         }
         QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
-        QVERIFY(model->genHistory().isEmpty());
+        QVERIFY(model->mainImages()->genHistory().isEmpty());
     }
 
     // Product A with a stored state, product B open with one image of its own
@@ -364,23 +364,23 @@ private slots:
         StandInService::Reply slow = imageReply(dataUrl("for-A"));
         slow.delayMs = 300;
         service.script(imagePath, slow);
-        model->generateOne(2);
+        model->mainImages()->generateOne(2);
         QTRY_COMPARE(imageRequests().size(), 1);
         model->loadProduct(row("B"));
         QTRY_VERIFY(!model->runs()->generating());
 
         QCOMPARE(model->generated().size(), 1);
-        QCOMPARE(model->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
         QCOMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
-        QCOMPARE(model->genHistory().size(), 1);
-        QCOMPARE(model->genHistory().first().images, QStringList{dataUrl("for-A")});
+        QCOMPARE(model->mainImages()->genHistory().size(), 1);
+        QCOMPARE(model->mainImages()->genHistory().first().images, QStringList{dataUrl("for-A")});
         QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
         QCOMPARE(savedGenerated("B").keys(), QStringList{"0"});
 
         model->loadProduct(row("A"));
-        QCOMPARE(model->generatedSource(2), dataUrl("for-A"));
-        QVERIFY(model->isNewShot(2));
+        QCOMPARE(model->mainImages()->generatedSource(2), dataUrl("for-A"));
+        QVERIFY(model->mainImages()->isNewShot(2));
         QCOMPARE(model->activeShot(), 2);
     }
 
@@ -395,32 +395,32 @@ private slots:
         slow.delayMs = 400;
         service.scriptOnce(imagePath, slow);
         service.script(imagePath, imageReply(dataUrl("more")));
-        model->generateAll();
+        model->mainImages()->generateAll();
         QTRY_COMPARE(imageRequests().size(), 2);
         model->loadProduct(row("B"));
 
         QVERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("已切换到「B」 · 整套主图已停止：已完成 1/5 张"));
         QStringList statuses;
-        for (const GenQueueItem &item : model->genQueue())
+        for (const GenQueueItem &item : model->mainImages()->genQueue())
             statuses.append(item.status);
         QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
 
-        QTRY_COMPARE(model->genQueue().at(1).status, QStringLiteral("done"));
-        QCOMPARE(model->generatedSource(0), dataUrl("b0"));
+        QTRY_COMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("done"));
+        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
         QCOMPARE(model->generated().size(), 1);
         QCOMPARE(model->toast(), QStringLiteral("已生成 场景种草图，已存回「A」"));
         QTRY_COMPARE(savedGenerated("A").keys(), (QStringList{"0", "1"}));
         QCOMPARE(imageRequests().size(), 2);
-        QVERIFY(model->genHistory().isEmpty());
+        QVERIFY(model->mainImages()->genHistory().isEmpty());
 
         // B generates while nothing of A's run is left.
-        model->generateOne(0);
+        model->mainImages()->generateOne(0);
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->generatedSource(0), dataUrl("more"));
+        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("more"));
         model->loadProduct(row("A"));
-        QCOMPARE(model->generatedSource(0), dataUrl("a0"));
-        QCOMPARE(model->generatedSource(1), dataUrl("a1"));
+        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("a0"));
+        QCOMPARE(model->mainImages()->generatedSource(1), dataUrl("a1"));
     }
 
     // A collection replaces the product open: a shot made for the product as
@@ -437,15 +437,15 @@ private slots:
             slow.delayMs = 400;
             service.script(imagePath, slow);
             service.clearRequests();
-            all ? model->generateAll() : model->generateOne(0);
+            all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
             QTRY_COMPARE(imageRequests().size(), 1);
             model->collect();
             QTRY_VERIFY(!model->collecting());
             QCOMPARE(model->productName(), QStringLiteral("新商品"));
             if (all) {
                 QVERIFY(!model->runs()->generating());
-                QCOMPARE(model->genQueue().at(1).status, QStringLiteral("stopped"));
-                QTRY_COMPARE(model->genQueue().first().status, QStringLiteral("stopped"));
+                QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
+                QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
             }
             QTRY_VERIFY(!model->runs()->generating());
             QVERIFY(model->generated().isEmpty());
@@ -462,7 +462,7 @@ private slots:
         for (const bool all : {false, true}) {
             service.clearRequests();
             auto model = readyModel();
-            all ? model->generateAll() : model->generateOne(0);
+            all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
             QTRY_COMPARE(imageRequests().size(), 1);
             model.reset();
             QTest::qWait(250);

@@ -203,7 +203,7 @@ private slots:
         loaded.loadDraftFromDisk();
         QCOMPARE(loaded.productName(), expected);
         QCOMPARE(loaded.uploaded(), (QStringList{expected, QStringLiteral("data:2")}));
-        QCOMPARE(loaded.generatedSource(2), expected);
+        QCOMPARE(loaded.mainImages()->generatedSource(2), expected);
         QCOMPARE(loaded.sliderPct(), 12.25);
         // The stored pictures keep an ASCII source one byte per character.
         const WorkbenchSnapshot kept = loaded.snapshots().value(QStringLiteral("__current__"));
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(model.linkGroup(), QStringLiteral("g"));
         QCOMPARE(model.uploaded(), (QStringList{"data:1", "data:2"}));
         QCOMPARE(model.generated().keys(), (QList<int>{0, 3}));
-        QCOMPARE(model.generatedSource(3), QStringLiteral("https://b"));
+        QCOMPARE(model.mainImages()->generatedSource(3), QStringLiteral("https://b"));
         QCOMPARE(model.newShots(), (QSet<int>{0, 3}));
         QCOMPARE(model.refIndex(), 2);
         QCOMPARE(model.activeShot(), -1);
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(model.snapshots().keys(), (QStringList{"o1", "o2"}));
         // Settings that belong to no product keep their initial values.
         QCOMPARE(model.platform(), QStringLiteral("taobao"));
-        QCOMPARE(model.mainCount(), 5);
+        QCOMPARE(model.mainImages()->mainCount(), 5);
     }
 
     void currentProductWithoutSnapshotRestoresNothing()

@@ -60,7 +60,7 @@ QMetaProperty metaProperty(const QObject &object, const char *name)
 // objects. No two of them have a property of the same name.
 QList<QObject *> stateHolders(WorkbenchModel &model)
 {
-    return {&model, model.poster(), model.copy(), model.detail()};
+    return {&model, model.mainImages(), model.poster(), model.copy(), model.detail()};
 }
 
 // The holder of a property, by name; the page when none has it.
@@ -86,7 +86,8 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(proof, setProof, QString), SETTER(uploaded, setUploaded, QStringList),
         SETTER(refIndex, setRefIndex, int), SETTER(activeShot, setActiveShot, int),
         SETTER(compareMode, setCompareMode, QString),
-        SETTER(genQueue, setGenQueue, QList<GenQueueItem>), SETTER(genHistory, setGenHistory, QList<GenBatch>),
+        TOOL_SETTER(mainImages, genQueue, setGenQueue, QList<GenQueueItem>),
+        TOOL_SETTER(mainImages, genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
         SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeType, setActiveType, QString),
         SETTER(skuList, setSkuList, QStringList),
@@ -258,12 +259,13 @@ private slots:
     void freshModelListsAndTables()
     {
         WorkbenchModel model(Fixture::session());
-        QVERIFY(model.genQueue().isEmpty() && model.genHistory().isEmpty() && model.productList()->isEmpty());
+        QVERIFY(model.mainImages()->genQueue().isEmpty() && model.mainImages()->genHistory().isEmpty()
+                && model.productList()->isEmpty());
         QVERIFY(model.detail()->detailGen().isEmpty() && model.detail()->detailQueue().isEmpty()
                 && model.videoHistory().isEmpty());
         QVERIFY(model.snapshots().isEmpty());
-        QCOMPARE(model.shots().first().sub, QStringLiteral("搜索点击首图"));
-        QCOMPARE(model.keepObj().label, QStringLiteral("锁定产品"));
+        QCOMPARE(model.mainImages()->shots().first().sub, QStringLiteral("搜索点击首图"));
+        QCOMPARE(model.mainImages()->keepObj().label, QStringLiteral("锁定产品"));
 
         QStringList tabs;
         for (const PlatformTab &tab : model.platforms())
@@ -275,7 +277,7 @@ private slots:
         WorkbenchModel other(Fixture::session());
         for (qsizetype i = 0; i < tabs.size(); ++i)
             QVERIFY(other.platforms().at(i).id != model.platforms().at(i).id);
-        QCOMPARE(other.shots().first().id, model.shots().first().id);
+        QCOMPARE(other.mainImages()->shots().first().id, model.mainImages()->shots().first().id);
         QVERIFY(Shot(QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("s")).id
                 != Shot(QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("s")).id);
     }
@@ -445,72 +447,6 @@ QtObject {
         QCOMPARE(actual, expected);
     }
 
-    // The main-image canvas: the reference photo, the active shot's result, and
-    // what the card shows in each mode.
-    void canvasPictures_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<int>("refIndex");
-        QTest::addColumn<int>("shot");
-        QTest::addColumn<QString>("ref");
-        QTest::addColumn<QString>("result");
-        QTest::addColumn<QString>("canvas");
-        QTest::newRow("result") << "result" << 1 << 2 << "p1" << "r2" << "r2";
-        QTest::newRow("result, none yet: the photo") << "result" << 1 << 3 << "p1" << "" << "p1";
-        QTest::newRow("material") << "material" << 1 << 2 << "p1" << "r2" << "p1";
-        QTest::newRow("compare") << "compare" << 0 << 2 << "p0" << "r2" << "r2";
-        QTest::newRow("no photo chosen") << "material" << 5 << 2 << "" << "r2" << "";
-        QTest::newRow("neither") << "result" << -1 << 3 << "" << "" << "";
-        QTest::newRow("an empty stored result") << "result" << 0 << 4 << "p0" << "" << "p0";
-    }
-
-    void canvasPictures()
-    {
-        QFETCH(QString, mode);
-        QFETCH(int, refIndex);
-        QFETCH(int, shot);
-        WorkbenchModel model(Fixture::session());
-        model.setUploaded({QStringLiteral("p0"), QStringLiteral("p1")});
-        model.setGenerated({{2, image(QStringLiteral("r2"))}, {4, GenImage()}});
-        model.setCanvasMode(mode);
-        model.setRefIndex(refIndex);
-        model.setActiveShot(shot);
-        QTEST(model.refSrc(), "ref");
-        QTEST(model.resultSrc(), "result");
-        QTEST(model.canvasSrc(), "canvas");
-
-        // A result that lands for the active shot shows at once.
-        QCOMPARE(announcements(model, "canvasSrc", [&] { model.setGenerated({{shot, image(QStringLiteral("new"))}}); }),
-                 1);
-        QCOMPARE(model.resultSrc(), QStringLiteral("new"));
-    }
-
-    // Choosing a shot shows its result, or its material while it has none.
-    void selectShotChoosesTheCanvasMode_data()
-    {
-        QTest::addColumn<int>("shot");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("with a result") << 1 << "material" << "result";
-        QTest::newRow("with a result, from compare") << 1 << "compare" << "result";
-        QTest::newRow("without") << 3 << "result" << "material";
-        QTest::newRow("an empty stored result") << 4 << "compare" << "material";
-    }
-
-    void selectShotChoosesTheCanvasMode()
-    {
-        QFETCH(int, shot);
-        QFETCH(QString, from);
-        WorkbenchModel model(Fixture::session());
-        model.setUploaded({QStringLiteral("p0")});
-        model.setGenerated({{1, image(QStringLiteral("r1"))}, {4, GenImage()}});
-        model.setCanvasMode(from);
-        QCOMPARE(announcements(model, "activeShot", [&] { model.selectShot(shot); }), 1);
-        QCOMPARE(model.activeShot(), shot);
-        QTEST(model.canvasMode(), "mode");
-        QCOMPARE(model.canvasSrc(), shot == 1 ? QStringLiteral("r1") : QStringLiteral("p0"));
-    }
-
     void shotSetChangesClearResults_data()
     {
         QTest::addColumn<QString>("from");
@@ -545,14 +481,14 @@ QtObject {
         model.setActiveShot(3);
         model.setCompareMode(QStringLiteral("after"));
         model.setCanvasMode(QStringLiteral("compare"));
-        model.setTkUGC(true);
+        model.mainImages()->setTkUGC(true);
 
         if (action == QLatin1String("toggle"))
             model.toggleDomesticPreset();
         else
             model.setPlatform(action);
 
-        QCOMPARE(model.mainCount(), shots);
+        QCOMPARE(model.mainImages()->mainCount(), shots);
         // Asked before the two images go; the answer here is to go on.
         QCOMPARE(questions.asked.size(), cleared ? 1 : 0);
         QCOMPARE(model.generated().isEmpty(), cleared);
@@ -560,7 +496,7 @@ QtObject {
         QCOMPARE(model.activeShot(), cleared ? 0 : 3);
         QCOMPARE(model.compareMode(), cleared ? QStringLiteral("before") : QStringLiteral("after"));
         QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
-        QVERIFY(model.tkUGC());
+        QVERIFY(model.mainImages()->tkUGC());
         if (action == QLatin1String("toggle"))
             QCOMPARE(model.luneboActive(), !preset);
         else
@@ -634,29 +570,10 @@ QtObject {
         QCOMPARE(model.points(), expected);
     }
 
-    void refStrengthWord_data()
-    {
-        QTest::addColumn<int>("strength");
-        QTest::addColumn<QString>("word");
-        for (const auto &[strength, word] : std::initializer_list<std::pair<int, const char *>>{
-                 {150, "高度还原"}, {80, "高度还原"}, {79, "稳健还原"}, {55, "稳健还原"}, {54, "中等自由"},
-                 {35, "中等自由"}, {34, "大幅再创作"}, {0, "大幅再创作"}, {-5, "大幅再创作"}})
-            QTest::addRow("%d", strength) << strength << QString::fromUtf8(word);
-    }
-
-    void refStrengthWord()
-    {
-        QFETCH(int, strength);
-        QFETCH(QString, word);
-        WorkbenchModel model(Fixture::session());
-        model.setRefStrength(strength);
-        QCOMPARE(model.refStrengthWord(), word);
-    }
-
     void promptContextKeysAndTypes()
     {
         WorkbenchModel model(Fixture::session());
-        model.setRefKeep(QStringLiteral("compose"));
+        model.mainImages()->setRefKeep(QStringLiteral("compose"));
         const QVariantMap ctx = model.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底图"), false,
                                                   QStringLiteral("c"), true, QStringLiteral("3:4"),
                                                   QStringLiteral("参考图1"));
@@ -707,7 +624,7 @@ QtObject {
         WorkbenchModel model(Fixture::session());
         model.setShopPreset(QString());
         QList<bool> marks;
-        for (const Shot &shot : model.shots())
+        for (const Shot &shot : model.mainImages()->shots())
             marks << model.buildCtxRaw(shot.key, shot.sub, true, {}, false, {}, {})
                          .value(QStringLiteral("isSellingPointShot"))
                          .toBool();
@@ -909,10 +826,10 @@ QtObject {
         row.offerId = QStringLiteral("o1");
         row.title = QStringLiteral("围栏");
         model.productList()->reset({row});
-        model.setGenQueue({GenQueueItem(0, QStringLiteral("主图①"), QStringLiteral("s"), QStringLiteral("done"))});
+        model.mainImages()->setGenQueue({GenQueueItem(0, QStringLiteral("主图①"), QStringLiteral("s"), QStringLiteral("done"))});
         model.setGenerated({{3, image(QStringLiteral("data:three"))}});
         model.setNewShots({3, 1});
-        model.setGenHistory({GenBatch(QStringLiteral("10:00"), {QStringLiteral("i1"), QStringLiteral("i2")})});
+        model.mainImages()->setGenHistory({GenBatch(QStringLiteral("10:00"), {QStringLiteral("i1"), QStringLiteral("i2")})});
 
         QQmlEngine engine;
         QQmlComponent component(&engine);
@@ -921,10 +838,11 @@ import QtQml
 import Mavelo
 QtObject {
     required property WorkbenchModel m
-    property string summary: [m.productList.count, m.productList.at(0).title, m.genQueue[0].status,
-        m.shots.length, m.shots[4].sub, (m.generated["3"] || {}).src, m.newShots.join("+"), m.genHistory[0].images[1],
-        m.platforms[3].cross, m.keepOptions[2].key, m.poster.posterStyles.length, m.detail.detailModules[0].title,
-        m.curShot.label, m.toast === "", m.visualGroupName, m.visualGroupPalette.swatchHexes[0]].join("|")
+    property string summary: [m.productList.count, m.productList.at(0).title, m.main.genQueue[0].status,
+        m.main.shots.length, m.main.shots[4].sub, (m.generated["3"] || {}).src, m.newShots.join("+"),
+        m.main.genHistory[0].images[1], m.platforms[3].cross, m.main.keepOptions[2].key, m.poster.posterStyles.length,
+        m.detail.detailModules[0].title, m.main.curShot.label, m.toast === "", m.visualGroupName,
+        m.visualGroupPalette.swatchHexes[0]].join("|")
     function open() { m.loadProduct(m.productList.at(0)) }
 }
 )QML", QUrl(QStringLiteral("qrc:/test.qml")));

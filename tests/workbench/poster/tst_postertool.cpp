@@ -123,9 +123,9 @@ QtObject {
         auto model = newModel();
         model->setUploaded({dataUrl("p1"), dataUrl("p2"), dataUrl("p3")});
         model->setRefIndex(2);
-        model->setWithText(false);
+        model->mainImages()->setWithText(false);
         model->poster()->setPosterStyle(style);
-        model->setCustomPrompt(custom);
+        model->mainImages()->setCustomPrompt(custom);
         service.script(imagePath, imageReply(dataUrl("poster")));
         model->poster()->generatePoster();
         QTRY_VERIFY(!model->runs()->generating());

@@ -16,6 +16,9 @@ Rectangle {
         case "CopyRight": return { "tool": model.copy, "m": model }
         case "DetailCenter": return { "tool": model.detail, "runs": model.runs, "m": model }
         case "DetailRight": return { "tool": model.detail, "runs": model.runs }
+        case "MainCenter":
+        case "MainRight":
+        case "Filmstrip": return { "tool": model.main, "m": model }
         default: return { "m": model }
         }
     }

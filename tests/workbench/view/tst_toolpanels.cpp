@@ -185,7 +185,7 @@ private slots:
         QQuickItem *slider = host.item(QStringLiteral("strengthSlider"));
         QVERIFY(slider->setProperty("value", position));
         QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
-        QCOMPARE(m().refStrength(), stored);
+        QCOMPARE(m().mainImages()->refStrength(), stored);
         host.settle();
         QCOMPARE(host.text(QStringLiteral("strengthValue")), QString::number(stored) + QLatin1Char('%'));
         QCOMPARE(host.text(QStringLiteral("strengthWord")), word);
@@ -209,14 +209,14 @@ private slots:
         QFETCH(QString, preset);
         QFETCH(QString, label);
         QFETCH(bool, tikTokSwitch);
-        m().setTkUGC(true);
+        m().mainImages()->setTkUGC(true);
         QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
         m().setPlatform(platform);
         m().setShopPreset(preset);
         host.settle();
         QCOMPARE(host.text(QStringLiteral("generateAllButton")), label);
         QCOMPARE(host.shown(QStringLiteral("tkUGCSwitch")), tikTokSwitch);
-        QVERIFY(m().tkUGC());
+        QVERIFY(m().mainImages()->tkUGC());
     }
 
     // Outlines as wide as drawn in the design (1.2 and 1.5, not rounded to 1)
@@ -376,7 +376,7 @@ private slots:
         m().runs()->setGenerating(true);
         m().runs()->setGenProgress(91.7);
         host.click(QStringLiteral("filmTabQueue"));
-        QCOMPARE(m().filmTab(), QStringLiteral("queue"));
+        QCOMPARE(m().mainImages()->filmTab(), QStringLiteral("queue"));
         QVERIFY(!host.shown(QStringLiteral("filmHint")));
         QCOMPARE(host.text(QStringLiteral("filmProgress")), QStringLiteral("生成中 91%"));
         QVERIFY(host.shown(QStringLiteral("queueHint")));
@@ -414,13 +414,13 @@ private slots:
         QList<GenQueueItem> queue;
         for (int i = 0; i < statuses.size(); ++i)
             queue << GenQueueItem(i, QStringLiteral("主图%1").arg(i + 1), QString(), statuses.at(i));
-        m().setGenQueue(queue);
+        m().mainImages()->setGenQueue(queue);
         QStringList nine;
         for (int i = 0; i < 9; ++i)
             nine << pictureSource(QColor::fromHsv(i * 40, 160, 200), {60, 60});
-        m().setGenHistory({GenBatch(QStringLiteral("14:05"), nine),
+        m().mainImages()->setGenHistory({GenBatch(QStringLiteral("14:05"), nine),
                            GenBatch(QStringLiteral("14:07 主图①"), nine.mid(0, 2))});
-        m().setFilmTab(QStringLiteral("queue"));
+        m().mainImages()->setFilmTab(QStringLiteral("queue"));
         QVERIFY(host.show(QStringLiteral("Filmstrip"), m(), {900, 160}));
 
         QStringList shownStatuses;

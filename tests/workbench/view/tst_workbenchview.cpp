@@ -247,9 +247,13 @@ private slots:
         for (int press = 0; press < 200 && !(window->activeFocusItem() && window->activeFocusItem()->objectName() == control); ++press)
             QTest::keyClick(view.get(), Qt::Key_Tab);
         QVERIFY2(window->activeFocusItem() && window->activeFocusItem()->objectName() == control, qPrintable(control));
-        QVERIFY(model->property(property.constData()).toString() != value);
+        // The page's own field, or the main-image tool's.
+        const QObject *holder = model->metaObject()->indexOfProperty(property.constData()) >= 0
+                                    ? static_cast<QObject *>(model.get())
+                                    : model->mainImages();
+        QVERIFY(holder->property(property.constData()).toString() != value);
         QTest::keyClick(view.get(), Qt::Key_Space);
-        QTRY_COMPARE(model->property(property.constData()).toString(), value);
+        QTRY_COMPARE(holder->property(property.constData()).toString(), value);
     }
 
     void toastStandsAboveTheBottomWhileSet()
@@ -593,7 +597,7 @@ private slots:
         showPage();
         QVERIFY(item(QStringLiteral("refBar"))->isVisible());
         QVERIFY(item(QStringLiteral("mainFramed"))->isVisible());
-        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->generatedSource(0));
+        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->mainImages()->generatedSource(0));
         grab(QStringLiteral("results"));
 
         click(QStringLiteral("modeChooser:compare"));
@@ -608,7 +612,7 @@ private slots:
         QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->uploaded().at(2));
 
         click(QStringLiteral("ratioChooser:3:4"));
-        QCOMPARE(model->mainRatio(), QStringLiteral("3:4"));
+        QCOMPARE(model->mainImages()->mainRatio(), QStringLiteral("3:4"));
         const QRectF card = sceneRect(QStringLiteral("mainCanvas:card"));
         QCOMPARE(card.width(), card.height() * 0.75);
 

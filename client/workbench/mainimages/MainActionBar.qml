@@ -6,6 +6,8 @@ import Mavelo
 // shot, generate them all, export the package.
 Rectangle {
     id: actions
+    required property MainImageTool tool
+    // The page: the image runs and the active shot.
     required property WorkbenchModel m
 
     Layout.fillWidth: true
@@ -28,7 +30,7 @@ Rectangle {
             fill: Theme.brand
             radius: 12
             implicitHeight: 46
-            onClicked: actions.m.generateOne(actions.m.activeShot)
+            onClicked: actions.tool.generateOne(actions.m.activeShot)
         }
         RowLayout {
             Layout.fillWidth: true
@@ -37,7 +39,7 @@ Rectangle {
                 objectName: "generateAllButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: "一键生成 " + actions.m.mainCount + " 张"
+                text: "一键生成 " + actions.tool.mainCount + " 张"
                 enabled: !actions.m.runs.generating
                 size: 12.5
                 weight: Font.Bold
@@ -46,7 +48,7 @@ Rectangle {
                 strokeWidth: 1.2
                 radius: 10
                 implicitHeight: 38
-                onClicked: actions.m.generateAll()
+                onClicked: actions.tool.generateAll()
             }
             FlatButton {
                 objectName: "exportPackageButton"
@@ -60,7 +62,7 @@ Rectangle {
                 fill: Theme.field
                 radius: 10
                 implicitHeight: 38
-                onClicked: actions.m.exportPackage()
+                onClicked: actions.tool.exportPackage()
             }
         }
     }

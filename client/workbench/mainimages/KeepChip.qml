@@ -3,13 +3,13 @@ import QtQuick.Controls.Basic
 import Mavelo
 
 // The chip of one reference-keeping option (`option`, a keepOption): selected
-// while m.refKeep equals its key; a click chooses it. Takes the width it is
+// while tool.refKeep equals its key; a click chooses it. Takes the width it is
 // given, 28 high.
 Button {
     id: control
-    property WorkbenchModel m
+    property MainImageTool tool
     property var option
-    readonly property bool selected: m !== null && option !== undefined && m.refKeep === option.key
+    readonly property bool selected: tool !== null && option !== undefined && tool.refKeep === option.key
 
     text: option ? option.label : ""
     checked: selected
@@ -38,5 +38,5 @@ Button {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
-    onClicked: if (m && option) m.refKeep = option.key
+    onClicked: if (tool && option) tool.refKeep = option.key
 }

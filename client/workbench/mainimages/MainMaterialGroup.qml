@@ -6,6 +6,8 @@ import Mavelo
 // upload, the selection-sheet import and the count of products it brought.
 ColumnLayout {
     id: group
+    required property MainImageTool tool
+    // The page: the link, its collection, the sheet import and the product list.
     required property WorkbenchModel m
 
     Layout.fillWidth: true
@@ -60,7 +62,7 @@ ColumnLayout {
         strokeWidth: 1.2
         radius: 10
         implicitHeight: 40
-        onClicked: group.m.uploadImages()
+        onClicked: group.tool.uploadImages()
     }
 
     // 5. Sheet import and the product count

@@ -9,6 +9,8 @@ import Mavelo
 // page pads it (18 across, 12 down) and gives it its implicit height.
 ColumnLayout {
     id: root
+    required property MainImageTool tool
+    // The page: the product's results, the active shot and the image runs.
     required property WorkbenchModel m
 
     spacing: 8
@@ -35,7 +37,7 @@ ColumnLayout {
     component FilmTabButton: Button {
         id: tab
         property string key
-        readonly property bool selected: root.m.filmTab === key
+        readonly property bool selected: root.tool.filmTab === key
         padding: 0
         focusPolicy: Qt.TabFocus
         background: FocusRing {
@@ -48,7 +50,7 @@ ColumnLayout {
             font.weight: tab.selected ? Font.Bold : Font.Medium
             color: tab.selected ? Theme.ink : Theme.sub
         }
-        onClicked: root.m.filmTab = key
+        onClicked: root.tool.filmTab = key
     }
 
     component HintText: PageText {
@@ -69,8 +71,8 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         PageText {
             objectName: "filmHint"
-            visible: root.m.filmTab === "strip"
-            text: root.m.filmstripHint
+            visible: root.tool.filmTab === "strip"
+            text: root.tool.filmstripHint
             size: 10.5
             color: Theme.sub
         }
@@ -86,8 +88,8 @@ ColumnLayout {
     // Body of the selected tab
     Item {
         Layout.fillWidth: true
-        implicitHeight: root.m.filmTab === "queue" ? queueBody.implicitHeight
-                      : root.m.filmTab === "history" ? historyBody.implicitHeight
+        implicitHeight: root.tool.filmTab === "queue" ? queueBody.implicitHeight
+                      : root.tool.filmTab === "history" ? historyBody.implicitHeight
                       : stripBody.implicitHeight
 
         // Shot strip
@@ -96,7 +98,7 @@ ColumnLayout {
             objectName: "stripContent"
             FocusInView { flickable: stripBody }
             anchors.fill: parent
-            visible: root.m.filmTab !== "queue" && root.m.filmTab !== "history"
+            visible: root.tool.filmTab !== "queue" && root.tool.filmTab !== "history"
             // Room above the tiles for the badges that stand out of them.
             implicitHeight: stripRow.implicitHeight + 5
             contentWidth: stripRow.implicitWidth + 5
@@ -109,7 +111,7 @@ ColumnLayout {
                 y: 5
                 spacing: 10
                 Repeater {
-                    model: root.m.shots
+                    model: root.tool.shots
                     delegate: Button {
                         id: tile
                         required property int index
@@ -186,7 +188,7 @@ ColumnLayout {
                                 color: Theme.sub
                             }
                         }
-                        onClicked: root.m.selectShot(index)
+                        onClicked: root.tool.selectShot(index)
                     }
                 }
             }
@@ -196,17 +198,17 @@ ColumnLayout {
         Item {
             id: queueBody
             anchors.fill: parent
-            visible: root.m.filmTab === "queue"
+            visible: root.tool.filmTab === "queue"
             implicitHeight: 62
             HintText {
                 objectName: "queueHint"
                 anchors.fill: parent
-                visible: root.m.genQueue.length === 0
+                visible: root.tool.genQueue.length === 0
                 text: "点「一键生成整套」后，这里逐张显示生成状态"
             }
             Flickable {
                 anchors.fill: parent
-                visible: root.m.genQueue.length > 0
+                visible: root.tool.genQueue.length > 0
                 contentWidth: queueRow.implicitWidth
                 contentHeight: 62
                 flickableDirection: Flickable.HorizontalFlick
@@ -216,7 +218,7 @@ ColumnLayout {
                     id: queueRow
                     spacing: 8
                     Repeater {
-                        model: root.m.genQueue
+                        model: root.tool.genQueue
                         delegate: Rectangle {
                             required property int index
                             required property var modelData
@@ -259,17 +261,17 @@ ColumnLayout {
         Item {
             id: historyBody
             anchors.fill: parent
-            visible: root.m.filmTab === "history"
-            implicitHeight: root.m.genHistory.length === 0 ? 62 : historyRow.implicitHeight
+            visible: root.tool.filmTab === "history"
+            implicitHeight: root.tool.genHistory.length === 0 ? 62 : historyRow.implicitHeight
             HintText {
                 objectName: "historyHint"
                 anchors.fill: parent
-                visible: root.m.genHistory.length === 0
+                visible: root.tool.genHistory.length === 0
                 text: "每次生成的结果都会存到这里（单张与整套）"
             }
             Flickable {
                 anchors.fill: parent
-                visible: root.m.genHistory.length > 0
+                visible: root.tool.genHistory.length > 0
                 contentWidth: historyRow.implicitWidth
                 contentHeight: historyRow.implicitHeight
                 flickableDirection: Flickable.HorizontalFlick
@@ -279,7 +281,7 @@ ColumnLayout {
                     id: historyRow
                     spacing: 12
                     Repeater {
-                        model: root.m.genHistory
+                        model: root.tool.genHistory
                         delegate: Column {
                             id: batch
                             required property int index

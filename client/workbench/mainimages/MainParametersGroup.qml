@@ -7,6 +7,8 @@ import Mavelo
 // to keep of the product, an extra requirement and the switches.
 ColumnLayout {
     id: group
+    required property MainImageTool tool
+    // The page: whether the platform is TikTok.
     required property WorkbenchModel m
 
     Layout.fillWidth: true
@@ -28,8 +30,8 @@ ColumnLayout {
             Layout.fillWidth: true
             from: 0
             to: 100
-            value: group.m.refStrength
-            onMoved: group.m.refStrength = Math.trunc(value)
+            value: group.tool.refStrength
+            onMoved: group.tool.refStrength = Math.trunc(value)
             background: Rectangle {
                 x: strength.leftPadding
                 y: strength.topPadding + strength.availableHeight / 2 - height / 2
@@ -64,7 +66,7 @@ ColumnLayout {
             objectName: "strengthValue"
             Layout.preferredWidth: 38
             horizontalAlignment: Text.AlignHCenter
-            text: group.m.refStrength + "%"
+            text: group.tool.refStrength + "%"
             size: 11.5
             font.weight: Font.Bold
         }
@@ -73,7 +75,7 @@ ColumnLayout {
         objectName: "strengthWord"
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignRight
-        text: group.m.refStrengthWord
+        text: group.tool.refStrengthWord
         size: 10.5
         color: Theme.sub
     }
@@ -87,20 +89,20 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
             Repeater {
-                model: group.m.keepOptions
+                model: group.tool.keepOptions
                 delegate: KeepChip {
                     required property var modelData
                     objectName: "keepChip:" + modelData.key
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    m: group.m
+                    tool: group.tool
                     option: modelData
                 }
             }
         }
         PageText {
             objectName: "keepCaption"
-            text: group.m.keepObj.desc
+            text: group.tool.keepObj.desc
             size: 10
             color: Theme.sub
         }
@@ -115,8 +117,8 @@ ColumnLayout {
             objectName: "customPromptField"
             Layout.fillWidth: true
             placeholderText: "例如：改成拼多多强促销风 / 加夏日场景"
-            text: group.m.customPrompt
-            onTextEdited: group.m.customPrompt = text
+            text: group.tool.customPrompt
+            onTextEdited: group.tool.customPrompt = text
         }
     }
 
@@ -125,22 +127,22 @@ ColumnLayout {
         objectName: "withTextSwitch"
         Layout.fillWidth: true
         text: "主图带卖点文字"
-        checked: group.m.withText
-        onToggled: group.m.withText = checked
+        checked: group.tool.withText
+        onToggled: group.tool.withText = checked
     }
     PanelSwitch {
         objectName: "batchAnchorSwitch"
         Layout.fillWidth: true
         text: "统一风格（用已生成图作风格锚）"
-        checked: group.m.batchAnchor
-        onToggled: group.m.batchAnchor = checked
+        checked: group.tool.batchAnchor
+        onToggled: group.tool.batchAnchor = checked
     }
     PanelSwitch {
         objectName: "tkUGCSwitch"
         Layout.fillWidth: true
         visible: group.m.isTikTok
         text: "TikTok UGC 生活方式"
-        checked: group.m.tkUGC
-        onToggled: group.m.tkUGC = checked
+        checked: group.tool.tkUGC
+        onToggled: group.tool.tkUGC = checked
     }
 }

@@ -8,6 +8,8 @@ import Mavelo
 // parameters, and the action bar that generates and exports the main images.
 ColumnLayout {
     id: root
+    required property MainImageTool tool
+    // The page: the shop's visual group, the product and its copy, the runs.
     required property WorkbenchModel m
 
     spacing: 0
@@ -34,9 +36,9 @@ ColumnLayout {
             spacing: 16
 
             MainVisualGroupCard { m: root.m }
-            MainMaterialGroup { m: root.m }
+            MainMaterialGroup { tool: root.tool; m: root.m }
             MainCopyGroup { m: root.m }
-            MainParametersGroup { m: root.m }
+            MainParametersGroup { tool: root.tool; m: root.m }
             Item { Layout.preferredHeight: 0 }
         }
     }
@@ -47,5 +49,5 @@ ColumnLayout {
         color: Theme.hair
     }
 
-    MainActionBar { m: root.m }
+    MainActionBar { tool: root.tool; m: root.m }
 }

@@ -8,7 +8,9 @@ import Mavelo
 // the card of the current mode, and the filmstrip.
 ColumnLayout {
     id: column
-    property WorkbenchModel m
+    required property MainImageTool tool
+    // The page: the photos, the product's canvas mode and slider, the runs.
+    required property WorkbenchModel m
 
     spacing: 0
 
@@ -22,7 +24,7 @@ ColumnLayout {
         spacing: 12
         PageText {
             objectName: "shotTitle"
-            text: column.m.curShot.label + " " + column.m.curShot.sub
+            text: column.tool.curShot.label + " " + column.tool.curShot.sub
             size: 14
             font.weight: Font.ExtraBold
             elide: Text.ElideRight
@@ -32,8 +34,8 @@ ColumnLayout {
             id: ratioChooser
             objectName: "ratioChooser"
             options: ["1:1", "3:4"]
-            sel: column.m.mainRatio
-            onPicked: (value) => column.m.mainRatio = value
+            sel: column.tool.mainRatio
+            onPicked: (value) => column.tool.mainRatio = value
         }
         Item { Layout.fillWidth: true }
         Segmented {
@@ -112,7 +114,7 @@ ColumnLayout {
                         }
                     }
                 }
-                onClicked: column.m.selectRef(index)
+                onClicked: column.tool.selectRef(index)
             }
         }
     }
@@ -124,26 +126,26 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         runs: column.m.runs
-        ratio: column.m.mainRatio === "3:4" ? 0.75 : 1
+        ratio: column.tool.mainRatio === "3:4" ? 0.75 : 1
 
         Curtain {
             objectName: "mainCurtain"
             visible: column.m.canvasMode === "compare"
             anchors.fill: parent
-            before: column.m.refSrc
-            after: column.m.resultSrc
+            before: column.tool.refSrc
+            after: column.tool.resultSrc
             target: column.m
             field: "sliderPct"
         }
         FramedCard {
             objectName: "mainFramed"
-            visible: column.m.canvasMode !== "compare" && column.m.canvasSrc !== ""
+            visible: column.m.canvasMode !== "compare" && column.tool.canvasSrc !== ""
             anchors.fill: parent
-            src: visible ? column.m.canvasSrc : ""
+            src: visible ? column.tool.canvasSrc : ""
         }
         EmptyCard {
             objectName: "mainEmpty"
-            visible: column.m.canvasMode !== "compare" && column.m.canvasSrc === ""
+            visible: column.m.canvasMode !== "compare" && column.tool.canvasSrc === ""
             anchors.fill: parent
         }
     }
@@ -157,6 +159,7 @@ ColumnLayout {
         Layout.topMargin: 12
         Layout.bottomMargin: 12
         Layout.preferredHeight: implicitHeight
+        tool: column.tool
         m: column.m
     }
 }

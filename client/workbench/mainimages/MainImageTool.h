@@ -1,0 +1,214 @@
+#pragma once
+
+#include "service/SignedInSession.h"
+#include "workbench/model/WorkbenchRecords.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <optional>
+
+class RunGuard;
+class WorkbenchModel;
+
+// The platform main images: the settings of their generation, the shot set of
+// the platform and preset, one shot or the whole set made with its queue and
+// history, the canvas's pictures, photo upload and the package export.
+//
+// The results themselves (generated, newShots, activeShot, the canvas and
+// compare modes) and the photos (uploaded, refIndex) are the product's fields:
+// they stay on the page, which saves them per product; the tool reads and
+// writes them there. Its own settings belong to no product.
+//
+// As on the page, every setter stores the value and announces it, also when it
+// is unchanged, and every derived value announces itself when an input does.
+class MainImageTool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The main-image tool belongs to the workbench page.")
+
+    // Settings a person picks
+    Q_PROPERTY(QString mainRatio READ mainRatio WRITE setMainRatio NOTIFY mainRatioChanged)
+    Q_PROPERTY(bool withText READ withText WRITE setWithText NOTIFY withTextChanged)
+    Q_PROPERTY(int refStrength READ refStrength WRITE setRefStrength NOTIFY refStrengthChanged)
+    Q_PROPERTY(bool tkUGC READ tkUGC WRITE setTkUGC NOTIFY tkUGCChanged)
+    Q_PROPERTY(QString refKeep READ refKeep WRITE setRefKeep NOTIFY refKeepChanged)
+    Q_PROPERTY(QString customPrompt READ customPrompt WRITE setCustomPrompt NOTIFY customPromptChanged)
+    Q_PROPERTY(bool batchAnchor READ batchAnchor WRITE setBatchAnchor NOTIFY batchAnchorChanged)
+    Q_PROPERTY(QString filmTab READ filmTab WRITE setFilmTab NOTIFY filmTabChanged)
+    // The queue of the last whole-set run and the generation history
+    Q_PROPERTY(QList<GenQueueItem> genQueue READ genQueue NOTIFY genQueueChanged)
+    Q_PROPERTY(QList<GenBatch> genHistory READ genHistory NOTIFY genHistoryChanged)
+    Q_PROPERTY(QList<KeepOption> keepOptions READ keepOptions CONSTANT)
+    // Derived values
+    Q_PROPERTY(QList<Shot> shots READ shots NOTIFY shotsChanged)
+    Q_PROPERTY(int mainCount READ mainCount NOTIFY shotsChanged)
+    Q_PROPERTY(Shot curShot READ curShot NOTIFY curShotChanged)
+    Q_PROPERTY(bool isDomesticFive READ isDomesticFive NOTIFY shotsChanged)
+    Q_PROPERTY(QString filmstripHint READ filmstripHint NOTIFY shotsChanged)
+    Q_PROPERTY(KeepOption keepObj READ keepObj NOTIFY keepObjChanged)
+    Q_PROPERTY(QString refStrengthWord READ refStrengthWord NOTIFY refStrengthWordChanged)
+    // The canvas's pictures: the chosen reference photo, the active shot's
+    // result, and the one its card shows in the canvas mode.
+    Q_PROPERTY(QString refSrc READ refSrc NOTIFY refSrcChanged)
+    Q_PROPERTY(QString resultSrc READ resultSrc NOTIFY resultSrcChanged)
+    Q_PROPERTY(QString canvasSrc READ canvasSrc NOTIFY canvasSrcChanged)
+
+public:
+    // Made by the page, as its child.
+    explicit MainImageTool(WorkbenchModel &page);
+
+    const QString &mainRatio() const { return m_mainRatio; }
+    bool withText() const { return m_withText; }
+    int refStrength() const { return m_refStrength; }
+    bool tkUGC() const { return m_tkUGC; }
+    const QString &refKeep() const { return m_refKeep; }
+    // The seller's extra requirement; every tool's prompt takes it.
+    const QString &customPrompt() const { return m_customPrompt; }
+    bool batchAnchor() const { return m_batchAnchor; }
+    const QString &filmTab() const { return m_filmTab; }
+    const QList<GenQueueItem> &genQueue() const { return m_genQueue; }
+    const QList<GenBatch> &genHistory() const { return m_genHistory; }
+
+    void setMainRatio(QString value);
+    void setWithText(bool value);
+    void setRefStrength(int value);
+    void setTkUGC(bool value);
+    void setRefKeep(QString value);
+    void setCustomPrompt(QString value);
+    void setBatchAnchor(bool value);
+    void setFilmTab(QString value);
+    void setGenQueue(QList<GenQueueItem> value);
+    void setGenHistory(QList<GenBatch> value);
+
+    // The preset tables.
+    static const QList<Shot> &defaultShots();
+    static const QList<Shot> &domesticShots();
+    static const QList<Shot> &tiktokShots();
+    static const QList<KeepOption> &keepOptions();
+    // The shot set of a platform key and a shop preset.
+    static const QList<Shot> &shotsFor(const QString &platform, const QString &preset);
+    // Each shot's key and sub in order: a text that changes exactly when the set does.
+    static QString signatureOf(const QList<Shot> &set);
+
+    // Derived values.
+    const QList<Shot> &shots() const;
+    int mainCount() const { return int(shots().size()); }
+    Shot curShot() const;
+    QString shotSignature() const;
+    bool isDomesticFive() const;
+    QString filmstripHint() const;
+    KeepOption keepObj() const;
+    QString refStrengthWord() const;
+    // The photo refIndex names, or empty.
+    QString refSrc() const;
+    // The active shot's generated picture, or empty.
+    QString resultSrc() const;
+    // The material mode shows the reference photo; the others the result,
+    // or the reference photo while the shot has none.
+    QString canvasSrc() const;
+
+    // One image source per shot position; the empty text where there is none.
+    Q_INVOKABLE QString generatedSource(int shot) const;
+    Q_INVOKABLE bool isNewShot(int shot) const;
+
+    // True when the shot set of `platform` and `preset` differs from the one shown.
+    bool changesShotSet(const QString &platform, const QString &preset) const;
+    // True when the main images may be cleared for `change` (e.g. "切换到「TikTok」"):
+    // none are generated, or the seller chose to go on (Questions).
+    bool mayClearMainImages(const QString &change);
+    // Clears the product's main images and shows the first shot.
+    Q_INVOKABLE void resetBatch();
+
+    // Makes photo `index` the reference and shows it on the canvas; an index
+    // outside the photos changes nothing.
+    Q_INVOKABLE void selectRef(int index);
+    // Makes shot `index` the active one, shown as its result when it has one
+    // and as the material when not.
+    Q_INVOKABLE void selectShot(int index);
+    // Photos from disk, held as data URLs.
+    Q_INVOKABLE void uploadImages();
+
+    // The request body of a main image: the page's twelve keys with this tool's
+    // ratio and text switch.
+    QJsonObject mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
+    // The checks before a main-image run, in their order.
+    std::optional<QString> preflight() const;
+
+    // Where a result made for a product went (RunGuard tells the rules).
+    enum class Landing {
+        Failed,  // no result: no prompt, a failed request or a reply without an image
+        Live,    // into the workbench fields: its product is open
+        Stored,  // into the snapshot of its product, which is not open; the draft is saved
+        Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
+    };
+    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, SessionClient client, QString anchor);
+    // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
+    Landing landMainImage(const RunGuard &guard, int index, const QString &source);
+    Q_INVOKABLE void generateOne(int index);
+    Q_INVOKABLE void generateAll();
+    void markQueue(int index, const QString &status);
+    // Puts a batch at the front of the generation history, keeping the newest
+    // 12. Its pictures then give way to thumbnails (made on a worker thread),
+    // which is all the history shows.
+    void addHistory(const GenBatch &batch);
+    // Stops the whole-set run's queue for the page's stopSetRun: its items not
+    // yet started become "stopped"; gives the message of what was done.
+    QString stopWholeSet();
+
+    // A data-URL picture as a PNG data URL at most historyThumbnailSide
+    // pixels on its longer side (twice the 34 points the history shows, for
+    // sharp HiDPI screens); the source itself when it is no picture, too large
+    // to decode, or no longer than its thumbnail. Safe on any thread.
+    static QString historyThumbnail(const QString &source);
+    static constexpr int historyThumbnailSide = 68;
+
+    // The generated main images into a new folder.
+    Q_INVOKABLE void exportPackage();
+
+signals:
+    void mainRatioChanged();
+    void withTextChanged();
+    void refStrengthChanged();
+    void tkUGCChanged();
+    void refKeepChanged();
+    void customPromptChanged();
+    void batchAnchorChanged();
+    void filmTabChanged();
+    void genQueueChanged();
+    void genHistoryChanged();
+
+    void shotsChanged();
+    void curShotChanged();
+    void keepObjChanged();
+    void refStrengthWordChanged();
+    void refSrcChanged();
+    void resultSrcChanged();
+    void canvasSrcChanged();
+
+private:
+    void announceDerivedValues();
+    QCoro::Task<> runOne(int target, SessionClient client, QString anchor);
+    QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
+    void thumbnailHistoryBatch(const GenBatch &batch);
+
+    WorkbenchModel &m_page;
+    QString m_mainRatio = QStringLiteral("1:1");
+    bool m_withText = true;
+    int m_refStrength = 72;
+    bool m_tkUGC = false;
+    QString m_refKeep = QStringLiteral("product");
+    QString m_customPrompt;
+    bool m_batchAnchor = true;
+    QString m_filmTab = QStringLiteral("strip");
+    QList<GenQueueItem> m_genQueue;
+    QList<GenBatch> m_genHistory;
+    // The set run the queue was made for.
+    quint64 m_genQueueRun = 0;
+};
