@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     model.setShopPreset(QStringLiteral("lunebo"));
     const QString source = dataUrl(photo(4000, 3000, 7), "JPG", "jpeg");
     QString padded;
-    const Figure pad = measure([&] { padded = model.padImageToAspect(source, QStringLiteral("9:16")); });
+    const Figure pad = measure([&] { padded = model.video()->padImageToAspect(source, QStringLiteral("9:16")); });
     const QImage frame = WorkbenchModel::nsImage(padded);
     std::printf("first frame %dx%d, %.1f MiB as data URL\n", frame.width(), frame.height(),
                 padded.size() * 2 / (1024.0 * 1024.0));

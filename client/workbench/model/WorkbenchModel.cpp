@@ -15,6 +15,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_poster(new PosterTool(*this))
     , m_copy(new CopyTool(*this))
     , m_detail(new DetailTool(*this))
+    , m_video(new VideoTool(*this))
     , m_session(session)
 {
     m_platforms = {
@@ -59,9 +60,6 @@ void WorkbenchModel::announceDerivedValues()
     follow(&WorkbenchModel::visualGroupsChanged, {&WorkbenchModel::visualGroupChanged});
     follow(&WorkbenchModel::skuSelectedChanged, {&WorkbenchModel::skuSelectedMetaChanged});
     follow(&WorkbenchModel::skuMetaChanged, {&WorkbenchModel::skuSelectedMetaChanged});
-    follow(&WorkbenchModel::videoAspectChanged, {&WorkbenchModel::aspectTextChanged});
-    follow(&WorkbenchModel::uploadedChanged, {&WorkbenchModel::videoFrameChanged});
-    follow(&WorkbenchModel::skuListChanged, {&WorkbenchModel::videoFrameChanged});
 }
 
 // Views of maps and sets for QML. The values are implicitly shared, so no
@@ -328,68 +326,8 @@ void WorkbenchModel::setSkuMeta(QMap<QString, SkuMeta> value)
     emit skuMetaChanged();
 }
 
-void WorkbenchModel::setVideoStyle(QString value)
-{
-    m_videoStyle = std::move(value);
-    emit videoStyleChanged();
-}
-
-void WorkbenchModel::setVideoAspect(QString value)
-{
-    m_videoAspect = std::move(value);
-    emit videoAspectChanged();
-}
-
 void WorkbenchModel::setProductVideoUrl(QString value)
 {
     m_productVideoUrl = std::move(value);
     emit productVideoUrlChanged();
-}
-
-void WorkbenchModel::setVideoHistory(QList<ProductVideo> value)
-{
-    m_videoHistory = std::move(value);
-    emit videoHistoryChanged();
-}
-
-void WorkbenchModel::setBatchBusy(bool value)
-{
-    m_batchBusy = value;
-    emit batchBusyChanged();
-}
-
-void WorkbenchModel::setBatchStage(QString value)
-{
-    m_batchStage = std::move(value);
-    emit batchStageChanged();
-}
-
-void WorkbenchModel::setBatchIndex(int value)
-{
-    m_batchIndex = value;
-    emit batchIndexChanged();
-}
-
-void WorkbenchModel::setBatchTotal(int value)
-{
-    m_batchTotal = value;
-    emit batchTotalChanged();
-}
-
-void WorkbenchModel::setVideoGenBusy(bool value)
-{
-    m_videoGenBusy = value;
-    emit videoGenBusyChanged();
-}
-
-void WorkbenchModel::setVideoStage(QString value)
-{
-    m_videoStage = std::move(value);
-    emit videoStageChanged();
-}
-
-void WorkbenchModel::setVideoResultUrl(QString value)
-{
-    m_videoResultUrl = std::move(value);
-    emit videoResultUrlChanged();
 }

@@ -14,6 +14,7 @@
 #include "workbench/mainimages/MainImageTool.h"
 #include "workbench/poster/PosterTool.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/video/VideoTool.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -99,18 +100,8 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(double skuSliderPct READ skuSliderPct WRITE setSkuSliderPct NOTIFY skuSliderPctChanged)
     // SKU metadata and copy
     Q_PROPERTY(QVariantMap skuMeta READ skuMetaView NOTIFY skuMetaChanged)
-    // Video
-    Q_PROPERTY(QString videoStyle READ videoStyle WRITE setVideoStyle NOTIFY videoStyleChanged)
-    Q_PROPERTY(QString videoAspect READ videoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
+    // The product's own video
     Q_PROPERTY(QString productVideoUrl READ productVideoUrl NOTIFY productVideoUrlChanged)
-    Q_PROPERTY(QList<ProductVideo> videoHistory READ videoHistory NOTIFY videoHistoryChanged)
-    Q_PROPERTY(bool batchBusy READ batchBusy NOTIFY batchBusyChanged)
-    Q_PROPERTY(QString batchStage READ batchStage NOTIFY batchStageChanged)
-    Q_PROPERTY(int batchIndex READ batchIndex NOTIFY batchIndexChanged)
-    Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchTotalChanged)
-    Q_PROPERTY(bool videoGenBusy READ videoGenBusy NOTIFY videoGenBusyChanged)
-    Q_PROPERTY(QString videoStage READ videoStage NOTIFY videoStageChanged)
-    Q_PROPERTY(QString videoResultUrl READ videoResultUrl NOTIFY videoResultUrlChanged)
 
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
@@ -119,6 +110,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
     Q_PROPERTY(CopyTool *copy READ copy CONSTANT)
     Q_PROPERTY(DetailTool *detail READ detail CONSTANT)
+    Q_PROPERTY(VideoTool *video READ video CONSTANT)
 
     // Platform tabs and preset tables
     Q_PROPERTY(QList<PlatformTab> platforms READ platforms CONSTANT)
@@ -134,9 +126,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QVariant visualGroupPalette READ visualGroupPaletteView NOTIFY visualGroupChanged)
     Q_PROPERTY(QString skuSelectedName READ skuSelectedName NOTIFY skuSelectedMetaChanged)
     Q_PROPERTY(QString skuSelectedPrice READ skuSelectedPrice NOTIFY skuSelectedMetaChanged)
-    Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
-    Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
-    Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
 
 public:
     // The six tools of the left rail.
@@ -195,24 +184,15 @@ public:
     // SKU metadata and copy
     const QMap<QString, SkuMeta> &skuMeta() const { return m_skuMeta; }
     QVariantMap skuMetaView() const;
-    // Video
-    const QString &videoStyle() const { return m_videoStyle; }
-    const QString &videoAspect() const { return m_videoAspect; }
+    // The product's own video
     const QString &productVideoUrl() const { return m_productVideoUrl; }
-    const QList<ProductVideo> &videoHistory() const { return m_videoHistory; }
-    bool batchBusy() const { return m_batchBusy; }
-    const QString &batchStage() const { return m_batchStage; }
-    int batchIndex() const { return m_batchIndex; }
-    int batchTotal() const { return m_batchTotal; }
-    bool videoGenBusy() const { return m_videoGenBusy; }
-    const QString &videoStage() const { return m_videoStage; }
-    const QString &videoResultUrl() const { return m_videoResultUrl; }
 
     ImageRuns *runs() const { return m_runs; }
     MainImageTool *mainImages() const { return m_mainImages; }
     PosterTool *poster() const { return m_poster; }
     CopyTool *copy() const { return m_copy; }
     DetailTool *detail() const { return m_detail; }
+    VideoTool *video() const { return m_video; }
 
     // The client of plain picture downloads (no token), for the tools' exports.
     const BackendClient &backend() const { return m_backend; }
@@ -256,17 +236,7 @@ public:
     void setSkuViewMode(QString value);
     void setSkuSliderPct(double value);
     void setSkuMeta(QMap<QString, SkuMeta> value);
-    void setVideoStyle(QString value);
-    void setVideoAspect(QString value);
     void setProductVideoUrl(QString value);
-    void setVideoHistory(QList<ProductVideo> value);
-    void setBatchBusy(bool value);
-    void setBatchStage(QString value);
-    void setBatchIndex(int value);
-    void setBatchTotal(int value);
-    void setVideoGenBusy(bool value);
-    void setVideoStage(QString value);
-    void setVideoResultUrl(QString value);
 
     // The white-background result of a SKU picture; the empty text where there is none.
     Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
@@ -288,8 +258,6 @@ public:
     QVariant visualGroupPaletteView() const;
     QString skuSelectedName() const;
     QString skuSelectedPrice() const;
-    QString aspectText() const;
-    QString videoFrame() const;
 
     // Colour swatches and margins from colour texts.
     Q_INVOKABLE static QColor colorFromHex(const QString &text);
@@ -421,77 +389,11 @@ public:
     // toast says so beside `doneText` and the path goes on the clipboard.
     void showExported(const QString &doneText, const QString &path, bool folder);
 
-    // ---- Product videos (client/workbench/content) ----
+    // ---- Replies of the text endpoint (client/workbench/model/JsonReply.cpp) ----
     // The JSON object inside a reply of the text endpoint: code fences are
     // removed, then the text from the first "{" to the last "}" must parse as
     // one object. Nothing otherwise. Shared by the detail plan and listing copy.
     static std::optional<QJsonObject> parseJSONObject(const QString &text);
-    // The selling-point text of a video prompt: the first four points, else `proof`.
-    Q_INVOKABLE QString videoPointsText() const;
-    // The image-to-video prompt for a product.
-    Q_INVOKABLE QString buildVideoI2VPrompt(const QString &name, const QString &points) const;
-    // A data-URL picture letterboxed to a video aspect ("9:16", "1:1", "16:9")
-    // as a PNG data URL, never scaled; the source unchanged when it is no
-    // decodable picture, already fits, or the canvas would pass maxPadPixels.
-    QString padImageToAspect(const QString &source, const QString &aspect) const;
-    // The same with the margin colour given; safe on any thread.
-    static QString padImageToAspect(const QString &source, const QString &aspect, const QColor &margin);
-    // The margin of letterboxed frames: "#FFF8EF" with the preset "lunebo", else "#F6F3EE".
-    QColor frameMarginColor() const;
-    // padImageToAspect on a worker thread, awaited by the video runs.
-    QCoro::Task<QString> padFrameAside(QString source, QString aspect) const;
-    static QString padFrameWork(QString source, QString aspect, QColor margin);
-    static constexpr qint64 maxPadPixels = 40'000'000;
-    // The canvas of a picture letterboxed to an aspect and the picture's place
-    // on it; nothing when the picture is kept as it is.
-    struct PadGeometry
-    {
-        qint64 pixelWidth = 0;
-        qint64 pixelHeight = 0;
-        QPoint origin;
-    };
-    static std::optional<PadGeometry> padGeometry(QSize picture, const QString &aspect);
-    bool hasVideoProduct() const { return !videoFrame().isEmpty(); }
-    // The local clock time "HH:mm".
-    static QString clockLabel();
-    // Adds a video at the front of the history: one entry per link, newest
-    // first, at most maxVideoHistory; an empty link adds nothing.
-    void pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source = false);
-    static constexpr qsizetype maxVideoHistory = 30;
-    Q_INVOKABLE void saveSourceVideoToHistory();
-    // Opens a video link in the browser (http and https links with a host only).
-    Q_INVOKABLE void openVideoUrl(const QString &url);
-    Q_INVOKABLE void openVideoResult();
-    Q_INVOKABLE void copyVideoUrl(const QString &url);
-    Q_INVOKABLE void copyVideoResultUrl();
-    // Product videos: one for the open product, or one per row of the product
-    // list; both stop through cancelVideoGen.
-    Q_INVOKABLE void generateProductVideo();
-    Q_INVOKABLE void generateBatchVideos();
-    Q_INVOKABLE void cancelVideoGen();
-    // The end of a status wait: the link of a finished video (possibly empty),
-    // or none; `fatal` when the service cannot make videos at all.
-    struct VideoPoll
-    {
-        std::optional<QString> url;
-        bool fatal = false;
-    };
-    // A batch row's own video link and its first-frame picture (either may be empty).
-    struct BatchMedia
-    {
-        QString video;
-        QString image;
-    };
-
-private:
-    // The service client for a new video run; nothing (after the sign-in
-    // toast where that is the reason) while a run goes or nobody is signed in.
-    std::optional<SessionClient> videoStartClient();
-    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, SessionClient client, int runId,
-                                  QString offerId);
-    QCoro::Task<VideoPoll> pollVideoResult(SessionClient client, int runId, std::optional<QString> tagStage);
-    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId);
-    QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, SessionClient client);
 
 signals:
     void billingRequested();
@@ -528,17 +430,7 @@ signals:
     void skuViewModeChanged();
     void skuSliderPctChanged();
     void skuMetaChanged();
-    void videoStyleChanged();
-    void videoAspectChanged();
     void productVideoUrlChanged();
-    void videoHistoryChanged();
-    void batchBusyChanged();
-    void batchStageChanged();
-    void batchIndexChanged();
-    void batchTotalChanged();
-    void videoGenBusyChanged();
-    void videoStageChanged();
-    void videoResultUrlChanged();
 
     void luneboActiveChanged();
     void isTikTokChanged();
@@ -547,8 +439,6 @@ signals:
     void visualGroupChanged();
     void visualGroupAutoChanged();
     void skuSelectedMetaChanged();
-    void aspectTextChanged();
-    void videoFrameChanged();
 
 private:
     WorkbenchSnapshot captureSnapshot() const;
@@ -600,18 +490,8 @@ private:
     double m_skuSliderPct = 50.0;
     // SKU metadata and copy
     QMap<QString, SkuMeta> m_skuMeta;
-    // Video
-    QString m_videoStyle = QStringLiteral("product");
-    QString m_videoAspect = QStringLiteral("9:16");
+    // The product's own video
     QString m_productVideoUrl;
-    QList<ProductVideo> m_videoHistory;
-    bool m_batchBusy = false;
-    QString m_batchStage;
-    int m_batchIndex = 0;
-    int m_batchTotal = 0;
-    bool m_videoGenBusy = false;
-    QString m_videoStage;
-    QString m_videoResultUrl;
 
     // Plain fields
     ImageRuns *m_runs; // children, made with the model
@@ -619,11 +499,8 @@ private:
     PosterTool *m_poster;
     CopyTool *m_copy;
     DetailTool *m_detail;
+    VideoTool *m_video;
     QMap<QString, WorkbenchSnapshot> m_snapshots;
-    QString m_videoGenId;
-    QString m_videoTaskId;
-    QString m_videoReqKey;
-    int m_videoRunId = 0;
     quint64 m_collectionCount = 0;
     QHash<QString, quint64> m_collectionsInto;
     // The set run under way (0: none) and which kind it is.

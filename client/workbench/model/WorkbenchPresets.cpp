@@ -57,24 +57,6 @@ QString WorkbenchModel::skuSelectedPrice() const
     return m_skuMeta.value(m_skuSelected).price;
 }
 
-QString WorkbenchModel::aspectText() const
-{
-    if (m_videoAspect == QLatin1String("16:9"))
-        return QStringLiteral("16:9 横版");
-    if (m_videoAspect == QLatin1String("1:1"))
-        return QStringLiteral("1:1 方形");
-    return QStringLiteral("9:16 竖版");
-}
-
-QString WorkbenchModel::videoFrame() const
-{
-    for (const QString &photo : m_uploaded) {
-        if (!photo.isEmpty())
-            return photo;
-    }
-    return m_skuList.isEmpty() ? QString() : m_skuList.first();
-}
-
 void WorkbenchModel::setPlatform(const QString &key)
 {
     const bool changesSet = m_mainImages->changesShotSet(key, m_shopPreset);

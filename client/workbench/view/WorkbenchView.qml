@@ -61,8 +61,8 @@ Item {
     Component { id: posterRight; PosterRight { tool: root.m.poster; m: root.m } }
     Component { id: copyCenter; CopyCenter { m: root.m } }
     Component { id: copyRight; CopyRight { tool: root.m.copy; m: root.m } }
-    Component { id: videoCenter; VideoCenter { m: root.m } }
-    Component { id: videoRight; VideoRight { m: root.m } }
+    Component { id: videoCenter; VideoCenter { tool: root.m.video; m: root.m } }
+    Component { id: videoRight; VideoRight { tool: root.m.video; productList: root.m.productList } }
 
     implicitWidth: 1360
     implicitHeight: 860

@@ -1,19 +1,14 @@
-// The synchronous parts of the videos and of the replies and pictures the
-// tools share: reading JSON replies, the letterboxed first frame, PNGs, the
-// video history and the link actions.
+// The synchronous parts of the replies and pictures the tools share: reading
+// JSON replies and PNGs.
 
 #include "PageSession.h"
 #include "TestSupport.h"
 
-#include "RecordingDesktop.h"
-#include "TestPictures.h"
 #include "workbench/model/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
-
-using TestPictures::pictureUrl;
 
 class TestContentParts : public QObject
 {
@@ -43,77 +38,6 @@ private slots:
         QCOMPARE(parsed ? QString::fromUtf8(QJsonDocument(*parsed).toJson(QJsonDocument::Compact)) : QString(), object);
     }
 
-    void videoPrompt()
-    {
-        WorkbenchModel model(Fixture::session());
-        model.setPointsText(QStringLiteral("一\n二\n三\n四\n五"));
-        QCOMPARE(model.videoPointsText(), QStringLiteral("一、二、三、四"));
-        model.setVideoAspect(QStringLiteral("4:3"));
-        model.setVideoStyle(QStringLiteral("story"));
-        QStringList lines = model.buildVideoI2VPrompt(QString(), model.videoPointsText()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 7);
-        QVERIFY(lines.at(0).startsWith(QStringLiteral("为这件商品生成一支 9:16 竖版 带货短视频。")));
-        QCOMPARE(lines.at(1), QStringLiteral("商品：。"));
-        QCOMPARE(lines.at(2), QStringLiteral("卖点氛围：一、二、三、四。"));
-        QVERIFY(lines.at(3).startsWith(QStringLiteral("画面：先呈现使用情境")));
-        QVERIFY(lines.at(6).startsWith(QStringLiteral("整体低饱和浅色")));
-
-        model.setShopPreset(QString());
-        model.setVideoAspect(QStringLiteral("16:9"));
-        model.setVideoStyle(QStringLiteral("other"));
-        model.setPointsText(QString());
-        QCOMPARE(model.videoPointsText(), QString());
-        lines = model.buildVideoI2VPrompt(QStringLiteral("围栏"), model.videoPointsText()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 5);
-        QVERIFY(lines.at(0).contains(QStringLiteral(" 16:9 横版 ")));
-        QVERIFY(lines.at(2).startsWith(QStringLiteral("画面：干净利落的产品展示")));
-    }
-
-    void padImageToAspect_data()
-    {
-        QTest::addColumn<QString>("preset");
-        QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QString>("aspect");
-        QTest::addColumn<QSize>("canvas"); // empty: the source comes back unchanged
-        QTest::addColumn<QString>("margin");
-
-        QTest::newRow("wide photo, 9:16, preset") << "lunebo" << QSize(800, 600) << "9:16" << QSize(800, 1422) << "#FFF8EF";
-        QTest::newRow("tall photo, 16:9") << "" << QSize(600, 800) << "16:9" << QSize(1422, 800) << "#F6F3EE";
-        QTest::newRow("unknown aspect pads to 9:16") << "" << QSize(800, 600) << "4:3" << QSize(800, 1422) << "#F6F3EE";
-        QTest::newRow("nearly square at 1:1") << "lunebo" << QSize(1000, 1010) << "1:1" << QSize() << "";
-        QTest::newRow("one pixel wide") << "lunebo" << QSize(1, 500) << "1:1" << QSize() << "";
-        QTest::newRow("canvas over the pixel cap") << "lunebo" << QSize(750, 20000) << "16:9" << QSize() << "";
-    }
-    void padImageToAspect()
-    {
-        QFETCH(QString, preset);
-        QFETCH(QSize, picture);
-        QFETCH(QString, aspect);
-        QFETCH(QSize, canvas);
-        QFETCH(QString, margin);
-        WorkbenchModel model(Fixture::session());
-        model.setShopPreset(preset);
-        const QString source = pictureUrl(picture.width(), picture.height(), QColor(10, 120, 200));
-        const QString padded = model.padImageToAspect(source, aspect);
-        if (!canvas.isValid()) {
-            QCOMPARE(padded, source);
-            return;
-        }
-        QVERIFY(padded.startsWith(QStringLiteral("data:image/png;base64,")));
-        const QImage out = WorkbenchModel::nsImage(padded);
-        QCOMPARE(out.size(), canvas);
-        // Margins on both sides of the long axis, the picture centred at its own size.
-        const int dx = (canvas.width() - picture.width()) / 2;
-        const int dy = (canvas.height() - picture.height()) / 2;
-        QCOMPARE(out.pixelColor(0, 0), QColor(margin));
-        QCOMPARE(out.pixelColor(canvas.width() - 1, canvas.height() - 1), QColor(margin));
-        QCOMPARE(out.pixelColor(dx + 1, dy + 1), QColor(10, 120, 200));
-        QCOMPARE(out.pixelColor(dx + picture.width() - 2, dy + picture.height() - 2), QColor(10, 120, 200));
-        const QImage inner = out.copy(dx, dy, picture.width(), picture.height()).convertToFormat(QImage::Format_RGB32);
-        const QImage original = WorkbenchModel::nsImage(source).convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(inner, original);
-    }
-
     void pngRoundTrip_data()
     {
         QTest::addColumn<QSize>("size");
@@ -139,117 +63,6 @@ private slots:
         QCOMPARE(decoded.size(), size);
         QCOMPARE(decoded.convertToFormat(noise.format()), noise);
         QCOMPARE(PngWriter::dataUrl(png), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
-    }
-
-    void dataUrlPadding()
-    {
-        const QByteArray bytes = QByteArray::fromHex("ff007f6162");
-        for (int n = 0; n <= bytes.size(); ++n)
-            QCOMPARE(PngWriter::dataUrl(bytes.left(n)),
-                     QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.left(n).toBase64()));
-    }
-
-    void padKeepsWhatIsNoPicture()
-    {
-        WorkbenchModel model(Fixture::session());
-        for (const QString &source : {QStringLiteral("https://img.example.com/a.jpg"), QString(),
-                                      QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data:image/png;base64,@@")})
-            QCOMPARE(model.padImageToAspect(source, QStringLiteral("9:16")), source);
-    }
-
-    void videoHistory()
-    {
-        WorkbenchModel model(Fixture::session());
-        for (int i = 0; i < 31; ++i)
-            model.pushVideoHistory(QStringLiteral("o%1").arg(i), QStringLiteral("n%1").arg(i),
-                                   QStringLiteral("https://v/%1.mp4").arg(i));
-        QCOMPARE(model.videoHistory().size(), 30);
-        QCOMPARE(model.videoHistory().first().url, QStringLiteral("https://v/30.mp4"));
-        QCOMPARE(model.videoHistory().last().url, QStringLiteral("https://v/1.mp4"));
-
-        // A link that comes again moves to the front with the new details.
-        model.setVideoAspect(QStringLiteral("16:9"));
-        model.pushVideoHistory(QStringLiteral("x"), QString(), QStringLiteral("https://v/5.mp4"), true);
-        QCOMPARE(model.videoHistory().size(), 30);
-        const ProductVideo &front = model.videoHistory().first();
-        QCOMPARE(front.id, QStringLiteral("https://v/5.mp4"));
-        QCOMPARE(front.name, QStringLiteral("商品视频"));
-        QCOMPARE(front.aspect, QStringLiteral("自带"));
-        QVERIFY(front.isSource);
-        QCOMPARE(front.timeLabel, WorkbenchModel::clockLabel());
-        int count = 0;
-        for (const ProductVideo &entry : model.videoHistory())
-            count += entry.url == front.url;
-        QCOMPARE(count, 1);
-
-        model.pushVideoHistory(QStringLiteral("x"), QStringLiteral("n"), QString());
-        QCOMPARE(model.videoHistory().first().url, QStringLiteral("https://v/5.mp4"));
-    }
-
-    void sourceVideoToHistory()
-    {
-        WorkbenchModel model(Fixture::session());
-        model.saveSourceVideoToHistory();
-        QCOMPARE(model.toast(), QString());
-        QVERIFY(model.videoHistory().isEmpty());
-
-        model.setTitle(QString());
-        model.setCurrentOfferId(QStringLiteral("661"));
-        model.setProductVideoUrl(QStringLiteral("https://v/own.mp4"));
-        model.saveSourceVideoToHistory();
-        model.saveSourceVideoToHistory();
-        QCOMPARE(model.videoHistory().size(), 1);
-        QCOMPARE(model.videoHistory().first().name, model.productName());
-        QCOMPARE(model.videoHistory().first().offerId, QStringLiteral("661"));
-        QCOMPARE(model.videoHistory().first().aspect, QStringLiteral("自带"));
-        QCOMPARE(model.toast(), QStringLiteral("已把商品自带视频加入成片列表"));
-    }
-
-    void linkActions_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<bool>("opened");
-
-        QTest::newRow("https") << "https://cdn.example.com/v/1.mp4?sig=a" << true;
-        QTest::newRow("http") << "http://127.0.0.1:8080/v.mp4" << true;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("custom scheme") << "mavelo://open" << false;
-        QTest::newRow("no host") << "https:///v.mp4" << false;
-        QTest::newRow("relative") << "v/1.mp4" << false;
-        QTest::newRow("empty") << "" << false;
-    }
-    void linkActions()
-    {
-        QFETCH(QString, link);
-        QFETCH(bool, opened);
-        RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        model.openVideoUrl(link);
-        QCOMPARE(desktop.opened.size(), opened ? 1 : 0);
-        if (opened)
-            QCOMPARE(desktop.opened.first().toString(QUrl::FullyEncoded), link);
-
-        model.setVideoResultUrl(link);
-        model.openVideoResult();
-        QCOMPARE(desktop.opened.size(), opened ? 2 : 0);
-        model.copyVideoResultUrl();
-        QCOMPARE(desktop.copied, link.isEmpty() ? QStringList() : QStringList{link});
-        QCOMPARE(model.toast(), link.isEmpty() ? QString() : QStringLiteral("视频链接已复制"));
-    }
-
-    // A desktop without a browser: the seller is told so and the link is on
-    // the clipboard, ready to paste.
-    void videoLinkWithoutBrowser()
-    {
-        const QString link = QStringLiteral("https://cdn.example.com/v/1.mp4?sig=a");
-        RecordingDesktop desktop;
-        desktop.failing = true;
-        WorkbenchModel model(Fixture::session());
-        model.setVideoResultUrl(link);
-        model.openVideoResult();
-        QTRY_COMPARE(model.toast(), QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));
-        QCOMPARE(desktop.copied, QStringList{link});
     }
 };
 

@@ -207,13 +207,13 @@ private slots:
             {"plan", [&] { model->detail()->planDetail(); }},
             {"copy", [&] { model->copy()->generateCopy(); }},
             {"english", [&] { model->copy()->generateCopyEn(); }},
-            {"video", [&] { model->generateProductVideo(); }},
+            {"video", [&] { model->video()->generateProductVideo(); }},
         };
         start.value(action)();
         QTRY_COMPARE(model->account()->userPoints(), 1082);
         QCOMPARE(model->account()->tierName(), QStringLiteral("专业版"));
         QVERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy()
-                && !model->detail()->detailPlanBusy() && !model->videoGenBusy());
+                && !model->detail()->detailPlanBusy() && !model->video()->videoGenBusy());
         // Asked once, after the run's last request.
         const QList<StandInService::Request> all = service.requests();
         QCOMPARE(sent(QStringLiteral("/mavelo-api/me")).size(), 1);

@@ -60,7 +60,7 @@ QMetaProperty metaProperty(const QObject &object, const char *name)
 // objects. No two of them have a property of the same name.
 QList<QObject *> stateHolders(WorkbenchModel &model)
 {
-    return {&model, model.mainImages(), model.poster(), model.copy(), model.detail()};
+    return {&model, model.mainImages(), model.poster(), model.copy(), model.detail(), model.video()};
 }
 
 // The holder of a property, by name; the page when none has it.
@@ -100,10 +100,11 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         TOOL_SETTER(copy, copyBusy, setCopyBusy, bool), TOOL_SETTER(copy, copyEnBusy, setCopyEnBusy, bool),
         TOOL_SETTER(copy, copyEnText, setCopyEnText, QString),
         SETTER(productVideoUrl, setProductVideoUrl, QString),
-        SETTER(videoHistory, setVideoHistory, QList<ProductVideo>), SETTER(batchBusy, setBatchBusy, bool),
-        SETTER(batchStage, setBatchStage, QString), SETTER(batchIndex, setBatchIndex, int),
-        SETTER(batchTotal, setBatchTotal, int), SETTER(videoGenBusy, setVideoGenBusy, bool),
-        SETTER(videoStage, setVideoStage, QString), SETTER(videoResultUrl, setVideoResultUrl, QString),
+        TOOL_SETTER(video, videoHistory, setVideoHistory, QList<ProductVideo>),
+        TOOL_SETTER(video, batchBusy, setBatchBusy, bool), TOOL_SETTER(video, batchStage, setBatchStage, QString),
+        TOOL_SETTER(video, batchIndex, setBatchIndex, int), TOOL_SETTER(video, batchTotal, setBatchTotal, int),
+        TOOL_SETTER(video, videoGenBusy, setVideoGenBusy, bool), TOOL_SETTER(video, videoStage, setVideoStage, QString),
+        TOOL_SETTER(video, videoResultUrl, setVideoResultUrl, QString),
     };
 #undef TOOL_SETTER
 #undef SETTER
@@ -262,7 +263,7 @@ private slots:
         QVERIFY(model.mainImages()->genQueue().isEmpty() && model.mainImages()->genHistory().isEmpty()
                 && model.productList()->isEmpty());
         QVERIFY(model.detail()->detailGen().isEmpty() && model.detail()->detailQueue().isEmpty()
-                && model.videoHistory().isEmpty());
+                && model.video()->videoHistory().isEmpty());
         QVERIFY(model.snapshots().isEmpty());
         QCOMPARE(model.mainImages()->shots().first().sub, QStringLiteral("搜索点击首图"));
         QCOMPARE(model.mainImages()->keepObj().label, QStringLiteral("锁定产品"));

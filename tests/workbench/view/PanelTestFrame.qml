@@ -19,6 +19,8 @@ Rectangle {
         case "MainCenter":
         case "MainRight":
         case "Filmstrip": return { "tool": model.main, "m": model }
+        case "VideoCenter": return { "tool": model.video, "m": model }
+        case "VideoRight": return { "tool": model.video, "productList": model.productList }
         default: return { "m": model }
         }
     }

@@ -701,7 +701,7 @@ private slots:
 
         host.click(QStringLiteral("ownVideoAdd"));
         host.click(QStringLiteral("ownVideoAdd"));
-        QCOMPARE(m().videoHistory().size(), 1);
+        QCOMPARE(m().video()->videoHistory().size(), 1);
         QCOMPARE(host.text(QStringLiteral("videoHistoryTitle")), QStringLiteral("已出成片（1）"));
         QVERIFY(host.shown(QStringLiteral("videoHistoryRow0")));
         QVERIFY(child(host.item(QStringLiteral("videoHistoryRow0")), QStringLiteral("videoRowSourceBadge"))
@@ -743,8 +743,8 @@ private slots:
         m().productList()->reset({ProductRow(), ProductRow(), ProductRow()});
         if (frame)
             m().setUploaded({pictureSource(Qt::darkCyan)});
-        m().setVideoGenBusy(single);
-        m().setBatchBusy(batch);
+        m().video()->setVideoGenBusy(single);
+        m().video()->setBatchBusy(batch);
         QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
 
         QQuickItem *generate = host.item(QStringLiteral("videoGenerateButton"));
@@ -765,11 +765,11 @@ private slots:
     void historyRowOpensOnlyWebLinks()
     {
         RecordingDesktop desktop;
-        m().setVideoHistory({ProductVideo(QStringLiteral("file:///etc/passwd"), QString(), QStringLiteral("本地"),
-                                          QStringLiteral("file:///etc/passwd"), QStringLiteral("9:16"), QStringLiteral("14:05")),
-                             ProductVideo(QStringLiteral("https://cdn.example.com/v.mp4"), QString(), QStringLiteral("成片"),
-                                          QStringLiteral("https://cdn.example.com/v.mp4"), QStringLiteral("16:9"),
-                                          QStringLiteral("14:05"))});
+        m().video()->setVideoHistory({ProductVideo(QStringLiteral("file:///etc/passwd"), QString(), QStringLiteral("本地"),
+                                                   QStringLiteral("file:///etc/passwd"), QStringLiteral("9:16"), QStringLiteral("14:05")),
+                                      ProductVideo(QStringLiteral("https://cdn.example.com/v.mp4"), QString(), QStringLiteral("成片"),
+                                                   QStringLiteral("https://cdn.example.com/v.mp4"), QStringLiteral("16:9"),
+                                                   QStringLiteral("14:05"))});
         QVERIFY(host.show(QStringLiteral("VideoCenter"), m(), {700, 1200}));
         QCOMPARE(child(host.item(QStringLiteral("videoHistoryRow1")), QStringLiteral("videoRowDetail"))
                      ->property("text")
@@ -836,12 +836,12 @@ private slots:
         host.grab(QStringLiteral("copy"));
 
         m().setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
-        m().setVideoHistory({ProductVideo(QStringLiteral("https://cdn.example.com/a.mp4"), QString(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"),
-                                          QStringLiteral("https://cdn.example.com/a.mp4"), QStringLiteral("自带"), QStringLiteral("14:05"), true),
-                             ProductVideo(QStringLiteral("https://cdn.example.com/b.mp4"), QString(), QStringLiteral("宝宝游戏围栏 生活种草"),
-                                          QStringLiteral("https://cdn.example.com/b.mp4"), QStringLiteral("16:9"), QStringLiteral("14:07"))});
-        m().setVideoGenBusy(true);
-        m().setVideoStage(QStringLiteral("生成中（已等待 25 秒）"));
+        m().video()->setVideoHistory({ProductVideo(QStringLiteral("https://cdn.example.com/a.mp4"), QString(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"),
+                                                   QStringLiteral("https://cdn.example.com/a.mp4"), QStringLiteral("自带"), QStringLiteral("14:05"), true),
+                                      ProductVideo(QStringLiteral("https://cdn.example.com/b.mp4"), QString(), QStringLiteral("宝宝游戏围栏 生活种草"),
+                                                   QStringLiteral("https://cdn.example.com/b.mp4"), QStringLiteral("16:9"), QStringLiteral("14:07"))});
+        m().video()->setVideoGenBusy(true);
+        m().video()->setVideoStage(QStringLiteral("生成中（已等待 25 秒）"));
         QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1100, 1300}));
         host.grab(QStringLiteral("video"));
     }

@@ -1,13 +1,10 @@
 // The single product video: submission, status polling and the stop action.
-//
-// Video runs stop through the run counter m_videoRunId: every start and every
-// stop adds 1, and a run that finds the counter changed after an await ends at
-// once without touching the model. The task on the service goes on.
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/video/VideoTool.h"
 
 #include "core/Clock.h"
 #include "service/Outcome.h"
+#include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -21,38 +18,39 @@ constexpr qint64 videoWaitLimitSeconds = 360;
 
 }
 
-std::optional<SessionClient> WorkbenchModel::videoStartClient()
+std::optional<SessionClient> VideoTool::videoStartClient()
 {
     // A single run and a batch run exclude each other.
     if (m_videoGenBusy || m_batchBusy)
         return std::nullopt;
-    return sessionClient();
+    return m_page.sessionClient();
 }
 
-void WorkbenchModel::generateProductVideo()
+void VideoTool::generateProductVideo()
 {
     const std::optional<SessionClient> client = videoStartClient();
     if (!client)
         return;
     const QString frame = videoFrame();
     if (frame.isEmpty()) {
-        setToast(QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
+        m_page.setToast(QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
         return;
     }
-    const QString name = m_title.isEmpty() ? m_productName : m_title;
+    const QString name = m_page.title().isEmpty() ? m_page.productName() : m_page.title();
     const int runId = ++m_videoRunId;
     setVideoResultUrl(QString());
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
-    m_account->reloadAfter(runProductVideo(frame, name, videoPointsText(), *client, runId, m_currentOfferId));
+    m_page.account()->reloadAfter(
+        runProductVideo(frame, name, videoPointsText(), *client, runId, m_page.currentOfferId()));
 }
 
-QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QString points, SessionClient client,
-                                              int runId, QString offerId)
+QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, SessionClient client,
+                                         int runId, QString offerId)
 {
-    QPointer<WorkbenchModel> self(this);
+    QPointer<VideoTool> self(this);
     if (frame.startsWith(QLatin1String("http"))) {
-        const std::optional<QString> data = co_await m_backend.fetchImageDataURL(frame);
+        const std::optional<QString> data = co_await m_page.backend().fetchImageDataURL(frame);
         if (!self)
             co_return;
         if (data)
@@ -73,7 +71,7 @@ QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QStri
     if (!submitted.value) {
         setVideoGenBusy(false);
         setVideoStage(QString());
-        setToast(submitted.failureText(QStringLiteral("视频提交失败")));
+        m_page.setToast(submitted.failureText(QStringLiteral("视频提交失败")));
         co_return;
     }
     const VideoSubmission &submission = *submitted.value;
@@ -91,18 +89,18 @@ QCoro::Task<> WorkbenchModel::runProductVideo(QString frame, QString name, QStri
         co_return; // the wait has shown its own message where it had one
     // "Finished" without a link a player may open (none, a file, a script) is no video.
     if (!PictureCheck::isWebLink(*result.url)) {
-        setToast(QStringLiteral("视频生成失败"));
+        m_page.setToast(QStringLiteral("视频生成失败"));
         co_return;
     }
     setVideoResultUrl(*result.url);
     pushVideoHistory(offerId, name, *result.url);
-    setToast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+    m_page.setToast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }
 
-QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(SessionClient client, int runId,
-                                                                       std::optional<QString> tagStage)
+QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(SessionClient client, int runId,
+                                                             std::optional<QString> tagStage)
 {
-    QPointer<WorkbenchModel> self(this);
+    QPointer<VideoTool> self(this);
     const qint64 startMs = Clock::monotonicMs();
     const auto setStage = [&](const QString &text) {
         if (m_batchBusy)
@@ -131,14 +129,14 @@ QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(SessionCl
                 co_return VideoPoll{status->videoUrl, false};
             if (status->status == QLatin1String("failed")) {
                 if (!m_batchBusy)
-                    setToast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
+                    m_page.setToast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
                                                        : QStringLiteral("视频生成失败：") + status->message);
                 co_return {};
             }
             setStage(QStringLiteral("生成中…（已 ") + seconds + QStringLiteral(" 秒）"));
             if (elapsed > videoWaitLimitSeconds) {
                 if (!m_batchBusy)
-                    setToast(QStringLiteral("视频生成较久，已停止等待；稍后可重试"));
+                    m_page.setToast(QStringLiteral("视频生成较久，已停止等待；稍后可重试"));
                 co_return {};
             }
             continue;
@@ -152,12 +150,12 @@ QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(SessionCl
         if (std::any_of(fatalMarkers.cbegin(), fatalMarkers.cend(),
                         [&failure](const QString &marker) { return failure.contains(marker); })) {
             if (!m_batchBusy)
-                setToast(failure);
+                m_page.setToast(failure);
             co_return VideoPoll{std::nullopt, true};
         }
         if (elapsed > videoWaitLimitSeconds) {
             if (!m_batchBusy)
-                setToast(QStringLiteral("网络持续异常，已停止等待"));
+                m_page.setToast(QStringLiteral("网络持续异常，已停止等待"));
             co_return {};
         }
         setStage(QStringLiteral("网络波动，重试中…（已 ") + seconds + QStringLiteral(" 秒）"));
@@ -165,7 +163,7 @@ QCoro::Task<WorkbenchModel::VideoPoll> WorkbenchModel::pollVideoResult(SessionCl
     co_return {};
 }
 
-void WorkbenchModel::cancelVideoGen()
+void VideoTool::cancelVideoGen()
 {
     if (!m_videoGenBusy && !m_batchBusy)
         return;
@@ -174,5 +172,5 @@ void WorkbenchModel::cancelVideoGen()
     setBatchBusy(false);
     setVideoStage(QString());
     setBatchStage(QString());
-    setToast(QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
+    m_page.setToast(QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
 }

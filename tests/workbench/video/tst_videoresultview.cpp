@@ -4,7 +4,7 @@
 
 #include "StandInService.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/view/VideoResultPlayer.h"
+#include "workbench/video/VideoResultPlayer.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -180,7 +180,7 @@ void TestVideoResultView::playerGoesWithItsSection()
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
     WorkbenchModel model(Fixture::session());
     const auto showLink = [&](const QString &link) {
-        frame == QLatin1String("ownVideoFrame") ? model.setProductVideoUrl(link) : model.setVideoResultUrl(link);
+        frame == QLatin1String("ownVideoFrame") ? model.setProductVideoUrl(link) : model.video()->setVideoResultUrl(link);
     };
     showLink(clip);
     const auto tool = showVideoTool(engine, model);
@@ -208,7 +208,7 @@ void TestVideoResultView::playerGoesWithTheToolAndThePage()
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
     WorkbenchModel model(Fixture::session());
     model.setProductVideoUrl(clip);
-    model.setVideoResultUrl(service.url(QStringLiteral("/files/video/result.avi")));
+    model.video()->setVideoResultUrl(service.url(QStringLiteral("/files/video/result.avi")));
     auto tool = showVideoTool(engine, model);
     QVERIFY(tool);
     VideoResultPlayer *player = playerIn(*tool, QStringLiteral("ownVideoFrame"));

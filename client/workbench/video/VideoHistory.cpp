@@ -1,19 +1,20 @@
 // The video history and the link actions of the video panel.
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/video/VideoTool.h"
 
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
+#include "workbench/model/WorkbenchModel.h"
 
 #include <QPointer>
 #include <QUrl>
 
-QString WorkbenchModel::clockLabel()
+QString VideoTool::clockLabel()
 {
     return Clock::now().toString(QStringLiteral("HH:mm"));
 }
 
-void WorkbenchModel::pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source)
+void VideoTool::pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source)
 {
     if (url.isEmpty())
         return;
@@ -26,43 +27,45 @@ void WorkbenchModel::pushVideoHistory(const QString &offerId, const QString &nam
     setVideoHistory(std::move(history));
 }
 
-void WorkbenchModel::saveSourceVideoToHistory()
+void VideoTool::saveSourceVideoToHistory()
 {
-    if (m_productVideoUrl.isEmpty())
+    const QString &url = m_page.productVideoUrl();
+    if (url.isEmpty())
         return;
-    pushVideoHistory(m_currentOfferId, m_title.isEmpty() ? m_productName : m_title, m_productVideoUrl, true);
-    setToast(QStringLiteral("已把商品自带视频加入成片列表"));
+    pushVideoHistory(m_page.currentOfferId(), m_page.title().isEmpty() ? m_page.productName() : m_page.title(), url,
+                     true);
+    m_page.setToast(QStringLiteral("已把商品自带视频加入成片列表"));
 }
 
-void WorkbenchModel::openVideoUrl(const QString &url)
+void VideoTool::openVideoUrl(const QString &url)
 {
     if (url.isEmpty())
         return;
     // Only web links reach the desktop: a history entry or a service reply
     // must not be able to open local files or other applications. Where no
     // browser opens it, the link goes on the clipboard.
-    DesktopServices::current().openWebLink(QUrl(url, QUrl::StrictMode), [self = QPointer<WorkbenchModel>(this), url] {
+    DesktopServices::current().openWebLink(QUrl(url, QUrl::StrictMode), [self = QPointer<VideoTool>(this), url] {
         if (!self)
             return;
         DesktopServices::current().copyText(url);
-        self->setToast(QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));
+        self->m_page.setToast(QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));
     });
 }
 
-void WorkbenchModel::openVideoResult()
+void VideoTool::openVideoResult()
 {
     openVideoUrl(m_videoResultUrl);
 }
 
-void WorkbenchModel::copyVideoUrl(const QString &url)
+void VideoTool::copyVideoUrl(const QString &url)
 {
     if (url.isEmpty())
         return;
     DesktopServices::current().copyText(url);
-    setToast(QStringLiteral("视频链接已复制"));
+    m_page.setToast(QStringLiteral("视频链接已复制"));
 }
 
-void WorkbenchModel::copyVideoResultUrl()
+void VideoTool::copyVideoResultUrl()
 {
     copyVideoUrl(m_videoResultUrl);
 }

@@ -6,7 +6,7 @@ import Mavelo
 // the buttons that open or copy its link.
 Rectangle {
     id: row
-    required property WorkbenchModel m
+    required property VideoTool tool
     required property var video
 
     implicitHeight: content.implicitHeight + 16
@@ -80,7 +80,7 @@ Rectangle {
             size: 11
             textColor: Theme.brand
             text: "打开"
-            onClicked: row.m.openVideoUrl(row.video.url)
+            onClicked: row.tool.openVideoUrl(row.video.url)
         }
         FlatButton {
             objectName: "videoRowCopy"
@@ -95,7 +95,7 @@ Rectangle {
             symbol: "qrc:/icons/doc.on.doc.svg"
             symbolSize: 13
             Accessible.name: "复制链接"
-            onClicked: row.m.copyVideoUrl(row.video.url)
+            onClicked: row.tool.copyVideoUrl(row.video.url)
         }
     }
 }

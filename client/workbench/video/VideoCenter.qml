@@ -5,11 +5,13 @@ import Mavelo
 
 // The centre column of the video tool: the product a video is made from, its
 // own video, the running job with its stop control, the latest video and the
-// videos made or added since the client started.
+// videos made or added since the client started. The product (its name and
+// own video) and the product list are the page's `m`.
 ColumnLayout {
     id: root
+    required property VideoTool tool
     required property WorkbenchModel m
-    readonly property bool busy: m.videoGenBusy || m.batchBusy
+    readonly property bool busy: tool.videoGenBusy || tool.batchBusy
 
     spacing: 0
 
@@ -105,13 +107,13 @@ ColumnLayout {
                         color: Theme.field
                         ShotImage {
                             anchors.fill: parent
-                            visible: root.m.hasVideoProduct
-                            src: root.m.hasVideoProduct ? root.m.videoFrame : ""
+                            visible: root.tool.hasVideoProduct
+                            src: root.tool.hasVideoProduct ? root.tool.videoFrame : ""
                             radius: 10
                         }
                         TintedIcon {
                             anchors.centerIn: parent
-                            visible: !root.m.hasVideoProduct
+                            visible: !root.tool.hasVideoProduct
                             width: 22
                             height: 22
                             source: "qrc:/icons/photo.svg"
@@ -142,7 +144,7 @@ ColumnLayout {
                             objectName: "videoProductStatus"
                             Layout.fillWidth: true
                             text: root.m.productVideoUrl !== "" ? "✓ 商品自带视频，可直接用"
-                                : root.m.hasVideoProduct ? "以此商品主图为首帧生成视频"
+                                : root.tool.hasVideoProduct ? "以此商品主图为首帧生成视频"
                                 : "该商品还没有主图，先采集或导入"
                             size: 11
                             font.weight: root.m.productVideoUrl !== "" ? Font.DemiBold : Font.Normal
@@ -199,21 +201,21 @@ ColumnLayout {
                         symbol: "qrc:/icons/arrow.down.circle.svg"
                         textColor: "white"
                         fill: Theme.success
-                        onClicked: root.m.openVideoUrl(root.m.productVideoUrl)
+                        onClicked: root.tool.openVideoUrl(root.m.productVideoUrl)
                     }
                     SmallButton {
                         objectName: "ownVideoAdd"
                         text: "加入成片列表"
                         textColor: Theme.brand
                         stroke: Theme.brand
-                        onClicked: root.m.saveSourceVideoToHistory()
+                        onClicked: root.tool.saveSourceVideoToHistory()
                     }
                     SmallButton {
                         objectName: "ownVideoCopy"
                         text: "复制链接"
                         textColor: Theme.sub
                         fill: Theme.field
-                        onClicked: root.m.copyVideoUrl(root.m.productVideoUrl)
+                        onClicked: root.tool.copyVideoUrl(root.m.productVideoUrl)
                     }
                 }
                 PageText {
@@ -249,8 +251,8 @@ ColumnLayout {
                     PageText {
                         objectName: "videoBusyText"
                         Layout.fillWidth: true
-                        text: root.m.batchBusy ? (root.m.batchStage !== "" ? root.m.batchStage : "批量出片中…")
-                                               : (root.m.videoStage !== "" ? root.m.videoStage : "生成中…")
+                        text: root.tool.batchBusy ? (root.tool.batchStage !== "" ? root.tool.batchStage : "批量出片中…")
+                                               : (root.tool.videoStage !== "" ? root.tool.videoStage : "生成中…")
                         size: 12
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
@@ -265,7 +267,7 @@ ColumnLayout {
                         size: 11.5
                         textColor: Theme.sub
                         text: "停止"
-                        onClicked: root.m.cancelVideoGen()
+                        onClicked: root.tool.cancelVideoGen()
                     }
                 }
             }
@@ -273,18 +275,18 @@ ColumnLayout {
             // The latest video
             ColumnLayout {
                 objectName: "latestVideoSection"
-                visible: root.m.videoResultUrl !== ""
+                visible: root.tool.videoResultUrl !== ""
                 Layout.fillWidth: true
                 spacing: 8
                 PageText {
                     objectName: "latestVideoTitle"
-                    text: "最新成片 · " + root.m.videoAspect
+                    text: "最新成片 · " + root.tool.videoAspect
                     size: 12.5
                     font.weight: Font.Bold
                 }
                 VideoFrame {
                     objectName: "latestVideoFrame"
-                    urlString: root.m.videoResultUrl
+                    urlString: root.tool.videoResultUrl
                 }
                 RowLayout {
                     spacing: 8
@@ -294,20 +296,20 @@ ColumnLayout {
                         symbol: "qrc:/icons/arrow.down.circle.svg"
                         textColor: "white"
                         fill: Theme.brand
-                        onClicked: root.m.openVideoResult()
+                        onClicked: root.tool.openVideoResult()
                     }
                     SmallButton {
                         objectName: "latestVideoCopy"
                         text: "复制链接"
                         textColor: Theme.sub
                         fill: Theme.field
-                        onClicked: root.m.copyVideoResultUrl()
+                        onClicked: root.tool.copyVideoResultUrl()
                     }
                 }
             }
             Rectangle {
                 objectName: "videoHintBox"
-                visible: root.m.videoResultUrl === "" && !root.busy
+                visible: root.tool.videoResultUrl === "" && !root.busy
                 Layout.fillWidth: true
                 implicitHeight: hintText.implicitHeight + 32
                 radius: 10
@@ -326,30 +328,30 @@ ColumnLayout {
 
             // The history
             Divider {
-                visible: root.m.videoHistory.length > 0
+                visible: root.tool.videoHistory.length > 0
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
             }
             PageText {
                 objectName: "videoHistoryTitle"
-                visible: root.m.videoHistory.length > 0
-                text: "已出成片（" + root.m.videoHistory.length + "）"
+                visible: root.tool.videoHistory.length > 0
+                text: "已出成片（" + root.tool.videoHistory.length + "）"
                 size: 12.5
                 font.weight: Font.Bold
             }
             ColumnLayout {
-                visible: root.m.videoHistory.length > 0
+                visible: root.tool.videoHistory.length > 0
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: root.m.videoHistory
+                    model: root.tool.videoHistory
                     delegate: VideoHistoryRow {
                         required property var modelData
                         required property int index
                         objectName: "videoHistoryRow" + index
                         Layout.fillWidth: true
-                        m: root.m
+                        tool: root.tool
                         video: modelData
                     }
                 }

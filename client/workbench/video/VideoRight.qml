@@ -8,8 +8,9 @@ import Mavelo
 // of the list, and the stop button while a job runs.
 ToolColumn {
     id: root
-    required property WorkbenchModel m
-    readonly property bool busy: m.videoGenBusy || m.batchBusy
+    required property VideoTool tool
+    required property ProductListModel productList
+    readonly property bool busy: tool.videoGenBusy || tool.batchBusy
 
     component VideoOption: ColumnLayout {
         property alias title: titleText.text
@@ -37,15 +38,15 @@ ToolColumn {
         title: "画面风格"
         chooserName: "videoStyle"
         options: [["产品展示", "product"], ["生活种草", "ugc"], ["情境剧情", "story"]]
-        sel: root.m.videoStyle
-        onPicked: value => root.m.videoStyle = value
+        sel: root.tool.videoStyle
+        onPicked: value => root.tool.videoStyle = value
     }
     VideoOption {
         title: "视频比例"
         chooserName: "videoAspect"
         options: [["9:16 竖版", "9:16"], ["1:1 方形", "1:1"], ["16:9 横版", "16:9"]]
-        sel: root.m.videoAspect
-        onPicked: value => root.m.videoAspect = value
+        sel: root.tool.videoAspect
+        onPicked: value => root.tool.videoAspect = value
     }
     PanelNote {
         text: "首帧会按所选比例自动补边，尽量让成片贴近该画幅。"
@@ -55,29 +56,29 @@ ToolColumn {
     PrimaryButton {
         objectName: "videoGenerateButton"
         Layout.fillWidth: true
-        busy: root.m.videoGenBusy
+        busy: root.tool.videoGenBusy
         symbol: "qrc:/icons/film.fill.svg"
         symbolSize: 15
-        text: root.m.videoGenBusy ? "生成中…" : "一键生成本商品视频"
-        enabled: !root.busy && root.m.hasVideoProduct
-        onClicked: root.m.generateProductVideo()
+        text: root.tool.videoGenBusy ? "生成中…" : "一键生成本商品视频"
+        enabled: !root.busy && root.tool.hasVideoProduct
+        onClicked: root.tool.generateProductVideo()
     }
     PanelNote {
         objectName: "videoNoFrameHint"
-        visible: !root.m.hasVideoProduct
+        visible: !root.tool.hasVideoProduct
         text: "当前商品没有主图。先在别的页采集商品链接，或点上方「导入选品表」。"
         size: 10.5
     }
 
     Divider {
-        visible: root.m.productList.count > 0
+        visible: root.productList.count > 0
         Layout.fillWidth: true
         Layout.topMargin: 2
         Layout.bottomMargin: 2
     }
     FlatButton {
         objectName: "videoBatchButton"
-        visible: root.m.productList.count > 0
+        visible: root.productList.count > 0
         Layout.fillWidth: true
         implicitHeight: 44
         radius: 11
@@ -86,18 +87,18 @@ ToolColumn {
         size: 13
         weight: Font.Bold
         textColor: Theme.brand
-        busy: root.m.batchBusy
+        busy: root.tool.batchBusy
         symbol: "qrc:/icons/square.stack.3d.up.svg"
         symbolSize: 15
-        text: root.m.batchBusy ? "排队处理中…" : "为选品表 " + root.m.productList.count + " 个商品拉取/生成视频"
+        text: root.tool.batchBusy ? "排队处理中…" : "为选品表 " + root.productList.count + " 个商品拉取/生成视频"
         enabled: !root.busy
-        onClicked: root.m.generateBatchVideos()
+        onClicked: root.tool.generateBatchVideos()
     }
     PanelNote {
         objectName: "videoBatchLine"
-        visible: root.m.productList.count > 0
+        visible: root.productList.count > 0
         size: 10.5
-        text: root.m.batchBusy ? (root.m.batchStage !== "" ? root.m.batchStage : "准备中…")
+        text: root.tool.batchBusy ? (root.tool.batchStage !== "" ? root.tool.batchStage : "准备中…")
                                : "有商家自带视频的直接拉取，没有的用主图 AI 生成，串行排队。"
     }
 
@@ -111,6 +112,6 @@ ToolColumn {
         size: 12.5
         textColor: Theme.sub
         text: "停止"
-        onClicked: root.m.cancelVideoGen()
+        onClicked: root.tool.cancelVideoGen()
     }
 }

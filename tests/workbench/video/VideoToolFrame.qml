@@ -12,8 +12,12 @@ Item {
     readonly property alias column: column.item
 
     function load() {
-        if (m)
-            column.setSource("qrc:/Mavelo/" + (tool === "video" ? "VideoCenter" : "SkuCenter") + ".qml", { "m": m })
+        if (!m)
+            return
+        if (tool === "video")
+            column.setSource("qrc:/Mavelo/VideoCenter.qml", { "tool": m.video, "m": m })
+        else
+            column.setSource("qrc:/Mavelo/SkuCenter.qml", { "m": m })
     }
     onMChanged: load()
     onToolChanged: load()

@@ -1,4 +1,4 @@
-#include "workbench/view/VideoResultPlayer.h"
+#include "workbench/video/VideoResultPlayer.h"
 
 #include "core/DesktopServices.h"
 

@@ -1,38 +1,40 @@
 // Videos for every product of the product list, one after another.
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/video/VideoTool.h"
 
 #include "service/Outcome.h"
 #include "workbench/model/PictureCheck.h"
+#include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QJsonObject>
 
-void WorkbenchModel::generateBatchVideos()
+void VideoTool::generateBatchVideos()
 {
     const std::optional<SessionClient> client = videoStartClient();
     if (!client)
         return;
-    if (m_productList->isEmpty()) {
-        setToast(QStringLiteral("选品表是空的，先导入或采集商品"));
+    const ProductListModel &list = *m_page.productList();
+    if (list.isEmpty()) {
+        m_page.setToast(QStringLiteral("选品表是空的，先导入或采集商品"));
         return;
     }
     const int runId = ++m_videoRunId;
     setBatchBusy(true);
-    setBatchTotal(m_productList->count());
+    setBatchTotal(list.count());
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    m_account->reloadAfter(runBatchVideos(m_productList->rows(), *client, runId));
+    m_page.account()->reloadAfter(runBatchVideos(list.rows(), *client, runId));
 }
 
-QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId)
+QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId)
 {
-    QPointer<WorkbenchModel> self(this);
+    QPointer<VideoTool> self(this);
     const auto current = [&] { return self && m_videoRunId == runId; };
     const auto end = [this](const QString &toast) {
         if (!toast.isEmpty())
-            setToast(toast);
+            m_page.setToast(toast);
         setBatchBusy(false);
         setBatchStage(QString());
     };
@@ -125,23 +127,24 @@ QCoro::Task<> WorkbenchModel::runBatchVideos(QList<ProductRow> rows, SessionClie
         + QStringLiteral(" 条（见下方历史）"));
 }
 
-QCoro::Task<WorkbenchModel::BatchMedia> WorkbenchModel::resolveBatchMedia(ProductRow row, SessionClient client)
+QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, SessionClient client)
 {
-    QPointer<WorkbenchModel> self(this);
+    QPointer<VideoTool> self(this);
     // A picture link becomes a data URL when it downloads; nothing otherwise.
     const auto download = [this](const QString &picture) -> QCoro::Task<std::optional<QString>> {
         if (!picture.startsWith(QLatin1String("http")))
             co_return picture;
-        co_return co_await m_backend.fetchImageDataURL(picture);
+        co_return co_await m_page.backend().fetchImageDataURL(picture);
     };
 
     // The product open on the workbench, with changes not yet saved.
-    if (row.offerId == m_currentOfferId)
-        co_return BatchMedia{m_productVideoUrl, videoFrame()};
+    if (row.offerId == m_page.currentOfferId())
+        co_return BatchMedia{m_page.productVideoUrl(), videoFrame()};
 
     // Its saved state.
-    const auto saved = m_snapshots.constFind(row.offerId);
-    if (saved != m_snapshots.constEnd()
+    const QMap<QString, WorkbenchSnapshot> &snapshots = m_page.snapshots();
+    const auto saved = snapshots.constFind(row.offerId);
+    if (saved != snapshots.constEnd()
         && (!saved->productVideoUrl.isEmpty() || !saved->uploaded.value(0).isEmpty())) {
         const QString video = saved->productVideoUrl;
         const QString picture = saved->uploaded.value(0);
@@ -160,7 +163,7 @@ QCoro::Task<WorkbenchModel::BatchMedia> WorkbenchModel::resolveBatchMedia(Produc
             const QString video =
                 sourceVideo.isString() ? WorkbenchText::trimSpaces(sourceVideo.toString()) : QString();
             QString picture;
-            const QStringList photos = collectedImageSources(*product);
+            const QStringList photos = WorkbenchModel::collectedImageSources(*product);
             if (!photos.isEmpty())
                 picture = (co_await download(photos.first())).value_or(QString());
             if (picture.isEmpty() && row.image.startsWith(QLatin1String("http")))

@@ -2,24 +2,13 @@
 // polling, the stop action and the batch run over the product list. Waits are
 // sped up, so the 5 s polls and the 360 s limit take milliseconds.
 
-#include "PageSession.h"
-#include "TestSupport.h"
-
-#include "ClientTraffic.h"
-#include "AnsweringDialogs.h"
-#include "RecordingDesktop.h"
 #include "TestPictures.h"
-#include "StandInService.h"
-#include "core/Clock.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolBench.h"
 
 #include <QJsonArray>
-#include <QSignalSpy>
 
 using TestPictures::pictureUrl;
 using TestPictures::pngBytes;
-
-Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 
@@ -48,34 +37,23 @@ class TestVideoRuns : public QObject
 {
     Q_OBJECT
 
-    StandInService service;
-    ClientTraffic traffic;
+    ToolBench bench;
+    StandInService &service = bench.service;
+    ClientTraffic &traffic = bench.traffic;
 
     // Notes every text a property takes.
-    static void record(WorkbenchModel &model, void (WorkbenchModel::*signal)(), const char *name, QStringList &seen)
+    static void record(VideoTool &video, void (VideoTool::*signal)(), const char *name, QStringList &seen)
     {
-        QObject::connect(&model, signal, &model, [&model, name, &seen] { seen << model.property(name).toString(); });
+        QObject::connect(&video, signal, &video, [&video, name, &seen] { seen << video.property(name).toString(); });
     }
 
 private slots:
-    void initTestCase()
-    {
-        Clock::setSpeedUp(1000);
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(bench.start()); }
     void cleanupTestCase() { Clock::setSpeedUp(1); }
 
     void init()
     {
-        TestSupport::wipeClientState();
-        Fixture::signIn(QStringLiteral("T"));
-        // What the test before left under way (the account reload after a
-        // run) has come back before the requests are counted afresh.
-        QVERIFY(traffic.waitQuiet());
-        service.clearScripts();
-        service.clearRequests();
-        traffic.clear();
+        QVERIFY(bench.reset());
         service.setFakeServiceEnabled(false);
         service.script(QStringLiteral("/files/p.png"), StandInService::Reply::file(pngBytes(600, 800, Qt::darkCyan), "image/png"));
     }
@@ -83,18 +61,19 @@ private slots:
     void singleVideo()
     {
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         model.setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.scriptOnce(statusPath, status(QStringLiteral("running")));
         service.scriptOnce(statusPath, StandInService::Reply::json(200, {})); // no status: still running
         service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
         QStringList stages;
-        record(model, &WorkbenchModel::videoStageChanged, "videoStage", stages);
+        record(video, &VideoTool::videoStageChanged, "videoStage", stages);
 
-        model.generateProductVideo();
-        model.generateProductVideo(); // a second press while it runs does nothing
-        QVERIFY(model.videoGenBusy());
-        QTRY_VERIFY(!model.videoGenBusy());
+        video.generateProductVideo();
+        video.generateProductVideo(); // a second press while it runs does nothing
+        QVERIFY(video.videoGenBusy());
+        QTRY_VERIFY(!video.videoGenBusy());
 
         QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
         QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), 3);
@@ -110,12 +89,12 @@ private slots:
         QCOMPARE(stages.first(), QStringLiteral("提交任务…"));
         QCOMPARE(stages.at(1), QStringLiteral("生成中…（约 30 秒 – 数分钟）"));
         QVERIFY(stages.at(2).startsWith(QStringLiteral("生成中…（已 ")));
-        QCOMPARE(model.videoStage(), QString());
-        QCOMPARE(model.videoResultUrl(), QStringLiteral("https://v.example.com/1.mp4"));
+        QCOMPARE(video.videoStage(), QString());
+        QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/1.mp4"));
         QCOMPARE(model.toast(), QStringLiteral("「宝宝专属活动区」带货视频已生成 · 可播放 / 下载"));
-        QCOMPARE(model.videoHistory().size(), 1);
-        QCOMPARE(model.videoHistory().first().aspect, QStringLiteral("9:16"));
-        QVERIFY(!model.videoHistory().first().isSource);
+        QCOMPARE(video.videoHistory().size(), 1);
+        QCOMPARE(video.videoHistory().first().aspect, QStringLiteral("9:16"));
+        QVERIFY(!video.videoHistory().first().isSource);
     }
 
     void singleVideoEnds_data()
@@ -149,18 +128,19 @@ private slots:
         QFETCH(QString, stagePrefix);
         QFETCH(bool, onePoll);
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         model.setUploaded({pictureUrl(90, 160, Qt::red)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.script(statusPath, statusReply);
         QStringList stages;
-        record(model, &WorkbenchModel::videoStageChanged, "videoStage", stages);
+        record(video, &VideoTool::videoStageChanged, "videoStage", stages);
 
-        model.generateProductVideo();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.videoGenBusy(), 20000);
+        video.generateProductVideo();
+        QTRY_VERIFY_WITH_TIMEOUT(!video.videoGenBusy(), 20000);
         QCOMPARE(model.toast(), toast);
-        QCOMPARE(model.videoResultUrl(), QString());
-        QVERIFY(model.videoHistory().isEmpty());
-        QCOMPARE(model.videoStage(), QString());
+        QCOMPARE(video.videoResultUrl(), QString());
+        QVERIFY(video.videoHistory().isEmpty());
+        QCOMPARE(video.videoStage(), QString());
         if (onePoll)
             QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
         if (!stagePrefix.isEmpty()) {
@@ -173,21 +153,22 @@ private slots:
     void refusedStarts()
     {
         WorkbenchModel model(Fixture::session());
-        model.generateProductVideo();
+        VideoTool &video = *model.video();
+        video.generateProductVideo();
         QCOMPARE(model.toast(), QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
-        model.generateBatchVideos();
+        video.generateBatchVideos();
         QCOMPARE(model.toast(), QStringLiteral("选品表是空的，先导入或采集商品"));
         Fixture::signOut();
         model.setUploaded({pictureUrl(10, 10, Qt::red)});
-        model.generateProductVideo();
+        video.generateProductVideo();
         QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
-        QVERIFY(!model.videoGenBusy());
-        QVERIFY(!model.batchBusy());
+        QVERIFY(!video.videoGenBusy());
+        QVERIFY(!video.batchBusy());
         QVERIFY(service.requests().isEmpty());
 
         // Nothing to stop: no message.
         model.setToast(QString());
-        model.cancelVideoGen();
+        video.cancelVideoGen();
         QCOMPARE(model.toast(), QString());
     }
 
@@ -203,12 +184,13 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, toast);
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         model.setUploaded({QStringLiteral("https://img.example.com/missing.png")});
         service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(402, {{"error", error}}));
-        model.generateProductVideo();
-        QTRY_VERIFY(!model.videoGenBusy());
+        video.generateProductVideo();
+        QTRY_VERIFY(!video.videoGenBusy());
         QCOMPARE(model.toast(), toast);
-        QCOMPARE(model.videoStage(), QString());
+        QCOMPARE(video.videoStage(), QString());
         // A frame link that does not download is sent as it is.
         QCOMPARE(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString(),
                  QStringLiteral("https://img.example.com/missing.png"));
@@ -217,52 +199,54 @@ private slots:
     void stopWhilePolling()
     {
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         model.setUploaded({service.url(QStringLiteral("/files/p.png"))});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         StandInService::Reply late = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
         late.delayMs = 300;
         service.script(statusPath, late);
 
-        model.generateProductVideo();
+        video.generateProductVideo();
         QTRY_COMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
-        model.cancelVideoGen();
+        video.cancelVideoGen();
         const QString stopped = QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）");
         QCOMPARE(model.toast(), stopped);
-        QVERIFY(!model.videoGenBusy());
+        QVERIFY(!video.videoGenBusy());
 
         // A new run starts at once; the stopped run's late answer touches
         // nothing of it. The new run's own poll is answered only later.
         StandInService::Reply pending = status(QStringLiteral("running"));
         pending.held = true;
         service.script(statusPath, pending);
-        model.generateProductVideo();
-        QVERIFY(model.videoGenBusy());
+        video.generateProductVideo();
+        QVERIFY(video.videoGenBusy());
         QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(statusPath.toUtf8()).size() == 2, 10000); // the new run's, held
         QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(statusPath.toUtf8(), 0), 10000);           // the stopped run's
         TestSupport::runClock(std::chrono::seconds(10)); // two polls' time to act on it
-        QCOMPARE(model.videoResultUrl(), QString());
-        QVERIFY(model.videoHistory().isEmpty());
-        QVERIFY(model.videoGenBusy());
+        QCOMPARE(video.videoResultUrl(), QString());
+        QVERIFY(video.videoHistory().isEmpty());
+        QVERIFY(video.videoGenBusy());
         QVERIFY(!model.toast().contains(QStringLiteral("已生成")));
         // The first frame was downloaded and letterboxed: 600 × 800 to 9:16.
         QCOMPARE(WorkbenchModel::nsImage(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
                  QSize(600, 1067));
         // Stopped too: the second run's own answer, when it comes, ends it
         // quietly.
-        model.cancelVideoGen();
+        video.cancelVideoGen();
         service.releaseHeld();
         QVERIFY(traffic.waitQuiet());
         TestSupport::runClock(std::chrono::seconds(10));
-        QVERIFY(!model.videoGenBusy());
+        QVERIFY(!video.videoGenBusy());
         QCOMPARE(model.toast(), stopped);
-        QCOMPARE(model.videoResultUrl(), QString());
-        QVERIFY(model.videoHistory().isEmpty());
+        QCOMPARE(video.videoResultUrl(), QString());
+        QVERIFY(video.videoHistory().isEmpty());
         QCOMPARE(traffic.made(statusPath.toUtf8()), 2);
     }
 
     void batch()
     {
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         // "a" has a saved state with its own video; the open product is "x".
         model.setCurrentOfferId(QStringLiteral("a"));
         model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
@@ -276,22 +260,22 @@ private slots:
         service.scriptOnce(statusPath, status(QStringLiteral("running")));
         service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
         QStringList stages;
-        record(model, &WorkbenchModel::batchStageChanged, "batchStage", stages);
+        record(video, &VideoTool::batchStageChanged, "batchStage", stages);
 
-        model.generateBatchVideos();
-        model.generateProductVideo(); // excluded while the batch runs
-        QCOMPARE(model.batchTotal(), 3);
-        QTRY_VERIFY(!model.batchBusy());
+        video.generateBatchVideos();
+        video.generateProductVideo(); // excluded while the batch runs
+        QCOMPARE(video.batchTotal(), 3);
+        QTRY_VERIFY(!video.batchBusy());
 
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 2/3 条（见下方历史）"));
-        QCOMPARE(model.batchIndex(), 3);
-        QCOMPARE(model.batchStage(), QString());
-        QCOMPARE(model.videoResultUrl(), QStringLiteral("https://v.example.com/made.mp4"));
-        QCOMPARE(model.videoHistory().size(), 2);
-        QCOMPARE(model.videoHistory().at(0).offerId, QStringLiteral("c"));
-        QCOMPARE(model.videoHistory().at(0).name, QStringLiteral("一个名字很长的儿童爬行垫"));
-        QVERIFY(model.videoHistory().at(1).isSource);
-        QCOMPARE(model.videoHistory().at(1).aspect, QStringLiteral("自带"));
+        QCOMPARE(video.batchIndex(), 3);
+        QCOMPARE(video.batchStage(), QString());
+        QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/made.mp4"));
+        QCOMPARE(video.videoHistory().size(), 2);
+        QCOMPARE(video.videoHistory().at(0).offerId, QStringLiteral("c"));
+        QCOMPARE(video.videoHistory().at(0).name, QStringLiteral("一个名字很长的儿童爬行垫"));
+        QVERIFY(video.videoHistory().at(1).isSource);
+        QCOMPARE(video.videoHistory().at(1).aspect, QStringLiteral("自带"));
         QVERIFY(stages.contains(QStringLiteral("（1/3）自带视频的商品 · 已拉取自带视频")));
         QVERIFY(stages.contains(QStringLiteral("（2/3）无主图，跳过")));
         QVERIFY(stages.contains(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…")));
@@ -327,6 +311,7 @@ private slots:
         QFETCH(bool, secondHasOwnVideo);
         QFETCH(QString, toast);
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         if (secondHasOwnVideo) {
             model.setCurrentOfferId(QStringLiteral("r2"));
             model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
@@ -340,10 +325,10 @@ private slots:
             service.scriptOnce(submitPath, reply);
         service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
 
-        model.generateBatchVideos();
-        QTRY_VERIFY(!model.batchBusy());
+        video.generateBatchVideos();
+        QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), toast);
-        QCOMPARE(model.batchStage(), QString());
+        QCOMPARE(video.batchStage(), QString());
     }
 
     // Only web links are videos: a file link from the service and a product's
@@ -351,32 +336,34 @@ private slots:
     void batchTakesOnlyWebLinks()
     {
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         model.setCurrentOfferId(QStringLiteral("own"));
         model.setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
         model.setUploaded({pictureUrl(90, 160, Qt::red)});
         model.productList()->reset({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
-        model.generateBatchVideos();
-        QTRY_VERIFY(!model.batchBusy());
+        video.generateBatchVideos();
+        QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）"));
-        QVERIFY(model.videoHistory().isEmpty());
-        QCOMPARE(model.videoResultUrl(), QString());
+        QVERIFY(video.videoHistory().isEmpty());
+        QCOMPARE(video.videoResultUrl(), QString());
         QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1); // made from the picture instead
     }
 
     void batchCollectsRowsWithoutSavedState()
     {
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         service.scriptApi(QStringLiteral("/collect/product-link"),
                           StandInService::Reply::json(200, {{"product", QJsonObject{
                                                                  {"sourceVideo", " https://v.example.com/src.mp4\t"},
                                                                  {"images", QJsonArray{"https://img.example.com/1.png"}}}}}));
         model.productList()->reset({ProductRow{QStringLiteral("k"), QStringLiteral("链接商品"), QStringLiteral("https://detail.1688.com/offer/1.html")}});
-        model.generateBatchVideos();
-        QTRY_VERIFY(!model.batchBusy());
+        video.generateBatchVideos();
+        QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/1 条（见下方历史）"));
-        QCOMPARE(model.videoHistory().first().url, QStringLiteral("https://v.example.com/src.mp4"));
+        QCOMPARE(video.videoHistory().first().url, QStringLiteral("https://v.example.com/src.mp4"));
         // Nothing of the collected product reaches the workbench.
         QVERIFY(model.uploaded().isEmpty());
         QCOMPARE(model.productVideoUrl(), QString());
@@ -385,14 +372,15 @@ private slots:
     void stopBatchDuringSubmission()
     {
         WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
         model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                          service.url(QStringLiteral("/files/p.png"))}});
         StandInService::Reply slow = StandInService::Reply::json(502, {});
         slow.delayMs = 200;
         service.script(submitPath, slow);
-        model.generateBatchVideos();
+        video.generateBatchVideos();
         QTRY_COMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
-        model.cancelVideoGen();
+        video.cancelVideoGen();
         // The submission's answer (a failure) comes back after the stop and
         // changes nothing.
         QVERIFY(traffic.waitQuiet());
@@ -400,8 +388,40 @@ private slots:
         QCOMPARE(traffic.finished(submitPath.toUtf8()), 1);
         QCOMPARE(traffic.made(submitPath.toUtf8()), 1);
         QCOMPARE(model.toast(), QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
-        QVERIFY(!model.batchBusy());
-        QCOMPARE(model.batchStage(), QString());
+        QVERIFY(!video.batchBusy());
+        QCOMPARE(video.batchStage(), QString());
+    }
+
+    // The page (and the tool with it) goes while a run waits for the video's
+    // status: the answer that comes back afterwards touches nothing, and the
+    // run asks nothing more.
+    void pageGoneWhileARunWaits_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("product video") << false;
+        QTest::newRow("batch") << true;
+    }
+    void pageGoneWhileARunWaits()
+    {
+        QFETCH(bool, batch);
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+        model->setUploaded({pictureUrl(90, 160, Qt::red)});
+        model->productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
+                                                service.url(QStringLiteral("/files/p.png"))}});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        StandInService::Reply held = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
+        held.held = true;
+        service.script(statusPath, held);
+
+        batch ? model->video()->generateBatchVideos() : model->video()->generateProductVideo();
+        QTRY_COMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
+        model.reset();
+        service.releaseHeld();
+        QTRY_VERIFY(traffic.cameBack(statusPath.toUtf8(), 0));
+        QVERIFY(traffic.waitQuiet());
+        TestSupport::runClock(std::chrono::seconds(10));
+        QCOMPARE(traffic.made(statusPath.toUtf8()), 1);
+        QCOMPARE(traffic.made(submitPath.toUtf8()), 1);
     }
 };
 

@@ -1,9 +1,10 @@
 // The first frame of a product video and the video prompt.
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/video/VideoTool.h"
 
-#include "workbench/model/PngWriter.h"
 #include "workbench/model/HexColor.h"
+#include "workbench/model/PngWriter.h"
+#include "workbench/model/WorkbenchModel.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,13 +17,13 @@
 #include <cstring>
 #include <vector>
 
-QString WorkbenchModel::videoPointsText() const
+QString VideoTool::videoPointsText() const
 {
-    const QStringList all = points();
-    return all.isEmpty() ? m_proof : all.mid(0, 4).join(QStringLiteral("、"));
+    const QStringList all = m_page.points();
+    return all.isEmpty() ? m_page.proof() : all.mid(0, 4).join(QStringLiteral("、"));
 }
 
-QString WorkbenchModel::buildVideoI2VPrompt(const QString &name, const QString &points) const
+QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &points) const
 {
     QString style;
     if (m_videoStyle == QLatin1String("ugc"))
@@ -41,25 +42,25 @@ QString WorkbenchModel::buildVideoI2VPrompt(const QString &name, const QString &
     lines << QStringLiteral("画面：") + style + QStringLiteral("；柔和自然光，干净有质感，商品是绝对主体。");
     lines << QStringLiteral("镜头：缓慢推近并轻微环绕，展现细节与质感，运动流畅自然。");
     lines << QStringLiteral("禁止：不要出现文字、字幕、水印、logo；不要浮夸促销风；不要改变商品真实颜色材质。");
-    if (m_shopPreset == QLatin1String("lunebo"))
+    if (m_page.shopPreset() == QLatin1String("lunebo"))
         lines << QStringLiteral("整体低饱和浅色、干净柔和、有家庭感；禁正红/荧光/高饱和/直播间促销风。");
     return lines.join(QLatin1Char('\n'));
 }
 
-QColor WorkbenchModel::frameMarginColor() const
+QColor VideoTool::frameMarginColor() const
 {
-    return ::colorFromHex(m_shopPreset == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
+    return ::colorFromHex(m_page.shopPreset() == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
                                                                    : QStringLiteral("#F6F3EE"));
 }
 
-QString WorkbenchModel::padImageToAspect(const QString &source, const QString &aspect) const
+QString VideoTool::padImageToAspect(const QString &source, const QString &aspect) const
 {
     return padImageToAspect(source, aspect, frameMarginColor());
 }
 
-QString WorkbenchModel::padImageToAspect(const QString &source, const QString &aspect, const QColor &margin)
+QString VideoTool::padImageToAspect(const QString &source, const QString &aspect, const QColor &margin)
 {
-    const std::optional<RawImage> raw = rawImageBytes(source);
+    const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(source);
     if (!raw)
         return source;
     QByteArray bytes = raw->bytes;
@@ -114,7 +115,7 @@ QString WorkbenchModel::padImageToAspect(const QString &source, const QString &a
     return PngWriter::dataUrl(png);
 }
 
-std::optional<WorkbenchModel::PadGeometry> WorkbenchModel::padGeometry(QSize picture, const QString &aspect)
+std::optional<VideoTool::PadGeometry> VideoTool::padGeometry(QSize picture, const QString &aspect)
 {
     const double w = picture.width();
     const double h = picture.height();
@@ -140,7 +141,7 @@ std::optional<WorkbenchModel::PadGeometry> WorkbenchModel::padGeometry(QSize pic
     return geometry;
 }
 
-QCoro::Task<QString> WorkbenchModel::padFrameAside(QString source, QString aspect) const
+QCoro::Task<QString> VideoTool::padFrameAside(QString source, QString aspect) const
 {
     // Decoding and encoding a large photo takes long enough to stall the page:
     // it runs on a thread of its own while the run waits.
@@ -150,12 +151,12 @@ QCoro::Task<QString> WorkbenchModel::padFrameAside(QString source, QString aspec
         return framePool;
     }();
     const QColor margin = frameMarginColor();
-    QFuture<QString> padded = QtConcurrent::run(pool, &WorkbenchModel::padFrameWork, source, aspect, margin);
+    QFuture<QString> padded = QtConcurrent::run(pool, &VideoTool::padFrameWork, source, aspect, margin);
     const QString result = co_await padded;
     co_return result;
 }
 
-QString WorkbenchModel::padFrameWork(QString source, QString aspect, QColor margin)
+QString VideoTool::padFrameWork(QString source, QString aspect, QColor margin)
 {
     return padImageToAspect(source, aspect, margin);
 }

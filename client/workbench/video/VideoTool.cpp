@@ -1,0 +1,92 @@
+// The video tool's state: its fields and the values derived from them. The
+// runs, the first frame and the history are in the other files of this folder.
+
+#include "workbench/video/VideoTool.h"
+
+#include "workbench/model/WorkbenchModel.h"
+
+VideoTool::VideoTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+{
+    connect(this, &VideoTool::videoAspectChanged, this, &VideoTool::aspectTextChanged);
+    connect(&page, &WorkbenchModel::uploadedChanged, this, &VideoTool::videoFrameChanged);
+    connect(&page, &WorkbenchModel::skuListChanged, this, &VideoTool::videoFrameChanged);
+}
+
+void VideoTool::setVideoStyle(QString value)
+{
+    m_videoStyle = std::move(value);
+    emit videoStyleChanged();
+}
+
+void VideoTool::setVideoAspect(QString value)
+{
+    m_videoAspect = std::move(value);
+    emit videoAspectChanged();
+}
+
+void VideoTool::setVideoHistory(QList<ProductVideo> value)
+{
+    m_videoHistory = std::move(value);
+    emit videoHistoryChanged();
+}
+
+void VideoTool::setBatchBusy(bool value)
+{
+    m_batchBusy = value;
+    emit batchBusyChanged();
+}
+
+void VideoTool::setBatchStage(QString value)
+{
+    m_batchStage = std::move(value);
+    emit batchStageChanged();
+}
+
+void VideoTool::setBatchIndex(int value)
+{
+    m_batchIndex = value;
+    emit batchIndexChanged();
+}
+
+void VideoTool::setBatchTotal(int value)
+{
+    m_batchTotal = value;
+    emit batchTotalChanged();
+}
+
+void VideoTool::setVideoGenBusy(bool value)
+{
+    m_videoGenBusy = value;
+    emit videoGenBusyChanged();
+}
+
+void VideoTool::setVideoStage(QString value)
+{
+    m_videoStage = std::move(value);
+    emit videoStageChanged();
+}
+
+void VideoTool::setVideoResultUrl(QString value)
+{
+    m_videoResultUrl = std::move(value);
+    emit videoResultUrlChanged();
+}
+
+QString VideoTool::aspectText() const
+{
+    if (m_videoAspect == QLatin1String("16:9"))
+        return QStringLiteral("16:9 横版");
+    if (m_videoAspect == QLatin1String("1:1"))
+        return QStringLiteral("1:1 方形");
+    return QStringLiteral("9:16 竖版");
+}
+
+QString VideoTool::videoFrame() const
+{
+    for (const QString &photo : m_page.uploaded()) {
+        if (!photo.isEmpty())
+            return photo;
+    }
+    const QStringList &skus = m_page.skuList();
+    return skus.isEmpty() ? QString() : skus.first();
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "import/ProductRow.h"
+#include "service/SignedInSession.h"
+#include "workbench/model/WorkbenchRecords.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+#include <optional>
+
+class WorkbenchModel;
+
+// Product videos: the style and aspect of a video, the run for the open
+// product and the batch run over the product list with their stages, the
+// latest video, the history of videos made or added since the client
+// started, and the link actions. The product itself (its photos, SKU
+// pictures, name, points and own video) is the page's: the tool reads it
+// there. The history belongs to no product and the draft does not hold it.
+//
+// Video runs stop through the run counter m_videoRunId: every start and every
+// stop adds 1, and a run that finds the counter changed after an await ends at
+// once without touching the tool. The task on the service goes on.
+class VideoTool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The video tool belongs to the workbench page.")
+
+    Q_PROPERTY(QString videoStyle READ videoStyle WRITE setVideoStyle NOTIFY videoStyleChanged)
+    Q_PROPERTY(QString videoAspect READ videoAspect WRITE setVideoAspect NOTIFY videoAspectChanged)
+    Q_PROPERTY(QList<ProductVideo> videoHistory READ videoHistory NOTIFY videoHistoryChanged)
+    Q_PROPERTY(bool batchBusy READ batchBusy NOTIFY batchBusyChanged)
+    Q_PROPERTY(QString batchStage READ batchStage NOTIFY batchStageChanged)
+    Q_PROPERTY(int batchIndex READ batchIndex NOTIFY batchIndexChanged)
+    Q_PROPERTY(int batchTotal READ batchTotal NOTIFY batchTotalChanged)
+    Q_PROPERTY(bool videoGenBusy READ videoGenBusy NOTIFY videoGenBusyChanged)
+    Q_PROPERTY(QString videoStage READ videoStage NOTIFY videoStageChanged)
+    Q_PROPERTY(QString videoResultUrl READ videoResultUrl NOTIFY videoResultUrlChanged)
+    // Derived values
+    Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
+    Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
+    Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
+
+public:
+    // Made by the page, as its child.
+    explicit VideoTool(WorkbenchModel &page);
+
+    const QString &videoStyle() const { return m_videoStyle; }
+    const QString &videoAspect() const { return m_videoAspect; }
+    const QList<ProductVideo> &videoHistory() const { return m_videoHistory; }
+    bool batchBusy() const { return m_batchBusy; }
+    const QString &batchStage() const { return m_batchStage; }
+    int batchIndex() const { return m_batchIndex; }
+    int batchTotal() const { return m_batchTotal; }
+    bool videoGenBusy() const { return m_videoGenBusy; }
+    const QString &videoStage() const { return m_videoStage; }
+    const QString &videoResultUrl() const { return m_videoResultUrl; }
+
+    void setVideoStyle(QString value);
+    void setVideoAspect(QString value);
+    void setVideoHistory(QList<ProductVideo> value);
+    void setBatchBusy(bool value);
+    void setBatchStage(QString value);
+    void setBatchIndex(int value);
+    void setBatchTotal(int value);
+    void setVideoGenBusy(bool value);
+    void setVideoStage(QString value);
+    void setVideoResultUrl(QString value);
+
+    // "9:16 竖版", "1:1 方形" or "16:9 横版"; the first for an aspect that names none.
+    QString aspectText() const;
+    // The first frame of the open product's video: its first photo that is
+    // not empty, else its first SKU picture, else empty.
+    QString videoFrame() const;
+    bool hasVideoProduct() const { return !videoFrame().isEmpty(); }
+
+    // The selling-point text of a video prompt: the first four points, else `proof`.
+    Q_INVOKABLE QString videoPointsText() const;
+    // The image-to-video prompt for a product.
+    Q_INVOKABLE QString buildVideoI2VPrompt(const QString &name, const QString &points) const;
+    // A data-URL picture letterboxed to a video aspect ("9:16", "1:1", "16:9")
+    // as a PNG data URL, never scaled; the source unchanged when it is no
+    // decodable picture, already fits, or the canvas would pass maxPadPixels.
+    QString padImageToAspect(const QString &source, const QString &aspect) const;
+    // The same with the margin colour given; safe on any thread.
+    static QString padImageToAspect(const QString &source, const QString &aspect, const QColor &margin);
+    // The margin of letterboxed frames: "#FFF8EF" with the preset "lunebo", else "#F6F3EE".
+    QColor frameMarginColor() const;
+    // padImageToAspect on a worker thread, awaited by the video runs.
+    QCoro::Task<QString> padFrameAside(QString source, QString aspect) const;
+    static QString padFrameWork(QString source, QString aspect, QColor margin);
+    static constexpr qint64 maxPadPixels = 40'000'000;
+    // The canvas of a picture letterboxed to an aspect and the picture's place
+    // on it; nothing when the picture is kept as it is.
+    struct PadGeometry
+    {
+        qint64 pixelWidth = 0;
+        qint64 pixelHeight = 0;
+        QPoint origin;
+    };
+    static std::optional<PadGeometry> padGeometry(QSize picture, const QString &aspect);
+
+    // The local clock time "HH:mm".
+    static QString clockLabel();
+    // Adds a video at the front of the history: one entry per link, newest
+    // first, at most maxVideoHistory; an empty link adds nothing.
+    void pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source = false);
+    static constexpr qsizetype maxVideoHistory = 30;
+    Q_INVOKABLE void saveSourceVideoToHistory();
+    // Opens a video link in the browser (http and https links with a host only).
+    Q_INVOKABLE void openVideoUrl(const QString &url);
+    Q_INVOKABLE void openVideoResult();
+    Q_INVOKABLE void copyVideoUrl(const QString &url);
+    Q_INVOKABLE void copyVideoResultUrl();
+
+    // Product videos: one for the open product, or one per row of the product
+    // list; both stop through cancelVideoGen.
+    Q_INVOKABLE void generateProductVideo();
+    Q_INVOKABLE void generateBatchVideos();
+    Q_INVOKABLE void cancelVideoGen();
+    // The end of a status wait: the link of a finished video (possibly empty),
+    // or none; `fatal` when the service cannot make videos at all.
+    struct VideoPoll
+    {
+        std::optional<QString> url;
+        bool fatal = false;
+    };
+    // A batch row's own video link and its first-frame picture (either may be empty).
+    struct BatchMedia
+    {
+        QString video;
+        QString image;
+    };
+
+signals:
+    void videoStyleChanged();
+    void videoAspectChanged();
+    void videoHistoryChanged();
+    void batchBusyChanged();
+    void batchStageChanged();
+    void batchIndexChanged();
+    void batchTotalChanged();
+    void videoGenBusyChanged();
+    void videoStageChanged();
+    void videoResultUrlChanged();
+    void aspectTextChanged();
+    void videoFrameChanged();
+
+private:
+    // The service client for a new video run; nothing (after the sign-in
+    // toast where that is the reason) while a run goes or nobody is signed in.
+    std::optional<SessionClient> videoStartClient();
+    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, SessionClient client, int runId,
+                                  QString offerId);
+    QCoro::Task<VideoPoll> pollVideoResult(SessionClient client, int runId, std::optional<QString> tagStage);
+    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId);
+    QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, SessionClient client);
+
+    WorkbenchModel &m_page;
+    QString m_videoStyle = QStringLiteral("product");
+    QString m_videoAspect = QStringLiteral("9:16");
+    QList<ProductVideo> m_videoHistory;
+    bool m_batchBusy = false;
+    QString m_batchStage;
+    int m_batchIndex = 0;
+    int m_batchTotal = 0;
+    bool m_videoGenBusy = false;
+    QString m_videoStage;
+    QString m_videoResultUrl;
+
+    // The task of the run under way, as the service named it.
+    QString m_videoGenId;
+    QString m_videoTaskId;
+    QString m_videoReqKey;
+    int m_videoRunId = 0;
+};
