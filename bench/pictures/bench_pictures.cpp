@@ -162,8 +162,8 @@ int main(int argc, char **argv)
                 QStringList skus;
                 for (int i = 0; i < 24; ++i)
                     skus << service.url(QStringLiteral("/files/big.png?sku=%1").arg(i));
-                model.setSkuList(skus);
-                model.selectSku(skus.first());
+                model.sku()->setSkuList(skus);
+                model.sku()->selectSku(skus.first());
             },
             [&] {
                 const QList<QQuickItem *> shown = pictures(view->rootObject(), links);

@@ -209,9 +209,6 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     }
     setProductVideoUrl(WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
 
-    const QStringList skus = skuSourcesFrom(product);
-    setSkuList(skus);
-    setSkuSelected(skus.value(0));
     QMap<QString, SkuMeta> meta;
     const QJsonValue skuItems = product.value(QLatin1String("skuList"));
     if (skuItems.isArray()) {
@@ -229,9 +226,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
             }
         }
     }
-    setSkuMeta(std::move(meta));
-    setSkuGenerated({});
-    setSkuViewMode(QStringLiteral("before"));
+    m_sku->takeCollected(skuSourcesFrom(product), std::move(meta));
     m_detail->takeCollected(detailPhotos);
     m_mainImages->resetBatch();
     saveDraftToDisk();

@@ -1,18 +1,11 @@
-// Exports of the workbench's results: the SKU white images, and what every
-// export shows when it is done. Results held as links are fetched through the
-// image fetch before they are written; every file is one atomic write of its
-// finished bytes.
+// What the exports of the workbench's results share on the page: the product
+// name fit for a file name, and what every export shows when it is done.
 
 #include "core/DesktopServices.h"
-#include "core/FileDialogs.h"
-#include "workbench/model/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QPointer>
-
-using namespace ExportFiles;
-
 
 QString WorkbenchModel::exportNamePart(int length) const
 {
@@ -31,22 +24,6 @@ QString WorkbenchModel::exportNamePart(int length) const
         i += pair ? 1 : 0;
     }
     return WorkbenchText::leftGraphemes(name, length);
-}
-
-void WorkbenchModel::exportSkuImages()
-{
-    QList<FolderItem> items;
-    for (int i = 0; i < m_skuList.size(); ++i) {
-        const auto found = m_skuGenerated.constFind(m_skuList.at(i));
-        if (found != m_skuGenerated.constEnd())
-            items.append({QStringLiteral("SKU") + QString::number(i + 1) + QStringLiteral("白底"), found->src});
-    }
-    if (items.isEmpty()) {
-        setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
-        return;
-    }
-    exportImageFolder(*this, m_backend, items, QStringLiteral("导出 SKU 白底图"), QStringLiteral("SKU白底_"), exportNamePart(16),
-                      QStringLiteral(" 张 SKU 白底图"));
 }
 
 void WorkbenchModel::showExported(const QString &doneText, const QString &path, bool folder)

@@ -15,6 +15,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_poster(new PosterTool(*this))
     , m_copy(new CopyTool(*this))
     , m_detail(new DetailTool(*this))
+    , m_sku(new SkuTool(*this))
     , m_video(new VideoTool(*this))
     , m_session(session)
 {
@@ -58,8 +59,6 @@ void WorkbenchModel::announceDerivedValues()
     follow(&WorkbenchModel::titleChanged, {&WorkbenchModel::visualGroupChanged});
     follow(&WorkbenchModel::shopPresetChanged, {&WorkbenchModel::visualGroupChanged});
     follow(&WorkbenchModel::visualGroupsChanged, {&WorkbenchModel::visualGroupChanged});
-    follow(&WorkbenchModel::skuSelectedChanged, {&WorkbenchModel::skuSelectedMetaChanged});
-    follow(&WorkbenchModel::skuMetaChanged, {&WorkbenchModel::skuSelectedMetaChanged});
 }
 
 // Views of maps and sets for QML. The values are implicitly shared, so no
@@ -78,27 +77,6 @@ QList<int> WorkbenchModel::newShotsView() const
     QList<int> view(m_newShots.cbegin(), m_newShots.cend());
     std::sort(view.begin(), view.end());
     return view;
-}
-
-QVariantMap WorkbenchModel::skuGeneratedView() const
-{
-    QVariantMap view;
-    for (auto it = m_skuGenerated.cbegin(); it != m_skuGenerated.cend(); ++it)
-        view.insert(it.key(), QVariant::fromValue(it.value()));
-    return view;
-}
-
-QVariantMap WorkbenchModel::skuMetaView() const
-{
-    QVariantMap view;
-    for (auto it = m_skuMeta.cbegin(); it != m_skuMeta.cend(); ++it)
-        view.insert(it.key(), QVariant::fromValue(it.value()));
-    return view;
-}
-
-QString WorkbenchModel::skuGeneratedSource(const QString &source) const
-{
-    return m_skuGenerated.value(source).src;
 }
 
 QColor WorkbenchModel::colorFromHex(const QString &text)
@@ -288,42 +266,6 @@ QString WorkbenchModel::toolKey(Tool tool)
 void WorkbenchModel::showTool(Tool tool)
 {
     setActiveType(toolKey(tool));
-}
-
-void WorkbenchModel::setSkuList(QStringList value)
-{
-    m_skuList = std::move(value);
-    emit skuListChanged();
-}
-
-void WorkbenchModel::setSkuSelected(QString value)
-{
-    m_skuSelected = std::move(value);
-    emit skuSelectedChanged();
-}
-
-void WorkbenchModel::setSkuGenerated(QMap<QString, GenImage> value)
-{
-    m_skuGenerated = std::move(value);
-    emit skuGeneratedChanged();
-}
-
-void WorkbenchModel::setSkuViewMode(QString value)
-{
-    m_skuViewMode = std::move(value);
-    emit skuViewModeChanged();
-}
-
-void WorkbenchModel::setSkuSliderPct(double value)
-{
-    m_skuSliderPct = value;
-    emit skuSliderPctChanged();
-}
-
-void WorkbenchModel::setSkuMeta(QMap<QString, SkuMeta> value)
-{
-    m_skuMeta = std::move(value);
-    emit skuMetaChanged();
 }
 
 void WorkbenchModel::setProductVideoUrl(QString value)

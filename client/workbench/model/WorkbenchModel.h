@@ -13,6 +13,7 @@
 #include "workbench/detail/DetailTool.h"
 #include "workbench/mainimages/MainImageTool.h"
 #include "workbench/poster/PosterTool.h"
+#include "workbench/sku/SkuTool.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/video/VideoTool.h"
 
@@ -92,14 +93,6 @@ class WorkbenchModel : public QObject
     // The tool on screen, and the same as the key the log and the rail use.
     Q_PROPERTY(Tool activeTool READ activeTool NOTIFY activeToolChanged)
     Q_PROPERTY(QString activeType READ activeType NOTIFY activeTypeChanged)
-    // SKU
-    Q_PROPERTY(QStringList skuList READ skuList NOTIFY skuListChanged)
-    Q_PROPERTY(QString skuSelected READ skuSelected NOTIFY skuSelectedChanged)
-    Q_PROPERTY(QVariantMap skuGenerated READ skuGeneratedView NOTIFY skuGeneratedChanged)
-    Q_PROPERTY(QString skuViewMode READ skuViewMode WRITE setSkuViewMode NOTIFY skuViewModeChanged)
-    Q_PROPERTY(double skuSliderPct READ skuSliderPct WRITE setSkuSliderPct NOTIFY skuSliderPctChanged)
-    // SKU metadata and copy
-    Q_PROPERTY(QVariantMap skuMeta READ skuMetaView NOTIFY skuMetaChanged)
     // The product's own video
     Q_PROPERTY(QString productVideoUrl READ productVideoUrl NOTIFY productVideoUrlChanged)
 
@@ -110,6 +103,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
     Q_PROPERTY(CopyTool *copy READ copy CONSTANT)
     Q_PROPERTY(DetailTool *detail READ detail CONSTANT)
+    Q_PROPERTY(SkuTool *sku READ sku CONSTANT)
     Q_PROPERTY(VideoTool *video READ video CONSTANT)
 
     // Platform tabs and preset tables
@@ -124,8 +118,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(bool visualGroupAuto READ visualGroupAuto NOTIFY visualGroupAutoChanged)
     Q_PROPERTY(QString visualGroupName READ visualGroupName NOTIFY visualGroupChanged)
     Q_PROPERTY(QVariant visualGroupPalette READ visualGroupPaletteView NOTIFY visualGroupChanged)
-    Q_PROPERTY(QString skuSelectedName READ skuSelectedName NOTIFY skuSelectedMetaChanged)
-    Q_PROPERTY(QString skuSelectedPrice READ skuSelectedPrice NOTIFY skuSelectedMetaChanged)
 
 public:
     // The six tools of the left rail.
@@ -174,16 +166,6 @@ public:
     Q_INVOKABLE void showTool(WorkbenchModel::Tool tool);
     // A tool's key: "main", "sku", "detail", "poster", "copy" or "video".
     Q_INVOKABLE static QString toolKey(WorkbenchModel::Tool tool);
-    // SKU
-    const QStringList &skuList() const { return m_skuList; }
-    const QString &skuSelected() const { return m_skuSelected; }
-    const QMap<QString, GenImage> &skuGenerated() const { return m_skuGenerated; }
-    QVariantMap skuGeneratedView() const;
-    const QString &skuViewMode() const { return m_skuViewMode; }
-    double skuSliderPct() const { return m_skuSliderPct; }
-    // SKU metadata and copy
-    const QMap<QString, SkuMeta> &skuMeta() const { return m_skuMeta; }
-    QVariantMap skuMetaView() const;
     // The product's own video
     const QString &productVideoUrl() const { return m_productVideoUrl; }
 
@@ -192,6 +174,7 @@ public:
     PosterTool *poster() const { return m_poster; }
     CopyTool *copy() const { return m_copy; }
     DetailTool *detail() const { return m_detail; }
+    SkuTool *sku() const { return m_sku; }
     VideoTool *video() const { return m_video; }
 
     // The client of plain picture downloads (no token), for the tools' exports.
@@ -230,16 +213,8 @@ public:
     void setProductListOpen(bool value);
     void setCurrentOfferId(QString value);
     void setActiveType(QString value);
-    void setSkuList(QStringList value);
-    void setSkuSelected(QString value);
-    void setSkuGenerated(QMap<QString, GenImage> value);
-    void setSkuViewMode(QString value);
-    void setSkuSliderPct(double value);
-    void setSkuMeta(QMap<QString, SkuMeta> value);
     void setProductVideoUrl(QString value);
 
-    // The white-background result of a SKU picture; the empty text where there is none.
-    Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
 
     // Platform tabs and preset tables.
     const QList<PlatformTab> &platforms() const { return m_platforms; }
@@ -256,8 +231,6 @@ public:
     std::optional<VisualGroupPalette> visualGroupPalette() const;
     // The palette for QML: a visualGroupPalette value, or null.
     QVariant visualGroupPaletteView() const;
-    QString skuSelectedName() const;
-    QString skuSelectedPrice() const;
 
     // Colour swatches and margins from colour texts.
     Q_INVOKABLE static QColor colorFromHex(const QString &text);
@@ -318,9 +291,8 @@ public:
     // The picture of a data-URL image source; a null image when there is none.
     static QImage nsImage(const QString &source);
 
-    // Switching products and SKU selection.
+    // Switching products.
     Q_INVOKABLE void loadProduct(const ProductRow &clicked);
-    Q_INVOKABLE void selectSku(const QString &source);
 
     // Product-selection sheet import (WorkbenchImport.cpp): the
     // sheets come from FileDialogs::current().
@@ -378,12 +350,10 @@ public:
     Q_INVOKABLE void openBilling() { emit billingRequested(); }
     Q_INVOKABLE void checkForUpdates() { emit updateCheckRequested(); }
 
-    // ---- SKU white image and exports (client/workbench/content) ----
-    Q_INVOKABLE void generateSkuWhite();
+    // ---- Exports (WorkbenchExports.cpp) ----
     // `productName` fit for a file name: "/" becomes "-", control characters
     // go, then the first `length` characters (graphemes).
     QString exportNamePart(int length) const;
-    Q_INVOKABLE void exportSkuImages();
     // After an export that showed `doneText`: the exported file selected in
     // the file manager, or the folder opened. Where the desktop cannot, the
     // toast says so beside `doneText` and the path goes on the clipboard.
@@ -424,12 +394,6 @@ signals:
     void draftLoadingChanged();
     void activeTypeChanged();
     void activeToolChanged();
-    void skuListChanged();
-    void skuSelectedChanged();
-    void skuGeneratedChanged();
-    void skuViewModeChanged();
-    void skuSliderPctChanged();
-    void skuMetaChanged();
     void productVideoUrlChanged();
 
     void luneboActiveChanged();
@@ -438,7 +402,6 @@ signals:
     void visualGroupsChanged();
     void visualGroupChanged();
     void visualGroupAutoChanged();
-    void skuSelectedMetaChanged();
 
 private:
     WorkbenchSnapshot captureSnapshot() const;
@@ -450,8 +413,6 @@ private:
     void announceDerivedValues();
     // Collection (client/workbench/mainimages).
     QCoro::Task<bool> applyCollected(QJsonObject product);
-    // SKU white image (client/workbench/content).
-    QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
 
     // Shop and product settings
     QString m_platform = QStringLiteral("taobao");
@@ -482,14 +443,6 @@ private:
     bool m_productListOpen = false;
     QString m_currentOfferId;
     QString m_activeType = QStringLiteral("main");
-    // SKU
-    QStringList m_skuList;
-    QString m_skuSelected;
-    QMap<QString, GenImage> m_skuGenerated;
-    QString m_skuViewMode = QStringLiteral("before");
-    double m_skuSliderPct = 50.0;
-    // SKU metadata and copy
-    QMap<QString, SkuMeta> m_skuMeta;
     // The product's own video
     QString m_productVideoUrl;
 
@@ -499,6 +452,8 @@ private:
     PosterTool *m_poster;
     CopyTool *m_copy;
     DetailTool *m_detail;
+    // Made before the video tool, whose first frame follows the SKU pictures.
+    SkuTool *m_sku;
     VideoTool *m_video;
     QMap<QString, WorkbenchSnapshot> m_snapshots;
     quint64 m_collectionCount = 0;

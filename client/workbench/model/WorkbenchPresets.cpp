@@ -47,16 +47,6 @@ QStringList WorkbenchModel::points() const
     return result;
 }
 
-QString WorkbenchModel::skuSelectedName() const
-{
-    return m_skuMeta.value(m_skuSelected).name;
-}
-
-QString WorkbenchModel::skuSelectedPrice() const
-{
-    return m_skuMeta.value(m_skuSelected).price;
-}
-
 void WorkbenchModel::setPlatform(const QString &key)
 {
     const bool changesSet = m_mainImages->changesShotSet(key, m_shopPreset);

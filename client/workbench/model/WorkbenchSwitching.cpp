@@ -1,4 +1,4 @@
-// Switching products of the product list and SKU selection.
+// Switching products of the product list.
 
 #include "workbench/model/WorkbenchModel.h"
 
@@ -51,8 +51,3 @@ WorkbenchSnapshot *WorkbenchModel::storedSnapshot(const QString &offerId)
     return kept == m_snapshots.end() ? nullptr : &*kept;
 }
 
-void WorkbenchModel::selectSku(const QString &source)
-{
-    setSkuSelected(source);
-    setSkuViewMode(m_skuGenerated.contains(source) ? QStringLiteral("compare") : QStringLiteral("before"));
-}

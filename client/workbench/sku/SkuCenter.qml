@@ -8,13 +8,14 @@ import Mavelo
 // result or both under the curtain.
 ColumnLayout {
     id: root
-    required property WorkbenchModel m
+    required property SkuTool tool
+    required property ImageRuns runs
     // The white-background result of the selected SKU, or the empty text.
     readonly property string generatedSrc: {
-        const g = m.skuGenerated[m.skuSelected]
+        const g = tool.skuGenerated[tool.skuSelected]
         return g ? g.src : ""
     }
-    readonly property string shownSrc: m.skuViewMode === "after" && generatedSrc !== "" ? generatedSrc : m.skuSelected
+    readonly property string shownSrc: tool.skuViewMode === "after" && generatedSrc !== "" ? generatedSrc : tool.skuSelected
 
     spacing: 0
 
@@ -33,14 +34,14 @@ ColumnLayout {
         Segmented {
             objectName: "skuMode"
             options: [["原SKU图", "before"], ["前后对比", "compare"], ["白底成品", "after"]]
-            sel: root.m.skuViewMode
-            onPicked: value => root.m.skuViewMode = value
+            sel: root.tool.skuViewMode
+            onPicked: value => root.tool.skuViewMode = value
         }
     }
 
     // Nothing collected yet: only the hint, centred in the rest of the column.
     Item {
-        visible: root.m.skuList.length === 0
+        visible: root.tool.skuList.length === 0
         Layout.fillWidth: true
         Layout.fillHeight: true
         PageText {
@@ -60,7 +61,7 @@ ColumnLayout {
         objectName: "skuRefBar"
         id: skuRefBar
         FocusInView { flickable: skuRefBar }
-        visible: root.m.skuList.length > 0
+        visible: root.tool.skuList.length > 0
         Layout.fillWidth: true
         Layout.preferredHeight: 52 + 20
         contentWidth: refRow.implicitWidth + 36
@@ -74,13 +75,13 @@ ColumnLayout {
             y: 10
             spacing: 8
             Repeater {
-                model: root.m.skuList
+                model: root.tool.skuList
                 delegate: Button {
                     id: thumb
                     required property int index
                     required property string modelData
-                    readonly property bool selected: root.m.skuSelected === modelData
-                    readonly property bool done: root.m.skuGenerated[modelData] !== undefined
+                    readonly property bool selected: root.tool.skuSelected === modelData
+                    readonly property bool done: root.tool.skuGenerated[modelData] !== undefined
                     objectName: "skuThumb" + index
                     width: 52
                     height: 52
@@ -127,7 +128,7 @@ ColumnLayout {
                             color: "white"
                         }
                     }
-                    onClicked: root.m.selectSku(modelData)
+                    onClicked: root.tool.selectSku(modelData)
                 }
             }
         }
@@ -136,28 +137,28 @@ ColumnLayout {
     CanvasArea {
         id: canvas
         objectName: "skuCanvas"
-        visible: root.m.skuList.length > 0
+        visible: root.tool.skuList.length > 0
         Layout.fillWidth: true
         Layout.fillHeight: true
-        runs: root.m.runs
+        runs: root.runs
         Curtain {
             objectName: "skuCurtain"
             anchors.fill: parent
-            visible: root.m.skuViewMode === "compare"
-            before: root.m.skuSelected
+            visible: root.tool.skuViewMode === "compare"
+            before: root.tool.skuSelected
             after: root.generatedSrc
-            target: root.m
+            target: root.tool
             field: "skuSliderPct"
         }
         EmptyCard {
             objectName: "skuPlaceholder"
             anchors.fill: parent
-            visible: root.m.skuViewMode !== "compare" && root.shownSrc === ""
+            visible: root.tool.skuViewMode !== "compare" && root.shownSrc === ""
         }
         FramedCard {
             objectName: "skuFramed"
             anchors.fill: parent
-            visible: root.m.skuViewMode !== "compare" && root.shownSrc !== ""
+            visible: root.tool.skuViewMode !== "compare" && root.shownSrc !== ""
             src: visible ? root.shownSrc : ""
         }
     }

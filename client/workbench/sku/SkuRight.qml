@@ -7,33 +7,34 @@ import Mavelo
 // the generate and export buttons, the white-background results and the tips.
 ToolColumn {
     id: root
-    required property WorkbenchModel m
-    readonly property var resultKeys: Object.keys(m.skuGenerated)
+    required property SkuTool tool
+    required property ImageRuns runs
+    readonly property var resultKeys: Object.keys(tool.skuGenerated)
 
     SectionTitle { text: "SKU 白底生成" }
     PanelNote { text: "从上方拉取到的规格图里选一张，一键生成纯白底电商 SKU 图。" }
 
     Rectangle {
         objectName: "skuPreview"
-        visible: root.m.skuSelected !== ""
+        visible: root.tool.skuSelected !== ""
         Layout.fillWidth: true
         Layout.preferredHeight: 120
         radius: 10
         color: Theme.field
         ShotImage {
             anchors.fill: parent
-            src: root.m.skuSelected
+            src: root.tool.skuSelected
             radius: 10
         }
     }
     RowLayout {
         objectName: "skuNameRow"
-        visible: root.m.skuSelected !== "" && (root.m.skuSelectedName !== "" || root.m.skuSelectedPrice !== "")
+        visible: root.tool.skuSelected !== "" && (root.tool.skuSelectedName !== "" || root.tool.skuSelectedPrice !== "")
         Layout.fillWidth: true
         PageText {
             objectName: "skuName"
             Layout.fillWidth: true
-            text: root.m.skuSelectedName !== "" ? root.m.skuSelectedName : "规格图"
+            text: root.tool.skuSelectedName !== "" ? root.tool.skuSelectedName : "规格图"
             size: 12
             font.weight: Font.DemiBold
             elide: Text.ElideRight
@@ -41,8 +42,8 @@ ToolColumn {
         }
         PageText {
             objectName: "skuPrice"
-            visible: root.m.skuSelectedPrice !== ""
-            text: "¥" + root.m.skuSelectedPrice
+            visible: root.tool.skuSelectedPrice !== ""
+            text: "¥" + root.tool.skuSelectedPrice
             size: 12
             font.weight: Font.Bold
             color: Theme.brand
@@ -52,16 +53,16 @@ ToolColumn {
     PrimaryButton {
         objectName: "skuGenerateButton"
         Layout.fillWidth: true
-        text: root.m.runs.generating ? "生成中…" : "生成白底图"
-        enabled: !root.m.runs.generating && root.m.skuSelected !== ""
-        onClicked: root.m.generateSkuWhite()
+        text: root.runs.generating ? "生成中…" : "生成白底图"
+        enabled: !root.runs.generating && root.tool.skuSelected !== ""
+        onClicked: root.tool.generateSkuWhite()
     }
     ExportButton {
         objectName: "skuExportButton"
         Layout.fillWidth: true
         text: root.resultKeys.length === 0 ? "导出白底图" : "导出白底图（" + root.resultKeys.length + " 张）"
         enabled: root.resultKeys.length > 0
-        onClicked: root.m.exportSkuImages()
+        onClicked: root.tool.exportSkuImages()
     }
 
     SectionTitle {
@@ -95,7 +96,7 @@ ToolColumn {
                     ShotImage {
                         anchors.fill: parent
                         radius: 8
-                        src: (root.m.skuGenerated[modelData] || { src: "" }).src
+                        src: (root.tool.skuGenerated[modelData] || { src: "" }).src
                     }
                     Rectangle {
                         anchors.fill: parent

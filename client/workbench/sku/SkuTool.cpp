@@ -1,9 +1,11 @@
-// The white-background SKU image of the selected SKU picture.
+#include "workbench/sku/SkuTool.h"
 
-#include "workbench/runs/ImageRequest.h"
-#include "workbench/runs/RunGuard.h"
+#include "workbench/account/WorkbenchAccount.h"
+#include "workbench/model/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunGuard.h"
 
 namespace {
 
@@ -11,31 +13,126 @@ const QString skuFailure = QStringLiteral("白底 SKU 图生成失败");
 
 }
 
-void WorkbenchModel::generateSkuWhite()
+SkuTool::SkuTool(WorkbenchModel &page) : QObject(&page), m_page(page)
 {
-    if (m_skuSelected.isEmpty()) {
-        setToast(QStringLiteral("请先在上方选一张规格图"));
-        return;
-    }
-    if (m_runs->generating())
-        return;
-    if (!promptEngine().ready()) {
-        setToast(QStringLiteral("提示词引擎未就绪"));
-        return;
-    }
-    const std::optional<SessionClient> client = sessionClient();
-    if (!client)
-        return;
-    m_runs->setGenerating(true);
-    setToast(QString());
-    m_runs->startProgressRamp();
-    m_account->reloadAfter(runSkuWhite(m_skuSelected, *client));
+    connect(this, &SkuTool::skuSelectedChanged, this, &SkuTool::skuSelectedMetaChanged);
+    connect(this, &SkuTool::skuMetaChanged, this, &SkuTool::skuSelectedMetaChanged);
 }
 
-QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, SessionClient client)
+// Every assignment stores and announces, also an unchanged value.
+
+void SkuTool::setSkuList(QStringList value)
 {
-    const RunGuard guard(*this);
-    const BackendClient backend = m_backend;
+    m_skuList = std::move(value);
+    emit skuListChanged();
+}
+
+void SkuTool::setSkuSelected(QString value)
+{
+    m_skuSelected = std::move(value);
+    emit skuSelectedChanged();
+}
+
+void SkuTool::setSkuGenerated(QMap<QString, GenImage> value)
+{
+    m_skuGenerated = std::move(value);
+    emit skuGeneratedChanged();
+}
+
+void SkuTool::setSkuViewMode(QString value)
+{
+    m_skuViewMode = std::move(value);
+    emit skuViewModeChanged();
+}
+
+void SkuTool::setSkuSliderPct(double value)
+{
+    m_skuSliderPct = value;
+    emit skuSliderPctChanged();
+}
+
+void SkuTool::setSkuMeta(QMap<QString, SkuMeta> value)
+{
+    m_skuMeta = std::move(value);
+    emit skuMetaChanged();
+}
+
+// Views of the maps for QML. The values are implicitly shared, so no image
+// text is copied.
+
+QVariantMap SkuTool::skuGeneratedView() const
+{
+    QVariantMap view;
+    for (auto it = m_skuGenerated.cbegin(); it != m_skuGenerated.cend(); ++it)
+        view.insert(it.key(), QVariant::fromValue(it.value()));
+    return view;
+}
+
+QVariantMap SkuTool::skuMetaView() const
+{
+    QVariantMap view;
+    for (auto it = m_skuMeta.cbegin(); it != m_skuMeta.cend(); ++it)
+        view.insert(it.key(), QVariant::fromValue(it.value()));
+    return view;
+}
+
+QString SkuTool::skuSelectedName() const
+{
+    return m_skuMeta.value(m_skuSelected).name;
+}
+
+QString SkuTool::skuSelectedPrice() const
+{
+    return m_skuMeta.value(m_skuSelected).price;
+}
+
+QString SkuTool::skuGeneratedSource(const QString &source) const
+{
+    return m_skuGenerated.value(source).src;
+}
+
+void SkuTool::takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta)
+{
+    const QString first = pictures.value(0);
+    setSkuList(std::move(pictures));
+    setSkuSelected(first);
+    setSkuMeta(std::move(meta));
+    setSkuGenerated({});
+    setSkuViewMode(QStringLiteral("before"));
+}
+
+void SkuTool::selectSku(const QString &source)
+{
+    setSkuSelected(source);
+    setSkuViewMode(m_skuGenerated.contains(source) ? QStringLiteral("compare") : QStringLiteral("before"));
+}
+
+void SkuTool::generateSkuWhite()
+{
+    if (m_skuSelected.isEmpty()) {
+        m_page.setToast(QStringLiteral("请先在上方选一张规格图"));
+        return;
+    }
+    ImageRuns &runs = *m_page.runs();
+    if (runs.generating())
+        return;
+    if (!m_page.promptEngine().ready()) {
+        m_page.setToast(QStringLiteral("提示词引擎未就绪"));
+        return;
+    }
+    const std::optional<SessionClient> client = m_page.sessionClient();
+    if (!client)
+        return;
+    runs.setGenerating(true);
+    m_page.setToast(QString());
+    runs.startProgressRamp();
+    m_page.account()->reloadAfter(runSkuWhite(m_skuSelected, *client));
+}
+
+QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
+{
+    const RunGuard guard(m_page);
+    const BackendClient backend = m_page.backend();
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {
         // A link whose download fails goes to the service as it is.
@@ -44,16 +141,18 @@ QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, SessionClient client)
             reference = *data;
     }
 
+    // The tool is the page's child: alive while the page is.
     if (!guard.alive())
         co_return;
     ImageResult result{QString(), skuFailure};
     // A collection that emptied the SKU results during the download leaves
     // the picture no place: nothing is sent for it.
     if (guard.skuKept()) {
-        const QVariantMap context = buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false, QString(),
-                                                false, QStringLiteral("1:1"), QStringLiteral("SKU规格图"));
+        const QVariantMap context = m_page.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false,
+                                                       QString(), false, QStringLiteral("1:1"),
+                                                       QStringLiteral("SKU规格图"));
         // An empty prompt (the scripts failed) is not sent: no points spent on it.
-        const QString prompt = promptEngine().buildPrompt(context);
+        const QString prompt = m_page.promptEngine().buildPrompt(context);
         if (!prompt.isEmpty()) {
             ImageRequest request;
             request.prompt = prompt;
@@ -62,17 +161,34 @@ QCoro::Task<> WorkbenchModel::runSkuWhite(QString skuKey, SessionClient client)
             request.ratio = QStringLiteral("1:1");
             request.outputType = QStringLiteral("sku");
             request.withText = false;
-            const QJsonObject body = imagePayload(request);
+            const QJsonObject body = m_page.imagePayload(request);
             result = co_await requestImage(client, body, skuFailure);
         }
     }
 
     // Whatever product is open now: the result lands unless a collection
     // has emptied the SKU results since the press.
-    if (!guard.alive() || !finishRampRun(guard.skuKept(), !result.ok(), result.failure))
+    if (!guard.alive() || !m_page.finishRampRun(guard.skuKept(), !result.ok(), result.failure))
         co_return;
     m_skuGenerated.insert(skuKey, GenImage(result.source));
     emit skuGeneratedChanged();
     setSkuViewMode(QStringLiteral("compare"));
-    setToast(QStringLiteral("白底 SKU 图已生成"));
+    m_page.setToast(QStringLiteral("白底 SKU 图已生成"));
+}
+
+void SkuTool::exportSkuImages()
+{
+    QList<ExportFiles::FolderItem> items;
+    for (int i = 0; i < m_skuList.size(); ++i) {
+        const auto found = m_skuGenerated.constFind(m_skuList.at(i));
+        if (found != m_skuGenerated.constEnd())
+            items.append({QStringLiteral("SKU") + QString::number(i + 1) + QStringLiteral("白底"), found->src});
+    }
+    if (items.isEmpty()) {
+        m_page.setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
+        return;
+    }
+    ExportFiles::exportImageFolder(m_page, m_page.backend(), items, QStringLiteral("导出 SKU 白底图"),
+                                   QStringLiteral("SKU白底_"), m_page.exportNamePart(16),
+                                   QStringLiteral(" 张 SKU 白底图"));
 }

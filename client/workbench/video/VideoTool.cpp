@@ -9,7 +9,8 @@ VideoTool::VideoTool(WorkbenchModel &page) : QObject(&page), m_page(page)
 {
     connect(this, &VideoTool::videoAspectChanged, this, &VideoTool::aspectTextChanged);
     connect(&page, &WorkbenchModel::uploadedChanged, this, &VideoTool::videoFrameChanged);
-    connect(&page, &WorkbenchModel::skuListChanged, this, &VideoTool::videoFrameChanged);
+    // The page makes its SKU tool before this one.
+    connect(page.sku(), &SkuTool::skuListChanged, this, &VideoTool::videoFrameChanged);
 }
 
 void VideoTool::setVideoStyle(QString value)
@@ -87,6 +88,6 @@ QString VideoTool::videoFrame() const
         if (!photo.isEmpty())
             return photo;
     }
-    const QStringList &skus = m_page.skuList();
+    const QStringList &skus = m_page.sku()->skuList();
     return skus.isEmpty() ? QString() : skus.first();
 }

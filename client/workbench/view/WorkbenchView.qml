@@ -53,8 +53,8 @@ Item {
     }
 
     Component { id: mainRight; MainRight { tool: root.m.main; m: root.m } }
-    Component { id: skuCenter; SkuCenter { m: root.m } }
-    Component { id: skuRight; SkuRight { m: root.m } }
+    Component { id: skuCenter; SkuCenter { tool: root.m.sku; runs: root.m.runs } }
+    Component { id: skuRight; SkuRight { tool: root.m.sku; runs: root.m.runs } }
     Component { id: detailCenter; DetailCenter { tool: root.m.detail; runs: root.m.runs; m: root.m } }
     Component { id: detailRight; DetailRight { tool: root.m.detail; runs: root.m.runs } }
     Component { id: posterCenter; PosterCenter { tool: root.m.poster; runs: root.m.runs } }

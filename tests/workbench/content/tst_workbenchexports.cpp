@@ -194,7 +194,7 @@ private slots:
             if (action == "package")
                 model.mainImages()->exportPackage();
             else if (action == "sku")
-                model.exportSkuImages();
+                model.sku()->exportSkuImages();
             else
                 model.poster()->exportPoster();
         };
@@ -205,8 +205,8 @@ private slots:
 
         // With something to export, a cancelled panel does nothing.
         model.setGenerated({{0, GenImage(png())}});
-        model.setSkuList({QStringLiteral("s")});
-        model.setSkuGenerated({{QStringLiteral("s"), GenImage(png())}});
+        model.sku()->setSkuList({QStringLiteral("s")});
+        model.sku()->setSkuGenerated({{QStringLiteral("s"), GenImage(png())}});
         model.poster()->setPosterImage(png());
         model.setToast(QStringLiteral("before"));
         run();
@@ -214,23 +214,6 @@ private slots:
         QCOMPARE(model.toast(), QStringLiteral("before"));
         QVERIFY(desktop.folders.isEmpty() && desktop.revealed.isEmpty());
         QCOMPARE(dialogs.saveRequests.size() + (action == "poster" ? 0 : 1), 1);
-    }
-
-    void skuImages()
-    {
-        QTemporaryDir target;
-        FakeDialogs dialogs;
-        RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("一二三四五六七八九十一二三四五六七八"));
-        model.setSkuList({QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")});
-        model.setSkuGenerated({{QStringLiteral("s3"), GenImage(png())}, {QStringLiteral("elsewhere"), GenImage(png())}});
-        dialogs.folderAnswers.enqueue(target.path());
-        model.exportSkuImages();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张 SKU 白底图"));
-        const QString folder = target.filePath(QStringLiteral("SKU白底_一二三四五六七八九十一二三四五六"));
-        QCOMPARE(desktop.folders, QStringList{folder});
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});
     }
 
     // Every dialog of the workbench has a title.
@@ -254,14 +237,15 @@ private slots:
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
         model.setGenerated({{0, GenImage(png())}});
-        model.setSkuList({QStringLiteral("s1")});
-        model.setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
+        model.sku()->setSkuList({QStringLiteral("s1")});
+        model.sku()->setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
         model.poster()->setPosterImage(png());
         model.detail()->setDetailLongImage(png());
-        // The poster's, the copy's, the long image's and the main images' actions are their tools' own.
+        // The poster's, the copy's, the long image's, the SKU images' and the main images' actions are their tools' own.
         QObject *owner = action == "exportPoster"       ? static_cast<QObject *>(model.poster())
                          : action == "exportCopyDoc"    ? static_cast<QObject *>(model.copy())
                          : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
+                         : action == "exportSkuImages"  ? static_cast<QObject *>(model.sku())
                          : action == "exportPackage" || action == "uploadImages"
                              ? static_cast<QObject *>(model.mainImages())
                              : &model;

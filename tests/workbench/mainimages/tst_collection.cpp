@@ -131,12 +131,12 @@ private slots:
         QCOMPARE(model.refIndex(), 0);
         QCOMPARE(model.canvasMode(), QStringLiteral("material"));
         QCOMPARE(model.productVideoUrl(), QStringLiteral("https://v/1.mp4"));
-        QCOMPARE(model.skuList(), QStringList{service.url("/files/s1.png")});
-        QCOMPARE(model.skuSelected(), service.url("/files/s1.png"));
-        QCOMPARE(model.skuMeta().size(), 2);
-        QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).price, QStringLiteral("59.9"));
-        QCOMPARE(model.skuMeta().value(service.url("/files/s1.png")).name, QStringLiteral("红"));
-        QCOMPARE(model.skuMeta().value("https://cdn/s2.png").price, QStringLiteral("69"));
+        QCOMPARE(model.sku()->skuList(), QStringList{service.url("/files/s1.png")});
+        QCOMPARE(model.sku()->skuSelected(), service.url("/files/s1.png"));
+        QCOMPARE(model.sku()->skuMeta().size(), 2);
+        QCOMPARE(model.sku()->skuMeta().value(service.url("/files/s1.png")).price, QStringLiteral("59.9"));
+        QCOMPARE(model.sku()->skuMeta().value(service.url("/files/s1.png")).name, QStringLiteral("红"));
+        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s2.png").price, QStringLiteral("69"));
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p2"))});
         QCOMPARE(model.detail()->detailViewMode(), QStringLiteral("material"));
         QCOMPARE(model.detail()->detailLongImage(), QString());

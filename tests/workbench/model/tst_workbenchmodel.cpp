@@ -60,7 +60,7 @@ QMetaProperty metaProperty(const QObject &object, const char *name)
 // objects. No two of them have a property of the same name.
 QList<QObject *> stateHolders(WorkbenchModel &model)
 {
-    return {&model, model.mainImages(), model.poster(), model.copy(), model.detail(), model.video()};
+    return {&model, model.mainImages(), model.poster(), model.copy(), model.detail(), model.video(), model.sku()};
 }
 
 // The holder of a property, by name; the page when none has it.
@@ -90,8 +90,8 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         TOOL_SETTER(mainImages, genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
         SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeType, setActiveType, QString),
-        SETTER(skuList, setSkuList, QStringList),
-        SETTER(skuSelected, setSkuSelected, QString), TOOL_SETTER(detail, detailGen, setDetailGen, QList<DetailTile>),
+        TOOL_SETTER(sku, skuList, setSkuList, QStringList), TOOL_SETTER(sku, skuSelected, setSkuSelected, QString),
+        TOOL_SETTER(detail, detailGen, setDetailGen, QList<DetailTile>),
         TOOL_SETTER(detail, detailQueue, setDetailQueue, QList<DetailQueueItem>),
         TOOL_SETTER(detail, detailLongImage, setDetailLongImage, QString),
         TOOL_SETTER(detail, detailPlanBusy, setDetailPlanBusy, bool),
@@ -430,7 +430,7 @@ QtObject {
         PromptEngine engine(scripts.path());
         WorkbenchModel model(Fixture::session());
         model.usePromptEngine(engine);
-        model.setSkuMeta({{QStringLiteral("s1"), SkuMeta(QStringLiteral("Red"), QStringLiteral("9.9"))}});
+        model.sku()->setSkuMeta({{QStringLiteral("s1"), SkuMeta(QStringLiteral("Red"), QStringLiteral("9.9"))}});
 
         const int count = announcements(model, derived.toLatin1().constData(), [&] {
             if (input == QLatin1String("platform"))
@@ -804,16 +804,6 @@ QtObject {
         QVERIFY(WorkbenchModel::nsImage(QStringLiteral("data:image/png;base64,aGk=")).isNull());
     }
 
-    void selectSku()
-    {
-        WorkbenchModel model(Fixture::session());
-        model.setSkuGenerated({{QStringLiteral("s2"), image(QStringLiteral("w2"))}});
-        model.selectSku(QStringLiteral("s2"));
-        QCOMPARE(model.skuViewMode(), QStringLiteral("compare"));
-        model.selectSku(QStringLiteral("s1"));
-        QCOMPARE(model.skuSelected(), QStringLiteral("s1"));
-        QCOMPARE(model.skuViewMode(), QStringLiteral("before"));
-    }
 
     // The page reads fields, lists, maps and records straight from the model.
     void qmlReadsTheModel()

@@ -17,7 +17,7 @@ Item {
         if (tool === "video")
             column.setSource("qrc:/Mavelo/VideoCenter.qml", { "tool": m.video, "m": m })
         else
-            column.setSource("qrc:/Mavelo/SkuCenter.qml", { "m": m })
+            column.setSource("qrc:/Mavelo/SkuCenter.qml", { "tool": m.sku, "runs": m.runs })
     }
     onMChanged: load()
     onToolChanged: load()

@@ -21,6 +21,8 @@ Rectangle {
         case "Filmstrip": return { "tool": model.main, "m": model }
         case "VideoCenter": return { "tool": model.video, "m": model }
         case "VideoRight": return { "tool": model.video, "productList": model.productList }
+        case "SkuCenter":
+        case "SkuRight": return { "tool": model.sku, "runs": model.runs }
         default: return { "m": model }
         }
     }

@@ -485,15 +485,15 @@ private slots:
 
     void skuExportButton()
     {
-        m().setSkuList({pictureSource(Qt::darkRed), pictureSource(Qt::darkBlue)});
-        m().selectSku(m().skuList().first());
+        m().sku()->setSkuList({pictureSource(Qt::darkRed), pictureSource(Qt::darkBlue)});
+        m().sku()->selectSku(m().sku()->skuList().first());
         QVERIFY(host.showTool(QStringLiteral("SkuCenter"), QStringLiteral("SkuRight"), m(), {1000, 760}));
         QCOMPARE(host.text(QStringLiteral("skuExportButton")), QStringLiteral("导出白底图"));
         QVERIFY(!host.enabled(QStringLiteral("skuExportButton")));
         QCOMPARE(host.item(QStringLiteral("skuExportButton"))->opacity(), 0.5);
         QVERIFY(host.enabled(QStringLiteral("skuGenerateButton")));
 
-        m().setSkuGenerated({{m().skuList().first(), GenImage(pictureSource(Qt::white))}});
+        m().sku()->setSkuGenerated({{m().sku()->skuList().first(), GenImage(pictureSource(Qt::white))}});
         host.settle();
         QCOMPARE(host.text(QStringLiteral("skuExportButton")), QStringLiteral("导出白底图（1 张）"));
         QVERIFY(host.enabled(QStringLiteral("skuExportButton")));
@@ -506,7 +506,7 @@ private slots:
         QCOMPARE(host.text(QStringLiteral("skuGenerateButton")), QStringLiteral("生成中…"));
         QVERIFY(!host.enabled(QStringLiteral("skuGenerateButton")));
         m().runs()->setGenerating(false);
-        m().setSkuSelected(QString());
+        m().sku()->setSkuSelected(QString());
         host.settle();
         QVERIFY(!host.enabled(QStringLiteral("skuGenerateButton")));
         QVERIFY(!host.shown(QStringLiteral("skuPreview")));
@@ -529,8 +529,8 @@ private slots:
         QFETCH(QString, right);
         QFETCH(QString, button);
         const QString picture = pictureSource(Qt::darkRed);
-        m().setSkuList({picture});
-        m().selectSku(picture);
+        m().sku()->setSkuList({picture});
+        m().sku()->selectSku(picture);
         m().setUploaded({picture});
         QVERIFY(host.showTool(centre, right, m(), {1000, 760}));
         QVERIFY(host.enabled(button));
@@ -538,8 +538,8 @@ private slots:
         const QImage enabledLook = host.view()->grabFramebuffer().copy(area);
         host.grab(button + QStringLiteral("-enabled"));
 
-        m().setSkuSelected(QString());
-        m().setSkuList({});
+        m().sku()->setSkuSelected(QString());
+        m().sku()->setSkuList({});
         m().setUploaded({});
         host.settle();
         QVERIFY(!host.enabled(button));
@@ -805,11 +805,11 @@ private slots:
         host.grab(QStringLiteral("main"));
         m().runs()->setGenerating(false);
 
-        m().setSkuList({pictureSource(QColor(200, 60, 60)), pictureSource(QColor(60, 120, 200)), pictureSource(QColor(60, 160, 90))});
-        m().setSkuMeta({{m().skuList().first(), SkuMeta(QStringLiteral("红色 · 大号"), QStringLiteral("39.90"))}});
-        m().selectSku(m().skuList().first());
-        m().setSkuGenerated({{m().skuList().first(), GenImage(pictureSource(QColor(245, 245, 245)))}});
-        m().setSkuViewMode(QStringLiteral("compare"));
+        m().sku()->setSkuList({pictureSource(QColor(200, 60, 60)), pictureSource(QColor(60, 120, 200)), pictureSource(QColor(60, 160, 90))});
+        m().sku()->setSkuMeta({{m().sku()->skuList().first(), SkuMeta(QStringLiteral("红色 · 大号"), QStringLiteral("39.90"))}});
+        m().sku()->selectSku(m().sku()->skuList().first());
+        m().sku()->setSkuGenerated({{m().sku()->skuList().first(), GenImage(pictureSource(QColor(245, 245, 245)))}});
+        m().sku()->setSkuViewMode(QStringLiteral("compare"));
         QVERIFY(host.showTool(QStringLiteral("SkuCenter"), QStringLiteral("SkuRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("sku"));
 

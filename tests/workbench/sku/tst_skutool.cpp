@@ -1,5 +1,10 @@
 #include "ToolBench.h"
 
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
 #include <functional>
 
 using namespace Fixture;
@@ -17,11 +22,20 @@ ProductRow row(const QString &offerId)
     return product;
 }
 
+QMetaProperty metaProperty(const QObject &object, const char *name)
+{
+    const int index = object.metaObject()->indexOfProperty(name);
+    return index < 0 ? QMetaProperty() : object.metaObject()->property(index);
 }
 
-// The white-background SKU image and what the image and copy runs share,
-// against the stand-in service.
-class TestContentTools : public QObject
+using MetaMap = QMap<QString, SkuMeta>;
+
+}
+
+// The white-background SKU images: the tool's state, the checks before an
+// image run and the run's request, where late results land, the account
+// reload after a run, and the export, against the stand-in service.
+class TestSkuTool : public QObject
 {
     Q_OBJECT
 
@@ -40,6 +54,94 @@ private slots:
     {
         QVERIFY(bench.reset());
         service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+    }
+
+    // Views write only the mode and the curtain's place; the pictures, the
+    // white images and their names are read-only to them.
+    void viewsWriteOnlyTheModeAndTheCurtain()
+    {
+        WorkbenchModel model(Fixture::session());
+        SkuTool &tool = *model.sku();
+        const QMetaObject *meta = tool.metaObject();
+        QStringList writable;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            if (meta->property(i).isWritable())
+                writable << QString::fromLatin1(meta->property(i).name());
+        }
+        QCOMPARE(writable, (QStringList{"skuViewMode", "skuSliderPct"}));
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"QML(
+import QtQml
+import Mavelo
+QtObject {
+    required property WorkbenchModel m
+    function pick() { m.sku.skuViewMode = "after"; m.sku.skuSliderPct = 30 }
+    function tryWrite() { try { m.sku.skuGenerated = {}; return "written" } catch (e) { return "refused" } }
+}
+)QML", QUrl(QStringLiteral("qrc:/test.qml")));
+        tool.setSkuGenerated({{QStringLiteral("s"), GenImage(QStringLiteral("w"))}});
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QVERIFY(QMetaObject::invokeMethod(view.get(), "pick"));
+        QCOMPARE(tool.skuViewMode(), QStringLiteral("after"));
+        QCOMPARE(tool.skuSliderPct(), 30.0);
+        QVariant answer;
+        QVERIFY(QMetaObject::invokeMethod(view.get(), "tryWrite", Q_RETURN_ARG(QVariant, answer)));
+        QCOMPARE(answer.toString(), QStringLiteral("refused"));
+        QCOMPARE(tool.skuGeneratedSource(QStringLiteral("s")), QStringLiteral("w"));
+    }
+
+    // The selected picture's name and price follow both the selection and the
+    // names and prices collected.
+    void nameAndPriceFollowTheirInputs_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("derived");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char *tag, const char *input, const QVariant &value, const char *derived,
+                            const char *expected) {
+            QTest::newRow(tag) << input << value << derived << QString::fromUtf8(expected);
+        };
+        row("sku price", "skuSelected", QStringLiteral("s1"), "skuSelectedPrice", "9.9");
+        row("name collected", "skuMeta",
+            QVariant::fromValue(MetaMap{{QStringLiteral("s1"), SkuMeta(QStringLiteral("Blue"), QString())}}),
+            "skuSelectedName", "Blue");
+        row("price gone", "skuMeta", QVariant::fromValue(MetaMap()), "skuSelectedPrice", "");
+    }
+    void nameAndPriceFollowTheirInputs()
+    {
+        QFETCH(QString, input);
+        QFETCH(QVariant, value);
+        QFETCH(QString, derived);
+        QFETCH(QString, expected);
+        WorkbenchModel model(Fixture::session());
+        SkuTool &tool = *model.sku();
+        tool.setSkuMeta({{QStringLiteral("s1"), SkuMeta(QStringLiteral("Red"), QStringLiteral("9.9"))}});
+        // A new selection starts from none; new names and prices come for the selected picture.
+        tool.setSkuSelected(input == QLatin1String("skuMeta") ? QStringLiteral("s1") : QString());
+        const QMetaProperty prop = metaProperty(tool, derived.toLatin1().constData());
+        QSignalSpy spy(&tool, prop.notifySignal());
+        if (input == QLatin1String("skuSelected"))
+            tool.setSkuSelected(value.toString());
+        else
+            tool.setSkuMeta(value.value<MetaMap>());
+        QVERIFY2(spy.count() >= 1, qPrintable(derived));
+        QCOMPARE(prop.read(&tool).toString(), expected);
+    }
+
+    void selectSku()
+    {
+        WorkbenchModel model(Fixture::session());
+        SkuTool &tool = *model.sku();
+        tool.setSkuGenerated({{QStringLiteral("s2"), GenImage(QStringLiteral("w2"))}});
+        tool.selectSku(QStringLiteral("s2"));
+        QCOMPARE(tool.skuViewMode(), QStringLiteral("compare"));
+        tool.selectSku(QStringLiteral("s1"));
+        QCOMPARE(tool.skuSelected(), QStringLiteral("s1"));
+        QCOMPARE(tool.skuViewMode(), QStringLiteral("before"));
     }
 
     // The checks of each image action in their order: the first that fails
@@ -80,13 +182,13 @@ private slots:
         WorkbenchModel model(Fixture::session());
         model.usePromptEngine(ready ? *bench.scripts.engine : notReady);
         if (selected)
-            model.setSkuSelected(dataUrl("sku"));
+            model.sku()->setSkuSelected(dataUrl("sku"));
         if (photos)
             model.setUploaded({dataUrl("photo")});
         model.runs()->setGenerating(busy);
         model.setToast(QStringLiteral("before"));
         if (action == "sku")
-            model.generateSkuWhite();
+            model.sku()->generateSkuWhite();
         else if (action == "poster")
             model.poster()->generatePoster();
         else if (action == "copy")
@@ -97,7 +199,9 @@ private slots:
         QCOMPARE(model.runs()->generating(), busy);
         QCOMPARE(model.copy()->copyBusy(), false);
         QCOMPARE(model.copy()->copyEnBusy(), false);
-        QTest::qWait(20);
+        // A request would have been made before the action returned: none was.
+        QVERIFY(bench.traffic.waitQuiet());
+        QCOMPARE(bench.traffic.made(), 0);
         QVERIFY(service.requests().isEmpty());
     }
 
@@ -105,12 +209,13 @@ private slots:
     void skuWhiteFromALink()
     {
         auto model = newModel();
+        SkuTool &tool = *model->sku();
         const QString sku = service.url(QStringLiteral("/files/sku1.png"));
-        model->setSkuList({sku});
-        model->setSkuSelected(sku);
-        model->setSkuGenerated({{QStringLiteral("other"), GenImage(QStringLiteral("data:keep"))}});
+        tool.setSkuList({sku});
+        tool.setSkuSelected(sku);
+        tool.setSkuGenerated({{QStringLiteral("other"), GenImage(QStringLiteral("data:keep"))}});
         service.script(imagePath, imageReply(dataUrl("white")));
-        model->generateSkuWhite();
+        tool.generateSkuWhite();
         QVERIFY(model->runs()->generating());
         QTRY_VERIFY(!model->runs()->generating());
 
@@ -130,9 +235,9 @@ private slots:
 
         QCOMPARE(model->toast(), QStringLiteral("白底 SKU 图已生成"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
-        QCOMPARE(model->skuGeneratedSource(sku), dataUrl("white"));
-        QCOMPARE(model->skuGeneratedSource("other"), QStringLiteral("data:keep"));
-        QCOMPARE(model->skuViewMode(), QStringLiteral("compare"));
+        QCOMPARE(tool.skuGeneratedSource(sku), dataUrl("white"));
+        QCOMPARE(tool.skuGeneratedSource("other"), QStringLiteral("data:keep"));
+        QCOMPARE(tool.skuViewMode(), QStringLiteral("compare"));
     }
 
     void skuWhiteFailures_data()
@@ -163,15 +268,16 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QString, reference);
         auto model = newModel();
+        SkuTool &tool = *model->sku();
         model->setTitle(title);
-        model->setSkuSelected(sku);
-        model->setSkuGenerated({{sku, GenImage(QStringLiteral("data:old"))}});
+        tool.setSkuSelected(sku);
+        tool.setSkuGenerated({{sku, GenImage(QStringLiteral("data:old"))}});
         service.script(imagePath, reply);
-        model->generateSkuWhite();
+        tool.generateSkuWhite();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), toast);
         QCOMPARE(model->runs()->genProgress(), 0.0);
-        QCOMPARE(model->skuGeneratedSource(sku), QStringLiteral("data:old"));
+        QCOMPARE(tool.skuGeneratedSource(sku), QStringLiteral("data:old"));
         QCOMPARE(sent(imagePath).size(), reference.isEmpty() ? 0 : 1);
         if (!reference.isEmpty())
             QCOMPARE(sent(imagePath).first().json().value("referenceImage").toString(), reference);
@@ -190,7 +296,7 @@ private slots:
         QFETCH(QString, action);
         auto model = newModel();
         model->setUploaded({dataUrl("p")});
-        model->setSkuSelected(dataUrl("sku"));
+        model->sku()->setSkuSelected(dataUrl("sku"));
         model->account()->setUserPoints(1280);
         service.script(imagePath, imageReply(dataUrl("made")));
         service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"modules":{"detailHero":"x"},"title":"T"})"}}));
@@ -201,7 +307,7 @@ private slots:
         const QMap<QString, std::function<void()>> start{
             {"one shot", [&] { model->mainImages()->generateOne(0); }},
             {"whole set", [&] { model->mainImages()->generateAll(); }},
-            {"sku", [&] { model->generateSkuWhite(); }},
+            {"sku", [&] { model->sku()->generateSkuWhite(); }},
             {"poster", [&] { model->poster()->generatePoster(); }},
             {"detail set", [&] { model->detail()->generateDetailSet(); }},
             {"plan", [&] { model->detail()->planDetail(); }},
@@ -229,7 +335,7 @@ private slots:
         auto model = newModel();
         model->productList()->reset({row("A"), row("B")});
         model->setUploaded({dataUrl("p")});
-        model->setSkuSelected(dataUrl("sku"));
+        model->sku()->setSkuSelected(dataUrl("sku"));
         model->loadProduct(row("A"));
         StandInService::Reply slowImage = imageReply(dataUrl("late"));
         slowImage.delayMs = 300;
@@ -248,12 +354,12 @@ private slots:
 
         model->copy()->generateCopy();
         model->copy()->generateCopyEn();
-        model->generateSkuWhite();
+        model->sku()->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size() + sent(textPath).size(), 4);
         model->loadProduct(row("A"));
         QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy());
-        QCOMPARE(model->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
-        QCOMPARE(model->skuViewMode(), QStringLiteral("compare"));
+        QCOMPARE(model->sku()->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
+        QCOMPARE(model->sku()->skuViewMode(), QStringLiteral("compare"));
         QCOMPARE(model->copy()->copyEnText(), QStringLiteral("Late"));
         QVERIFY(model->title() != QStringLiteral("迟到"));
         QTRY_COMPARE(savedDraft().value("snapshots").toObject().value("B").toObject().value("title").toString(),
@@ -267,23 +373,44 @@ private slots:
     void skuImageAfterACollectionHasNoPlace()
     {
         auto model = newModel();
-        model->setSkuSelected(dataUrl("sku"));
+        model->sku()->setSkuSelected(dataUrl("sku"));
         model->setLinkInput(QStringLiteral("https://detail.1688.com/offer/2.html"));
         StandInService::Reply slowImage = imageReply(dataUrl("late"));
         slowImage.delayMs = 400;
         service.script(imagePath, slowImage);
         service.scriptApi(QStringLiteral("/collect/product-link"),
                           StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
-        model->generateSkuWhite();
+        model->sku()->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->collect();
         QTRY_VERIFY(!model->collecting());
         QTRY_VERIFY(!model->runs()->generating());
-        QVERIFY(model->skuGenerated().isEmpty());
+        QVERIFY(model->sku()->skuGenerated().isEmpty());
         QCOMPARE(model->runs()->genProgress(), 0.0);
         QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
     }
+
+    // The white images in the order of their pictures, named by position;
+    // a result whose picture is no longer listed stays out.
+    void skuImages()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        SkuTool &tool = *model.sku();
+        const QString png = pictureDataUrl("PNG", "image/png");
+        model.setProductName(QStringLiteral("一二三四五六七八九十一二三四五六七八"));
+        tool.setSkuList({QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")});
+        tool.setSkuGenerated({{QStringLiteral("s3"), GenImage(png)}, {QStringLiteral("elsewhere"), GenImage(png)}});
+        dialogs.folderAnswers.enqueue(target.path());
+        tool.exportSkuImages();
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张 SKU 白底图"));
+        const QString folder = target.filePath(QStringLiteral("SKU白底_一二三四五六七八九十一二三四五六"));
+        QCOMPARE(desktop.folders, QStringList{folder});
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});
+    }
 };
 
-MAVELO_TEST_MAIN(TestContentTools)
-#include "tst_contenttools.moc"
+MAVELO_TEST_MAIN(TestSkuTool)
+#include "tst_skutool.moc"

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "service/SignedInSession.h"
+#include "workbench/model/WorkbenchRecords.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+class WorkbenchModel;
+
+// The white-background SKU images: the SKU pictures a collection brought in
+// with their names and prices, the one selected, the white image made for
+// each, how the canvas shows them, the run that makes one and their export.
+// A white image belongs to no product: it lands whatever product is open,
+// unless a collection has replaced the SKU pictures since its run began. The
+// draft does not hold them.
+class SkuTool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The SKU tool belongs to the workbench page.")
+
+    Q_PROPERTY(QStringList skuList READ skuList NOTIFY skuListChanged)
+    Q_PROPERTY(QString skuSelected READ skuSelected NOTIFY skuSelectedChanged)
+    Q_PROPERTY(QVariantMap skuGenerated READ skuGeneratedView NOTIFY skuGeneratedChanged)
+    Q_PROPERTY(QString skuViewMode READ skuViewMode WRITE setSkuViewMode NOTIFY skuViewModeChanged)
+    Q_PROPERTY(double skuSliderPct READ skuSliderPct WRITE setSkuSliderPct NOTIFY skuSliderPctChanged)
+    Q_PROPERTY(QVariantMap skuMeta READ skuMetaView NOTIFY skuMetaChanged)
+    // The name and price of the selected picture; empty where it has none.
+    Q_PROPERTY(QString skuSelectedName READ skuSelectedName NOTIFY skuSelectedMetaChanged)
+    Q_PROPERTY(QString skuSelectedPrice READ skuSelectedPrice NOTIFY skuSelectedMetaChanged)
+
+public:
+    // Made by the page, as its child.
+    explicit SkuTool(WorkbenchModel &page);
+
+    const QStringList &skuList() const { return m_skuList; }
+    void setSkuList(QStringList value);
+    const QString &skuSelected() const { return m_skuSelected; }
+    void setSkuSelected(QString value);
+    // The white image of each SKU picture, by the picture's source.
+    const QMap<QString, GenImage> &skuGenerated() const { return m_skuGenerated; }
+    QVariantMap skuGeneratedView() const;
+    void setSkuGenerated(QMap<QString, GenImage> value);
+    const QString &skuViewMode() const { return m_skuViewMode; }
+    void setSkuViewMode(QString value);
+    double skuSliderPct() const { return m_skuSliderPct; }
+    void setSkuSliderPct(double value);
+    // The name and price of each SKU picture, by the picture's source.
+    const QMap<QString, SkuMeta> &skuMeta() const { return m_skuMeta; }
+    QVariantMap skuMetaView() const;
+    void setSkuMeta(QMap<QString, SkuMeta> value);
+    QString skuSelectedName() const;
+    QString skuSelectedPrice() const;
+
+    // What a collection brings: its SKU pictures, the first selected, their
+    // names and prices; the white images of the pictures before go.
+    void takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta);
+
+    // The white-background result of a SKU picture; the empty text where there is none.
+    Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
+    // Selects a picture and shows it beside its white image when it has one.
+    Q_INVOKABLE void selectSku(const QString &source);
+    Q_INVOKABLE void generateSkuWhite();
+    Q_INVOKABLE void exportSkuImages();
+
+signals:
+    void skuListChanged();
+    void skuSelectedChanged();
+    void skuGeneratedChanged();
+    void skuViewModeChanged();
+    void skuSliderPctChanged();
+    void skuMetaChanged();
+    void skuSelectedMetaChanged();
+
+private:
+    QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
+
+    WorkbenchModel &m_page;
+    QStringList m_skuList;
+    QString m_skuSelected;
+    QMap<QString, GenImage> m_skuGenerated;
+    QString m_skuViewMode = QStringLiteral("before");
+    double m_skuSliderPct = 50.0;
+    QMap<QString, SkuMeta> m_skuMeta;
+};
