@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
-        model.setUploaded({photo});
+        model.product()->setUploaded({photo});
         model.setActiveType(QStringLiteral("detail"));
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
         const QByteArray strip = png(10, 8000, QColor(90, 120, 200));
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
                        StandInService::Reply::file(png(5500, 5500, QColor(120, 180, 120)), "image/png"));
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
-        model.setUploaded({photo});
+        model.product()->setUploaded({photo});
         model.setActiveType(QStringLiteral("sku"));
         auto view = BenchPage::showWorkbench(engine, model);
         const auto links = [](const QString &src) { return src.startsWith(QLatin1String("http")); };
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
             sources << dataUrl(png(64, 64, QColor::fromHsv(i * 30, 160, 200)));
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
-        model.setUploaded({photo});
+        model.product()->setUploaded({photo});
         model.detail()->setSourceDetailImages(sources);
         model.detail()->setDetailViewMode(QStringLiteral("material"));
         model.setActiveType(QStringLiteral("detail"));

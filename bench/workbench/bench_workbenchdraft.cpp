@@ -77,8 +77,8 @@ int main(int argc, char **argv)
             photos << dataUrl(++seed);
             results.insert(i, GenImage(dataUrl(++seed)));
         }
-        model.setUploaded(photos);
-        model.setGenerated(results);
+        model.product()->setUploaded(photos);
+        model.product()->setGenerated(results);
     }
 
     const QString path = *WorkbenchModel::draftFilePath();
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     resetPeak();
     const double load = seconds([&] { loaded.loadDraftFromDisk(); });
     const qint64 loadPeak = statusField("VmHWM:") - beforeLoad;
-    const bool same = loaded.productList()->count() == products && loaded.uploaded() == model.uploaded();
+    const bool same = loaded.productList()->count() == products && loaded.product()->uploaded() == model.product()->uploaded();
 
     std::printf("workbench draft: %.1f MB of JSON, %d products, loaded back %s\n", draftMb, products,
                 same ? "intact" : "DIFFERENT");

@@ -136,7 +136,7 @@ int runHistory(int argc, char **argv)
     QQmlEngine engine;
     SignedInSession modelSession;
     WorkbenchModel model(&modelSession);
-    model.setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
+    model.product()->setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
     model.mainImages()->setFilmTab(QStringLiteral("history"));

@@ -172,7 +172,7 @@ int main(int argc, char **argv)
     {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
-        model.setUploaded(photos);
+        model.product()->setUploaded(photos);
         model.setPlatform(QStringLiteral("tiktok"));
         auto view = buildPage(engine, model);
         // The page has been on screen a while when a run starts: its photos are shown.
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
         frames << frame(*view);
         QMap<int, GenImage> generated;
         for (int shot = 0; shot < shots; ++shot) {
-            model.setActiveShot(shot);
+            model.product()->setActiveShot(shot);
             frames << frame(*view);
             // The progress moves while the shot is made.
             for (int tick = 1; tick <= 8; ++tick) {
@@ -195,8 +195,8 @@ int main(int argc, char **argv)
                 frames << frame(*view);
             }
             generated.insert(shot, GenImage(results.at(shot % results.size())));
-            model.setGenerated(generated);
-            model.setCanvasMode(QStringLiteral("result"));
+            model.product()->setGenerated(generated);
+            model.product()->setCanvasMode(QStringLiteral("result"));
             model.runs()->setGenProgress((shot + 1) * 100.0 / shots);
             frames << frame(*view);
         }
@@ -218,12 +218,12 @@ int main(int argc, char **argv)
     {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
-        model.setUploaded(photos);
+        model.product()->setUploaded(photos);
         QMap<int, GenImage> generated;
         for (int i = 0; i < 12; ++i)
             generated.insert(i, GenImage(results.at(i)));
-        model.setGenerated(generated);
-        model.setCanvasMode(QStringLiteral("result"));
+        model.product()->setGenerated(generated);
+        model.product()->setCanvasMode(QStringLiteral("result"));
         ShotPicture::clearCache();
 
         double worst = 0;
@@ -245,11 +245,11 @@ int main(int argc, char **argv)
     {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
-        model.setUploaded(photos);
+        model.product()->setUploaded(photos);
         QMap<int, GenImage> generated;
         for (int i = 0; i < 5; ++i)
             generated.insert(i, GenImage(results.at(i)));
-        model.setGenerated(generated);
+        model.product()->setGenerated(generated);
         auto view = buildPage(engine, model);
         const QStringList tools{"sku", "detail", "video", "copy", "poster", "main"};
         // One round to build every panel once, then the measured rounds.

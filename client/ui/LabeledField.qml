@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Mavelo
 
 // A caption over a one-line text field bound two-way to the text property
-// `field` of `target` (e.g. target: m, field: "title"): every keystroke writes
+// `field` of `target` (e.g. target: m.product, field: "title"): every keystroke writes
 // it, and a change made elsewhere shows at once. Without a target, set `text`
 // and handle edited(text).
 ColumnLayout {

@@ -439,7 +439,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!cover->isVisible(), 30000);
         QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("topBar"))->isEnabled());
         QCOMPARE(model->currentOfferId(), QStringLiteral("A"));
-        QCOMPARE(model->productName(), QStringLiteral("草稿里的商品"));
+        QCOMPARE(model->product()->productName(), QStringLiteral("草稿里的商品"));
     }
 
     // The draft is read once: pages shown after it is in (and the launch's
@@ -458,13 +458,13 @@ private slots:
         AppDelegate &app = *shell.delegate;
         WorkbenchModel *model = app.workbenchModel();
         QTRY_VERIFY_WITH_TIMEOUT(!model->draftLoading(), 30000);
-        QCOMPARE(model->productName(), QStringLiteral("草稿里的商品"));
-        model->setProductName(QStringLiteral("改过的名字"));
+        QCOMPARE(model->product()->productName(), QStringLiteral("草稿里的商品"));
+        model->product()->setProductName(QStringLiteral("改过的名字"));
         QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         model->beginPromisedDraftLoad();
         QVERIFY(!model->draftLoading());
         QCOMPARE(reads.load(), 1);
-        QCOMPARE(model->productName(), QStringLiteral("改过的名字"));
+        QCOMPARE(model->product()->productName(), QStringLiteral("改过的名字"));
     }
 
     // Quitting before the draft read has begun (the first frame not drawn
@@ -504,10 +504,10 @@ private slots:
                 QThread::msleep(1);
         });
         const auto restore = qScopeGuard([] { DraftStore::setBeforeWorkForTests({}); });
-        model->setProductName(QStringLiteral("保存中"));
+        model->product()->setProductName(QStringLiteral("保存中"));
         model->saveDraftToDisk();
         QVERIFY(entered.tryAcquire(1, 30000));
-        model->setProductName(QStringLiteral("退出时"));
+        model->product()->setProductName(QStringLiteral("退出时"));
 
         app.applicationWillTerminate();
         QVERIFY(!store.writing());

@@ -114,12 +114,12 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
     const auto product = std::find_if(products().cbegin(), products().cend(),
                                       [&](const PromptProduct &p) { return p.key == c.product; });
     if (product != products().cend()) {
-        model.setProductName(product->productName);
-        model.setTitle(product->title);
-        model.setSubtitle(product->subtitle);
-        model.setPointsText(product->pointsText);
-        model.setProof(product->proof);
-        model.setCategory(product->category);
+        model.product()->setProductName(product->productName);
+        model.product()->setTitle(product->title);
+        model.product()->setSubtitle(product->subtitle);
+        model.product()->setPointsText(product->pointsText);
+        model.product()->setProof(product->proof);
+        model.product()->setCategory(product->category);
         model.mainImages()->setCustomPrompt(product->extra);
     }
     model.setPlatform(c.platform);

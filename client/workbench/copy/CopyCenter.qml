@@ -62,17 +62,17 @@ ScrollView {
         PreviewRow {
             objectName: "previewSearchTitle"
             label: "搜索标题"
-            value: root.m.productName
+            value: root.m.product.productName
         }
         PreviewRow {
             objectName: "previewTitle"
             label: "主图卖点标题"
-            value: root.m.title
+            value: root.m.product.title
         }
         PreviewRow {
             objectName: "previewSubtitle"
             label: "副标题"
-            value: root.m.subtitle
+            value: root.m.product.subtitle
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -84,7 +84,7 @@ ScrollView {
                 color: Theme.sub
             }
             Repeater {
-                model: root.m.points
+                model: root.m.product.points
                 delegate: RowLayout {
                     required property string modelData
                     objectName: "previewPoint"

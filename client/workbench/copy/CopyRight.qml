@@ -27,22 +27,22 @@ ToolColumn {
         objectName: "copySearchTitleField"
         Layout.fillWidth: true
         label: "搜索标题"
-        text: root.m.productName
-        onEdited: text => root.m.productName = text
+        text: root.m.product.productName
+        onEdited: text => root.m.product.productName = text
     }
     LabeledField {
         objectName: "copyTitleField"
         Layout.fillWidth: true
         label: "主图卖点标题"
-        text: root.m.title
-        onEdited: text => root.m.title = text
+        text: root.m.product.title
+        onEdited: text => root.m.product.title = text
     }
     LabeledField {
         objectName: "copySubtitleField"
         Layout.fillWidth: true
         label: "副标题"
-        text: root.m.subtitle
-        onEdited: text => root.m.subtitle = text
+        text: root.m.product.subtitle
+        onEdited: text => root.m.product.subtitle = text
     }
     ColumnLayout {
         Layout.fillWidth: true
@@ -57,8 +57,8 @@ ToolColumn {
             objectName: "copyPointsEditor"
             Layout.fillWidth: true
             implicitHeight: 100
-            text: root.m.pointsText
-            onEdited: text => root.m.pointsText = text
+            text: root.m.product.pointsText
+            onEdited: text => root.m.product.pointsText = text
         }
     }
 

@@ -79,25 +79,25 @@ void CopyTool::setCopyEnText(QString value)
 
 QString CopyTool::copyPrompt() const
 {
-    const QStringList known = m_page.points();
+    const QStringList known = m_page.product()->points();
     return QStringList{
         QStringLiteral("你是资深电商文案（淘宝/天猫/拼多多/抖店/TikTok）。根据商品生成文案，只返回 JSON（不要任何解释、不要 markdown 代码块）："),
         QStringLiteral(R"({"searchTitle":"搜索标题不超过30字，含核心词与卖点","mainTitle":"主图卖点短标题不超过10字","subtitle":"副标题不超过16字","points":["卖点1","卖点2","卖点3","卖点4"]})"),
         QStringLiteral("要求：具体到本商品、有购买理由；不要夸大功效或绝对化用词（如100%、绝对、医用级）。"),
-        QStringLiteral("商品：") + m_page.productName(),
-        QStringLiteral("已知卖点：") + (known.isEmpty() ? m_page.proof() : known.join(u'、')),
+        QStringLiteral("商品：") + m_page.product()->productName(),
+        QStringLiteral("已知卖点：") + (known.isEmpty() ? m_page.product()->proof() : known.join(u'、')),
     }.join(u'\n');
 }
 
 QString CopyTool::copyEnPrompt() const
 {
-    const QStringList known = m_page.points();
+    const QStringList known = m_page.product()->points();
     return QStringList{
         QStringLiteral("You are a TikTok Shop copywriter. Write English listing copy for the product below. Return JSON only (no markdown, no explanation):"),
         QStringLiteral(R"({"title":"main title, Title Case, <=8 words","subtitle":"one benefit line, <=12 words","bullets":["benefit 1","benefit 2","benefit 3"]})"),
         QStringLiteral("Rules: benefit-led, natural American English, Title Case for the title; no fake claims, no percentages, no medical/certification claims, no ALL-CAPS."),
-        QStringLiteral("Product: ") + m_page.productName(),
-        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_page.proof() : known.join(QStringLiteral(", "))),
+        QStringLiteral("Product: ") + m_page.product()->productName(),
+        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_page.product()->proof() : known.join(QStringLiteral(", "))),
     }.join(u'\n');
 }
 
@@ -187,13 +187,13 @@ void CopyTool::applyCopy(const QJsonObject &reply)
 {
     const CopyTexts texts = copyTextsOf(reply);
     if (texts.productName)
-        m_page.setProductName(*texts.productName);
+        m_page.product()->setProductName(*texts.productName);
     if (texts.title)
-        m_page.setTitle(*texts.title);
+        m_page.product()->setTitle(*texts.title);
     if (texts.subtitle)
-        m_page.setSubtitle(*texts.subtitle);
+        m_page.product()->setSubtitle(*texts.subtitle);
     if (texts.pointsText)
-        m_page.setPointsText(*texts.pointsText);
+        m_page.product()->setPointsText(*texts.pointsText);
     m_page.setToast(QStringLiteral("标题卖点已生成，可继续编辑"));
     m_page.saveDraftToDisk();
 }
@@ -232,15 +232,15 @@ void CopyTool::copyEnToClipboard()
 QString CopyTool::copyDocText() const
 {
     QStringList lines{
-        QStringLiteral("【搜索标题】"), m_page.productName(), QString(),
-        QStringLiteral("【主图卖点标题】"), m_page.title(), QString(),
-        QStringLiteral("【副标题】"), m_page.subtitle(), QString(),
+        QStringLiteral("【搜索标题】"), m_page.product()->productName(), QString(),
+        QStringLiteral("【主图卖点标题】"), m_page.product()->title(), QString(),
+        QStringLiteral("【副标题】"), m_page.product()->subtitle(), QString(),
         QStringLiteral("【卖点】"),
     };
-    for (const QString &point : m_page.points())
+    for (const QString &point : m_page.product()->points())
         lines.append(QStringLiteral("· ") + point);
-    if (!m_page.proof().isEmpty())
-        lines << QString() << QStringLiteral("【信任背书】") << m_page.proof();
+    if (!m_page.product()->proof().isEmpty())
+        lines << QString() << QStringLiteral("【信任背书】") << m_page.product()->proof();
     if (!m_copyEnText.isEmpty())
         lines << QString() << QStringLiteral("【跨境英文文案】") << m_copyEnText;
     return lines.join(u'\n');

@@ -12,7 +12,7 @@ ColumnLayout {
     required property ImageRuns runs
     // The page: the product's photos and the chosen reference.
     required property WorkbenchModel m
-    readonly property string refPhoto: m.refIndex >= 0 && m.refIndex < m.uploaded.length ? m.uploaded[m.refIndex] : ""
+    readonly property string refPhoto: m.product.refIndex >= 0 && m.product.refIndex < m.product.uploaded.length ? m.product.uploaded[m.product.refIndex] : ""
     readonly property bool hasSource: tool.sourceDetailImages.length > 0
     readonly property bool hasTiles: tool.detailGen.length > 0
     // Which body the canvas shows, by the first rule that holds.

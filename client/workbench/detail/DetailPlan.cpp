@@ -50,9 +50,9 @@ QString DetailTool::detailBrief(const QString &key) const
     const auto entry = m_detailPlan.constFind(key);
     if (entry != m_detailPlan.constEnd() && !isBlank(*entry))
         return *entry;
-    QString basis = m_page.points().join(QStringLiteral("、"));
+    QString basis = m_page.product()->points().join(QStringLiteral("、"));
     if (basis.isEmpty())
-        basis = m_page.proof();
+        basis = m_page.product()->proof();
     if (key == QLatin1String("detailHero"))
         return QStringLiteral("突出商品整体形象与核心价值：") + basis;
     if (key == QLatin1String("detailSelling"))
@@ -74,10 +74,10 @@ QString DetailTool::detailPlanPrompt(bool forSetRun) const
     lines << planReplyTemplate();
     lines << (forSetRun ? QStringLiteral("要求：要点具体到这个商品，不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。")
                         : QStringLiteral("要求：要点具体到这个商品、不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。"));
-    lines << QStringLiteral("商品：") + (m_page.title().isEmpty() ? m_page.productName() : m_page.title());
-    const QStringList all = m_page.points();
+    lines << QStringLiteral("商品：") + (m_page.product()->title().isEmpty() ? m_page.product()->productName() : m_page.product()->title());
+    const QStringList all = m_page.product()->points();
     const QStringList used = forSetRun ? all.mid(0, 4) : all;
-    lines << QStringLiteral("卖点：") + (used.isEmpty() ? m_page.proof() : used.join(QStringLiteral("、")));
+    lines << QStringLiteral("卖点：") + (used.isEmpty() ? m_page.product()->proof() : used.join(QStringLiteral("、")));
     if (forSetRun && m_page.shopPreset() == QLatin1String("lunebo"))
         lines << QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。");
     return lines.join(QLatin1Char('\n'));

@@ -52,16 +52,10 @@ void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
 
 void DetailTool::generateDetailSet()
 {
-    ImageRuns &runs = *m_page.runs();
-    if (runs.generating())
-        return;
-    if (const std::optional<QString> refusal = m_page.photoRunRefusal()) {
-        m_page.setToast(*refusal);
-        return;
-    }
-    const std::optional<SessionClient> client = m_page.sessionClient();
+    const std::optional<SessionClient> client = m_page.photoRunClient();
     if (!client)
         return;
+    ImageRuns &runs = *m_page.runs();
     // The detail results of an earlier run go (tiles of that run still out
     // find no place: RunGuard); the plan lines stay for this run.
     ++m_resetCount;

@@ -116,12 +116,12 @@ ColumnLayout {
                         id: tile
                         required property int index
                         required property var modelData
-                        readonly property bool selected: root.m.activeShot === index
+                        readonly property bool selected: root.m.product.activeShot === index
                         readonly property string image: {
-                            const g = root.m.generated[String(index)]
+                            const g = root.m.product.generated[String(index)]
                             return g ? g.src : ""
                         }
-                        readonly property bool isNew: root.m.newShots.indexOf(index) >= 0
+                        readonly property bool isNew: root.m.product.newShots.indexOf(index) >= 0
                         objectName: "filmTile" + index
                         padding: 0
                         focusPolicy: Qt.TabFocus

@@ -30,7 +30,7 @@ Rectangle {
             fill: Theme.brand
             radius: 12
             implicitHeight: 46
-            onClicked: actions.tool.generateOne(actions.m.activeShot)
+            onClicked: actions.tool.generateOne(actions.m.product.activeShot)
         }
         RowLayout {
             Layout.fillWidth: true

@@ -7,21 +7,21 @@
 
 QString MainImageTool::refSrc() const
 {
-    const QStringList &photos = m_page.uploaded();
-    const int index = m_page.refIndex();
+    const QStringList &photos = m_page.product()->uploaded();
+    const int index = m_page.product()->refIndex();
     return index >= 0 && index < photos.size() ? photos.at(index) : QString();
 }
 
 QString MainImageTool::resultSrc() const
 {
-    const QMap<int, GenImage> &generated = m_page.generated();
-    const auto found = generated.constFind(m_page.activeShot());
+    const QMap<int, GenImage> &generated = m_page.product()->generated();
+    const auto found = generated.constFind(m_page.product()->activeShot());
     return found == generated.cend() ? QString() : found->src.toString();
 }
 
 QString MainImageTool::canvasSrc() const
 {
-    if (m_page.canvasMode() == QLatin1String("material"))
+    if (m_page.product()->canvasMode() == QLatin1String("material"))
         return refSrc();
     const QString result = resultSrc();
     return result.isEmpty() ? refSrc() : result;
@@ -29,18 +29,18 @@ QString MainImageTool::canvasSrc() const
 
 void MainImageTool::selectShot(int index)
 {
-    const QMap<int, GenImage> &generated = m_page.generated();
+    const QMap<int, GenImage> &generated = m_page.product()->generated();
     const auto found = generated.constFind(index);
     const bool hasResult = found != generated.cend() && !found->src.isEmpty();
-    m_page.setActiveShot(index);
-    m_page.setCanvasMode(hasResult ? QStringLiteral("result") : QStringLiteral("material"));
+    m_page.product()->setActiveShot(index);
+    m_page.product()->setCanvasMode(hasResult ? QStringLiteral("result") : QStringLiteral("material"));
 }
 
 void MainImageTool::selectRef(int index)
 {
-    if (index < 0 || index >= m_page.uploaded().size())
+    if (index < 0 || index >= m_page.product()->uploaded().size())
         return;
-    m_page.setRefIndex(index);
-    m_page.setCompareMode(QStringLiteral("before"));
-    m_page.setCanvasMode(QStringLiteral("material"));
+    m_page.product()->setRefIndex(index);
+    m_page.product()->setCompareMode(QStringLiteral("before"));
+    m_page.product()->setCanvasMode(QStringLiteral("material"));
 }

@@ -42,8 +42,8 @@ ColumnLayout {
             id: modeChooser
             objectName: "modeChooser"
             options: [["素材图", "material"], ["前后对比", "compare"], ["成品图", "result"]]
-            sel: column.m.canvasMode
-            onPicked: (value) => column.m.canvasMode = value
+            sel: column.m.product.canvasMode
+            onPicked: (value) => column.m.product.canvasMode = value
         }
     }
 
@@ -52,7 +52,7 @@ ColumnLayout {
         id: refBar
         objectName: "refBar"
         FocusInView { flickable: refBar }
-        visible: column.m.uploaded.length > 0
+        visible: column.m.product.uploaded.length > 0
         Layout.fillWidth: true
         Layout.preferredHeight: 72
         orientation: ListView.Horizontal
@@ -60,7 +60,7 @@ ColumnLayout {
         leftMargin: 18
         rightMargin: 18
         boundsBehavior: Flickable.StopAtBounds
-        model: column.m.uploaded.length
+        model: column.m.product.uploaded.length
         delegate: Item {
             required property int index
             width: 52
@@ -68,7 +68,7 @@ ColumnLayout {
             Button {
                 id: thumb
                 objectName: "refThumb:" + index
-                readonly property bool selected: index === column.m.refIndex
+                readonly property bool selected: index === column.m.product.refIndex
                 y: 10
                 width: 52
                 height: 52
@@ -88,7 +88,7 @@ ColumnLayout {
                     ShotImage {
                         anchors.fill: parent
                         radius: 8
-                        src: column.m.uploaded[index] ?? ""
+                        src: column.m.product.uploaded[index] ?? ""
                     }
                     Rectangle {
                         anchors.fill: parent
@@ -130,22 +130,22 @@ ColumnLayout {
 
         Curtain {
             objectName: "mainCurtain"
-            visible: column.m.canvasMode === "compare"
+            visible: column.m.product.canvasMode === "compare"
             anchors.fill: parent
             before: column.tool.refSrc
             after: column.tool.resultSrc
-            target: column.m
+            target: column.m.product
             field: "sliderPct"
         }
         FramedCard {
             objectName: "mainFramed"
-            visible: column.m.canvasMode !== "compare" && column.tool.canvasSrc !== ""
+            visible: column.m.product.canvasMode !== "compare" && column.tool.canvasSrc !== ""
             anchors.fill: parent
             src: visible ? column.tool.canvasSrc : ""
         }
         EmptyCard {
             objectName: "mainEmpty"
-            visible: column.m.canvasMode !== "compare" && column.tool.canvasSrc === ""
+            visible: column.m.product.canvasMode !== "compare" && column.tool.canvasSrc === ""
             anchors.fill: parent
         }
     }

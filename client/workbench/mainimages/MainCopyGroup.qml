@@ -38,22 +38,22 @@ ColumnLayout {
         objectName: "searchTitleField"
         Layout.fillWidth: true
         label: "搜索标题"
-        text: group.m.productName
-        onEdited: text => group.m.productName = text
+        text: group.m.product.productName
+        onEdited: text => group.m.product.productName = text
     }
     LabeledField {
         objectName: "mainTitleField"
         Layout.fillWidth: true
         label: "主图卖点标题"
-        text: group.m.title
-        onEdited: text => group.m.title = text
+        text: group.m.product.title
+        onEdited: text => group.m.product.title = text
     }
     LabeledField {
         objectName: "subtitleField"
         Layout.fillWidth: true
         label: "副标题"
-        text: group.m.subtitle
-        onEdited: text => group.m.subtitle = text
+        text: group.m.product.subtitle
+        onEdited: text => group.m.product.subtitle = text
     }
 
     // 10. Supplementary points
@@ -65,8 +65,8 @@ ColumnLayout {
             objectName: "pointsEditor"
             Layout.fillWidth: true
             implicitHeight: 88
-            text: group.m.pointsText
-            onEdited: text => group.m.pointsText = text
+            text: group.m.product.pointsText
+            onEdited: text => group.m.product.pointsText = text
         }
     }
 }

@@ -47,12 +47,12 @@ MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int i
     if (!guard.productKept())
         return Landing::Dropped;
     if (guard.productOpen()) {
-        QMap<int, GenImage> generated = m_page.generated();
+        QMap<int, GenImage> generated = m_page.product()->generated();
         generated.insert(index, GenImage(source));
-        m_page.setGenerated(std::move(generated));
-        QSet<int> newShots = m_page.newShots();
+        m_page.product()->setGenerated(std::move(generated));
+        QSet<int> newShots = m_page.product()->newShots();
         newShots.insert(index);
-        m_page.setNewShots(std::move(newShots));
+        m_page.product()->setNewShots(std::move(newShots));
         m_page.saveDraftToDisk();
         return Landing::Live;
     }
@@ -114,10 +114,10 @@ void MainImageTool::generateOne(int index)
     if (!client)
         return;
     const int count = mainCount();
-    const QMap<int, GenImage> &generated = m_page.generated();
+    const QMap<int, GenImage> &generated = m_page.product()->generated();
 
     int target = index;
-    if (generated.contains(index) && m_page.canvasMode() == QLatin1String("material")) {
+    if (generated.contains(index) && m_page.product()->canvasMode() == QLatin1String("material")) {
         for (int shot = 0; shot < count; ++shot) {
             if (!generated.contains(shot)) {
                 target = shot;
@@ -128,8 +128,8 @@ void MainImageTool::generateOne(int index)
 
     runs.setGenerating(true);
     m_page.setToast(QString());
-    m_page.setActiveShot(target);
-    m_page.setCanvasMode(QStringLiteral("result"));
+    m_page.product()->setActiveShot(target);
+    m_page.product()->setCanvasMode(QStringLiteral("result"));
     runs.startProgressRamp();
 
     QString anchor;
@@ -168,7 +168,7 @@ QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString an
     const QString sub = known ? set.at(target).sub : QStringLiteral("主图");
     QString image;
     if (landing == Landing::Live) {
-        m_page.setCompareMode(QStringLiteral("after"));
+        m_page.product()->setCompareMode(QStringLiteral("after"));
         m_page.setToast(QStringLiteral("已生成 ") + sub);
         image = generatedSource(target);
     } else {
@@ -239,9 +239,9 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
         const int i = attempts.at(step);
         const bool firstPass = step < count;
         markQueue(i, QStringLiteral("running"));
-        m_page.setActiveShot(i);
+        m_page.product()->setActiveShot(i);
         if (firstPass)
-            m_page.setCanvasMode(QStringLiteral("result"));
+            m_page.product()->setCanvasMode(QStringLiteral("result"));
         const QString shotAnchor = m_batchAnchor ? anchor : QString();
         const Landing landing = co_await genShot(i, i + 1, count, client, shotAnchor);
         if (!guard.alive())
@@ -286,7 +286,7 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
     m_page.setToast(QStringLiteral("整套生成完成：%1/%2 张").arg(done).arg(count));
 
     QStringList images;
-    const QMap<int, GenImage> &generated = m_page.generated();
+    const QMap<int, GenImage> &generated = m_page.product()->generated();
     for (int i = 0; i < count; ++i) {
         const auto found = generated.constFind(i);
         if (found != generated.constEnd())

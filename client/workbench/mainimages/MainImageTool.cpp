@@ -20,20 +20,24 @@ void MainImageTool::announceDerivedValues()
         for (auto output : outputs)
             connect(&m_page, input, this, output);
     };
+    const auto product = [this](void (WorkbenchProduct::*input)(), std::initializer_list<void (MainImageTool::*)()> outputs) {
+        for (auto output : outputs)
+            connect(m_page.product(), input, this, output);
+    };
     const auto own = [this](void (MainImageTool::*input)(), std::initializer_list<void (MainImageTool::*)()> outputs) {
         for (auto output : outputs)
             connect(this, input, this, output);
     };
     page(&WorkbenchModel::platformChanged, {&MainImageTool::shotsChanged, &MainImageTool::curShotChanged});
     page(&WorkbenchModel::shopPresetChanged, {&MainImageTool::shotsChanged, &MainImageTool::curShotChanged});
-    page(&WorkbenchModel::activeShotChanged, {&MainImageTool::curShotChanged});
+    product(&WorkbenchProduct::activeShotChanged, {&MainImageTool::curShotChanged});
     own(&MainImageTool::refKeepChanged, {&MainImageTool::keepObjChanged});
     own(&MainImageTool::refStrengthChanged, {&MainImageTool::refStrengthWordChanged});
-    page(&WorkbenchModel::uploadedChanged, {&MainImageTool::refSrcChanged, &MainImageTool::canvasSrcChanged});
-    page(&WorkbenchModel::refIndexChanged, {&MainImageTool::refSrcChanged, &MainImageTool::canvasSrcChanged});
-    page(&WorkbenchModel::generatedChanged, {&MainImageTool::resultSrcChanged, &MainImageTool::canvasSrcChanged});
-    page(&WorkbenchModel::activeShotChanged, {&MainImageTool::resultSrcChanged, &MainImageTool::canvasSrcChanged});
-    page(&WorkbenchModel::canvasModeChanged, {&MainImageTool::canvasSrcChanged});
+    product(&WorkbenchProduct::uploadedChanged, {&MainImageTool::refSrcChanged, &MainImageTool::canvasSrcChanged});
+    product(&WorkbenchProduct::refIndexChanged, {&MainImageTool::refSrcChanged, &MainImageTool::canvasSrcChanged});
+    product(&WorkbenchProduct::generatedChanged, {&MainImageTool::resultSrcChanged, &MainImageTool::canvasSrcChanged});
+    product(&WorkbenchProduct::activeShotChanged, {&MainImageTool::resultSrcChanged, &MainImageTool::canvasSrcChanged});
+    product(&WorkbenchProduct::canvasModeChanged, {&MainImageTool::canvasSrcChanged});
 }
 
 // Published fields: every assignment stores and announces, also an unchanged value.
@@ -188,7 +192,7 @@ const QList<Shot> &MainImageTool::shots() const
 Shot MainImageTool::curShot() const
 {
     const QList<Shot> &set = shots();
-    const int active = m_page.activeShot();
+    const int active = m_page.product()->activeShot();
     return active >= 0 && active < set.size() ? set.at(active) : set.first();
 }
 
@@ -233,12 +237,12 @@ QString MainImageTool::refStrengthWord() const
 
 QString MainImageTool::generatedSource(int shot) const
 {
-    return m_page.generated().value(shot).src;
+    return m_page.product()->generated().value(shot).src;
 }
 
 bool MainImageTool::isNewShot(int shot) const
 {
-    return m_page.newShots().contains(shot);
+    return m_page.product()->newShots().contains(shot);
 }
 
 bool MainImageTool::changesShotSet(const QString &platform, const QString &preset) const
@@ -248,7 +252,7 @@ bool MainImageTool::changesShotSet(const QString &platform, const QString &prese
 
 bool MainImageTool::mayClearMainImages(const QString &change)
 {
-    const qsizetype made = m_page.generated().size();
+    const qsizetype made = m_page.product()->generated().size();
     if (made == 0)
         return true;
     Questions::Request question;
@@ -261,10 +265,10 @@ bool MainImageTool::mayClearMainImages(const QString &change)
 
 void MainImageTool::resetBatch()
 {
-    m_page.setGenerated({});
-    m_page.setNewShots({});
-    m_page.setActiveShot(0);
-    m_page.setCompareMode(QStringLiteral("before"));
+    m_page.product()->setGenerated({});
+    m_page.product()->setNewShots({});
+    m_page.product()->setActiveShot(0);
+    m_page.product()->setCompareMode(QStringLiteral("before"));
 }
 
 void MainImageTool::exportPackage()

@@ -35,7 +35,7 @@ void MainImageTool::uploadImages()
     if (!self || !files)
         return;
 
-    QStringList photos = m_page.uploaded();
+    QStringList photos = m_page.product()->uploaded();
     for (const QString &path : *files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -46,10 +46,10 @@ void MainImageTool::uploadImages()
         photos.append(QStringLiteral("data:") + mediaTypeForName(path) + QStringLiteral(";base64,")
                       + QString::fromLatin1(bytes.toBase64()));
     }
-    m_page.setUploaded(std::move(photos));
-    if (m_page.refIndex() >= m_page.uploaded().size())
-        m_page.setRefIndex(0);
-    if (!m_page.uploaded().isEmpty())
-        m_page.setCanvasMode(QStringLiteral("material"));
+    m_page.product()->setUploaded(std::move(photos));
+    if (m_page.product()->refIndex() >= m_page.product()->uploaded().size())
+        m_page.product()->setRefIndex(0);
+    if (!m_page.product()->uploaded().isEmpty())
+        m_page.product()->setCanvasMode(QStringLiteral("material"));
     m_page.saveDraftToDisk();
 }

@@ -114,7 +114,7 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
     setCollecting(false);
     if (!applied)
         co_return false;
-    setToast(QStringLiteral("已采集：") + m_productName + QStringLiteral("（") + QString::number(m_uploaded.size())
+    setToast(QStringLiteral("已采集：") + m_product->productName() + QStringLiteral("（") + QString::number(m_product->uploaded().size())
              + QStringLiteral(" 张素材）"));
     co_return true;
 }
@@ -184,30 +184,30 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     stopSetRun();
     ++m_collectionCount;
     ++m_collectionsInto[m_currentOfferId];
-    setProductName(fullTitle);
+    m_product->setProductName(fullTitle);
     const QString copyTitle = textOf(copy.value(QLatin1String("title")));
-    setTitle(!copyTitle.isEmpty() ? copyTitle : shortTitle(fullTitle));
+    m_product->setTitle(!copyTitle.isEmpty() ? copyTitle : shortTitle(fullTitle));
     const QString copySubtitle = textOf(copy.value(QLatin1String("subtitle")));
-    setSubtitle(!copySubtitle.isEmpty() ? copySubtitle : WorkbenchText::leftGraphemes(description, 34));
+    m_product->setSubtitle(!copySubtitle.isEmpty() ? copySubtitle : WorkbenchText::leftGraphemes(description, 34));
     if (!sellingPoints.isEmpty())
-        setPointsText(sellingPoints.mid(0, 5).join(u'\n'));
+        m_product->setPointsText(sellingPoints.mid(0, 5).join(u'\n'));
     if (!specLines.isEmpty())
-        setProof(specLines.mid(0, 4).join(middleDot));
+        m_product->setProof(specLines.mid(0, 4).join(middleDot));
     else
-        setProof(sellingPoints.mid(0, 4).join(middleDot));
+        m_product->setProof(sellingPoints.mid(0, 4).join(middleDot));
     const QString category = textOf(brief.value(QLatin1String("category")));
     if (!category.isEmpty())
-        setCategory(category);
+        m_product->setCategory(category);
     const QString platform = textOf(product.value(QLatin1String("platform")));
     if (platform == u"淘宝" || platform == u"天猫")
         assignPlatform(QStringLiteral("taobao"));
-    setLinkGroup(QString());
+    m_product->setLinkGroup(QString());
     if (!photos.isEmpty()) {
-        setUploaded(photos);
-        setRefIndex(0);
-        setCanvasMode(QStringLiteral("material"));
+        m_product->setUploaded(photos);
+        m_product->setRefIndex(0);
+        m_product->setCanvasMode(QStringLiteral("material"));
     }
-    setProductVideoUrl(WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
+    m_product->setProductVideoUrl(WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
 
     QMap<QString, SkuMeta> meta;
     const QJsonValue skuItems = product.value(QLatin1String("skuList"));

@@ -42,48 +42,6 @@ std::optional<QString> WorkbenchModel::draftFilePath()
     return *folder + QStringLiteral("/workbench-draft.json");
 }
 
-WorkbenchSnapshot WorkbenchModel::captureSnapshot() const
-{
-    WorkbenchSnapshot snapshot;
-    snapshot.productName = m_productName;
-    snapshot.title = m_title;
-    snapshot.subtitle = m_subtitle;
-    snapshot.pointsText = m_pointsText;
-    snapshot.proof = m_proof;
-    snapshot.category = m_category;
-    snapshot.linkGroup = m_linkGroup;
-    snapshot.uploaded = ImageSource::listOf(m_uploaded);
-    snapshot.refIndex = m_refIndex;
-    snapshot.generated = m_generated;
-    snapshot.newShots = m_newShots;
-    snapshot.activeShot = m_activeShot;
-    snapshot.compareMode = m_compareMode;
-    snapshot.canvasMode = m_canvasMode;
-    snapshot.sliderPct = m_sliderPct;
-    snapshot.productVideoUrl = m_productVideoUrl;
-    return snapshot;
-}
-
-void WorkbenchModel::restoreSnapshot(const WorkbenchSnapshot &snapshot)
-{
-    setProductName(snapshot.productName);
-    setTitle(snapshot.title);
-    setSubtitle(snapshot.subtitle);
-    setPointsText(snapshot.pointsText);
-    setProof(snapshot.proof);
-    setCategory(snapshot.category);
-    setLinkGroup(snapshot.linkGroup);
-    setUploaded(ImageSource::textsOf(snapshot.uploaded));
-    setRefIndex(snapshot.refIndex);
-    setGenerated(snapshot.generated);
-    setNewShots(snapshot.newShots);
-    setActiveShot(snapshot.activeShot);
-    setCompareMode(snapshot.compareMode);
-    setCanvasMode(snapshot.canvasMode);
-    setSliderPct(snapshot.sliderPct);
-    setProductVideoUrl(snapshot.productVideoUrl);
-}
-
 void WorkbenchModel::saveDraftToDisk()
 {
     // The state read from the file is not in yet: this save follows once it
@@ -101,7 +59,7 @@ void WorkbenchModel::saveDraftToDisk()
         m_setAsideUnreadableDraft = false;
     }
     DraftStore::Draft draft{m_productList->rows(), m_currentOfferId, m_snapshots};
-    draft.snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, captureSnapshot());
+    draft.snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, m_product->capture());
     m_draftStore->write(*path, std::move(draft));
 }
 
@@ -182,7 +140,7 @@ void WorkbenchModel::applyDraftLoad()
         const auto found = m_snapshots.constFind(key);
         if (found != m_snapshots.constEnd()) {
             setCurrentOfferId(draft.currentOfferId);
-            restoreSnapshot(*found);
+            m_product->restore(*found);
         }
     } else if (result.exists) {
         m_setAsideUnreadableDraft = true;

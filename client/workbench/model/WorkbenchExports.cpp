@@ -13,8 +13,8 @@ QString WorkbenchModel::exportNamePart(int length) const
     // would show "A\u202Egnp.exe" as "Aexe.png", zero-width characters) stay out
     // of a file name.
     QString name;
-    name.reserve(m_productName.size());
-    const QStringView text(m_productName);
+    name.reserve(m_product->productName().size());
+    const QStringView text(m_product->productName());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();

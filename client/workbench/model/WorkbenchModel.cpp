@@ -11,6 +11,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_account(new WorkbenchAccount(session, this))
     , m_productList(new ProductListModel(this))
     , m_runs(new ImageRuns(this))
+    , m_product(new WorkbenchProduct(this))
     , m_mainImages(new MainImageTool(*this))
     , m_poster(new PosterTool(*this))
     , m_copy(new CopyTool(*this))
@@ -50,34 +51,22 @@ void WorkbenchModel::announceDerivedValues()
         for (auto output : outputs)
             connect(this, input, this, output);
     };
+    const auto followProduct = [this](auto input, std::initializer_list<void (WorkbenchModel::*)()> outputs) {
+        for (auto output : outputs)
+            connect(m_product, input, this, output);
+    };
     follow(&WorkbenchModel::platformChanged, {&WorkbenchModel::isTikTokChanged});
     follow(&WorkbenchModel::shopPresetChanged, {&WorkbenchModel::luneboActiveChanged});
-    follow(&WorkbenchModel::pointsTextChanged, {&WorkbenchModel::pointsChanged});
-    follow(&WorkbenchModel::linkGroupChanged,
+    followProduct(&WorkbenchProduct::linkGroupChanged,
            {&WorkbenchModel::visualGroupAutoChanged, &WorkbenchModel::visualGroupChanged});
-    follow(&WorkbenchModel::productNameChanged, {&WorkbenchModel::visualGroupChanged});
-    follow(&WorkbenchModel::titleChanged, {&WorkbenchModel::visualGroupChanged});
+    followProduct(&WorkbenchProduct::productNameChanged, {&WorkbenchModel::visualGroupChanged});
+    followProduct(&WorkbenchProduct::titleChanged, {&WorkbenchModel::visualGroupChanged});
     follow(&WorkbenchModel::shopPresetChanged, {&WorkbenchModel::visualGroupChanged});
     follow(&WorkbenchModel::visualGroupsChanged, {&WorkbenchModel::visualGroupChanged});
 }
 
 // Views of maps and sets for QML. The values are implicitly shared, so no
 // image text is copied.
-
-QVariantMap WorkbenchModel::generatedView() const
-{
-    QVariantMap view;
-    for (auto it = m_generated.cbegin(); it != m_generated.cend(); ++it)
-        view.insert(QString::number(it.key()), QVariant::fromValue(it.value()));
-    return view;
-}
-
-QList<int> WorkbenchModel::newShotsView() const
-{
-    QList<int> view(m_newShots.cbegin(), m_newShots.cend());
-    std::sort(view.begin(), view.end());
-    return view;
-}
 
 QColor WorkbenchModel::colorFromHex(const QString &text)
 {
@@ -98,94 +87,10 @@ void WorkbenchModel::setShopPreset(QString value)
     emit shopPresetChanged();
 }
 
-void WorkbenchModel::setLinkGroup(QString value)
-{
-    m_linkGroup = std::move(value);
-    emit linkGroupChanged();
-}
-
-void WorkbenchModel::setCategory(QString value)
-{
-    m_category = std::move(value);
-    emit categoryChanged();
-}
-
 void WorkbenchModel::setComp(QString value)
 {
     m_comp = std::move(value);
     emit compChanged();
-}
-
-void WorkbenchModel::setProductName(QString value)
-{
-    m_productName = std::move(value);
-    emit productNameChanged();
-}
-
-void WorkbenchModel::setTitle(QString value)
-{
-    m_title = std::move(value);
-    emit titleChanged();
-}
-
-void WorkbenchModel::setSubtitle(QString value)
-{
-    m_subtitle = std::move(value);
-    emit subtitleChanged();
-}
-
-void WorkbenchModel::setPointsText(QString value)
-{
-    m_pointsText = std::move(value);
-    emit pointsTextChanged();
-}
-
-void WorkbenchModel::setProof(QString value)
-{
-    m_proof = std::move(value);
-    emit proofChanged();
-}
-
-void WorkbenchModel::setUploaded(QStringList value)
-{
-    m_uploaded = std::move(value);
-    emit uploadedChanged();
-}
-
-void WorkbenchModel::setRefIndex(int value)
-{
-    m_refIndex = value;
-    emit refIndexChanged();
-}
-
-void WorkbenchModel::setGenerated(QMap<int, GenImage> value)
-{
-    m_generated = std::move(value);
-    emit generatedChanged();
-}
-
-void WorkbenchModel::setActiveShot(int value)
-{
-    m_activeShot = value;
-    emit activeShotChanged();
-}
-
-void WorkbenchModel::setNewShots(QSet<int> value)
-{
-    m_newShots = std::move(value);
-    emit newShotsChanged();
-}
-
-void WorkbenchModel::setCompareMode(QString value)
-{
-    m_compareMode = std::move(value);
-    emit compareModeChanged();
-}
-
-void WorkbenchModel::setCanvasMode(QString value)
-{
-    m_canvasMode = std::move(value);
-    emit canvasModeChanged();
 }
 
 void WorkbenchModel::setToast(QString value)
@@ -204,12 +109,6 @@ void WorkbenchModel::setCollecting(bool value)
 {
     m_collecting = value;
     emit collectingChanged();
-}
-
-void WorkbenchModel::setSliderPct(double value)
-{
-    m_sliderPct = value;
-    emit sliderPctChanged();
 }
 
 void WorkbenchModel::setProductListOpen(bool value)
@@ -268,8 +167,3 @@ void WorkbenchModel::showTool(Tool tool)
     setActiveType(toolKey(tool));
 }
 
-void WorkbenchModel::setProductVideoUrl(QString value)
-{
-    m_productVideoUrl = std::move(value);
-    emit productVideoUrlChanged();
-}

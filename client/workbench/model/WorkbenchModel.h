@@ -7,6 +7,7 @@
 #include "service/BackendClient.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/DraftStore.h"
+#include "workbench/model/WorkbenchProduct.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"
 #include "workbench/copy/CopyTool.h"
@@ -63,28 +64,13 @@ class WorkbenchModel : public QObject
     // Shop and product settings
     Q_PROPERTY(QString platform READ platform NOTIFY platformChanged)
     Q_PROPERTY(QString shopPreset READ shopPreset NOTIFY shopPresetChanged)
-    Q_PROPERTY(QString linkGroup READ linkGroup NOTIFY linkGroupChanged)
-    Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
     Q_PROPERTY(QString comp READ comp NOTIFY compChanged)
     // Copy texts, uploads and main-image generation
-    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
-    Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY subtitleChanged)
-    Q_PROPERTY(QString pointsText READ pointsText WRITE setPointsText NOTIFY pointsTextChanged)
-    Q_PROPERTY(QString proof READ proof NOTIFY proofChanged)
-    Q_PROPERTY(QStringList uploaded READ uploaded NOTIFY uploadedChanged)
-    Q_PROPERTY(int refIndex READ refIndex NOTIFY refIndexChanged)
-    Q_PROPERTY(QVariantMap generated READ generatedView NOTIFY generatedChanged)
-    Q_PROPERTY(int activeShot READ activeShot NOTIFY activeShotChanged)
-    Q_PROPERTY(QList<int> newShots READ newShotsView NOTIFY newShotsChanged)
-    Q_PROPERTY(QString compareMode READ compareMode NOTIFY compareModeChanged)
-    Q_PROPERTY(QString canvasMode READ canvasMode WRITE setCanvasMode NOTIFY canvasModeChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
     // Collection, account, product list and navigation
     Q_PROPERTY(QString linkInput READ linkInput WRITE setLinkInput NOTIFY linkInputChanged)
     Q_PROPERTY(bool collecting READ collecting NOTIFY collectingChanged)
     Q_PROPERTY(WorkbenchAccount *account READ account CONSTANT)
-    Q_PROPERTY(double sliderPct READ sliderPct WRITE setSliderPct NOTIFY sliderPctChanged)
     Q_PROPERTY(ProductListModel *productList READ productList CONSTANT)
     Q_PROPERTY(bool productListOpen READ productListOpen WRITE setProductListOpen NOTIFY productListOpenChanged)
     Q_PROPERTY(QString currentOfferId READ currentOfferId NOTIFY currentOfferIdChanged)
@@ -94,13 +80,14 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(Tool activeTool READ activeTool NOTIFY activeToolChanged)
     Q_PROPERTY(QString activeType READ activeType NOTIFY activeTypeChanged)
     // The product's own video
-    Q_PROPERTY(QString productVideoUrl READ productVideoUrl NOTIFY productVideoUrlChanged)
 
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
     // The tools' own objects.
     Q_PROPERTY(MainImageTool *main READ mainImages CONSTANT)
     Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
+    // The product being worked on: what a snapshot holds of it.
+    Q_PROPERTY(WorkbenchProduct *product READ product CONSTANT)
     Q_PROPERTY(CopyTool *copy READ copy CONSTANT)
     Q_PROPERTY(DetailTool *detail READ detail CONSTANT)
     Q_PROPERTY(SkuTool *sku READ sku CONSTANT)
@@ -112,7 +99,6 @@ class WorkbenchModel : public QObject
     // Derived values
     Q_PROPERTY(bool luneboActive READ luneboActive NOTIFY luneboActiveChanged)
     Q_PROPERTY(bool isTikTok READ isTikTok NOTIFY isTikTokChanged)
-    Q_PROPERTY(QStringList points READ points NOTIFY pointsChanged)
     Q_PROPERTY(QList<VisualGroup> visualGroups READ visualGroups NOTIFY visualGroupsChanged)
     Q_PROPERTY(QString matchedGroupKey READ matchedGroupKey NOTIFY visualGroupChanged)
     Q_PROPERTY(bool visualGroupAuto READ visualGroupAuto NOTIFY visualGroupAutoChanged)
@@ -132,30 +118,13 @@ public:
     // Shop and product settings
     const QString &platform() const { return m_platform; }
     const QString &shopPreset() const { return m_shopPreset; }
-    const QString &linkGroup() const { return m_linkGroup; }
-    const QString &category() const { return m_category; }
     const QString &comp() const { return m_comp; }
     // Copy texts, uploads and main-image generation
-    const QString &productName() const { return m_productName; }
-    const QString &title() const { return m_title; }
-    const QString &subtitle() const { return m_subtitle; }
-    const QString &pointsText() const { return m_pointsText; }
-    const QString &proof() const { return m_proof; }
-    const QStringList &uploaded() const { return m_uploaded; }
-    int refIndex() const { return m_refIndex; }
-    const QMap<int, GenImage> &generated() const { return m_generated; }
-    QVariantMap generatedView() const;
-    int activeShot() const { return m_activeShot; }
-    const QSet<int> &newShots() const { return m_newShots; }
-    QList<int> newShotsView() const;
-    const QString &compareMode() const { return m_compareMode; }
-    const QString &canvasMode() const { return m_canvasMode; }
     const QString &toast() const { return m_toast; }
     // Collection, account, product list and navigation
     const QString &linkInput() const { return m_linkInput; }
     bool collecting() const { return m_collecting; }
     WorkbenchAccount *account() const { return m_account; }
-    double sliderPct() const { return m_sliderPct; }
     ProductListModel *productList() const { return m_productList; }
     bool productListOpen() const { return m_productListOpen; }
     const QString &currentOfferId() const { return m_currentOfferId; }
@@ -167,11 +136,11 @@ public:
     // A tool's key: "main", "sku", "detail", "poster", "copy" or "video".
     Q_INVOKABLE static QString toolKey(WorkbenchModel::Tool tool);
     // The product's own video
-    const QString &productVideoUrl() const { return m_productVideoUrl; }
 
     ImageRuns *runs() const { return m_runs; }
     MainImageTool *mainImages() const { return m_mainImages; }
     PosterTool *poster() const { return m_poster; }
+    WorkbenchProduct *product() const { return m_product; }
     CopyTool *copy() const { return m_copy; }
     DetailTool *detail() const { return m_detail; }
     SkuTool *sku() const { return m_sku; }
@@ -191,29 +160,13 @@ public:
     // Stores `platform` as it is; the top-bar tabs go through setPlatform(key).
     void assignPlatform(QString value);
     void setShopPreset(QString value);
-    void setLinkGroup(QString value);
-    void setCategory(QString value);
     void setComp(QString value);
-    void setProductName(QString value);
-    void setTitle(QString value);
-    void setSubtitle(QString value);
-    void setPointsText(QString value);
-    void setProof(QString value);
-    void setUploaded(QStringList value);
-    void setRefIndex(int value);
-    void setGenerated(QMap<int, GenImage> value);
-    void setActiveShot(int value);
-    void setNewShots(QSet<int> value);
-    void setCompareMode(QString value);
-    void setCanvasMode(QString value);
     void setToast(QString value);
     void setLinkInput(QString value);
     void setCollecting(bool value);
-    void setSliderPct(double value);
     void setProductListOpen(bool value);
     void setCurrentOfferId(QString value);
     void setActiveType(QString value);
-    void setProductVideoUrl(QString value);
 
 
     // Platform tabs and preset tables.
@@ -222,11 +175,10 @@ public:
     // Derived values.
     bool luneboActive() const;
     bool isTikTok() const;
-    QStringList points() const;
     // Visual groups, always those of the preset "lunebo".
     QList<VisualGroup> visualGroups() const;
     QString matchedGroupKey() const;
-    bool visualGroupAuto() const { return m_linkGroup.isEmpty(); }
+    bool visualGroupAuto() const { return m_product->linkGroup().isEmpty(); }
     QString visualGroupName() const;
     std::optional<VisualGroupPalette> visualGroupPalette() const;
     // The palette for QML: a visualGroupPalette value, or null.
@@ -320,9 +272,11 @@ public:
     // ImageRuns::finishRampRun, showing `failure` when the run failed; a
     // result with no place any more (`kept` false) goes quietly.
     bool finishRampRun(bool kept, bool failed, const QString &failure);
-    // The checks of the poster and the detail set, in their order: the prompt
-    // engine, the photos ("请先采集或上传商品素材"), the session.
-    std::optional<QString> photoRunRefusal() const;
+    // How the poster and the detail set start: nothing while an image run is
+    // under way; else the checks in their order, the prompt engine, the photos
+    // ("请先采集或上传商品素材"), the session, the first that fails shown as
+    // the toast; else the session's service client.
+    std::optional<SessionClient> photoRunClient();
     // What RunGuard compares: how many collections were applied, in all and
     // under one product key (how often the detail results were emptied is
     // the detail tool's resetCount).
@@ -370,44 +324,25 @@ signals:
     void updateCheckRequested();
     void platformChanged();
     void shopPresetChanged();
-    void linkGroupChanged();
-    void categoryChanged();
     void compChanged();
-    void productNameChanged();
-    void titleChanged();
-    void subtitleChanged();
-    void pointsTextChanged();
-    void proofChanged();
-    void uploadedChanged();
-    void refIndexChanged();
-    void generatedChanged();
-    void activeShotChanged();
-    void newShotsChanged();
-    void compareModeChanged();
-    void canvasModeChanged();
     void toastChanged();
     void linkInputChanged();
     void collectingChanged();
-    void sliderPctChanged();
     void productListOpenChanged();
     void currentOfferIdChanged();
     void draftLoadingChanged();
     void activeTypeChanged();
     void activeToolChanged();
-    void productVideoUrlChanged();
 
     void luneboActiveChanged();
     void isTikTokChanged();
-    void pointsChanged();
     void visualGroupsChanged();
     void visualGroupChanged();
     void visualGroupAutoChanged();
 
 private:
-    WorkbenchSnapshot captureSnapshot() const;
     void applyDraftLoad();
     void setDraftLoading(bool value);
-    void restoreSnapshot(const WorkbenchSnapshot &snapshot);
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
     void announceDerivedValues();
@@ -417,37 +352,22 @@ private:
     // Shop and product settings
     QString m_platform = QStringLiteral("taobao");
     QString m_shopPreset = QStringLiteral("lunebo");
-    QString m_linkGroup;
-    QString m_category = QStringLiteral("baby");
     QString m_comp = QStringLiteral("top");
     // Copy texts, uploads and main-image generation
-    QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");
-    QString m_title = QStringLiteral("宝宝专属活动区");
-    QString m_subtitle = QStringLiteral("宽敞空间 安心陪伴");
-    QString m_pointsText = QStringLiteral("透气网布\n加固连接\n可视陪伴");
-    QString m_proof;
-    QStringList m_uploaded;
-    int m_refIndex = 0;
-    QMap<int, GenImage> m_generated;
-    int m_activeShot = 0;
-    QSet<int> m_newShots;
-    QString m_compareMode = QStringLiteral("before");
-    QString m_canvasMode = QStringLiteral("result");
     QString m_toast;
     // Collection, account, product list and navigation
     QString m_linkInput;
     bool m_collecting = false;
     WorkbenchAccount *m_account;
-    double m_sliderPct = 50.0;
     ProductListModel *m_productList;
     bool m_productListOpen = false;
     QString m_currentOfferId;
     QString m_activeType = QStringLiteral("main");
     // The product's own video
-    QString m_productVideoUrl;
 
     // Plain fields
     ImageRuns *m_runs; // children, made with the model
+    WorkbenchProduct *m_product;
     MainImageTool *m_mainImages;
     PosterTool *m_poster;
     CopyTool *m_copy;

@@ -17,36 +17,6 @@ bool WorkbenchModel::isTikTok() const
     return m_platform == QLatin1String("tiktok");
 }
 
-QStringList WorkbenchModel::points() const
-{
-    QStringList result;
-    qsizetype start = 0;
-    const auto take = [&](qsizetype end) {
-        QString piece = WorkbenchText::trimSpaces(m_pointsText.mid(start, end - start));
-        if (!piece.isEmpty())
-            result << piece;
-        start = end + 1;
-    };
-    for (qsizetype at = 0; at < m_pointsText.size(); ++at) {
-        switch (m_pointsText.at(at).unicode()) {
-        case u'\n':
-        case u'\r':
-        case u'·':
-        case u'、':
-        case u',':
-        case u'，':
-        case u'|':
-        case u'/':
-            take(at);
-            break;
-        default:
-            break;
-        }
-    }
-    take(m_pointsText.size());
-    return result;
-}
-
 void WorkbenchModel::setPlatform(const QString &key)
 {
     const bool changesSet = m_mainImages->changesShotSet(key, m_shopPreset);
@@ -81,12 +51,12 @@ QVariantMap WorkbenchModel::buildCtxRaw(const QString &shotKey, const QString &s
                                         const QString &custom, bool hasAnchor, const QString &ratio,
                                         const QString &refName) const
 {
-    const QStringList sellingPoints = points();
+    const QStringList sellingPoints = m_product->points();
     const QString empty;
 
     const QVariantMap breakdown{
-        {QStringLiteral("productName"), m_productName},
-        {QStringLiteral("proof"), m_proof.isEmpty() ? sellingPoints.join(QStringLiteral(" · ")) : m_proof},
+        {QStringLiteral("productName"), m_product->productName()},
+        {QStringLiteral("proof"), m_product->proof().isEmpty() ? sellingPoints.join(QStringLiteral(" · ")) : m_product->proof()},
         {QStringLiteral("productLook"), empty},
         {QStringLiteral("audience"), empty},
         {QStringLiteral("pain"), empty},
@@ -100,9 +70,9 @@ QVariantMap WorkbenchModel::buildCtxRaw(const QString &shotKey, const QString &s
     for (const QString &point : sellingPoints)
         pointItems << QVariantMap{{QStringLiteral("text"), point}};
     const QVariantMap copy{
-        {QStringLiteral("productTitle"), m_productName},
-        {QStringLiteral("title"), m_title},
-        {QStringLiteral("subtitle"), m_subtitle},
+        {QStringLiteral("productTitle"), m_product->productName()},
+        {QStringLiteral("title"), m_product->title()},
+        {QStringLiteral("subtitle"), m_product->subtitle()},
         {QStringLiteral("points"), pointItems},
         {QStringLiteral("core"), empty},
         {QStringLiteral("bottomBar"), empty},
@@ -115,20 +85,20 @@ QVariantMap WorkbenchModel::buildCtxRaw(const QString &shotKey, const QString &s
     return QVariantMap{
         {QStringLiteral("breakdown"), breakdown},
         {QStringLiteral("copy"), copy},
-        {QStringLiteral("categoryKey"), m_category},
+        {QStringLiteral("categoryKey"), m_product->category()},
         {QStringLiteral("platformKey"), m_platform},
         {QStringLiteral("compKey"), m_comp},
         {QStringLiteral("mainRatio"), ratio},
         {QStringLiteral("copyPoints"), sellingPoints},
-        {QStringLiteral("copyTitle"), m_title},
-        {QStringLiteral("copySubtitle"), m_subtitle},
+        {QStringLiteral("copyTitle"), m_product->title()},
+        {QStringLiteral("copySubtitle"), m_product->subtitle()},
         {QStringLiteral("custom"), custom},
         {QStringLiteral("refStrength"), main.refStrength()},
         {QStringLiteral("keep"), QVariantMap{{QStringLiteral("prompt"), keep.prompt}, {QStringLiteral("en"), keep.en}}},
         {QStringLiteral("isSellingPointShot"), shotKey == QLatin1String("selling")},
         {QStringLiteral("shotKey"), shotKey},
         {QStringLiteral("shopPresetKey"), m_shopPreset},
-        {QStringLiteral("linkGroupKey"), m_linkGroup},
+        {QStringLiteral("linkGroupKey"), m_product->linkGroup()},
         {QStringLiteral("hasStyleAnchor"), hasAnchor},
         {QStringLiteral("shotSub"), shotSub},
         {QStringLiteral("refName"), refName},
@@ -159,10 +129,10 @@ QList<VisualGroup> WorkbenchModel::visualGroups() const
 
 QString WorkbenchModel::matchedGroupKey() const
 {
-    if (!m_linkGroup.isEmpty())
-        return m_linkGroup;
+    if (!m_product->linkGroup().isEmpty())
+        return m_product->linkGroup();
     const std::optional<VisualGroup> match =
-        promptEngine().matchGroup(groupPreset, m_productName + QLatin1Char(' ') + m_title);
+        promptEngine().matchGroup(groupPreset, m_product->productName() + QLatin1Char(' ') + m_product->title());
     return match ? match->key : QString();
 }
 
@@ -209,9 +179,9 @@ void WorkbenchModel::cycleLinkGroup()
             break;
         }
     }
-    setLinkGroup(groups.at((position + 1) % groups.size()).key);
+    m_product->setLinkGroup(groups.at((position + 1) % groups.size()).key);
     for (const VisualGroup &group : groups) {
-        if (group.key == m_linkGroup) {
+        if (group.key == m_product->linkGroup()) {
             setToast(QStringLiteral("本链接视觉组已切换：") + group.name);
             break;
         }

@@ -7,17 +7,17 @@
 
 QStringList WorkbenchModel::referenceImages() const
 {
-    if (m_refIndex >= 0 && m_refIndex < m_uploaded.size())
-        return {m_uploaded.at(m_refIndex)};
-    if (!m_uploaded.isEmpty())
-        return {m_uploaded.constFirst()};
+    if (m_product->refIndex() >= 0 && m_product->refIndex() < m_product->uploaded().size())
+        return {m_product->uploaded().at(m_product->refIndex())};
+    if (!m_product->uploaded().isEmpty())
+        return {m_product->uploaded().constFirst()};
     return {};
 }
 
 QString WorkbenchModel::referenceName() const
 {
-    if (m_refIndex >= 0 && m_refIndex < m_uploaded.size())
-        return QStringLiteral("参考图") + QString::number(m_refIndex + 1);
+    if (m_product->refIndex() >= 0 && m_product->refIndex() < m_product->uploaded().size())
+        return QStringLiteral("参考图") + QString::number(m_product->refIndex() + 1);
     return QStringLiteral("上传产品图");
 }
 
@@ -30,15 +30,20 @@ bool WorkbenchModel::finishRampRun(bool kept, bool failed, const QString &failur
     return stored;
 }
 
-std::optional<QString> WorkbenchModel::photoRunRefusal() const
+std::optional<SessionClient> WorkbenchModel::photoRunClient()
 {
-    if (!promptEngine().ready())
-        return QStringLiteral("提示词引擎未就绪");
-    if (m_uploaded.isEmpty())
-        return QStringLiteral("请先采集或上传商品素材");
-    if (!signedIn())
-        return signInFirstText();
-    return std::nullopt;
+    if (m_runs->generating())
+        return std::nullopt;
+    if (!promptEngine().ready()) {
+        setToast(QStringLiteral("提示词引擎未就绪"));
+        return std::nullopt;
+    }
+    if (m_product->uploaded().isEmpty()) {
+        setToast(QStringLiteral("请先采集或上传商品素材"));
+        return std::nullopt;
+    }
+    // Shows the sign-in toast when no one is signed in.
+    return sessionClient();
 }
 
 quint64 WorkbenchModel::beginSetRun(bool detail)

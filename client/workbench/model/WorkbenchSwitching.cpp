@@ -17,7 +17,7 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     // stops here, so the product opened next can be worked on at once.
     const QString stopped = stopSetRun();
     if (!m_currentOfferId.isEmpty())
-        m_snapshots.insert(m_currentOfferId, captureSnapshot());
+        m_snapshots.insert(m_currentOfferId, m_product->capture());
     setCurrentOfferId(row.offerId);
     openProduct(row);
     if (!stopped.isEmpty())
@@ -28,7 +28,7 @@ void WorkbenchModel::openProduct(const ProductRow &row)
 {
     const auto found = m_snapshots.constFind(row.offerId);
     if (found != m_snapshots.constEnd()) {
-        restoreSnapshot(*found);
+        m_product->restore(*found);
         setToast(QStringLiteral("已切换到「") + (row.title.isEmpty() ? QStringLiteral("商品") : row.title)
                  + QStringLiteral("」"));
         saveDraftToDisk();
@@ -39,7 +39,7 @@ void WorkbenchModel::openProduct(const ProductRow &row)
         return;
     }
     m_mainImages->resetBatch();
-    setUploaded({});
+    m_product->setUploaded({});
     collectURLAsync(row.link);
 }
 

@@ -73,15 +73,15 @@ ToolColumn {
         objectName: "posterTitleField"
         Layout.fillWidth: true
         label: "主标题"
-        text: root.m.title
-        onEdited: text => root.m.title = text
+        text: root.m.product.title
+        onEdited: text => root.m.product.title = text
     }
     LabeledField {
         objectName: "posterSubtitleField"
         Layout.fillWidth: true
         label: "副标题"
-        text: root.m.subtitle
-        onEdited: text => root.m.subtitle = text
+        text: root.m.product.subtitle
+        onEdited: text => root.m.product.subtitle = text
     }
 
     PrimaryButton {

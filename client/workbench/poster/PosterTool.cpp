@@ -90,16 +90,10 @@ QString PosterTool::posterCustomText() const
 
 void PosterTool::generatePoster()
 {
-    ImageRuns &runs = *m_page.runs();
-    if (runs.generating())
-        return;
-    if (const std::optional<QString> refusal = m_page.photoRunRefusal()) {
-        m_page.setToast(*refusal);
-        return;
-    }
-    const std::optional<SessionClient> client = m_page.sessionClient();
+    const std::optional<SessionClient> client = m_page.photoRunClient();
     if (!client)
         return;
+    ImageRuns &runs = *m_page.runs();
     runs.setGenerating(true);
     m_page.setToast(QString());
     runs.startProgressRamp();

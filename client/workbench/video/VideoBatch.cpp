@@ -139,7 +139,7 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
 
     // The product open on the workbench, with changes not yet saved.
     if (row.offerId == m_page.currentOfferId())
-        co_return BatchMedia{m_page.productVideoUrl(), videoFrame()};
+        co_return BatchMedia{m_page.product()->productVideoUrl(), videoFrame()};
 
     // Its saved state.
     const QMap<QString, WorkbenchSnapshot> &snapshots = m_page.snapshots();

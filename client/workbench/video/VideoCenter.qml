@@ -133,7 +133,7 @@ ColumnLayout {
                         PageText {
                             objectName: "videoProductName"
                             Layout.fillWidth: true
-                            text: root.m.productName
+                            text: root.m.product.productName
                             size: 13.5
                             font.weight: Font.Bold
                             wrapMode: Text.Wrap
@@ -143,12 +143,12 @@ ColumnLayout {
                         PageText {
                             objectName: "videoProductStatus"
                             Layout.fillWidth: true
-                            text: root.m.productVideoUrl !== "" ? "✓ 商品自带视频，可直接用"
+                            text: root.m.product.productVideoUrl !== "" ? "✓ 商品自带视频，可直接用"
                                 : root.tool.hasVideoProduct ? "以此商品主图为首帧生成视频"
                                 : "该商品还没有主图，先采集或导入"
                             size: 11
-                            font.weight: root.m.productVideoUrl !== "" ? Font.DemiBold : Font.Normal
-                            color: root.m.productVideoUrl !== "" ? Theme.success : Theme.sub
+                            font.weight: root.m.product.productVideoUrl !== "" ? Font.DemiBold : Font.Normal
+                            color: root.m.product.productVideoUrl !== "" ? Theme.success : Theme.sub
                             wrapMode: Text.Wrap
                         }
                     }
@@ -158,7 +158,7 @@ ColumnLayout {
             // The product's own video
             ColumnLayout {
                 objectName: "ownVideoSection"
-                visible: root.m.productVideoUrl !== ""
+                visible: root.m.product.productVideoUrl !== ""
                 Layout.fillWidth: true
                 spacing: 8
                 RowLayout {
@@ -191,7 +191,7 @@ ColumnLayout {
                 }
                 VideoFrame {
                     objectName: "ownVideoFrame"
-                    urlString: root.m.productVideoUrl
+                    urlString: root.m.product.productVideoUrl
                 }
                 RowLayout {
                     spacing: 8
@@ -201,7 +201,7 @@ ColumnLayout {
                         symbol: "qrc:/icons/arrow.down.circle.svg"
                         textColor: "white"
                         fill: Theme.success
-                        onClicked: root.tool.openVideoUrl(root.m.productVideoUrl)
+                        onClicked: root.tool.openVideoUrl(root.m.product.productVideoUrl)
                     }
                     SmallButton {
                         objectName: "ownVideoAdd"
@@ -215,7 +215,7 @@ ColumnLayout {
                         text: "复制链接"
                         textColor: Theme.sub
                         fill: Theme.field
-                        onClicked: root.tool.copyVideoUrl(root.m.productVideoUrl)
+                        onClicked: root.tool.copyVideoUrl(root.m.product.productVideoUrl)
                     }
                 }
                 PageText {
@@ -227,7 +227,7 @@ ColumnLayout {
                 }
             }
             Divider {
-                visible: root.m.productVideoUrl !== ""
+                visible: root.m.product.productVideoUrl !== ""
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2

@@ -19,8 +19,8 @@
 
 QString VideoTool::videoPointsText() const
 {
-    const QStringList all = m_page.points();
-    return all.isEmpty() ? m_page.proof() : all.mid(0, 4).join(QStringLiteral("、"));
+    const QStringList all = m_page.product()->points();
+    return all.isEmpty() ? m_page.product()->proof() : all.mid(0, 4).join(QStringLiteral("、"));
 }
 
 QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &points) const

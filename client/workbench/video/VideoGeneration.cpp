@@ -36,7 +36,7 @@ void VideoTool::generateProductVideo()
         m_page.setToast(QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
         return;
     }
-    const QString name = m_page.title().isEmpty() ? m_page.productName() : m_page.title();
+    const QString name = m_page.product()->title().isEmpty() ? m_page.product()->productName() : m_page.product()->title();
     const int runId = ++m_videoRunId;
     setVideoResultUrl(QString());
     setVideoGenBusy(true);

@@ -29,10 +29,10 @@ void VideoTool::pushVideoHistory(const QString &offerId, const QString &name, co
 
 void VideoTool::saveSourceVideoToHistory()
 {
-    const QString &url = m_page.productVideoUrl();
+    const QString &url = m_page.product()->productVideoUrl();
     if (url.isEmpty())
         return;
-    pushVideoHistory(m_page.currentOfferId(), m_page.title().isEmpty() ? m_page.productName() : m_page.title(), url,
+    pushVideoHistory(m_page.currentOfferId(), m_page.product()->title().isEmpty() ? m_page.product()->productName() : m_page.product()->title(), url,
                      true);
     m_page.setToast(QStringLiteral("已把商品自带视频加入成片列表"));
 }

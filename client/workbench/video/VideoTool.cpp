@@ -8,8 +8,8 @@
 VideoTool::VideoTool(WorkbenchModel &page) : QObject(&page), m_page(page)
 {
     connect(this, &VideoTool::videoAspectChanged, this, &VideoTool::aspectTextChanged);
-    connect(&page, &WorkbenchModel::uploadedChanged, this, &VideoTool::videoFrameChanged);
-    // The page makes its SKU tool before this one.
+    // The page makes its product and its SKU tool before this one.
+    connect(page.product(), &WorkbenchProduct::uploadedChanged, this, &VideoTool::videoFrameChanged);
     connect(page.sku(), &SkuTool::skuListChanged, this, &VideoTool::videoFrameChanged);
 }
 
@@ -84,7 +84,7 @@ QString VideoTool::aspectText() const
 
 QString VideoTool::videoFrame() const
 {
-    for (const QString &photo : m_page.uploaded()) {
+    for (const QString &photo : m_page.product()->uploaded()) {
         if (!photo.isEmpty())
             return photo;
     }

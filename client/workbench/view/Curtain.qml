@@ -4,7 +4,7 @@ import Mavelo
 
 // The before-and-after curtain: `after` fills the card, `before` shows left
 // of a divider at pct % of the width, pct being the number property `field`
-// of `target` (e.g. target: m, field: "sliderPct"). A press or drag anywhere
+// of `target` (e.g. target: m.product, field: "sliderPct"). A press or drag anywhere
 // on the card moves the divider to the pointer, clamped to 0…100; the arrow
 // keys move it too. A card without width ignores drags.
 Item {

@@ -59,8 +59,8 @@ Item {
                     spacing: 10
                     ProductStack {
                         objectName: "productStack"
-                        photos: rail.m.uploaded
-                        refIndex: rail.m.refIndex
+                        photos: rail.m.product.uploaded
+                        refIndex: rail.m.product.refIndex
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -68,7 +68,7 @@ Item {
                         PageText {
                             objectName: "productName"
                             Layout.fillWidth: true
-                            text: rail.m.productName
+                            text: rail.m.product.productName
                             size: 12.5
                             font.weight: Font.Bold
                             wrapMode: Text.Wrap
@@ -77,7 +77,7 @@ Item {
                         }
                         PageText {
                             objectName: "photoCount"
-                            text: "已备 " + rail.m.uploaded.length + " 张素材"
+                            text: "已备 " + rail.m.product.uploaded.length + " 张素材"
                             size: 10.5
                             color: Theme.sub
                         }
@@ -109,7 +109,7 @@ Item {
                     color: Theme.sub
                 }
                 Repeater {
-                    model: rail.m.points.slice(0, 4)
+                    model: rail.m.product.points.slice(0, 4)
                     PageText {
                         required property string modelData
                         objectName: "sellingPoint"

@@ -99,17 +99,17 @@ QtObject {
     {
         WorkbenchModel model(Fixture::session());
         const CopyTool &copy = *model.copy();
-        model.setProductName(QStringLiteral("草帽"));
+        model.product()->setProductName(QStringLiteral("草帽"));
         QVERIFY(copy.copyPrompt().endsWith(QStringLiteral("\n商品：草帽\n已知卖点：透气网布、加固连接、可视陪伴")));
         QVERIFY(copy.copyPrompt().contains(
             QStringLiteral("\n{\"searchTitle\":\"搜索标题不超过30字，含核心词与卖点\",\"mainTitle\":\"主图卖点短标题不超过10字\",")));
         QCOMPARE(copy.copyPrompt().count(u'\n'), 4);
         QVERIFY(copy.copyEnPrompt().endsWith(
             QStringLiteral("\nProduct: 草帽\nKnown selling points: 透气网布, 加固连接, 可视陪伴")));
-        model.setPointsText(QString());
-        model.setProof(QStringLiteral("材质：棉"));
+        model.product()->setPointsText(QString());
+        model.product()->setProof(QStringLiteral("材质：棉"));
         QVERIFY(copy.copyPrompt().endsWith(QStringLiteral("\n已知卖点：材质：棉")));
-        model.setProof(QString());
+        model.product()->setProof(QString());
         QVERIFY(copy.copyEnPrompt().endsWith(QStringLiteral("\nKnown selling points: ")));
     }
 
@@ -117,7 +117,7 @@ QtObject {
     {
         auto model = newModel();
         CopyTool &copy = *model->copy();
-        model->setProductName(QStringLiteral("旧名"));
+        model->product()->setProductName(QStringLiteral("旧名"));
         const QString reply = QStringLiteral("好的：\n```json\n{\"searchTitle\":\"  \\u3000 \",\"mainTitle\":\" 主标题\\n\","
                                              "\"subtitle\":7,\"points\":[\"一\",\" \",\"二\",3,\"三\",\"四\",\"五\",\"六\",\"七\"]}\n```");
         service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
@@ -130,10 +130,10 @@ QtObject {
         QCOMPARE(sent(textPath).size(), 1);
         QCOMPARE(sent(textPath).first().json().value("prompt").toString(), prompt);
         QCOMPARE(model->toast(), QStringLiteral("标题卖点已生成，可继续编辑"));
-        QCOMPARE(model->productName(), QStringLiteral("旧名"));
-        QCOMPARE(model->title(), QStringLiteral("主标题\n"));
-        QCOMPARE(model->subtitle(), QStringLiteral("宽敞空间 安心陪伴"));
-        QCOMPARE(model->pointsText(), QStringLiteral("一\n二\n三\n四\n五"));
+        QCOMPARE(model->product()->productName(), QStringLiteral("旧名"));
+        QCOMPARE(model->product()->title(), QStringLiteral("主标题\n"));
+        QCOMPARE(model->product()->subtitle(), QStringLiteral("宽敞空间 安心陪伴"));
+        QCOMPARE(model->product()->pointsText(), QStringLiteral("一\n二\n三\n四\n五"));
         model->waitForDraftSaves();
         const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
         QCOMPARE(saved.value("pointsText").toString(), QStringLiteral("一\n二\n三\n四\n五"));
@@ -176,7 +176,7 @@ QtObject {
         QTRY_VERIFY(!copy.copyBusy() && !copy.copyEnBusy());
         QCOMPARE(model->toast(), toast);
         QCOMPARE(copy.copyEnText(), QStringLiteral("old"));
-        QCOMPARE(model->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
+        QCOMPARE(model->product()->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
         model->waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
     }
@@ -238,9 +238,9 @@ QtObject {
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("宝宝游戏围栏/婴儿爬行护栏加厚"));
-        model.setPointsText(points);
-        model.setProof(proof);
+        model.product()->setProductName(QStringLiteral("宝宝游戏围栏/婴儿爬行护栏加厚"));
+        model.product()->setPointsText(points);
+        model.product()->setProof(proof);
         model.copy()->setCopyEnText(english);
         const QString path = target.filePath(QStringLiteral("copy.txt"));
         dialogs.saveAnswers.enqueue(path);

@@ -52,7 +52,7 @@ class TestDetailTool : public QObject
     std::unique_ptr<WorkbenchModel> makeModel()
     {
         auto model = bench.newModel();
-        model->setUploaded({pictureUrl(30, 40, Qt::gray)});
+        model->product()->setUploaded({pictureUrl(30, 40, Qt::gray)});
         return model;
     }
 
@@ -127,8 +127,8 @@ private slots:
         QFETCH(QString, planLine);
         QFETCH(QString, brief);
         WorkbenchModel model(Fixture::session());
-        model.setPointsText(pointsText);
-        model.setProof(proof);
+        model.product()->setPointsText(pointsText);
+        model.product()->setProof(proof);
         if (!planLine.isEmpty())
             model.detail()->setDetailPlanText(key, planLine);
         QCOMPARE(model.detail()->detailBrief(key), brief);
@@ -137,9 +137,9 @@ private slots:
     void planPrompts()
     {
         WorkbenchModel model(Fixture::session());
-        model.setTitle(QString());
-        model.setProductName(QStringLiteral("围栏"));
-        model.setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六\n七"));
+        model.product()->setTitle(QString());
+        model.product()->setProductName(QStringLiteral("围栏"));
+        model.product()->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六\n七"));
         const QStringList button = model.detail()->detailPlanPrompt(false).split(QLatin1Char('\n'));
         const QStringList run = model.detail()->detailPlanPrompt(true).split(QLatin1Char('\n'));
         QCOMPARE(button.size(), 5); // the preset line belongs to the set run only
@@ -156,8 +156,8 @@ private slots:
         QCOMPARE(run.at(5), QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。"));
 
         model.setShopPreset(QString());
-        model.setPointsText(QString());
-        model.setProof(QString());
+        model.product()->setPointsText(QString());
+        model.product()->setProof(QString());
         QCOMPARE(model.detail()->detailPlanPrompt(true).split(QLatin1Char('\n')).size(), 5);
         QVERIFY(model.detail()->detailPlanPrompt(true).endsWith(QStringLiteral("\n卖点：")));
     }
@@ -263,8 +263,8 @@ private slots:
             const QJsonObject body = images.at(i).json();
             const QJsonArray refs = body.value(QStringLiteral("referenceImages")).toArray();
             QCOMPARE(refs.size(), i < 2 ? 1 : 2);
-            QCOMPARE(refs.at(0).toString(), model->uploaded().first());
-            QCOMPARE(body.value(QStringLiteral("referenceImage")).toString(), model->uploaded().first());
+            QCOMPARE(refs.at(0).toString(), model->product()->uploaded().first());
+            QCOMPARE(body.value(QStringLiteral("referenceImage")).toString(), model->product()->uploaded().first());
             if (i >= 2)
                 QCOMPARE(refs.at(1).toString(), second);
             QCOMPARE(body.value(QStringLiteral("batchIndex")).toInt(), i + 1);
@@ -390,11 +390,11 @@ private slots:
     void refusedStarts()
     {
         auto model = makeModel();
-        model->setUploaded({});
+        model->product()->setUploaded({});
         Fixture::signOut();
         model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("请先采集或上传商品素材"));
-        model->setUploaded({pictureUrl(3, 4, Qt::red)});
+        model->product()->setUploaded({pictureUrl(3, 4, Qt::red)});
         model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("请先登录卖家账号"));
         QTemporaryDir empty;
@@ -550,7 +550,7 @@ private slots:
         AnsweringDialogs dialogs;
         QTemporaryDir dir;
         WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("A/B 宝宝游戏围栏婴儿爬行护栏加高款"));
+        model.product()->setProductName(QStringLiteral("A/B 宝宝游戏围栏婴儿爬行护栏加高款"));
 
         model.detail()->exportDetailLong();
         QCOMPARE(model.toast(), QStringLiteral("还没有详情长图，先生成再导出"));

@@ -105,8 +105,8 @@ private slots:
         service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
         WorkbenchModel model(Fixture::session());
         model.assignPlatform(QStringLiteral("pdd"));
-        model.setLinkGroup(QStringLiteral("x"));
-        model.setGenerated({{0, GenImage(QStringLiteral("data:old"))}});
+        model.product()->setLinkGroup(QStringLiteral("x"));
+        model.product()->setGenerated({{0, GenImage(QStringLiteral("data:old"))}});
         model.detail()->setDetailLongImage(QStringLiteral("data:long"));
         model.setLinkInput(QStringLiteral(" \thttps://detail.tmall.com/item.htm?id=1 "));
         model.collect();
@@ -119,18 +119,18 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json(), (QJsonObject{{"url", "https://detail.tmall.com/item.htm?id=1"}}));
         QCOMPARE(model.toast(), QStringLiteral("已采集：【新品】宝宝围栏，加厚款（3 张素材）"));
-        QCOMPARE(model.productName(), QStringLiteral("【新品】宝宝围栏，加厚款"));
-        QCOMPARE(model.title(), QStringLiteral("宝宝围栏"));
-        QCOMPARE(model.subtitle(), QString(34, QChar(u'述')));
-        QCOMPARE(model.pointsText(), QStringLiteral("柔软\n长度超过十个字的说明文字：值\n：冒号开头\na\nb"));
-        QCOMPARE(model.proof(), QStringLiteral("材质：棉"));
-        QCOMPARE(model.category(), QStringLiteral("toys"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("【新品】宝宝围栏，加厚款"));
+        QCOMPARE(model.product()->title(), QStringLiteral("宝宝围栏"));
+        QCOMPARE(model.product()->subtitle(), QString(34, QChar(u'述')));
+        QCOMPARE(model.product()->pointsText(), QStringLiteral("柔软\n长度超过十个字的说明文字：值\n：冒号开头\na\nb"));
+        QCOMPARE(model.product()->proof(), QStringLiteral("材质：棉"));
+        QCOMPARE(model.product()->category(), QStringLiteral("toys"));
         QCOMPARE(model.platform(), QStringLiteral("taobao"));
-        QCOMPARE(model.linkGroup(), QString());
-        QCOMPARE(model.uploaded(), (QStringList{dataOf(named("p1")), dataOf(named("p2")), dataOf(named("p3"))}));
-        QCOMPARE(model.refIndex(), 0);
-        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
-        QCOMPARE(model.productVideoUrl(), QStringLiteral("https://v/1.mp4"));
+        QCOMPARE(model.product()->linkGroup(), QString());
+        QCOMPARE(model.product()->uploaded(), (QStringList{dataOf(named("p1")), dataOf(named("p2")), dataOf(named("p3"))}));
+        QCOMPARE(model.product()->refIndex(), 0);
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
+        QCOMPARE(model.product()->productVideoUrl(), QStringLiteral("https://v/1.mp4"));
         QCOMPARE(model.sku()->skuList(), QStringList{service.url("/files/s1.png")});
         QCOMPARE(model.sku()->skuSelected(), service.url("/files/s1.png"));
         QCOMPARE(model.sku()->skuMeta().size(), 2);
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p2"))});
         QCOMPARE(model.detail()->detailViewMode(), QStringLiteral("material"));
         QCOMPARE(model.detail()->detailLongImage(), QString());
-        QVERIFY(model.generated().isEmpty());
+        QVERIFY(model.product()->generated().isEmpty());
         model.waitForDraftSaves();
         const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
         QCOMPARE(saved.value("productName").toString(), QStringLiteral("【新品】宝宝围栏，加厚款"));
@@ -168,7 +168,7 @@ private slots:
         model.collect();
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材）"));
-        QCOMPARE(model.uploaded(), QStringList{dataOf(named("p1"))});
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
     }
 
@@ -177,17 +177,17 @@ private slots:
     {
         service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{}}}));
         WorkbenchModel model(Fixture::session());
-        model.setUploaded({QStringLiteral("data:old")});
-        model.setProof(QStringLiteral("旧"));
+        model.product()->setUploaded({QStringLiteral("data:old")});
+        model.product()->setProof(QStringLiteral("旧"));
         model.setLinkInput(QStringLiteral("https://x/1"));
         model.collect();
         QTRY_VERIFY(!model.collecting());
-        QCOMPARE(model.productName(), QStringLiteral("采集商品"));
-        QCOMPARE(model.title(), QStringLiteral("采集商品"));
-        QCOMPARE(model.subtitle(), QString());
-        QCOMPARE(model.proof(), QString());
-        QCOMPARE(model.pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
-        QCOMPARE(model.uploaded(), QStringList{"data:old"});
+        QCOMPARE(model.product()->productName(), QStringLiteral("采集商品"));
+        QCOMPARE(model.product()->title(), QStringLiteral("采集商品"));
+        QCOMPARE(model.product()->subtitle(), QString());
+        QCOMPARE(model.product()->proof(), QString());
+        QCOMPARE(model.product()->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
+        QCOMPARE(model.product()->uploaded(), QStringList{"data:old"});
         QCOMPARE(model.detail()->detailViewMode(), QStringLiteral("result"));
         QCOMPARE(model.toast(), QStringLiteral("已采集：采集商品（1 张素材）"));
     }
@@ -226,7 +226,7 @@ private slots:
         QTRY_VERIFY(!model.collecting());
         QTRY_COMPARE(model.toast(), toast);
         QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), requests);
-        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
     }

@@ -45,8 +45,8 @@ private slots:
         model.mainImages()->setWithText(false);
         model.mainImages()->setRefStrength(40);
         model.assignPlatform(QStringLiteral("pdd"));
-        model.setCategory(QStringLiteral("toys"));
-        model.setProductName(QStringLiteral("积木"));
+        model.product()->setCategory(QStringLiteral("toys"));
+        model.product()->setProductName(QStringLiteral("积木"));
         // A link first, then a data URL: only the data URL goes under "referenceImage".
         const QStringList refs{QStringLiteral("https://x/1.jpg"), QStringLiteral("data:image/png;base64,QQ==")};
         const QJsonObject body = model.mainImages()->mainPayload(QStringLiteral("p"), refs, 3, 6);
@@ -76,28 +76,28 @@ private slots:
         WorkbenchModel model(Fixture::session());
         QCOMPARE(model.referenceImages(), QStringList());
         QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
-        model.setUploaded({QStringLiteral("data:a"), QStringLiteral("data:b"), QStringLiteral("data:c")});
-        model.setRefIndex(1);
+        model.product()->setUploaded({QStringLiteral("data:a"), QStringLiteral("data:b"), QStringLiteral("data:c")});
+        model.product()->setRefIndex(1);
         QCOMPARE(model.referenceImages(), QStringList{"data:b"});
         QCOMPARE(model.referenceName(), QStringLiteral("参考图2"));
-        model.setRefIndex(7);
+        model.product()->setRefIndex(7);
         QCOMPARE(model.referenceImages(), QStringList{"data:a"});
         QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
 
         // Out of range: nothing changes; in range: the photo, "before", and the
         // canvas shows the material.
-        model.setRefIndex(0);
-        model.setCompareMode(QStringLiteral("after"));
-        model.setCanvasMode(QStringLiteral("compare"));
+        model.product()->setRefIndex(0);
+        model.product()->setCompareMode(QStringLiteral("after"));
+        model.product()->setCanvasMode(QStringLiteral("compare"));
         model.mainImages()->selectRef(-1);
         model.mainImages()->selectRef(3);
-        QCOMPARE(model.refIndex(), 0);
-        QCOMPARE(model.compareMode(), QStringLiteral("after"));
-        QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
+        QCOMPARE(model.product()->refIndex(), 0);
+        QCOMPARE(model.product()->compareMode(), QStringLiteral("after"));
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("compare"));
         model.mainImages()->selectRef(2);
-        QCOMPARE(model.refIndex(), 2);
-        QCOMPARE(model.compareMode(), QStringLiteral("before"));
-        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        QCOMPARE(model.product()->refIndex(), 2);
+        QCOMPARE(model.product()->compareMode(), QStringLiteral("before"));
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         QCOMPARE(model.mainImages()->canvasSrc(), QStringLiteral("data:c"));
     }
 
@@ -125,7 +125,7 @@ private slots:
             WorkbenchModel model(Fixture::session());
             model.usePromptEngine(engineReady ? *scripts.engine : notReady);
             if (photos)
-                model.setUploaded({dataUrl("p")});
+                model.product()->setUploaded({dataUrl("p")});
             all ? model.mainImages()->generateAll() : model.mainImages()->generateOne(0);
             QCOMPARE(model.toast(), toast);
             QCOMPARE(model.runs()->generating(), false);
@@ -158,9 +158,9 @@ private slots:
             "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("j").toBase64()),
             "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("n").toBase64()),
         };
-        QCOMPARE(model.uploaded(), expected);
-        QCOMPARE(model.refIndex(), 0);
-        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        QCOMPARE(model.product()->uploaded(), expected);
+        QCOMPARE(model.product()->refIndex(), 0);
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         model.waitForDraftSaves();
         const QJsonArray saved = savedDraft().value("snapshots").toObject().value("__current__").toObject().value("uploaded").toArray();
         QCOMPARE(saved.size(), 4);
@@ -188,30 +188,30 @@ private slots:
         FakeDialogs dialogs;
         dialogs.openAnswers.enqueue(QStringList{photo.fileName(), photo.fileName()});
         WorkbenchModel model(Fixture::session());
-        model.setUploaded(QStringList(before, QStringLiteral("data:old")));
-        model.setRefIndex(refIndex);
+        model.product()->setUploaded(QStringList(before, QStringLiteral("data:old")));
+        model.product()->setRefIndex(refIndex);
         model.mainImages()->uploadImages();
-        QCOMPARE(model.uploaded().size(), before + 2);
-        QCOMPARE(model.refIndex(), after);
+        QCOMPARE(model.product()->uploaded().size(), before + 2);
+        QCOMPARE(model.product()->refIndex(), after);
     }
 
     void uploadCancelledOrUnreadable()
     {
         FakeDialogs dialogs;
         WorkbenchModel model(Fixture::session());
-        model.setUploaded({QStringLiteral("data:old")});
-        model.setRefIndex(4);
+        model.product()->setUploaded({QStringLiteral("data:old")});
+        model.product()->setRefIndex(4);
         model.mainImages()->uploadImages(); // cancelled
-        QCOMPARE(model.refIndex(), 4);
-        QCOMPARE(model.canvasMode(), QStringLiteral("result"));
+        QCOMPARE(model.product()->refIndex(), 4);
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("result"));
         model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
 
         dialogs.openAnswers.enqueue(QStringList{QDir::temp().filePath("no-such-photo.png")});
         model.mainImages()->uploadImages();
-        QCOMPARE(model.uploaded(), QStringList{"data:old"});
-        QCOMPARE(model.refIndex(), 0);
-        QCOMPARE(model.canvasMode(), QStringLiteral("material"));
+        QCOMPARE(model.product()->uploaded(), QStringList{"data:old"});
+        QCOMPARE(model.product()->refIndex(), 0);
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         model.waitForDraftSaves();
         QVERIFY(QFile::exists(draftPath()));
     }

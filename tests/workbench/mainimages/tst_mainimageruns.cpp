@@ -52,7 +52,7 @@ private:
     {
         auto model = std::make_unique<WorkbenchModel>(Fixture::session());
         model->usePromptEngine(*scripts.engine);
-        model->setUploaded({dataUrl("photo")});
+        model->product()->setUploaded({dataUrl("photo")});
         return model;
     }
 
@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(model->runs()->genProgress(), 100.0);
         QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("shot"));
         QVERIFY(model->mainImages()->isNewShot(0));
-        QCOMPARE(model->compareMode(), QStringLiteral("after"));
-        QCOMPARE(model->canvasMode(), QStringLiteral("result"));
+        QCOMPARE(model->product()->compareMode(), QStringLiteral("after"));
+        QCOMPARE(model->product()->canvasMode(), QStringLiteral("result"));
         QCOMPARE(model->mainImages()->genHistory().size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d 主图①\\z")).match(model->mainImages()->genHistory().first().time).hasMatch());
         QCOMPARE(model->mainImages()->genHistory().first().images, QStringList{dataUrl("shot")});
@@ -150,8 +150,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, requests);
         auto model = readyModel();
-        model->setTitle(title);
-        model->setGenerated({{2, GenImage(dataUrl("old"))}});
+        model->product()->setTitle(title);
+        model->product()->setGenerated({{2, GenImage(dataUrl("old"))}});
         service.script(imagePath, reply);
         model->mainImages()->generateOne(2);
         QTRY_VERIFY(!model->runs()->generating());
@@ -195,12 +195,12 @@ private slots:
         QMap<int, GenImage> results;
         for (int i : withResults)
             results.insert(i, GenImage(dataUrl(QStringLiteral("r%1").arg(i))));
-        model->setGenerated(results);
-        model->setCanvasMode(canvasMode);
+        model->product()->setGenerated(results);
+        model->product()->setCanvasMode(canvasMode);
         model->mainImages()->setBatchAnchor(anchorOn);
         service.script(imagePath, imageReply(dataUrl("new")));
         model->mainImages()->generateOne(pressed);
-        QCOMPARE(model->activeShot(), target);
+        QCOMPARE(model->product()->activeShot(), target);
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->mainImages()->generatedSource(target), dataUrl("new"));
         const StandInService::Request sent = imageRequests().last();
@@ -266,7 +266,7 @@ private slots:
     {
         auto model = readyModel();
         model->toggleDomesticPreset();
-        model->setGenerated({{2, GenImage(dataUrl("old2"))}});
+        model->product()->setGenerated({{2, GenImage(dataUrl("old2"))}});
         const StandInService::Reply fail = StandInService::Reply::json(500, {{"error", "x"}});
         for (const auto &reply : {fail, imageReply(dataUrl("s1")), fail, imageReply(dataUrl("s3")), fail,
                                   imageReply(dataUrl("s5")), imageReply(dataUrl("s0")), fail,
@@ -315,7 +315,7 @@ private slots:
         model->mainImages()->generateAll();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
-        QVERIFY(model->generated().isEmpty());
+        QVERIFY(model->product()->generated().isEmpty());
         QVERIFY(model->mainImages()->genHistory().isEmpty());
         QVERIFY(!QFile::exists(draftPath()));
     }
@@ -345,7 +345,7 @@ private slots:
         model->productList()->reset({row("A"), row("B")});
         model->loadProduct(row("A"));
         model->loadProduct(row("B"));
-        model->setGenerated({{0, GenImage(dataUrl("b0"))}});
+        model->product()->setGenerated({{0, GenImage(dataUrl("b0"))}});
         model->loadProduct(row("A"));
         model->setToast(QString());
         return model;
@@ -369,7 +369,7 @@ private slots:
         model->loadProduct(row("B"));
         QTRY_VERIFY(!model->runs()->generating());
 
-        QCOMPARE(model->generated().size(), 1);
+        QCOMPARE(model->product()->generated().size(), 1);
         QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
         QCOMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
@@ -381,7 +381,7 @@ private slots:
         model->loadProduct(row("A"));
         QCOMPARE(model->mainImages()->generatedSource(2), dataUrl("for-A"));
         QVERIFY(model->mainImages()->isNewShot(2));
-        QCOMPARE(model->activeShot(), 2);
+        QCOMPARE(model->product()->activeShot(), 2);
     }
 
     // Leaving the product stops its whole-set run at once: the product opened
@@ -408,7 +408,7 @@ private slots:
 
         QTRY_COMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("done"));
         QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
-        QCOMPARE(model->generated().size(), 1);
+        QCOMPARE(model->product()->generated().size(), 1);
         QCOMPARE(model->toast(), QStringLiteral("已生成 场景种草图，已存回「A」"));
         QTRY_COMPARE(savedGenerated("A").keys(), (QStringList{"0", "1"}));
         QCOMPARE(imageRequests().size(), 2);
@@ -441,14 +441,14 @@ private slots:
             QTRY_COMPARE(imageRequests().size(), 1);
             model->collect();
             QTRY_VERIFY(!model->collecting());
-            QCOMPARE(model->productName(), QStringLiteral("新商品"));
+            QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
             if (all) {
                 QVERIFY(!model->runs()->generating());
                 QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
                 QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
             }
             QTRY_VERIFY(!model->runs()->generating());
-            QVERIFY(model->generated().isEmpty());
+            QVERIFY(model->product()->generated().isEmpty());
             QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
             QCOMPARE(imageRequests().size(), 1);
         }

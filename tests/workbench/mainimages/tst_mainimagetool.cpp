@@ -61,18 +61,18 @@ private slots:
         QFETCH(int, shot);
         WorkbenchModel model(Fixture::session());
         MainImageTool &main = *model.mainImages();
-        model.setUploaded({QStringLiteral("p0"), QStringLiteral("p1")});
-        model.setGenerated({{2, GenImage(QStringLiteral("r2"))}, {4, GenImage()}});
-        model.setCanvasMode(mode);
-        model.setRefIndex(refIndex);
-        model.setActiveShot(shot);
+        model.product()->setUploaded({QStringLiteral("p0"), QStringLiteral("p1")});
+        model.product()->setGenerated({{2, GenImage(QStringLiteral("r2"))}, {4, GenImage()}});
+        model.product()->setCanvasMode(mode);
+        model.product()->setRefIndex(refIndex);
+        model.product()->setActiveShot(shot);
         QTEST(main.refSrc(), "ref");
         QTEST(main.resultSrc(), "result");
         QTEST(main.canvasSrc(), "canvas");
 
         // A result that lands for the active shot shows at once.
         QSignalSpy canvasSpy(&main, &MainImageTool::canvasSrcChanged);
-        model.setGenerated({{shot, GenImage(QStringLiteral("new"))}});
+        model.product()->setGenerated({{shot, GenImage(QStringLiteral("new"))}});
         QCOMPARE(canvasSpy.count(), 1);
         QCOMPARE(main.resultSrc(), QStringLiteral("new"));
     }
@@ -95,14 +95,14 @@ private slots:
         QFETCH(QString, from);
         WorkbenchModel model(Fixture::session());
         MainImageTool &main = *model.mainImages();
-        model.setUploaded({QStringLiteral("p0")});
-        model.setGenerated({{1, GenImage(QStringLiteral("r1"))}, {4, GenImage()}});
-        model.setCanvasMode(from);
-        QSignalSpy shotSpy(&model, &WorkbenchModel::activeShotChanged);
+        model.product()->setUploaded({QStringLiteral("p0")});
+        model.product()->setGenerated({{1, GenImage(QStringLiteral("r1"))}, {4, GenImage()}});
+        model.product()->setCanvasMode(from);
+        QSignalSpy shotSpy(model.product(), &WorkbenchProduct::activeShotChanged);
         main.selectShot(shot);
         QCOMPARE(shotSpy.count(), 1);
-        QCOMPARE(model.activeShot(), shot);
-        QTEST(model.canvasMode(), "mode");
+        QCOMPARE(model.product()->activeShot(), shot);
+        QTEST(model.product()->canvasMode(), "mode");
         QCOMPARE(main.canvasSrc(), shot == 1 ? QStringLiteral("r1") : QStringLiteral("p0"));
     }
 };

@@ -25,10 +25,10 @@ int main(int argc, char **argv)
     QStringList photos;
     for (int i = 0; i < 8; ++i)
         photos << QStringLiteral("data:image/png;base64,") + QString(256 * 1024, QLatin1Char('A' + i));
-    model.setUploaded(photos);
+    model.product()->setUploaded(photos);
     for (quint64 round = 0;; ++round) {
-        model.setProductName(QStringLiteral("第 %1 次保存").arg(round));
-        model.setGenerated({{int(round % 5), GenImage(photos.at(round % 8))}});
+        model.product()->setProductName(QStringLiteral("第 %1 次保存").arg(round));
+        model.product()->setGenerated({{int(round % 5), GenImage(photos.at(round % 8))}});
         model.saveDraftToDisk();
         if (round == 0) {
             model.waitForDraftSaves();

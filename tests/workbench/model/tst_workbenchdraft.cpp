@@ -191,20 +191,20 @@ private slots:
         if (expected.isNull())
             expected = text;
         WorkbenchModel model(Fixture::session());
-        model.setProductName(text);
-        model.setUploaded({text, QStringLiteral("data:2")});
-        model.setGenerated({{2, GenImage(text)}});
-        model.setSliderPct(12.25);
+        model.product()->setProductName(text);
+        model.product()->setUploaded({text, QStringLiteral("data:2")});
+        model.product()->setGenerated({{2, GenImage(text)}});
+        model.product()->setSliderPct(12.25);
         model.saveDraftToDisk();
         model.waitForDraftSaves();
         QCOMPARE(member(savedDraft(), {"snapshots", "__current__", "productName"}).toString(), expected);
 
         WorkbenchModel loaded(Fixture::session());
         loaded.loadDraftFromDisk();
-        QCOMPARE(loaded.productName(), expected);
-        QCOMPARE(loaded.uploaded(), (QStringList{expected, QStringLiteral("data:2")}));
+        QCOMPARE(loaded.product()->productName(), expected);
+        QCOMPARE(loaded.product()->uploaded(), (QStringList{expected, QStringLiteral("data:2")}));
         QCOMPARE(loaded.mainImages()->generatedSource(2), expected);
-        QCOMPARE(loaded.sliderPct(), 12.25);
+        QCOMPARE(loaded.product()->sliderPct(), 12.25);
         // The stored pictures keep an ASCII source one byte per character.
         const WorkbenchSnapshot kept = loaded.snapshots().value(QStringLiteral("__current__"));
         const bool ascii = QtPrivate::isAscii(QStringView(expected));
@@ -221,8 +221,8 @@ private slots:
         model.saveDraftToDisk();
         model.waitForDraftSaves();
         const QByteArray before = draftBytes();
-        model.setProductName(QStringLiteral("changed"));
-        model.setSliderPct(qQNaN());
+        model.product()->setProductName(QStringLiteral("changed"));
+        model.product()->setSliderPct(qQNaN());
         model.saveDraftToDisk();
         model.waitForDraftSaves();
         QCOMPARE(draftBytes(), before);
@@ -243,20 +243,20 @@ private slots:
 
         QCOMPARE(model.productList()->rows(), (QList<ProductRow>{productRow("o1", "一"), productRow("o2", "二")}));
         QCOMPARE(model.currentOfferId(), QStringLiteral("o2"));
-        QCOMPARE(model.productName(), QStringLiteral("two"));
-        QCOMPARE(model.title(), QStringLiteral("two-t"));
-        QCOMPARE(model.category(), QStringLiteral("toys"));
-        QCOMPARE(model.linkGroup(), QStringLiteral("g"));
-        QCOMPARE(model.uploaded(), (QStringList{"data:1", "data:2"}));
-        QCOMPARE(model.generated().keys(), (QList<int>{0, 3}));
+        QCOMPARE(model.product()->productName(), QStringLiteral("two"));
+        QCOMPARE(model.product()->title(), QStringLiteral("two-t"));
+        QCOMPARE(model.product()->category(), QStringLiteral("toys"));
+        QCOMPARE(model.product()->linkGroup(), QStringLiteral("g"));
+        QCOMPARE(model.product()->uploaded(), (QStringList{"data:1", "data:2"}));
+        QCOMPARE(model.product()->generated().keys(), (QList<int>{0, 3}));
         QCOMPARE(model.mainImages()->generatedSource(3), QStringLiteral("https://b"));
-        QCOMPARE(model.newShots(), (QSet<int>{0, 3}));
-        QCOMPARE(model.refIndex(), 2);
-        QCOMPARE(model.activeShot(), -1);
-        QCOMPARE(model.compareMode(), QStringLiteral("after"));
-        QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
-        QCOMPARE(model.sliderPct(), 30.5);
-        QCOMPARE(model.productVideoUrl(), QStringLiteral("https://v/two"));
+        QCOMPARE(model.product()->newShots(), (QSet<int>{0, 3}));
+        QCOMPARE(model.product()->refIndex(), 2);
+        QCOMPARE(model.product()->activeShot(), -1);
+        QCOMPARE(model.product()->compareMode(), QStringLiteral("after"));
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("compare"));
+        QCOMPARE(model.product()->sliderPct(), 30.5);
+        QCOMPARE(model.product()->productVideoUrl(), QStringLiteral("https://v/two"));
         QCOMPARE(model.snapshots().keys(), (QStringList{"o1", "o2"}));
         // Settings that belong to no product keep their initial values.
         QCOMPARE(model.platform(), QStringLiteral("taobao"));
@@ -270,14 +270,14 @@ private slots:
         model.loadDraftFromDisk();
         QCOMPARE(model.productList()->count(), 1);
         QCOMPARE(model.currentOfferId(), QString());
-        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         QCOMPARE(model.snapshots().keys(), QStringList{"__current__"});
 
         // With no product open the "__current__" entry is the live state.
         writeDraft(draftJson({}, "", {{"__current__", snapshotJson("cur")}}));
         WorkbenchModel fresh(Fixture::session());
         fresh.loadDraftFromDisk();
-        QCOMPARE(fresh.productName(), QStringLiteral("cur"));
+        QCOMPARE(fresh.product()->productName(), QStringLiteral("cur"));
         QCOMPARE(fresh.currentOfferId(), QString());
     }
 
@@ -327,8 +327,8 @@ private slots:
         model.loadDraftFromDisk();
         QVERIFY(model.productList()->isEmpty());
         QCOMPARE(model.currentOfferId(), QString());
-        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
-        QCOMPARE(model.refIndex(), 0);
+        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QCOMPARE(model.product()->refIndex(), 0);
         QVERIFY(model.snapshots().isEmpty());
         QCOMPARE(draftBytes(), bytes);
 
@@ -357,8 +357,8 @@ private slots:
                              {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
-        model.setProductName(QStringLiteral("a edited"));
-        model.setGenerated({{4, GenImage(QStringLiteral("data:new"))}});
+        model.product()->setProductName(QStringLiteral("a edited"));
+        model.product()->setGenerated({{4, GenImage(QStringLiteral("data:new"))}});
         model.setProductListOpen(true);
         model.copy()->setCopyEnText(QStringLiteral("english"));
 
@@ -366,7 +366,7 @@ private slots:
         model.waitForDraftSaves();
         QCOMPARE(model.productListOpen(), false);
         QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
-        QCOMPARE(model.productName(), QStringLiteral("b"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("b"));
         QCOMPARE(model.toast(), QStringLiteral("已切换到「乙」"));
         QCOMPARE(model.copy()->copyEnText(), QStringLiteral("english"));
         QJsonObject saved = savedDraft();
@@ -374,11 +374,11 @@ private slots:
         QCOMPARE(member(saved, {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("a edited")));
         QCOMPARE(member(saved, {"snapshots", "A", "generated"}), QJsonValue(QJsonObject{{"4", QJsonObject{{"src", "data:new"}}}}));
 
-        model.setProductName(QStringLiteral("b edited"));
+        model.product()->setProductName(QStringLiteral("b edited"));
         model.loadProduct(productRow("A", QString()));
         model.waitForDraftSaves();
-        QCOMPARE(model.productName(), QStringLiteral("a edited"));
-        QCOMPARE(model.generated().keys(), QList<int>{4});
+        QCOMPARE(model.product()->productName(), QStringLiteral("a edited"));
+        QCOMPARE(model.product()->generated().keys(), QList<int>{4});
         QCOMPARE(model.toast(), QStringLiteral("已切换到「商品」"));
         saved = savedDraft();
         QCOMPARE(saved.value("currentOfferId"), QJsonValue(QStringLiteral("A")));
@@ -392,11 +392,11 @@ private slots:
         model.loadDraftFromDisk();
         QVERIFY(QFile::remove(draftPath()));
         model.setProductListOpen(true);
-        model.setProductName(QStringLiteral("typed"));
+        model.product()->setProductName(QStringLiteral("typed"));
         model.loadProduct(productRow("A", "甲"));
         QCOMPARE(model.productListOpen(), false);
         QCOMPARE(model.toast(), QString());
-        QCOMPARE(model.productName(), QStringLiteral("typed"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("typed"));
         model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
         QCOMPARE(model.snapshots().value("A").productName, QStringLiteral("a"));
@@ -423,13 +423,13 @@ private slots:
         QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
         QVERIFY(model.snapshots().isEmpty());
 
-        model.setUploaded({QStringLiteral("data:photo")});
+        model.product()->setUploaded({QStringLiteral("data:photo")});
         model.setProductListOpen(true);
         model.loadProduct(productRow("B", "乙"));
         QCOMPARE(model.toast(), QStringLiteral("该商品没有链接，无法采集"));
         QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
         QCOMPARE(model.productListOpen(), false);
-        QCOMPARE(model.uploaded(), QStringList{"data:photo"});
+        QCOMPARE(model.product()->uploaded(), QStringList{"data:photo"});
         QCOMPARE(ImageSource::textsOf(model.snapshots().value("A").uploaded), QStringList{"data:photo"});
         model.waitForDraftSaves();
         QVERIFY(!QFile::exists(draftPath()));
@@ -438,15 +438,15 @@ private slots:
     void productWithLinkStartsFromNothing()
     {
         WorkbenchModel model(Fixture::session());
-        model.setUploaded({QStringLiteral("data:photo")});
-        model.setGenerated({{1, GenImage(QStringLiteral("data:g"))}});
-        model.setActiveShot(1);
+        model.product()->setUploaded({QStringLiteral("data:photo")});
+        model.product()->setGenerated({{1, GenImage(QStringLiteral("data:g"))}});
+        model.product()->setActiveShot(1);
         model.loadProduct(productRow("A", "甲", "https://detail.1688.com/offer/1.html"));
         QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
-        QVERIFY(model.uploaded().isEmpty());
-        QVERIFY(model.generated().isEmpty());
-        QCOMPARE(model.activeShot(), 0);
-        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QVERIFY(model.product()->uploaded().isEmpty());
+        QVERIFY(model.product()->generated().isEmpty());
+        QCOMPARE(model.product()->activeShot(), 0);
+        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         // Not signed in: the collection step says so.
         QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
     }
@@ -458,7 +458,7 @@ private slots:
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         model.loadProduct(productRow("A", "甲"));
-        model.setProductName(QStringLiteral("live"));
+        model.product()->setProductName(QStringLiteral("live"));
         model.saveDraftToDisk();
         model.saveDraftToDisk();
         model.waitForDraftSaves();
@@ -485,11 +485,11 @@ private slots:
     {
         HeldDraftWork held(true);
         WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("first"));
+        model.product()->setProductName(QStringLiteral("first"));
         model.saveDraftToDisk();
         QVERIFY(held.entered.tryAcquire(1, 30000));
         for (const char *name : {"second", "third", "newest"}) {
-            model.setProductName(QString::fromUtf8(name));
+            model.product()->setProductName(QString::fromUtf8(name));
             model.saveDraftToDisk();
         }
         // The first write is still held, and nothing waited for it.
@@ -512,7 +512,7 @@ private slots:
         model.beginDraftLoad();
         QVERIFY(held.entered.tryAcquire(1, 30000));
         QVERIFY(model.draftLoading());
-        QCOMPARE(model.productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         model.saveDraftToDisk();
         QVERIFY(!model.draftStore().writing());
         QCOMPARE(draftBytes(), original);
@@ -520,7 +520,7 @@ private slots:
         held.proceed.release();
         QTRY_VERIFY_WITH_TIMEOUT(!model.draftLoading(), 30000);
         QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
-        QCOMPARE(model.productName(), QStringLiteral("a"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("a"));
         model.waitForDraftSaves();
         QCOMPARE(model.draftStore().writesMade(), quint64(1));
         QCOMPARE(member(savedDraft(), {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("a")));
@@ -550,8 +550,8 @@ private slots:
             WorkbenchModel model(Fixture::session());
             model.loadDraftFromDisk();
             QCOMPARE(model.currentOfferId(), QString());
-            QVERIFY(model.productName().endsWith(QStringLiteral("次保存")));
-            QCOMPARE(model.uploaded().size(), 8);
+            QVERIFY(model.product()->productName().endsWith(QStringLiteral("次保存")));
+            QCOMPARE(model.product()->uploaded().size(), 8);
             QCOMPARE(QDir(TestSupport::clientFolderPath())
                          .entryList({QStringLiteral("workbench-draft.json.*")}, QDir::Files | QDir::Hidden),
                      QStringList());

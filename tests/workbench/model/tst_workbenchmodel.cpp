@@ -60,7 +60,7 @@ QMetaProperty metaProperty(const QObject &object, const char *name)
 // objects. No two of them have a property of the same name.
 QList<QObject *> stateHolders(WorkbenchModel &model)
 {
-    return {&model, model.mainImages(), model.poster(), model.copy(), model.detail(), model.video(), model.sku()};
+    return {&model, model.product(), model.mainImages(), model.poster(), model.copy(), model.detail(), model.video(), model.sku()};
 }
 
 // The holder of a property, by name; the page when none has it.
@@ -81,11 +81,11 @@ const QHash<QByteArray, Assign> &readOnlySetters()
 #define TOOL_SETTER(tool, name, setter, Type)                                                                          \
     {QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.tool()->setter(v.value<Type>()); }}
     static const QHash<QByteArray, Assign> setters{
-        SETTER(shopPreset, setShopPreset, QString), SETTER(linkGroup, setLinkGroup, QString),
-        SETTER(category, setCategory, QString), SETTER(comp, setComp, QString),
-        SETTER(proof, setProof, QString), SETTER(uploaded, setUploaded, QStringList),
-        SETTER(refIndex, setRefIndex, int), SETTER(activeShot, setActiveShot, int),
-        SETTER(compareMode, setCompareMode, QString),
+        SETTER(shopPreset, setShopPreset, QString), TOOL_SETTER(product, linkGroup, setLinkGroup, QString),
+        TOOL_SETTER(product, category, setCategory, QString), SETTER(comp, setComp, QString),
+        TOOL_SETTER(product, proof, setProof, QString), TOOL_SETTER(product, uploaded, setUploaded, QStringList),
+        TOOL_SETTER(product, refIndex, setRefIndex, int), TOOL_SETTER(product, activeShot, setActiveShot, int),
+        TOOL_SETTER(product, compareMode, setCompareMode, QString),
         TOOL_SETTER(mainImages, genQueue, setGenQueue, QList<GenQueueItem>),
         TOOL_SETTER(mainImages, genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
@@ -99,7 +99,7 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         TOOL_SETTER(poster, posterImage, setPosterImage, QString),
         TOOL_SETTER(copy, copyBusy, setCopyBusy, bool), TOOL_SETTER(copy, copyEnBusy, setCopyEnBusy, bool),
         TOOL_SETTER(copy, copyEnText, setCopyEnText, QString),
-        SETTER(productVideoUrl, setProductVideoUrl, QString),
+        TOOL_SETTER(product, productVideoUrl, setProductVideoUrl, QString),
         TOOL_SETTER(video, videoHistory, setVideoHistory, QList<ProductVideo>),
         TOOL_SETTER(video, batchBusy, setBatchBusy, bool), TOOL_SETTER(video, batchStage, setBatchStage, QString),
         TOOL_SETTER(video, batchIndex, setBatchIndex, int), TOOL_SETTER(video, batchTotal, setBatchTotal, int),
@@ -477,11 +477,11 @@ QtObject {
         WorkbenchModel model(Fixture::session());
         model.assignPlatform(from);
         model.setShopPreset(preset ? QStringLiteral("lunebo") : QString());
-        model.setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
-        model.setNewShots({3});
-        model.setActiveShot(3);
-        model.setCompareMode(QStringLiteral("after"));
-        model.setCanvasMode(QStringLiteral("compare"));
+        model.product()->setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
+        model.product()->setNewShots({3});
+        model.product()->setActiveShot(3);
+        model.product()->setCompareMode(QStringLiteral("after"));
+        model.product()->setCanvasMode(QStringLiteral("compare"));
         model.mainImages()->setTkUGC(true);
 
         if (action == QLatin1String("toggle"))
@@ -492,11 +492,11 @@ QtObject {
         QCOMPARE(model.mainImages()->mainCount(), shots);
         // Asked before the two images go; the answer here is to go on.
         QCOMPARE(questions.asked.size(), cleared ? 1 : 0);
-        QCOMPARE(model.generated().isEmpty(), cleared);
-        QCOMPARE(model.newShots().isEmpty(), cleared);
-        QCOMPARE(model.activeShot(), cleared ? 0 : 3);
-        QCOMPARE(model.compareMode(), cleared ? QStringLiteral("before") : QStringLiteral("after"));
-        QCOMPARE(model.canvasMode(), QStringLiteral("compare"));
+        QCOMPARE(model.product()->generated().isEmpty(), cleared);
+        QCOMPARE(model.product()->newShots().isEmpty(), cleared);
+        QCOMPARE(model.product()->activeShot(), cleared ? 0 : 3);
+        QCOMPARE(model.product()->compareMode(), cleared ? QStringLiteral("before") : QStringLiteral("after"));
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("compare"));
         QVERIFY(model.mainImages()->tkUGC());
         if (action == QLatin1String("toggle"))
             QCOMPARE(model.luneboActive(), !preset);
@@ -523,9 +523,9 @@ QtObject {
         AnsweringQuestions questions(false);
         WorkbenchModel model(Fixture::session());
         if (generated)
-            model.setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
-        model.setNewShots({3});
-        model.setActiveShot(3);
+            model.product()->setGenerated({{0, image(QStringLiteral("a"))}, {3, image(QStringLiteral("b"))}});
+        model.product()->setNewShots({3});
+        model.product()->setActiveShot(3);
         QSignalSpy platformSpy(&model, &WorkbenchModel::platformChanged);
         QSignalSpy presetSpy(&model, &WorkbenchModel::shopPresetChanged);
 
@@ -534,7 +534,7 @@ QtObject {
         if (!generated) {
             QVERIFY(questions.asked.isEmpty());
             QCOMPARE(model.platform(), action);
-            QCOMPARE(model.activeShot(), 0);
+            QCOMPARE(model.product()->activeShot(), 0);
             return;
         }
         QCOMPARE(questions.asked.size(), 1);
@@ -543,9 +543,9 @@ QtObject {
         QCOMPARE(questions.asked.first().cancelLabel, QStringLiteral("取消"));
         QCOMPARE(model.platform(), QStringLiteral("taobao"));
         QCOMPARE(model.shopPreset(), QStringLiteral("lunebo"));
-        QCOMPARE(model.generated().size(), 2);
-        QCOMPARE(model.newShots(), QSet<int>{3});
-        QCOMPARE(model.activeShot(), 3);
+        QCOMPARE(model.product()->generated().size(), 2);
+        QCOMPARE(model.product()->newShots(), QSet<int>{3});
+        QCOMPARE(model.product()->activeShot(), 3);
         QCOMPARE(platformSpy.size() + presetSpy.size(), 0);
     }
 
@@ -567,8 +567,8 @@ QtObject {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         WorkbenchModel model(Fixture::session());
-        model.setPointsText(text);
-        QCOMPARE(model.points(), expected);
+        model.product()->setPointsText(text);
+        QCOMPARE(model.product()->points(), expected);
     }
 
     void promptContextKeysAndTypes()
@@ -605,14 +605,14 @@ QtObject {
             QCOMPARE(breakdown.value(QLatin1String(key)), QJsonValue(QString()));
         const QJsonObject copy = json.value(QStringLiteral("copy")).toObject();
         QCOMPARE(copy.size(), 7);
-        QCOMPARE(copy.value(QStringLiteral("productTitle")), QJsonValue(model.productName()));
+        QCOMPARE(copy.value(QStringLiteral("productTitle")), QJsonValue(model.product()->productName()));
         QCOMPARE(copy.value(QStringLiteral("points")).toArray().first(),
                  QJsonValue(QJsonObject{{QStringLiteral("text"), QStringLiteral("透气网布")}}));
         QCOMPARE(json.value(QStringLiteral("copyPoints")).toArray().size(), 3);
 
         // A proof of its own stands alone; no points leave both lists empty.
-        model.setProof(QStringLiteral("证书"));
-        model.setPointsText(QString());
+        model.product()->setProof(QStringLiteral("证书"));
+        model.product()->setPointsText(QString());
         const QVariantMap bare = model.buildCtxRaw({}, {}, true, {}, false, {}, {});
         QCOMPARE(bare.value(QStringLiteral("breakdown")).toMap().value(QStringLiteral("proof")),
                  QVariant(QStringLiteral("证书")));
@@ -737,7 +737,7 @@ QtObject {
         QStringList picked;
         for (int press = 0; press < 3; ++press) {
             model.cycleLinkGroup();
-            picked << model.linkGroup() + QLatin1Char('/') + model.toast();
+            picked << model.product()->linkGroup() + QLatin1Char('/') + model.toast();
         }
         QCOMPARE(picked, (QStringList{QStringLiteral("b/本链接视觉组已切换：Bee"), QStringLiteral("c/本链接视觉组已切换：Sea"),
                                       QStringLiteral("a/本链接视觉组已切换：Alpha")}));
@@ -745,23 +745,23 @@ QtObject {
                  (QStringList{"#111111", "#222222", "#333333", "#444444"}));
 
         // A key the scripts no longer have counts as the first position.
-        model.setLinkGroup(QStringLiteral("gone"));
+        model.product()->setLinkGroup(QStringLiteral("gone"));
         model.cycleLinkGroup();
-        QCOMPARE(model.linkGroup(), QStringLiteral("b"));
+        QCOMPARE(model.product()->linkGroup(), QStringLiteral("b"));
 
         // With the preset off the card's values are empty, but cycling still works.
         model.toggleDomesticPreset();
         QCOMPARE(model.visualGroupName(), QString());
         QVERIFY(!model.visualGroupPalette());
         model.cycleLinkGroup();
-        QCOMPARE(model.linkGroup(), QStringLiteral("c"));
+        QCOMPARE(model.product()->linkGroup(), QStringLiteral("c"));
 
         // An engine that is not ready has no groups: nothing happens.
         PromptEngine broken(QString{});
         model.usePromptEngine(broken);
         model.setToast(QString());
         model.cycleLinkGroup();
-        QCOMPARE(model.linkGroup(), QStringLiteral("c"));
+        QCOMPARE(model.product()->linkGroup(), QStringLiteral("c"));
         QCOMPARE(model.toast(), QString());
     }
 
@@ -812,14 +812,14 @@ QtObject {
         PromptEngine prompts(scripts.path());
         WorkbenchModel model(Fixture::session());
         model.usePromptEngine(prompts);
-        model.setTitle(QStringLiteral("bee"));
+        model.product()->setTitle(QStringLiteral("bee"));
         ProductRow row;
         row.offerId = QStringLiteral("o1");
         row.title = QStringLiteral("围栏");
         model.productList()->reset({row});
         model.mainImages()->setGenQueue({GenQueueItem(0, QStringLiteral("主图①"), QStringLiteral("s"), QStringLiteral("done"))});
-        model.setGenerated({{3, image(QStringLiteral("data:three"))}});
-        model.setNewShots({3, 1});
+        model.product()->setGenerated({{3, image(QStringLiteral("data:three"))}});
+        model.product()->setNewShots({3, 1});
         model.mainImages()->setGenHistory({GenBatch(QStringLiteral("10:00"), {QStringLiteral("i1"), QStringLiteral("i2")})});
 
         QQmlEngine engine;
@@ -830,7 +830,7 @@ import Mavelo
 QtObject {
     required property WorkbenchModel m
     property string summary: [m.productList.count, m.productList.at(0).title, m.main.genQueue[0].status,
-        m.main.shots.length, m.main.shots[4].sub, (m.generated["3"] || {}).src, m.newShots.join("+"),
+        m.main.shots.length, m.main.shots[4].sub, (m.product.generated["3"] || {}).src, m.product.newShots.join("+"),
         m.main.genHistory[0].images[1], m.platforms[3].cross, m.main.keepOptions[2].key, m.poster.posterStyles.length,
         m.detail.detailModules[0].title, m.main.curShot.label, m.toast === "", m.visualGroupName,
         m.visualGroupPalette.swatchHexes[0]].join("|")

@@ -121,8 +121,8 @@ QtObject {
         QFETCH(QString, custom);
         QFETCH(QString, expected);
         auto model = newModel();
-        model->setUploaded({dataUrl("p1"), dataUrl("p2"), dataUrl("p3")});
-        model->setRefIndex(2);
+        model->product()->setUploaded({dataUrl("p1"), dataUrl("p2"), dataUrl("p3")});
+        model->product()->setRefIndex(2);
         model->mainImages()->setWithText(false);
         model->poster()->setPosterStyle(style);
         model->mainImages()->setCustomPrompt(custom);
@@ -165,8 +165,8 @@ QtObject {
         QFETCH(QString, toast);
         QFETCH(int, requests);
         auto model = newModel();
-        model->setUploaded({dataUrl("p")});
-        model->setTitle(title);
+        model->product()->setUploaded({dataUrl("p")});
+        model->product()->setTitle(title);
         model->poster()->setPosterImage(QStringLiteral("data:old"));
         service.script(imagePath, reply);
         model->poster()->generatePoster();
@@ -194,7 +194,7 @@ QtObject {
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("夏/季"));
+        model.product()->setProductName(QStringLiteral("夏/季"));
         model.poster()->setPosterImage(poster);
         const QString path = target.filePath(QStringLiteral("poster.png"));
         dialogs.saveAnswers.enqueue(path);

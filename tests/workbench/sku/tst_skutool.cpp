@@ -184,7 +184,7 @@ QtObject {
         if (selected)
             model.sku()->setSkuSelected(dataUrl("sku"));
         if (photos)
-            model.setUploaded({dataUrl("photo")});
+            model.product()->setUploaded({dataUrl("photo")});
         model.runs()->setGenerating(busy);
         model.setToast(QStringLiteral("before"));
         if (action == "sku")
@@ -269,7 +269,7 @@ QtObject {
         QFETCH(QString, reference);
         auto model = newModel();
         SkuTool &tool = *model->sku();
-        model->setTitle(title);
+        model->product()->setTitle(title);
         tool.setSkuSelected(sku);
         tool.setSkuGenerated({{sku, GenImage(QStringLiteral("data:old"))}});
         service.script(imagePath, reply);
@@ -295,7 +295,7 @@ QtObject {
     {
         QFETCH(QString, action);
         auto model = newModel();
-        model->setUploaded({dataUrl("p")});
+        model->product()->setUploaded({dataUrl("p")});
         model->sku()->setSkuSelected(dataUrl("sku"));
         model->account()->setUserPoints(1280);
         service.script(imagePath, imageReply(dataUrl("made")));
@@ -334,7 +334,7 @@ QtObject {
     {
         auto model = newModel();
         model->productList()->reset({row("A"), row("B")});
-        model->setUploaded({dataUrl("p")});
+        model->product()->setUploaded({dataUrl("p")});
         model->sku()->setSkuSelected(dataUrl("sku"));
         model->loadProduct(row("A"));
         StandInService::Reply slowImage = imageReply(dataUrl("late"));
@@ -361,11 +361,11 @@ QtObject {
         QCOMPARE(model->sku()->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
         QCOMPARE(model->sku()->skuViewMode(), QStringLiteral("compare"));
         QCOMPARE(model->copy()->copyEnText(), QStringLiteral("Late"));
-        QVERIFY(model->title() != QStringLiteral("迟到"));
+        QVERIFY(model->product()->title() != QStringLiteral("迟到"));
         QTRY_COMPARE(savedDraft().value("snapshots").toObject().value("B").toObject().value("title").toString(),
                      QStringLiteral("迟到"));
         model->loadProduct(row("B"));
-        QCOMPARE(model->title(), QStringLiteral("迟到"));
+        QCOMPARE(model->product()->title(), QStringLiteral("迟到"));
     }
 
     // A collection empties the SKU results: a white image still out for a
@@ -400,7 +400,7 @@ QtObject {
         WorkbenchModel model(Fixture::session());
         SkuTool &tool = *model.sku();
         const QString png = pictureDataUrl("PNG", "image/png");
-        model.setProductName(QStringLiteral("一二三四五六七八九十一二三四五六七八"));
+        model.product()->setProductName(QStringLiteral("一二三四五六七八九十一二三四五六七八"));
         tool.setSkuList({QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")});
         tool.setSkuGenerated({{QStringLiteral("s3"), GenImage(png)}, {QStringLiteral("elsewhere"), GenImage(png)}});
         dialogs.folderAnswers.enqueue(target.path());

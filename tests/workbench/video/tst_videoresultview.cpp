@@ -180,7 +180,7 @@ void TestVideoResultView::playerGoesWithItsSection()
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
     WorkbenchModel model(Fixture::session());
     const auto showLink = [&](const QString &link) {
-        frame == QLatin1String("ownVideoFrame") ? model.setProductVideoUrl(link) : model.video()->setVideoResultUrl(link);
+        frame == QLatin1String("ownVideoFrame") ? model.product()->setProductVideoUrl(link) : model.video()->setVideoResultUrl(link);
     };
     showLink(clip);
     const auto tool = showVideoTool(engine, model);
@@ -207,7 +207,7 @@ void TestVideoResultView::playerGoesWithTheToolAndThePage()
 {
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
     WorkbenchModel model(Fixture::session());
-    model.setProductVideoUrl(clip);
+    model.product()->setProductVideoUrl(clip);
     model.video()->setVideoResultUrl(service.url(QStringLiteral("/files/video/result.avi")));
     auto tool = showVideoTool(engine, model);
     QVERIFY(tool);

@@ -62,7 +62,7 @@ private slots:
     {
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
-        model.setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
+        model.product()->setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.scriptOnce(statusPath, status(QStringLiteral("running")));
         service.scriptOnce(statusPath, StandInService::Reply::json(200, {})); // no status: still running
@@ -129,7 +129,7 @@ private slots:
         QFETCH(bool, onePoll);
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
-        model.setUploaded({pictureUrl(90, 160, Qt::red)});
+        model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.script(statusPath, statusReply);
         QStringList stages;
@@ -159,7 +159,7 @@ private slots:
         video.generateBatchVideos();
         QCOMPARE(model.toast(), QStringLiteral("选品表是空的，先导入或采集商品"));
         Fixture::signOut();
-        model.setUploaded({pictureUrl(10, 10, Qt::red)});
+        model.product()->setUploaded({pictureUrl(10, 10, Qt::red)});
         video.generateProductVideo();
         QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
         QVERIFY(!video.videoGenBusy());
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QString, toast);
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
-        model.setUploaded({QStringLiteral("https://img.example.com/missing.png")});
+        model.product()->setUploaded({QStringLiteral("https://img.example.com/missing.png")});
         service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(402, {{"error", error}}));
         video.generateProductVideo();
         QTRY_VERIFY(!video.videoGenBusy());
@@ -200,7 +200,7 @@ private slots:
     {
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
-        model.setUploaded({service.url(QStringLiteral("/files/p.png"))});
+        model.product()->setUploaded({service.url(QStringLiteral("/files/p.png"))});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         StandInService::Reply late = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
         late.delayMs = 300;
@@ -249,7 +249,7 @@ private slots:
         VideoTool &video = *model.video();
         // "a" has a saved state with its own video; the open product is "x".
         model.setCurrentOfferId(QStringLiteral("a"));
-        model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
+        model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
         model.loadProduct(ProductRow{QStringLiteral("x")});
         QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
         model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
@@ -314,7 +314,7 @@ private slots:
         VideoTool &video = *model.video();
         if (secondHasOwnVideo) {
             model.setCurrentOfferId(QStringLiteral("r2"));
-            model.setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
+            model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
             model.loadProduct(ProductRow{QStringLiteral("x")});
         }
         const QString picture = service.url(QStringLiteral("/files/p.png"));
@@ -338,8 +338,8 @@ private slots:
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
         model.setCurrentOfferId(QStringLiteral("own"));
-        model.setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
-        model.setUploaded({pictureUrl(90, 160, Qt::red)});
+        model.product()->setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
+        model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         model.productList()->reset({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
@@ -365,8 +365,8 @@ private slots:
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/1 条（见下方历史）"));
         QCOMPARE(video.videoHistory().first().url, QStringLiteral("https://v.example.com/src.mp4"));
         // Nothing of the collected product reaches the workbench.
-        QVERIFY(model.uploaded().isEmpty());
-        QCOMPARE(model.productVideoUrl(), QString());
+        QVERIFY(model.product()->uploaded().isEmpty());
+        QCOMPARE(model.product()->productVideoUrl(), QString());
     }
 
     void stopBatchDuringSubmission()
@@ -405,7 +405,7 @@ private slots:
     {
         QFETCH(bool, batch);
         auto model = std::make_unique<WorkbenchModel>(Fixture::session());
-        model->setUploaded({pictureUrl(90, 160, Qt::red)});
+        model->product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         model->productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                                 service.url(QStringLiteral("/files/p.png"))}});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());

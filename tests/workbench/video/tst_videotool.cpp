@@ -22,7 +22,7 @@ private slots:
     {
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
-        model.setPointsText(QStringLiteral("一\n二\n三\n四\n五"));
+        model.product()->setPointsText(QStringLiteral("一\n二\n三\n四\n五"));
         QCOMPARE(video.videoPointsText(), QStringLiteral("一、二、三、四"));
         video.setVideoAspect(QStringLiteral("4:3"));
         video.setVideoStyle(QStringLiteral("story"));
@@ -37,7 +37,7 @@ private slots:
         model.setShopPreset(QString());
         video.setVideoAspect(QStringLiteral("16:9"));
         video.setVideoStyle(QStringLiteral("other"));
-        model.setPointsText(QString());
+        model.product()->setPointsText(QString());
         QCOMPARE(video.videoPointsText(), QString());
         lines = video.buildVideoI2VPrompt(QStringLiteral("围栏"), video.videoPointsText()).split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 5);
@@ -144,13 +144,13 @@ private slots:
         QCOMPARE(model.toast(), QString());
         QVERIFY(video.videoHistory().isEmpty());
 
-        model.setTitle(QString());
+        model.product()->setTitle(QString());
         model.setCurrentOfferId(QStringLiteral("661"));
-        model.setProductVideoUrl(QStringLiteral("https://v/own.mp4"));
+        model.product()->setProductVideoUrl(QStringLiteral("https://v/own.mp4"));
         video.saveSourceVideoToHistory();
         video.saveSourceVideoToHistory();
         QCOMPARE(video.videoHistory().size(), 1);
-        QCOMPARE(video.videoHistory().first().name, model.productName());
+        QCOMPARE(video.videoHistory().first().name, model.product()->productName());
         QCOMPARE(video.videoHistory().first().offerId, QStringLiteral("661"));
         QCOMPARE(video.videoHistory().first().aspect, QStringLiteral("自带"));
         QCOMPARE(model.toast(), QStringLiteral("已把商品自带视频加入成片列表"));

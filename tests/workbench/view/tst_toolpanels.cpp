@@ -101,7 +101,7 @@ private slots:
                                             "{ key: 'c', name: 'Sea', base: '#0000CC' }"));
         PromptEngine prompts(scripts.path());
         m().usePromptEngine(prompts);
-        m().setProductName(QStringLiteral("bee box"));
+        m().product()->setProductName(QStringLiteral("bee box"));
         QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
 
         // Preset on, group found from the texts: its name and the automatic badge.
@@ -111,7 +111,7 @@ private slots:
 
         // "换一组" makes the choice manual: the badge goes and the toast says so.
         host.click(QStringLiteral("cycleGroupButton"));
-        QCOMPARE(m().linkGroup(), QStringLiteral("c"));
+        QCOMPARE(m().product()->linkGroup(), QStringLiteral("c"));
         QCOMPARE(host.text(QStringLiteral("visualGroupName")), QStringLiteral("Sea"));
         QVERIFY(!host.shown(QStringLiteral("visualGroupAutoBadge")));
         QVERIFY(m().toast().startsWith(QStringLiteral("本链接视觉组已切换：")));
@@ -153,7 +153,7 @@ private slots:
         GroupScripts scripts(QStringLiteral("{ key: 'g', name: 'G', %1 }").arg(group));
         PromptEngine prompts(scripts.path());
         m().usePromptEngine(prompts);
-        m().setLinkGroup(QStringLiteral("g"));
+        m().product()->setLinkGroup(QStringLiteral("g"));
         QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
         QVERIFY(host.shown(QStringLiteral("swatchRow")));
         QCOMPARE(colourNames(host.items(QStringLiteral("swatch"))), swatches);
@@ -324,16 +324,16 @@ private slots:
         QVERIFY(input);
 
         // Every key reaches the model at once.
-        m().setProperty(name, QStringLiteral("ab"));
+        m().product()->setProperty(name, QStringLiteral("ab"));
         host.settle();
         QCOMPARE(input->property("text").toString(), QStringLiteral("ab"));
         host.type(input, QStringLiteral("c"));
-        QCOMPARE(m().property(name).toString(), QStringLiteral("abc"));
+        QCOMPARE(m().product()->property(name).toString(), QStringLiteral("abc"));
         host.type(input, QStringLiteral("d"));
-        QCOMPARE(m().property(name).toString(), QStringLiteral("abcd"));
+        QCOMPARE(m().product()->property(name).toString(), QStringLiteral("abcd"));
 
         // A change made elsewhere (another tool, a reply) shows at once, even after typing.
-        m().setProperty(name, QStringLiteral("新"));
+        m().product()->setProperty(name, QStringLiteral("新"));
         QCOMPARE(input->property("text").toString(), QStringLiteral("新"));
     }
 
@@ -341,13 +341,13 @@ private slots:
     {
         QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
         auto *area = host.item(QStringLiteral("pointsEditorArea"));
-        m().setPointsText(QStringLiteral("一"));
+        m().product()->setPointsText(QStringLiteral("一"));
         host.settle();
         host.type(area, QString());
         QTest::keyClick(host.view(), Qt::Key_Return);
         QTest::keyClicks(host.view(), QStringLiteral("2"));
-        QCOMPARE(m().pointsText(), QStringLiteral("一\n2"));
-        m().setPointsText(QStringLiteral("三"));
+        QCOMPARE(m().product()->pointsText(), QStringLiteral("一\n2"));
+        m().product()->setPointsText(QStringLiteral("三"));
         QCOMPARE(area->property("text").toString(), QStringLiteral("三"));
     }
 
@@ -356,8 +356,8 @@ private slots:
     void filmstripStripOnTikTok()
     {
         m().setPlatform(QStringLiteral("tiktok"));
-        m().setGenerated({{1, GenImage(pictureSource(Qt::darkCyan))}});
-        m().setNewShots({1, 20});
+        m().product()->setGenerated({{1, GenImage(pictureSource(Qt::darkCyan))}});
+        m().product()->setNewShots({1, 20});
         QVERIFY(host.show(QStringLiteral("Filmstrip"), m(), {900, 160}));
         QCOMPARE(host.items(QStringLiteral("filmTile8")).size(), 1);
         QVERIFY(PanelHost::itemsUnder(host.root(), QStringLiteral("filmTile9")).isEmpty());
@@ -366,11 +366,11 @@ private slots:
 
         // A tile with a result shows it; one without shows the material.
         host.click(QStringLiteral("filmTile1"));
-        QCOMPARE(m().activeShot(), 1);
-        QCOMPARE(m().canvasMode(), QStringLiteral("result"));
+        QCOMPARE(m().product()->activeShot(), 1);
+        QCOMPARE(m().product()->canvasMode(), QStringLiteral("result"));
         host.click(QStringLiteral("filmTile4"));
-        QCOMPARE(m().activeShot(), 4);
-        QCOMPARE(m().canvasMode(), QStringLiteral("material"));
+        QCOMPARE(m().product()->activeShot(), 4);
+        QCOMPARE(m().product()->canvasMode(), QStringLiteral("material"));
 
         // The hint belongs to the strip tab; progress shows on every tab.
         m().runs()->setGenerating(true);
@@ -531,7 +531,7 @@ private slots:
         const QString picture = pictureSource(Qt::darkRed);
         m().sku()->setSkuList({picture});
         m().sku()->selectSku(picture);
-        m().setUploaded({picture});
+        m().product()->setUploaded({picture});
         QVERIFY(host.showTool(centre, right, m(), {1000, 760}));
         QVERIFY(host.enabled(button));
         const QRect area = host.sceneRect(button).toAlignedRect();
@@ -540,7 +540,7 @@ private slots:
 
         m().sku()->setSkuSelected(QString());
         m().sku()->setSkuList({});
-        m().setUploaded({});
+        m().product()->setUploaded({});
         host.settle();
         QVERIFY(!host.enabled(button));
         host.grab(button + QStringLiteral("-disabled"));
@@ -622,7 +622,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, shown);
-        m().setProductName(name);
+        m().product()->setProductName(name);
         QVERIFY(host.show(QStringLiteral("CopyCenter"), m(), {700, 700}));
         QCOMPARE(host.text(QStringLiteral("previewSearchTitle:value")), shown);
         QCOMPARE(host.item(QStringLiteral("previewSearchTitle:value"))->property("textFormat").toInt(), int(Qt::PlainText));
@@ -692,7 +692,7 @@ private slots:
 
     void ownVideoSectionAndHistory()
     {
-        m().setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
+        m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
         QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
         QCOMPARE(host.text(QStringLiteral("videoProductStatus")), QStringLiteral("✓ 商品自带视频，可直接用"));
         for (const char *name : {"ownVideoOpen", "ownVideoAdd", "ownVideoCopy"})
@@ -742,7 +742,7 @@ private slots:
         QFETCH(QString, busyText);
         m().productList()->reset({ProductRow(), ProductRow(), ProductRow()});
         if (frame)
-            m().setUploaded({pictureSource(Qt::darkCyan)});
+            m().product()->setUploaded({pictureSource(Qt::darkCyan)});
         m().video()->setVideoGenBusy(single);
         m().video()->setBatchBusy(batch);
         QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
@@ -794,11 +794,11 @@ private slots:
         if (qEnvironmentVariableIsEmpty("MAVELO_GRAB_DIR"))
             QSKIP("set MAVELO_GRAB_DIR to save the pictures");
         const QStringList photos{pictureSource(QColor(214, 120, 74)), pictureSource(QColor(90, 140, 190))};
-        m().setUploaded(photos);
+        m().product()->setUploaded(photos);
         m().productList()->reset({ProductRow(), ProductRow(), ProductRow()});
-        m().setGenerated({{0, GenImage(photos.at(0))}, {1, GenImage(photos.at(1))}, {2, GenImage(pictureSource(Qt::white))}});
-        m().setNewShots({1, 2});
-        m().setActiveShot(1);
+        m().product()->setGenerated({{0, GenImage(photos.at(0))}, {1, GenImage(photos.at(1))}, {2, GenImage(pictureSource(Qt::white))}});
+        m().product()->setNewShots({1, 2});
+        m().product()->setActiveShot(1);
         m().runs()->setGenerating(true);
         m().runs()->setGenProgress(42.7);
         QVERIFY(host.showTool(QStringLiteral("MainCenter"), QStringLiteral("MainRight"), m(), {1100, 860}));
@@ -830,12 +830,12 @@ private slots:
         QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QStringLiteral("PosterRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("poster"));
 
-        m().setPointsText(QStringLiteral("透气网布、加固连接\n可视陪伴"));
+        m().product()->setPointsText(QStringLiteral("透气网布、加固连接\n可视陪伴"));
         m().copy()->setCopyEnText(QStringLiteral("Baby Playpen\nSafe space to play\n• Breathable mesh\n• Reinforced joints"));
         QVERIFY(host.showTool(QStringLiteral("CopyCenter"), QStringLiteral("CopyRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("copy"));
 
-        m().setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
+        m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
         m().video()->setVideoHistory({ProductVideo(QStringLiteral("https://cdn.example.com/a.mp4"), QString(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"),
                                                    QStringLiteral("https://cdn.example.com/a.mp4"), QStringLiteral("自带"), QStringLiteral("14:05"), true),
                                       ProductVideo(QStringLiteral("https://cdn.example.com/b.mp4"), QString(), QStringLiteral("宝宝游戏围栏 生活种草"),

@@ -459,8 +459,8 @@ private slots:
         QStringList uploaded;
         for (int i = 0; i < photos; ++i)
             uploaded << picture(20, 20, QColor::fromHsv(i * 60, 200, 220));
-        model->setUploaded(uploaded);
-        model->setRefIndex(refIndex);
+        model->product()->setUploaded(uploaded);
+        model->product()->setRefIndex(refIndex);
         showPage();
         QCOMPARE(item(QStringLiteral("productStack"))->property("order").toList(), order);
         QCOMPARE(item(QStringLiteral("stackBadge"))->isVisible(), photos > 0);
@@ -519,8 +519,8 @@ private slots:
     // in the rail's margin, beside the text.
     void railShowsItsScrollBarWhenCut()
     {
-        model->setProductName(QStringLiteral("加厚折叠宠物围栏 室内大号狗笼 免安装 中小型犬通用"));
-        model->setPointsText(QStringLiteral("免安装，打开即用，收纳只占一掌宽\n加粗钢管，大型犬也推不倒\n"
+        model->product()->setProductName(QStringLiteral("加厚折叠宠物围栏 室内大号狗笼 免安装 中小型犬通用"));
+        model->product()->setPointsText(QStringLiteral("免安装，打开即用，收纳只占一掌宽\n加粗钢管，大型犬也推不倒\n"
                                             "圆角包边，不刮手不伤毛\n多片自由拼接，客厅阳台都能围"));
         showPage(QSize(1180, 720));
         QQuickItem *upper = item(QStringLiteral("railUpper"));
@@ -542,7 +542,7 @@ private slots:
 
     void railPicksTools()
     {
-        model->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六"));
+        model->product()->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六"));
         model->setActiveType(QStringLiteral("zzz"));
         showPage();
         // A key outside the six: the main tool, and no row marked.
@@ -591,9 +591,9 @@ private slots:
 
     void canvasFollowsModeAndReference()
     {
-        model->setUploaded({picture(300, 300, Qt::darkCyan), picture(300, 200, Qt::darkYellow),
+        model->product()->setUploaded({picture(300, 300, Qt::darkCyan), picture(300, 200, Qt::darkYellow),
                             picture(200, 300, Qt::darkMagenta)});
-        model->setGenerated({{0, GenImage(picture(400, 400, QColor(240, 83, 27)))}});
+        model->product()->setGenerated({{0, GenImage(picture(400, 400, QColor(240, 83, 27)))}});
         showPage();
         QVERIFY(item(QStringLiteral("refBar"))->isVisible());
         QVERIFY(item(QStringLiteral("mainFramed"))->isVisible());
@@ -601,15 +601,15 @@ private slots:
         grab(QStringLiteral("results"));
 
         click(QStringLiteral("modeChooser:compare"));
-        QCOMPARE(model->canvasMode(), QStringLiteral("compare"));
+        QCOMPARE(model->product()->canvasMode(), QStringLiteral("compare"));
         QVERIFY(item(QStringLiteral("mainCurtain"))->isVisible());
         QVERIFY(!item(QStringLiteral("mainFramed"))->isVisible());
         grab(QStringLiteral("compare"));
 
         click(QStringLiteral("refThumb:2"));
-        QCOMPARE(model->refIndex(), 2);
-        QCOMPARE(model->canvasMode(), QStringLiteral("material"));
-        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->uploaded().at(2));
+        QCOMPARE(model->product()->refIndex(), 2);
+        QCOMPARE(model->product()->canvasMode(), QStringLiteral("material"));
+        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->product()->uploaded().at(2));
 
         click(QStringLiteral("ratioChooser:3:4"));
         QCOMPARE(model->mainImages()->mainRatio(), QStringLiteral("3:4"));
@@ -617,9 +617,9 @@ private slots:
         QCOMPARE(card.width(), card.height() * 0.75);
 
         // Nothing to show: the empty-state card.
-        model->setUploaded({});
-        model->setGenerated({});
-        model->setCanvasMode(QStringLiteral("result"));
+        model->product()->setUploaded({});
+        model->product()->setGenerated({});
+        model->product()->setCanvasMode(QStringLiteral("result"));
         settle();
         QVERIFY(!item(QStringLiteral("refBar"))->isVisible());
         QVERIFY(item(QStringLiteral("mainEmpty"))->isVisible());
@@ -627,9 +627,9 @@ private slots:
 
     void pillShowsProgressAndLetsDragsThrough()
     {
-        model->setUploaded({picture(300, 300, Qt::darkCyan)});
-        model->setGenerated({{0, GenImage(picture(300, 300, QColor(240, 83, 27)))}});
-        model->setCanvasMode(QStringLiteral("compare"));
+        model->product()->setUploaded({picture(300, 300, Qt::darkCyan)});
+        model->product()->setGenerated({{0, GenImage(picture(300, 300, QColor(240, 83, 27)))}});
+        model->product()->setCanvasMode(QStringLiteral("compare"));
         model->runs()->setGenerating(true);
         model->runs()->setGenProgress(42.7);
         showPage();
@@ -645,13 +645,13 @@ private slots:
         // Where the pill lies over the card, a press still moves the curtain.
         model->runs()->setGenerating(true);
         QVERIFY(standalone("CanvasArea { objectName: \"area\"; runs: parent.m.runs; width: 300; height: 200\n"
-                           "  Curtain { objectName: \"curtain\"; anchors.fill: parent; target: m; field: \"sliderPct\" } }"));
+                           "  Curtain { objectName: \"curtain\"; anchors.fill: parent; target: m.product; field: \"sliderPct\" } }"));
         const QRectF pillRect = sceneRect(QStringLiteral("progressPill"));
         const QRectF card = sceneRect(QStringLiteral("curtain"));
         const QRectF both = pillRect.intersected(card);
         QVERIFY(!both.isEmpty());
         clickAt(both.center());
-        QCOMPARE(qRound(model->sliderPct()), qRound((qRound(both.center().x()) - card.left()) / card.width() * 100));
+        QCOMPARE(qRound(model->product()->sliderPct()), qRound((qRound(both.center().x()) - card.left()) / card.width() * 100));
     }
 
     void curtainDrags_data()
@@ -673,7 +673,7 @@ private slots:
         QFETCH(QList<double>, path);
         QFETCH(double, pct);
         QQuickItem *curtain = standalone(QByteArrayLiteral("Curtain { x: 100; y: 50; height: 600; width: ")
-                                         + QByteArray::number(width) + "; target: parent.m; field: \"sliderPct\" }");
+                                         + QByteArray::number(width) + "; target: parent.m.product; field: \"sliderPct\" }");
         QVERIFY(curtain);
         const int y = 350;
         QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(100 + int(path.first()), y));
@@ -685,8 +685,8 @@ private slots:
         }
         QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(100 + int(path.last()), y));
         QCoreApplication::processEvents();
-        QVERIFY(std::isfinite(model->sliderPct()));
-        QCOMPARE(model->sliderPct(), pct);
+        QVERIFY(std::isfinite(model->product()->sliderPct()));
+        QCOMPARE(model->product()->sliderPct(), pct);
 
         // The position is part of the product's state in the draft.
         model->saveDraftToDisk();

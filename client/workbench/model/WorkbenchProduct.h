@@ -1,0 +1,132 @@
+#pragma once
+
+#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/model/WorkbenchSnapshot.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The product being worked on: its texts, photos and main images and how its
+// canvas was left, the fields one snapshot holds. Switching products stores
+// these in the snapshot of the product left (capture) and puts those of the
+// product opened in their place (restore); the draft keeps them the same way.
+//
+// Every setter stores the value and then announces it, also when it is
+// unchanged. Views write only the texts a person types (the properties with
+// WRITE) and the canvas's slider; the rest changes through the tools.
+class WorkbenchProduct : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The product belongs to the workbench page.")
+
+    Q_PROPERTY(QString productName READ productName WRITE setProductName NOTIFY productNameChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(QString pointsText READ pointsText WRITE setPointsText NOTIFY pointsTextChanged)
+    // The selling points: pointsText cut at line breaks and list marks, trimmed, blanks left out.
+    Q_PROPERTY(QStringList points READ points NOTIFY pointsChanged)
+    Q_PROPERTY(QString proof READ proof NOTIFY proofChanged)
+    Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
+    Q_PROPERTY(QString linkGroup READ linkGroup NOTIFY linkGroupChanged)
+    Q_PROPERTY(QStringList uploaded READ uploaded NOTIFY uploadedChanged)
+    Q_PROPERTY(int refIndex READ refIndex NOTIFY refIndexChanged)
+    Q_PROPERTY(QVariantMap generated READ generatedView NOTIFY generatedChanged)
+    Q_PROPERTY(QList<int> newShots READ newShotsView NOTIFY newShotsChanged)
+    Q_PROPERTY(int activeShot READ activeShot NOTIFY activeShotChanged)
+    Q_PROPERTY(QString compareMode READ compareMode NOTIFY compareModeChanged)
+    Q_PROPERTY(QString canvasMode READ canvasMode WRITE setCanvasMode NOTIFY canvasModeChanged)
+    Q_PROPERTY(double sliderPct READ sliderPct WRITE setSliderPct NOTIFY sliderPctChanged)
+    Q_PROPERTY(QString productVideoUrl READ productVideoUrl NOTIFY productVideoUrlChanged)
+
+public:
+    explicit WorkbenchProduct(QObject *parent = nullptr);
+
+    const QString &productName() const { return m_productName; }
+    const QString &title() const { return m_title; }
+    const QString &subtitle() const { return m_subtitle; }
+    const QString &pointsText() const { return m_pointsText; }
+    QStringList points() const;
+    const QString &proof() const { return m_proof; }
+    const QString &category() const { return m_category; }
+    const QString &linkGroup() const { return m_linkGroup; }
+    const QStringList &uploaded() const { return m_uploaded; }
+    int refIndex() const { return m_refIndex; }
+    const QMap<int, GenImage> &generated() const { return m_generated; }
+    QVariantMap generatedView() const;
+    const QSet<int> &newShots() const { return m_newShots; }
+    QList<int> newShotsView() const;
+    int activeShot() const { return m_activeShot; }
+    const QString &compareMode() const { return m_compareMode; }
+    const QString &canvasMode() const { return m_canvasMode; }
+    double sliderPct() const { return m_sliderPct; }
+    const QString &productVideoUrl() const { return m_productVideoUrl; }
+
+    void setProductName(QString value);
+    void setTitle(QString value);
+    void setSubtitle(QString value);
+    void setPointsText(QString value);
+    void setProof(QString value);
+    void setCategory(QString value);
+    void setLinkGroup(QString value);
+    void setUploaded(QStringList value);
+    void setRefIndex(int value);
+    void setGenerated(QMap<int, GenImage> value);
+    void setNewShots(QSet<int> value);
+    void setActiveShot(int value);
+    void setCompareMode(QString value);
+    void setCanvasMode(QString value);
+    void setSliderPct(double value);
+    void setProductVideoUrl(QString value);
+
+    // The source of main image `shot`; the empty text where there is none.
+    Q_INVOKABLE QString generatedSource(int shot) const { return m_generated.value(shot).src; }
+    Q_INVOKABLE bool isNewShot(int shot) const { return m_newShots.contains(shot); }
+
+    // The fields as one snapshot, and back: restore sets (and announces) each.
+    WorkbenchSnapshot capture() const;
+    void restore(const WorkbenchSnapshot &snapshot);
+
+signals:
+    void productNameChanged();
+    void titleChanged();
+    void subtitleChanged();
+    void pointsTextChanged();
+    void pointsChanged();
+    void proofChanged();
+    void categoryChanged();
+    void linkGroupChanged();
+    void uploadedChanged();
+    void refIndexChanged();
+    void generatedChanged();
+    void newShotsChanged();
+    void activeShotChanged();
+    void compareModeChanged();
+    void canvasModeChanged();
+    void sliderPctChanged();
+    void productVideoUrlChanged();
+
+private:
+    QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");
+    QString m_title = QStringLiteral("宝宝专属活动区");
+    QString m_subtitle = QStringLiteral("宽敞空间 安心陪伴");
+    QString m_pointsText = QStringLiteral("透气网布\n加固连接\n可视陪伴");
+    QString m_proof;
+    QString m_category = QStringLiteral("baby");
+    QString m_linkGroup;
+    QStringList m_uploaded;
+    int m_refIndex = 0;
+    QMap<int, GenImage> m_generated;
+    QSet<int> m_newShots;
+    int m_activeShot = 0;
+    QString m_compareMode = QStringLiteral("before");
+    QString m_canvasMode = QStringLiteral("result");
+    double m_sliderPct = 50.0;
+    QString m_productVideoUrl;
+};
