@@ -10,7 +10,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-class TestContentParts : public QObject
+class TestModelParts : public QObject
 {
     Q_OBJECT
 
@@ -66,5 +66,5 @@ private slots:
     }
 };
 
-MAVELO_TEST_MAIN(TestContentParts)
-#include "tst_contentparts.moc"
+MAVELO_TEST_MAIN(TestModelParts)
+#include "tst_modelparts.moc"

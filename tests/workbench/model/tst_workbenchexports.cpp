@@ -58,7 +58,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, expected);
         WorkbenchModel model(Fixture::session());
-        model.setProductName(name);
+        model.product()->setProductName(name);
         QCOMPARE(model.exportNamePart(length), expected);
     }
 
@@ -77,8 +77,8 @@ private slots:
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
         model.toggleDomesticPreset();
-        model.setProductName(QStringLiteral("A/B 套装"));
-        model.setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
+        model.product()->setProductName(QStringLiteral("A/B 套装"));
+        model.product()->setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
                             {2, GenImage(links ? service.url("/files/b.jpg") : jpeg())},
                             {3, GenImage(QString())},
                             {9, GenImage(png())}});
@@ -129,11 +129,11 @@ private slots:
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
         model.toggleDomesticPreset();
-        model.setProductName(QStringLiteral("x"));
+        model.product()->setProductName(QStringLiteral("x"));
         QMap<int, GenImage> results;
         for (int i = 0; i < sources.size(); ++i)
             results.insert(i, GenImage(sources.at(i)));
-        model.setGenerated(results);
+        model.product()->setGenerated(results);
         const QString folder = target.filePath(QStringLiteral("映岚主图_x"));
         if (obstacle == "file")
             QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
@@ -163,8 +163,8 @@ private slots:
         WorkbenchModel model(Fixture::session());
         const QString family = u'e' + QString(12, QChar(0x0301));
         model.toggleDomesticPreset();
-        model.setProductName(family.repeated(20));
-        model.setGenerated({{0, GenImage(png())}});
+        model.product()->setProductName(family.repeated(20));
+        model.product()->setGenerated({{0, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
         model.mainImages()->exportPackage();
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图"));
@@ -198,13 +198,13 @@ private slots:
             else
                 model.poster()->exportPoster();
         };
-        model.setGenerated({{0, GenImage(QString())}});
+        model.product()->setGenerated({{0, GenImage(QString())}});
         model.poster()->setPosterImage(QStringLiteral("data:image/png;base64,@@@@"));
         run();
         QCOMPARE(model.toast(), empty);
 
         // With something to export, a cancelled panel does nothing.
-        model.setGenerated({{0, GenImage(png())}});
+        model.product()->setGenerated({{0, GenImage(png())}});
         model.sku()->setSkuList({QStringLiteral("s")});
         model.sku()->setSkuGenerated({{QStringLiteral("s"), GenImage(png())}});
         model.poster()->setPosterImage(png());
@@ -236,7 +236,7 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
-        model.setGenerated({{0, GenImage(png())}});
+        model.product()->setGenerated({{0, GenImage(png())}});
         model.sku()->setSkuList({QStringLiteral("s1")});
         model.sku()->setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
         model.poster()->setPosterImage(png());
@@ -304,7 +304,7 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         WorkbenchModel model(Fixture::session());
-        model.setGenerated({{0, GenImage(png())}});
+        model.product()->setGenerated({{0, GenImage(png())}});
         model.poster()->setPosterImage(png());
         const QString downloads =
             QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).filePath(QStringLiteral("映岚AI"));
@@ -349,8 +349,8 @@ private slots:
         RecordingDesktop desktop;
         desktop.failing = true;
         WorkbenchModel model(Fixture::session());
-        model.setProductName(QStringLiteral("帽"));
-        model.setGenerated({{0, GenImage(png())}});
+        model.product()->setProductName(QStringLiteral("帽"));
+        model.product()->setGenerated({{0, GenImage(png())}});
         QString path;
         if (folder) {
             dialogs.folderAnswers.enqueue(target.path());
