@@ -6,9 +6,9 @@ import Mavelo
 // The centre column of the copy tool: a read-only preview of the Chinese copy.
 ScrollView {
     id: root
-    // The page: the product's texts it previews (the copy tool's own state
+    // The product's texts it previews (the copy tool's own state
     // shows only in the right column).
-    required property WorkbenchModel m
+    required property WorkbenchProduct product
 
     contentWidth: availableWidth
     contentHeight: preview.implicitHeight + 56
@@ -62,17 +62,17 @@ ScrollView {
         PreviewRow {
             objectName: "previewSearchTitle"
             label: "搜索标题"
-            value: root.m.product.productName
+            value: root.product.productName
         }
         PreviewRow {
             objectName: "previewTitle"
             label: "主图卖点标题"
-            value: root.m.product.title
+            value: root.product.title
         }
         PreviewRow {
             objectName: "previewSubtitle"
             label: "副标题"
-            value: root.m.product.subtitle
+            value: root.product.subtitle
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -84,7 +84,7 @@ ScrollView {
                 color: Theme.sub
             }
             Repeater {
-                model: root.m.product.points
+                model: root.product.points
                 delegate: RowLayout {
                     required property string modelData
                     objectName: "previewPoint"

@@ -8,8 +8,8 @@ import Mavelo
 ToolColumn {
     id: root
     required property CopyTool tool
-    // The page: the product's texts, which the copy fields edit.
-    required property WorkbenchModel m
+    // The product's texts, which the copy fields edit.
+    required property WorkbenchProduct product
 
     SectionTitle { text: "标题 · 卖点" }
     PanelNote { text: "AI 按商品与已知卖点生成一套标题文案，可继续手动编辑；生成的文案会同步用于主图/海报。" }
@@ -27,22 +27,22 @@ ToolColumn {
         objectName: "copySearchTitleField"
         Layout.fillWidth: true
         label: "搜索标题"
-        text: root.m.product.productName
-        onEdited: text => root.m.product.productName = text
+        text: root.product.productName
+        onEdited: text => root.product.productName = text
     }
     LabeledField {
         objectName: "copyTitleField"
         Layout.fillWidth: true
         label: "主图卖点标题"
-        text: root.m.product.title
-        onEdited: text => root.m.product.title = text
+        text: root.product.title
+        onEdited: text => root.product.title = text
     }
     LabeledField {
         objectName: "copySubtitleField"
         Layout.fillWidth: true
         label: "副标题"
-        text: root.m.product.subtitle
-        onEdited: text => root.m.product.subtitle = text
+        text: root.product.subtitle
+        onEdited: text => root.product.subtitle = text
     }
     ColumnLayout {
         Layout.fillWidth: true
@@ -57,8 +57,8 @@ ToolColumn {
             objectName: "copyPointsEditor"
             Layout.fillWidth: true
             implicitHeight: 100
-            text: root.m.product.pointsText
-            onEdited: text => root.m.product.pointsText = text
+            text: root.product.pointsText
+            onEdited: text => root.product.pointsText = text
         }
     }
 

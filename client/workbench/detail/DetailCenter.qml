@@ -10,9 +10,9 @@ ColumnLayout {
     id: root
     required property DetailTool tool
     required property ImageRuns runs
-    // The page: the product's photos and the chosen reference.
-    required property WorkbenchModel m
-    readonly property string refPhoto: m.product.refIndex >= 0 && m.product.refIndex < m.product.uploaded.length ? m.product.uploaded[m.product.refIndex] : ""
+    // The product's photos and the chosen reference.
+    required property WorkbenchProduct product
+    readonly property string refPhoto: product.refIndex >= 0 && product.refIndex < product.uploaded.length ? product.uploaded[product.refIndex] : ""
     readonly property bool hasSource: tool.sourceDetailImages.length > 0
     readonly property bool hasTiles: tool.detailGen.length > 0
     // Which body the canvas shows, by the first rule that holds.

@@ -10,8 +10,9 @@ import Mavelo
 ColumnLayout {
     id: root
     required property MainImageTool tool
-    // The page: the product's results, the active shot and the image runs.
-    required property WorkbenchModel m
+    // The product's results, the active shot and the image runs.
+    required property WorkbenchProduct product
+    required property ImageRuns runs
 
     spacing: 8
 
@@ -78,8 +79,8 @@ ColumnLayout {
         }
         PageText {
             objectName: "filmProgress"
-            visible: root.m.runs.generating
-            text: "生成中 " + Math.trunc(root.m.runs.genProgress) + "%"
+            visible: root.runs.generating
+            text: "生成中 " + Math.trunc(root.runs.genProgress) + "%"
             size: 10.5
             color: Theme.brand
         }
@@ -116,12 +117,12 @@ ColumnLayout {
                         id: tile
                         required property int index
                         required property var modelData
-                        readonly property bool selected: root.m.product.activeShot === index
+                        readonly property bool selected: root.product.activeShot === index
                         readonly property string image: {
-                            const g = root.m.product.generated[String(index)]
+                            const g = root.product.generated[String(index)]
                             return g ? g.src : ""
                         }
-                        readonly property bool isNew: root.m.product.newShots.indexOf(index) >= 0
+                        readonly property bool isNew: root.product.newShots.indexOf(index) >= 0
                         objectName: "filmTile" + index
                         padding: 0
                         focusPolicy: Qt.TabFocus

@@ -7,8 +7,9 @@ import Mavelo
 Rectangle {
     id: actions
     required property MainImageTool tool
-    // The page: the image runs and the active shot.
-    required property WorkbenchModel m
+    // The active shot and the image runs.
+    required property WorkbenchProduct product
+    required property ImageRuns runs
 
     Layout.fillWidth: true
     implicitHeight: bar.implicitHeight + 24
@@ -22,15 +23,15 @@ Rectangle {
         FlatButton {
             objectName: "generateOneButton"
             Layout.fillWidth: true
-            text: actions.m.runs.generating ? "生成中…" : "生成当前主图"
-            enabled: !actions.m.runs.generating
+            text: actions.runs.generating ? "生成中…" : "生成当前主图"
+            enabled: !actions.runs.generating
             size: 14
             weight: Font.Bold
             textColor: "white"
             fill: Theme.brand
             radius: 12
             implicitHeight: 46
-            onClicked: actions.tool.generateOne(actions.m.product.activeShot)
+            onClicked: actions.tool.generateOne(actions.product.activeShot)
         }
         RowLayout {
             Layout.fillWidth: true
@@ -40,7 +41,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "一键生成 " + actions.tool.mainCount + " 张"
-                enabled: !actions.m.runs.generating
+                enabled: !actions.runs.generating
                 size: 12.5
                 weight: Font.Bold
                 textColor: Theme.brand

@@ -9,8 +9,9 @@ import Mavelo
 ColumnLayout {
     id: column
     required property MainImageTool tool
-    // The page: the photos, the product's canvas mode and slider, the runs.
-    required property WorkbenchModel m
+    // The product's photos, canvas mode and slider; the image runs.
+    required property WorkbenchProduct product
+    required property ImageRuns runs
 
     spacing: 0
 
@@ -42,8 +43,8 @@ ColumnLayout {
             id: modeChooser
             objectName: "modeChooser"
             options: [["素材图", "material"], ["前后对比", "compare"], ["成品图", "result"]]
-            sel: column.m.product.canvasMode
-            onPicked: (value) => column.m.product.canvasMode = value
+            sel: column.product.canvasMode
+            onPicked: (value) => column.product.canvasMode = value
         }
     }
 
@@ -52,7 +53,7 @@ ColumnLayout {
         id: refBar
         objectName: "refBar"
         FocusInView { flickable: refBar }
-        visible: column.m.product.uploaded.length > 0
+        visible: column.product.uploaded.length > 0
         Layout.fillWidth: true
         Layout.preferredHeight: 72
         orientation: ListView.Horizontal
@@ -60,7 +61,7 @@ ColumnLayout {
         leftMargin: 18
         rightMargin: 18
         boundsBehavior: Flickable.StopAtBounds
-        model: column.m.product.uploaded.length
+        model: column.product.uploaded.length
         delegate: Item {
             required property int index
             width: 52
@@ -68,7 +69,7 @@ ColumnLayout {
             Button {
                 id: thumb
                 objectName: "refThumb:" + index
-                readonly property bool selected: index === column.m.product.refIndex
+                readonly property bool selected: index === column.product.refIndex
                 y: 10
                 width: 52
                 height: 52
@@ -88,7 +89,7 @@ ColumnLayout {
                     ShotImage {
                         anchors.fill: parent
                         radius: 8
-                        src: column.m.product.uploaded[index] ?? ""
+                        src: column.product.uploaded[index] ?? ""
                     }
                     Rectangle {
                         anchors.fill: parent
@@ -125,27 +126,27 @@ ColumnLayout {
         objectName: "mainCanvas"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        runs: column.m.runs
+        runs: column.runs
         ratio: column.tool.mainRatio === "3:4" ? 0.75 : 1
 
         Curtain {
             objectName: "mainCurtain"
-            visible: column.m.product.canvasMode === "compare"
+            visible: column.product.canvasMode === "compare"
             anchors.fill: parent
             before: column.tool.refSrc
             after: column.tool.resultSrc
-            target: column.m.product
+            target: column.product
             field: "sliderPct"
         }
         FramedCard {
             objectName: "mainFramed"
-            visible: column.m.product.canvasMode !== "compare" && column.tool.canvasSrc !== ""
+            visible: column.product.canvasMode !== "compare" && column.tool.canvasSrc !== ""
             anchors.fill: parent
             src: visible ? column.tool.canvasSrc : ""
         }
         EmptyCard {
             objectName: "mainEmpty"
-            visible: column.m.product.canvasMode !== "compare" && column.tool.canvasSrc === ""
+            visible: column.product.canvasMode !== "compare" && column.tool.canvasSrc === ""
             anchors.fill: parent
         }
     }
@@ -160,6 +161,7 @@ ColumnLayout {
         Layout.bottomMargin: 12
         Layout.preferredHeight: implicitHeight
         tool: column.tool
-        m: column.m
+        product: column.product
+        runs: column.runs
     }
 }

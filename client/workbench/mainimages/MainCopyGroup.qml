@@ -6,7 +6,9 @@ import Mavelo
 // selling-point title, the subtitle and the extra selling points.
 ColumnLayout {
     id: group
-    required property WorkbenchModel m
+    required property WorkbenchProduct product
+    // Its button runs the copy tool.
+    required property CopyTool copy
 
     Layout.fillWidth: true
     spacing: 16
@@ -18,9 +20,9 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         FlatButton {
             objectName: "rewriteButton"
-            text: group.m.copy.copyBusy ? "改写中…" : "AI 改写卖点"
-            busy: group.m.copy.copyBusy
-            enabled: !group.m.copy.copyBusy
+            text: group.copy.copyBusy ? "改写中…" : "AI 改写卖点"
+            busy: group.copy.copyBusy
+            enabled: !group.copy.copyBusy
             size: 11
             textColor: Theme.brand
             stroke: Qt.rgba(Theme.brand.r, Theme.brand.g, Theme.brand.b, 0.5)
@@ -29,7 +31,7 @@ ColumnLayout {
             implicitHeight: 26
             leftPadding: 10
             rightPadding: 10
-            onClicked: group.m.copy.generateCopy()
+            onClicked: group.copy.generateCopy()
         }
     }
 
@@ -38,22 +40,22 @@ ColumnLayout {
         objectName: "searchTitleField"
         Layout.fillWidth: true
         label: "搜索标题"
-        text: group.m.product.productName
-        onEdited: text => group.m.product.productName = text
+        text: group.product.productName
+        onEdited: text => group.product.productName = text
     }
     LabeledField {
         objectName: "mainTitleField"
         Layout.fillWidth: true
         label: "主图卖点标题"
-        text: group.m.product.title
-        onEdited: text => group.m.product.title = text
+        text: group.product.title
+        onEdited: text => group.product.title = text
     }
     LabeledField {
         objectName: "subtitleField"
         Layout.fillWidth: true
         label: "副标题"
-        text: group.m.product.subtitle
-        onEdited: text => group.m.product.subtitle = text
+        text: group.product.subtitle
+        onEdited: text => group.product.subtitle = text
     }
 
     // 10. Supplementary points
@@ -65,8 +67,8 @@ ColumnLayout {
             objectName: "pointsEditor"
             Layout.fillWidth: true
             implicitHeight: 88
-            text: group.m.product.pointsText
-            onEdited: text => group.m.product.pointsText = text
+            text: group.product.pointsText
+            onEdited: text => group.product.pointsText = text
         }
     }
 }

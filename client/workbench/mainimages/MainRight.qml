@@ -37,7 +37,7 @@ ColumnLayout {
 
             MainVisualGroupCard { m: root.m }
             MainMaterialGroup { tool: root.tool; m: root.m }
-            MainCopyGroup { m: root.m }
+            MainCopyGroup { product: root.m.product; copy: root.m.copy }
             MainParametersGroup { tool: root.tool; m: root.m }
             Item { Layout.preferredHeight: 0 }
         }
@@ -49,5 +49,5 @@ ColumnLayout {
         color: Theme.hair
     }
 
-    MainActionBar { tool: root.tool; m: root.m }
+    MainActionBar { tool: root.tool; product: root.m.product; runs: root.m.runs }
 }

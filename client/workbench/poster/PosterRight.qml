@@ -8,8 +8,9 @@ import Mavelo
 ToolColumn {
     id: root
     required property PosterTool tool
-    // The page: the product's title and subtitle, the image runs.
-    required property WorkbenchModel m
+    // The product's title and subtitle.
+    required property WorkbenchProduct product
+    required property ImageRuns runs
 
     SectionTitle { text: "活动海报" }
     PanelNote { text: "用当前商品素材 + 文案，生成一张 3:4 的促销/上新活动海报。文案在「标题卖点」或右侧编辑。" }
@@ -73,22 +74,22 @@ ToolColumn {
         objectName: "posterTitleField"
         Layout.fillWidth: true
         label: "主标题"
-        text: root.m.product.title
-        onEdited: text => root.m.product.title = text
+        text: root.product.title
+        onEdited: text => root.product.title = text
     }
     LabeledField {
         objectName: "posterSubtitleField"
         Layout.fillWidth: true
         label: "副标题"
-        text: root.m.product.subtitle
-        onEdited: text => root.m.product.subtitle = text
+        text: root.product.subtitle
+        onEdited: text => root.product.subtitle = text
     }
 
     PrimaryButton {
         objectName: "posterGenerateButton"
         Layout.fillWidth: true
-        text: root.m.runs.generating ? "生成中…" : "生成活动海报"
-        enabled: !root.m.runs.generating
+        text: root.runs.generating ? "生成中…" : "生成活动海报"
+        enabled: !root.runs.generating
         onClicked: root.tool.generatePoster()
     }
     ExportButton {

@@ -55,12 +55,12 @@ Item {
     Component { id: mainRight; MainRight { tool: root.m.main; m: root.m } }
     Component { id: skuCenter; SkuCenter { tool: root.m.sku; runs: root.m.runs } }
     Component { id: skuRight; SkuRight { tool: root.m.sku; runs: root.m.runs } }
-    Component { id: detailCenter; DetailCenter { tool: root.m.detail; runs: root.m.runs; m: root.m } }
+    Component { id: detailCenter; DetailCenter { tool: root.m.detail; runs: root.m.runs; product: root.m.product } }
     Component { id: detailRight; DetailRight { tool: root.m.detail; runs: root.m.runs } }
     Component { id: posterCenter; PosterCenter { tool: root.m.poster; runs: root.m.runs } }
-    Component { id: posterRight; PosterRight { tool: root.m.poster; m: root.m } }
-    Component { id: copyCenter; CopyCenter { m: root.m } }
-    Component { id: copyRight; CopyRight { tool: root.m.copy; m: root.m } }
+    Component { id: posterRight; PosterRight { tool: root.m.poster; product: root.m.product; runs: root.m.runs } }
+    Component { id: copyCenter; CopyCenter { product: root.m.product } }
+    Component { id: copyRight; CopyRight { tool: root.m.copy; product: root.m.product } }
     Component { id: videoCenter; VideoCenter { tool: root.m.video; m: root.m } }
     Component { id: videoRight; VideoRight { tool: root.m.video; productList: root.m.productList } }
 
@@ -122,7 +122,8 @@ Item {
                         anchors.fill: parent
                         visible: root.m.activeTool === WorkbenchModel.MainImages
                         tool: root.m.main
-                        m: root.m
+                        product: root.m.product
+                        runs: root.m.runs
                     }
                     Loader {
                         objectName: "centerSlot"

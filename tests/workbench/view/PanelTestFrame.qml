@@ -12,13 +12,14 @@ Rectangle {
     function inputs(file, model) {
         switch (file) {
         case "PosterCenter": return { "tool": model.poster, "runs": model.runs }
-        case "PosterRight": return { "tool": model.poster, "m": model }
-        case "CopyRight": return { "tool": model.copy, "m": model }
-        case "DetailCenter": return { "tool": model.detail, "runs": model.runs, "m": model }
+        case "PosterRight": return { "tool": model.poster, "product": model.product, "runs": model.runs }
+        case "CopyRight": return { "tool": model.copy, "product": model.product }
+        case "DetailCenter": return { "tool": model.detail, "runs": model.runs, "product": model.product }
         case "DetailRight": return { "tool": model.detail, "runs": model.runs }
+        case "MainRight": return { "tool": model.main, "m": model }
         case "MainCenter":
-        case "MainRight":
-        case "Filmstrip": return { "tool": model.main, "m": model }
+        case "Filmstrip": return { "tool": model.main, "product": model.product, "runs": model.runs }
+        case "CopyCenter": return { "product": model.product }
         case "VideoCenter": return { "tool": model.video, "m": model }
         case "VideoRight": return { "tool": model.video, "productList": model.productList }
         case "SkuCenter":
