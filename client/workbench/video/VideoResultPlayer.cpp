@@ -57,6 +57,7 @@ public:
         }, Qt::DirectConnection);
         connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPlayerWorker::positionChanged);
         connect(m_player, &QMediaPlayer::durationChanged, this, &VideoPlayerWorker::durationChanged);
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerWorker::mediaStatusChanged);
         connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
             emit playingChanged(state == QMediaPlayer::PlayingState);
         });
@@ -85,6 +86,7 @@ signals:
     void frameReady(const QImage &frame);
     void positionChanged(qint64 ms);
     void durationChanged(qint64 ms);
+    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void playingChanged(bool playing);
     void failedChanged(bool failed);
 
@@ -167,6 +169,7 @@ void VideoResultPlayer::releasePlayer()
     m_frame = QImage();
     m_position = 0;
     m_duration = 0;
+    m_mediaStatus = QMediaPlayer::NoMedia;
     setPlaying(false);
     setFailed(false);
     emit playerChanged();
@@ -216,6 +219,8 @@ void VideoResultPlayer::makePlayer(const QUrl &url)
         m_duration = ms;
         emit durationChanged();
     });
+    connect(m_player, &VideoPlayerWorker::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) { m_mediaStatus = status; });
     connect(m_player, &VideoPlayerWorker::playingChanged, this, &VideoResultPlayer::setPlaying);
     connect(m_player, &VideoPlayerWorker::failedChanged, this, &VideoResultPlayer::setFailed);
     m_thread->start();
@@ -226,6 +231,7 @@ void VideoResultPlayer::makePlayer(const QUrl &url)
     m_frame = QImage();
     m_position = 0;
     m_duration = 0;
+    m_mediaStatus = QMediaPlayer::NoMedia;
     setPlaying(false);
     setFailed(false);
     emit playerChanged();

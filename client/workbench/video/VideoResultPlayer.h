@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMediaPlayer>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QUrl>
@@ -60,6 +61,9 @@ public:
     // The media players of all items that exist now, counting those released
     // whose thread has not finished yet.
     static int playersAlive();
+    // How far the player has got with its link, as its media player last
+    // told; NoMedia without a player.
+    QMediaPlayer::MediaStatus mediaStatus() const { return m_mediaStatus; }
 
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
@@ -107,5 +111,6 @@ private:
     qreal m_radius = 0;
     qint64 m_position = 0;
     qint64 m_duration = 0;
+    QMediaPlayer::MediaStatus m_mediaStatus = QMediaPlayer::NoMedia;
     int m_playersMade = 0;
 };

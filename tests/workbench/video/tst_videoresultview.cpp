@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -120,11 +121,15 @@ void TestVideoResultView::sameLinkKeepsPlayerOtherLinkReplacesIt()
 
 void TestVideoResultView::neverPlaysUntilPressed()
 {
+    QSignalSpy playingChanges(player(), &VideoResultPlayer::playingChanged);
     show(service.url(QStringLiteral("/files/video/clip.avi")));
     QTRY_VERIFY_WITH_TIMEOUT(player()->duration() > 0, 10000);
-    QTest::qWait(300);
+    // Its link loaded (or any status after that): the last step the player
+    // takes by itself, where playback would start if anything started it.
+    QTRY_VERIFY_WITH_TIMEOUT(player()->mediaStatus() >= QMediaPlayer::LoadedMedia, 10000);
     QVERIFY(!player()->playing());
     QCOMPARE(player()->position(), 0);
+    QCOMPARE(playingChanges.count(), 0);
 
     settle();
     QQuickItem *button = item("videoPlayButton");
