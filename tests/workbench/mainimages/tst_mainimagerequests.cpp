@@ -36,6 +36,7 @@ private slots:
         QVERIFY(traffic.waitQuiet());
         service.clearScripts();
         service.clearRequests();
+        traffic.clear();
     }
 
     void mainPayloadHoldsTheTwelveKeys()
@@ -131,7 +132,8 @@ private slots:
             QCOMPARE(model.runs()->generating(), false);
             QVERIFY(model.mainImages()->genQueue().isEmpty());
         }
-        QTest::qWait(20);
+        // A request would have been made before the action returned: none was.
+        QCOMPARE(traffic.made(), 0);
         QVERIFY(service.requests().isEmpty());
     }
 

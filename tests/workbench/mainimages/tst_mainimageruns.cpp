@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ClientTraffic.h"
 #include "WorkbenchFixture.h"
 
 #include <QRandomGenerator>
@@ -46,6 +47,7 @@ class TestMainImageRuns : public QObject
 
 private:
     StandInService service;
+    ClientTraffic traffic;
     EchoScripts scripts;
 
     std::unique_ptr<WorkbenchModel> readyModel()
@@ -128,8 +130,9 @@ private slots:
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(highest, 100.0);
         QCOMPARE(imageRequests().size(), 1);
-        // Stopped with its run: the figure stays.
-        QTest::qWait(20);
+        // Stopped with its run: the figure stays while the ramp would have
+        // ticked (every 120 ms) several times over.
+        TestSupport::runClock(std::chrono::seconds(2));
         QCOMPARE(model->runs()->genProgress(), 100.0);
     }
 
@@ -461,11 +464,17 @@ private slots:
         service.script(imagePath, slow);
         for (const bool all : {false, true}) {
             service.clearRequests();
+            traffic.clear();
             auto model = readyModel();
             all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
             QTRY_COMPARE(imageRequests().size(), 1);
             model.reset();
-            QTest::qWait(250);
+            // The shot's reply comes back to a run whose page is gone; what
+            // that run would go on to (a picture check on a worker, the next
+            // shot's request) has ended too.
+            QTRY_VERIFY(traffic.cameBack(imagePath.toUtf8(), 0));
+            QVERIFY(TestSupport::waitForWorkers());
+            QVERIFY(traffic.waitQuiet());
             QCOMPARE(imageRequests().size(), 1);
         }
     }
