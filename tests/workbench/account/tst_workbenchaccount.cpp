@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ClientTraffic.h"
 #include "WorkbenchFixture.h"
 
 #include <QMetaProperty>
@@ -38,6 +39,7 @@ class TestWorkbenchAccount : public QObject
 
 private:
     StandInService service;
+    ClientTraffic traffic;
 
 private slots:
     void initTestCase()
@@ -173,7 +175,8 @@ QtObject {
         model.account()->setTierName(QStringLiteral("专业版"));
         model.account()->load();
         QTRY_COMPARE(TestSupport::logEvents().size(), log.size());
-        QTest::qWait(20);
+        // The reply has come back to the code awaiting it, and nothing else is under way.
+        QVERIFY(traffic.waitQuiet());
         QCOMPARE(TestSupport::logEvents(), log);
         QCOMPARE(service.requestsTo(mePath.toUtf8()).size(), signedIn ? 1 : 0);
         QCOMPARE(model.account()->userPoints(), 7);

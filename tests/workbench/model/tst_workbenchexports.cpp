@@ -210,7 +210,8 @@ private slots:
         model.poster()->setPosterImage(png());
         model.setToast(QStringLiteral("before"));
         run();
-        QTest::qWait(20);
+        // The panel answers within the call: no export work is left under way.
+        QVERIFY(TestSupport::waitForWorkers());
         QCOMPARE(model.toast(), QStringLiteral("before"));
         QVERIFY(desktop.folders.isEmpty() && desktop.revealed.isEmpty());
         QCOMPARE(dialogs.saveRequests.size() + (action == "poster" ? 0 : 1), 1);
