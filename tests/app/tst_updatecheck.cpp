@@ -3,9 +3,12 @@
 
 #include "StandInService.h"
 #include "app/UpdateCheck.h"
+#include "service/BackendClient.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 
 namespace {
@@ -43,6 +46,11 @@ class TestUpdateCheck : public QObject
 
     qsizetype updateRequests() const { return service->requestsTo("/mavelo-api/client/update").size(); }
 
+    // The update requests the client has out. A check makes its request within
+    // the call that starts it and holds the reply to its end: none left means
+    // every check started has ended.
+    static qsizetype repliesLeft() { return BackendClient::networkManager()->findChildren<QNetworkReply *>().size(); }
+
     // The events the update check wrote, in order.
     static QStringList updateEvents()
     {
@@ -57,6 +65,8 @@ class TestUpdateCheck : public QObject
 private slots:
     void init()
     {
+        // The checks the test before started have ended.
+        QTRY_COMPARE(repliesLeft(), 0);
         TestSupport::wipeClientState();
         service = std::make_unique<StandInService>();
         QVERIFY(service->start());
@@ -205,7 +215,7 @@ private slots:
         shell.alerts->answers = {1};
         shell.delegate->checkForUpdatesFromMenu();
         QTRY_COMPARE(shell.alerts->shown.size(), 1);
-        QTest::qWait(100);
+        QTRY_COMPARE(repliesLeft(), 0);
         QCOMPARE(shell.alerts->shown.size(), 1);
         const AlertRequest alert = shell.alerts->shown.first();
         QCOMPARE(alert.title, title);
@@ -255,7 +265,7 @@ private slots:
         ShellFixture shell;
         shell.delegate->checkForUpdates(true);
         QTRY_COMPARE(updateEvents().size(), 2);
-        QTest::qWait(50);
+        QTRY_COMPARE(repliesLeft(), 0);
         QCOMPARE(shell.alerts->shown.size(), alert ? 1 : 0);
         QVERIFY(updateEvents().first().startsWith(QStringLiteral("update_check_start silent=true ")));
     }
@@ -302,7 +312,9 @@ private slots:
         ShellFixture shell;
         const double before = nowSeconds();
         shell.delegate->checkForUpdatesIfNeeded();
-        QTest::qWait(sent ? 0 : 300);
+        // A check that is not due sends nothing: its request would be out by now.
+        if (!sent)
+            QCOMPARE(repliesLeft(), 0);
         QTRY_COMPARE(updateRequests(), sent ? 1 : 0);
         if (!sent)
             return;
@@ -355,7 +367,9 @@ private slots:
         shell.delegate->checkForUpdatesIfNeeded();
         shell.delegate->checkForUpdatesFromMenu();
         QCOMPARE(frameworkChecks, framework ? 1 : 0);
-        QTest::qWait(framework ? 200 : 0);
+        // The framework checks instead: the client's own requests would be out by now.
+        if (framework)
+            QCOMPARE(repliesLeft(), 0);
         QTRY_COMPARE(updateRequests(), framework ? 0 : 2);
         QTRY_COMPARE(updateEvents().size(), framework ? 0 : 4); // both checks ended
         QCOMPARE(QSettings().contains(lastCheckKey), !framework);
