@@ -530,16 +530,27 @@ private slots:
     // A process killed in the middle of its saves (made in the background,
     // while it goes on changing the state) leaves the old draft or the new
     // one on disk, never a broken one; the next launch clears the temporary
-    // file the killed save left.
+    // file the killed save left. Each round kills it once it has written a
+    // random number of saves (one to seven), with the next one under way or
+    // about to start.
     void killedDuringSavesLeavesAWholeDraft()
     {
         for (int round = 0; round < 25; ++round) {
             QProcess saver;
             saver.start(QStringLiteral(DRAFT_SAVE_LOOP), QStringList());
             QVERIFY(saver.waitForStarted());
-            QVERIFY(saver.waitForReadyRead(60000));
-            QCOMPARE(saver.readAllStandardOutput().trimmed(), QByteArray("ready"));
-            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
+            const auto nextLine = [&saver] {
+                while (!saver.canReadLine() && saver.waitForReadyRead(60000)) {
+                }
+                return saver.readLine().trimmed();
+            };
+            QCOMPARE(nextLine(), QByteArray("ready"));
+            const quint64 saves = QRandomGenerator::global()->bounded(1, 8);
+            for (quint64 written = 1; written < saves;) {
+                const QByteArray line = nextLine();
+                QVERIFY2(line.startsWith("saved "), line.constData());
+                written = line.mid(6).toULongLong();
+            }
             ::kill(pid_t(saver.processId()), SIGKILL);
             QVERIFY(saver.waitForFinished());
             QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
