@@ -76,8 +76,10 @@ private slots:
 
     void monotonicTimeDoesNotJumpBackWhenTheSpeedChanges()
     {
+        const qint64 start = Clock::monotonicMs();
         Clock::setSpeedUp(1000);
-        QTest::qWait(20);
+        // Some seconds of the fast clock go by.
+        QTRY_VERIFY(Clock::monotonicMs() - start >= 5000);
         const qint64 fast = Clock::monotonicMs();
         Clock::setSpeedUp(1);
         QVERIFY(Clock::monotonicMs() >= fast);

@@ -1,3 +1,4 @@
+#include "ClientTraffic.h"
 #include "TestSupport.h"
 
 #include "StandInService.h"
@@ -292,8 +293,9 @@ void TestLoginModel::countdownBlocksResendAndRunsOut()
 
     // A press during the countdown sends nothing and keeps the toast.
     model->setToast(QStringLiteral("保持"));
+    const ClientTraffic traffic;
     model->sendCode();
-    QTest::qWait(50);
+    QCOMPARE(traffic.made(), 0);
     QCOMPARE(service.requestsTo(apiPath("/auth/sms/send")).size(), 1);
     QCOMPARE(model->toast(), QStringLiteral("保持"));
 

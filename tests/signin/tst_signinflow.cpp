@@ -2,6 +2,7 @@
 
 #include "FakeService.h"
 #include "StandInService.h"
+#include "ViewTesting.h"
 #include "app/AlertPresenter.h"
 #include "app/AppDelegate.h"
 #include "service/AuthStore.h"
@@ -54,7 +55,8 @@ private slots:
         model->setPhone(QString::fromLatin1(FakeService::demoPhone));
         model->setPassword(QString::fromLatin1(FakeService::demoPassword));
         model->setRememberPwd(true);
-        QTest::qWait(20);
+        // The password tab laid out before the button's place is read.
+        ViewTesting::settle(*page);
         auto *button = page->rootObject()->findChild<QQuickItem *>(QStringLiteral("primaryButton"));
         QVERIFY(button);
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QProcess>
+#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -85,12 +86,15 @@ private slots:
 
     void cleanupTestCase()
     {
-        // Let every keychain job end before the process does.
-        for (int round = 0; round < 20 && !secrets.held.isEmpty(); ++round) {
-            secrets.release(connection);
-            QTest::qWait(100);
-        }
-        QTest::qWait(200);
+        // Let every keychain job end before the process does: each call it
+        // still makes is answered, until no job is left (they run as children
+        // of the application).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                secrets.release(connection);
+                return QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty();
+            },
+            30000));
         QDBusConnection::disconnectFromBus(QStringLiteral("hung-secrets"));
         bus.terminate();
         bus.waitForFinished();
