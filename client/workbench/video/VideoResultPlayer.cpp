@@ -166,6 +166,12 @@ void VideoResultPlayer::releasePlayer()
         return;
     dropPlayer();
     m_playerUrl = QUrl();
+    clearShown();
+}
+
+// What the view shows of a player: nothing yet, or nothing any more.
+void VideoResultPlayer::clearShown()
+{
     m_frame = QImage();
     m_position = 0;
     m_duration = 0;
@@ -228,17 +234,7 @@ void VideoResultPlayer::makePlayer(const QUrl &url)
 
     ++m_playersMade;
     m_playerUrl = url;
-    m_frame = QImage();
-    m_position = 0;
-    m_duration = 0;
-    m_mediaStatus = QMediaPlayer::NoMedia;
-    setPlaying(false);
-    setFailed(false);
-    emit playerChanged();
-    emit positionChanged();
-    emit durationChanged();
-    emit frameChanged();
-    update();
+    clearShown();
 }
 
 void VideoResultPlayer::play()

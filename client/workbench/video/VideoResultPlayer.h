@@ -95,6 +95,7 @@ private:
     void followShowing(const QQuickWindow *window);
     void makePlayer(const QUrl &url);
     void dropPlayer();
+    void clearShown();
     // Back to no player: what was playing, its frame and times go.
     void releasePlayer();
     void takeFrame(const QImage &frame);
