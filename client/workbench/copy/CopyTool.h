@@ -14,8 +14,8 @@ class WorkbenchModel;
 // subtitle, points) and the English copy, each written by the text endpoint,
 // the English copy to the clipboard, and the whole copy as a text file.
 //
-// The Chinese texts are the product's own fields and stay on the page: the
-// tool writes them through the page. The English copy belongs to no product:
+// The Chinese texts are the product's own fields (WorkbenchProduct): the tool
+// writes them there. The English copy belongs to no product:
 // it stays whatever product is open, and the draft does not hold it.
 class CopyTool : public QObject
 {

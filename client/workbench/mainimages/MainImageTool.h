@@ -22,8 +22,9 @@ class WorkbenchModel;
 //
 // The results themselves (generated, newShots, activeShot, the canvas and
 // compare modes) and the photos (uploaded, refIndex) are the product's fields:
-// they stay on the page, which saves them per product; the tool reads and
-// writes them there. Its own settings belong to no product.
+// they live on the page's product (WorkbenchProduct), which the page saves per
+// product; the tool reads and writes them there. Its own settings belong to no
+// product.
 //
 // As on the page, every setter stores the value and announces it, also when it
 // is unchanged, and every derived value announces itself when an input does.
