@@ -66,6 +66,15 @@ QML_WARNING = re.compile(r"\.(qml|js):\d+|Binding loop detected|TypeError:|Refer
                          r"QQmlComponent:|QQmlExpression:")
 
 
+def complete_lines(path):
+    """The lines of a file another process is appending to, each decoded as
+    UTF-8, without the last one while it lacks its line feed: a long line (a
+    request with pictures in its body) reaches the file in pieces."""
+    with open(path, "rb") as file:
+        data = file.read()
+    return [line.decode("utf-8") for line in data.split(b"\n")[:-1]]
+
+
 def qml_warnings(text):
     """The lines of a program's output that are QML warnings."""
     return [line for line in text.splitlines() if QML_WARNING.search(line)]
@@ -286,8 +295,7 @@ class Desktop:
         """The client log's events, without their time stamps."""
         path = os.path.join(self.client_folder, "logs", "mavelo-client.log")
         try:
-            with open(path, encoding="utf-8") as log:
-                lines = log.read().splitlines()
+            lines = complete_lines(path)
         except FileNotFoundError:
             return []
         return [line.split("] ", 1)[1] if line.startswith("[") and "] " in line else line for line in lines]
@@ -307,8 +315,7 @@ class Desktop:
     def requests(self):
         """The stand-in's record: dicts with method, path, query, headers, body."""
         try:
-            with open(self.record_path, encoding="utf-8") as record:
-                return [json.loads(line) for line in record if line.strip()]
+            return [json.loads(line) for line in complete_lines(self.record_path) if line.strip()]
         except FileNotFoundError:
             return []
 
