@@ -58,6 +58,10 @@ int main(int argc, char **argv)
     write(textDir, "crlf.csv", csv(productTable(2, false), "\r\n"));
     QStringEncoder gb18030("GB18030");
     write(textDir, "gb18030.csv", gb18030.encode(QString::fromUtf8(csv(productTable(3, true), "\r\n"))));
+    QStringEncoder utf16le(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    write(textDir, "utf16le.txt", utf16le.encode(QStringLiteral("选品表\r\n") + QString::fromUtf8(csv(productTable(3, true), "\r\n"))));
+    QStringEncoder utf16be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    write(textDir, "utf16be.txt", utf16be.encode(QString::fromUtf8(csv(productTable(2, true)))));
     write(textDir, "commas.txt",
           QStringLiteral("\ufeff　韩版 宽松 T恤,女 夏季,纯棉 , 123456789012 ,https://x.example/o.html,"
                          "//img.example/a.jpg,12.80,1000+,35%,某店,浙江 杭州\n\n \t\nt,1,,,,,,,\r1,l,i,p,s,r,h,g\n")

@@ -119,9 +119,8 @@ ProductRow rowFrom(std::array<QString, 9> &&values);
 
 // One product per line: the title (which may hold commas) then eight fixed
 // comma-separated fields. Lines with fewer fields or without a title and an
-// offer ID give nothing, and so does a first line that is the header line of
-// an exported sheet (its title and offer-ID fields are the labels "标题" and
-// "产品ID"). Never fails.
+// offer ID give nothing, and so does a header line wherever it stands (its
+// title and offer-ID fields are the labels "标题" and "产品ID"). Never fails.
 QList<ProductRow> parseText(QStringView text);
 // The same for a sheet's bytes, decoded as decodeText does and read a piece at
 // a time (the result is that of parseText(decodeText(bytes))). A sheet that
@@ -214,10 +213,11 @@ using TextRules::trimSpaces;
 
 // UTF-8 with every invalid sequence replaced by U+FFFD; a byte order mark stays.
 QString decodeUtf8(QByteArrayView bytes);
-// The text of a whole text sheet, the encoding decided for the whole file: UTF-8
-// when it is valid UTF-8 throughout or begins with the UTF-8 byte order mark;
-// else GB18030 (what a spreadsheet program saves on a Chinese system) when it
-// is valid GB18030; else UTF-8 with invalid sequences replaced by U+FFFD.
+// The text of a whole text sheet, the encoding decided for the whole file: what
+// its byte order mark says (UTF-8, UTF-16LE or UTF-16BE; the mark is dropped);
+// else UTF-8 when it is valid UTF-8 throughout; else GB18030 (what a
+// spreadsheet program saves on a Chinese system) when it is valid GB18030;
+// else UTF-8 with invalid sequences replaced by U+FFFD.
 QString decodeText(QByteArrayView bytes);
 // The same text decoded into `buffer`, whose storage serves call after call;
 // the view lies at the buffer's start.

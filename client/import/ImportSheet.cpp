@@ -617,6 +617,24 @@ void parseXlsx(ByteSource &source, RowSink &sink, qsizetype pieceSize)
     RowCounter counter(sink);
     bool firstRow = true;
     std::vector<std::pair<int, int>> keys; // column, field position
+    // The columns of a row's labels; with `whole`, only a row that labels
+    // both the title and the offer ID counts.
+    const auto labelKeys = [](const SheetRow &row, bool whole) {
+        std::vector<std::pair<int, int>> labelled;
+        bool title = false;
+        bool offerId = false;
+        for (const auto &[column, text] : row.cells) {
+            const auto field = labelFields().constFind(trimSpaces(text));
+            if (field == labelFields().cend())
+                continue;
+            labelled.emplace_back(column, *field);
+            title = title || *field == 0;
+            offerId = offerId || *field == 1;
+        }
+        if (whole && !(title && offerId))
+            labelled.clear();
+        return labelled;
+    };
     const auto readRow = [&](const SheetRow &row) {
         std::array<QString, fieldCount> values;
         for (const auto &[column, field] : keys) {
@@ -628,20 +646,17 @@ void parseXlsx(ByteSource &source, RowSink &sink, qsizetype pieceSize)
     };
     PieceReader reader(source, sheet->begin, sheet->end, pieceSize);
     readSheetRows(reader, sharedString, [&](const SheetRow &row) {
-        if (!firstRow) {
-            readRow(row);
+        // A header row further down (under a banner, or the header of a
+        // second table) is no product: its labels name the columns from there on.
+        std::vector<std::pair<int, int>> labelled = labelKeys(row, !std::exchange(firstRow, false));
+        if (!labelled.empty()) {
+            keys = std::move(labelled);
             return;
         }
-        firstRow = false;
-        for (const auto &[column, text] : row.cells) {
-            const auto field = labelFields().constFind(trimSpaces(text));
-            if (field != labelFields().cend())
-                keys.emplace_back(column, *field);
+        if (keys.empty()) {
+            for (int field = 0; field < fieldCount; ++field)
+                keys.emplace_back(field, field);
         }
-        if (!keys.empty())
-            return;
-        for (int field = 0; field < fieldCount; ++field)
-            keys.emplace_back(field, field);
         readRow(row);
     }, [&](qint64 reached) { counter.estimate(reached - sheet->begin, sheet->end - sheet->begin); });
 }

@@ -1,13 +1,17 @@
 // The text reader: .txt and .csv sheets, one product per line, the title first
 // and eight fixed comma-separated fields at the end of the line. A sheet is
-// UTF-8, or GB18030 as a spreadsheet program on a Chinese system saves it; the
-// header line such a program's users write first is no product.
+// UTF-8, GB18030 as a spreadsheet program on a Chinese system saves it, or
+// UTF-16 behind its byte order mark (a spreadsheet's "Unicode text"); a header
+// line, wherever it stands (a banner or an empty line may come first), is no
+// product.
 
 #include "import/ImportParser.h"
 #include "import/PieceReader.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ImportParser {
@@ -15,15 +19,34 @@ namespace ImportParser {
 namespace {
 
 constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
+constexpr QByteArrayView utf16LeMark("\xFF\xFE");
+constexpr QByteArrayView utf16BeMark("\xFE\xFF");
 
 // What a text sheet's bytes are read as.
-enum class TextEncoding { Utf8, Gb18030 };
+enum class TextEncoding { Utf8, Gb18030, Utf16Le, Utf16Be };
+
+// What a byte order mark at the start of a sheet says, and how long it is;
+// nothing without one.
+struct Marked
+{
+    TextEncoding encoding;
+    qsizetype length;
+};
+std::optional<Marked> byteOrderMark(QByteArrayView head)
+{
+    if (head.startsWith(utf8Mark))
+        return Marked{TextEncoding::Utf8, utf8Mark.size()};
+    if (head.startsWith(utf16LeMark))
+        return Marked{TextEncoding::Utf16Le, utf16LeMark.size()};
+    if (head.startsWith(utf16BeMark))
+        return Marked{TextEncoding::Utf16Be, utf16BeMark.size()};
+    return std::nullopt;
+}
 
 // What the reader of one text sheet keeps from line to line.
 struct TextSheet
 {
     TextPool pool;
-    bool firstLine = true;
 };
 
 // Keeps a line when it has a title and an offer ID.
@@ -33,8 +56,8 @@ void keepRow(RowSink &sink, std::array<QString, 9> &values)
         sink.add(rowFrom(std::move(values)));
 }
 
-// The header line of an exported sheet, perhaps behind a byte order mark: its
-// title and offer-ID fields are their columns' labels.
+// A header line, perhaps behind a byte order mark: its title and offer-ID
+// fields are their columns' labels.
 bool isHeaderLine(const std::array<QString, 9> &values)
 {
     QStringView title = values[0];
@@ -48,7 +71,6 @@ void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
     line = trimSpaces(line);
     if (line.isEmpty())
         return;
-    const bool first = std::exchange(sheet.firstLine, false);
     // The last eight fields are fixed; everything before them is the title.
     qsizetype commas[8];
     int found = 0;
@@ -65,7 +87,7 @@ void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
         const qsizetype end = field == 8 ? line.size() : commas[7 - field];
         values[field] = sheet.pool.text(field, trimSpaces(line.sliced(begin, end - begin)));
     }
-    if (first && isHeaderLine(values))
+    if (isHeaderLine(values))
         return;
     keepRow(sink, values);
 }
@@ -110,23 +132,57 @@ QStringDecoder gb18030Decoder()
     return QStringDecoder("GB18030", QStringDecoder::Flag::Stateless);
 }
 
-// Reads a text sheet from the top in `encoding`. With `strict`, it stops at
-// the first piece that holds a sequence invalid in that encoding, before any
-// row of that piece is handed over, and returns false.
-bool readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize, TextEncoding encoding,
-                   bool strict)
+// A byte order mark inside the text (a character U+FEFF) stays a character.
+QStringDecoder decoderFor(TextEncoding encoding)
 {
-    // Each piece ends after its last line feed, so that no line and no
-    // character is cut (a line feed is part of no longer sequence in either
-    // encoding); a line may start with a byte order mark, and keeps it.
+    constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return utf8Decoder();
+    case TextEncoding::Gb18030:
+        return gb18030Decoder();
+    case TextEncoding::Utf16Le:
+        return QStringDecoder(QStringDecoder::Utf16LE, flags);
+    case TextEncoding::Utf16Be:
+        return QStringDecoder(QStringDecoder::Utf16BE, flags);
+    }
+    Q_UNREACHABLE();
+}
+
+// Where the piece `window` (at `offset` from the text's start) is cut so that
+// it ends after its last line feed: no line and no character is cut. A line
+// feed is part of no longer sequence in UTF-8 or GB18030; in UTF-16 it is the
+// code unit 0x000A at an even offset.
+qsizetype lineCut(QByteArrayView window, qint64 offset, TextEncoding encoding)
+{
+    const bool littleEndian = encoding == TextEncoding::Utf16Le;
+    if (!littleEndian && encoding != TextEncoding::Utf16Be)
+        return window.lastIndexOf('\n') + 1;
+    for (qsizetype i = window.size() - 2 - ((offset + window.size()) & 1); i >= 0; i -= 2) {
+        const char low = window[i + (littleEndian ? 0 : 1)];
+        const char high = window[i + (littleEndian ? 1 : 0)];
+        if (low == '\n' && high == 0)
+            return i + 2;
+    }
+    return 0;
+}
+
+// Reads a text sheet in `encoding` from `begin` (after its byte order mark).
+// With `strict`, it stops at the first piece that holds a sequence invalid in
+// that encoding, before any row of that piece is handed over, and returns false.
+bool readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize, TextEncoding encoding,
+                   qint64 begin, bool strict)
+{
+    // Each piece ends after its last line feed; a line may start with a byte
+    // order mark, and keeps it.
     QString text;
     TextSheet sheet;
-    PieceReader reader(source, 0, source.size(), pieceSize);
+    PieceReader reader(source, begin, source.size(), pieceSize);
     while (true) {
         const QByteArrayView window = reader.window();
-        const qsizetype cut = reader.final() ? window.size() : window.lastIndexOf('\n') + 1;
+        const qsizetype cut = reader.final() ? window.size() : lineCut(window, reader.offset() - begin, encoding);
         if (cut > 0) {
-            QStringDecoder decoder = encoding == TextEncoding::Utf8 ? utf8Decoder() : gb18030Decoder();
+            QStringDecoder decoder = decoderFor(encoding);
             if (!decoder.isValid())
                 return false;
             const QStringView lines = decodeInto(decoder, window.first(cut), text);
@@ -173,9 +229,11 @@ QString decodeUtf8(QByteArrayView bytes)
 
 QString decodeText(QByteArrayView bytes)
 {
+    if (const std::optional<Marked> mark = byteOrderMark(bytes))
+        return decoderFor(mark->encoding).decode(bytes.sliced(mark->length));
     QStringDecoder utf8 = utf8Decoder();
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError() || bytes.startsWith(utf8Mark))
+    if (!utf8.hasError())
         return text;
     QStringDecoder gb18030 = gb18030Decoder();
     if (!gb18030.isValid())
@@ -201,20 +259,25 @@ QList<ProductRow> parseText(ByteSource &source, qsizetype pieceSize)
 
 void parseText(ByteSource &source, RowSink &sink, qsizetype pieceSize)
 {
-    // The encoding is decided for the whole file: UTF-8 when it is UTF-8
-    // throughout (or says so with a byte order mark), else GB18030 when it is
-    // that, else UTF-8 with its broken sequences replaced. A sheet found not
-    // to be UTF-8 part way is read again from the top, its rows taken back.
+    // The encoding is decided for the whole file: what a byte order mark
+    // says (the mark itself is no text), else UTF-8 when it is UTF-8
+    // throughout, else GB18030 when it is that, else UTF-8 with its broken
+    // sequences replaced. A sheet found not to be UTF-8 part way is read
+    // again from the top, its rows taken back.
     RowCounter counter(sink);
     char head[3] = {};
-    const bool marked = source.read(0, head, 3) == 3 && QByteArrayView(head, 3) == utf8Mark;
-    if (readTextSheet(source, counter, pieceSize, TextEncoding::Utf8, !marked))
+    const qint64 headSize = source.read(0, head, 3);
+    if (const std::optional<Marked> mark = byteOrderMark(QByteArrayView(head, std::max<qint64>(0, headSize)))) {
+        readTextSheet(source, counter, pieceSize, mark->encoding, mark->length, false);
+        return;
+    }
+    if (readTextSheet(source, counter, pieceSize, TextEncoding::Utf8, 0, true))
         return;
     counter.restart();
-    if (readTextSheet(source, counter, pieceSize, TextEncoding::Gb18030, true))
+    if (readTextSheet(source, counter, pieceSize, TextEncoding::Gb18030, 0, true))
         return;
     counter.restart();
-    readTextSheet(source, counter, pieceSize, TextEncoding::Utf8, false);
+    readTextSheet(source, counter, pieceSize, TextEncoding::Utf8, 0, false);
 }
 
 }

@@ -64,7 +64,7 @@ def canvas_middle(d):
 
 API = "/mavelo-api"
 # Nine fields a line, the title first (it may hold commas: the last eight
-# fields are fixed); no header line (a header line would be a product).
+# fields are fixed); no header line.
 SHEET_ROWS = [
     ("儿童遮阳帽", "710001", "https://detail.1688.com/offer/710001.html", "", "39.9", "1200", "12%", "店A", "义乌"),
     ("宽檐草帽, 可折叠", "710002", "https://detail.1688.com/offer/710002.html", "", "59", "800", "8%", "店B", "杭州"),

@@ -75,6 +75,14 @@ QByteArray gb18030(const QByteArray &utf8)
     return encoder.encode(QString::fromUtf8(utf8));
 }
 
+// Text (given as UTF-8) in UTF-16 behind its byte order mark, as a spreadsheet
+// program saves "Unicode text".
+QByteArray utf16(const QByteArray &utf8, QStringEncoder::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(QString::fromUtf8(utf8));
+}
+
 // Piece sizes that cut lines, rows, cells, tags and UTF-8 sequences everywhere.
 const QList<qsizetype> smallPieces = {1, 2, 3, 5, 8, 13, 64, 1000};
 constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();
@@ -212,8 +220,8 @@ void TestImportParser::textLines_data()
     QTest::newRow("byte order mark stays in the title")
         << QStringLiteral("\ufeff草帽,1,l,i,p,s,r,h,g")
         << QList<QStringList>{{QStringLiteral("\ufeff草帽"), "1", "l", "i", "p", "s", "r", "h", "g"}};
-    // The header line an exported sheet starts with is no product; the same
-    // labels further down are taken as they stand.
+    // A header line is no product, wherever it stands: under a banner line, or
+    // the header of a second export joined below the first.
     const QString header = QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址");
     QTest::newRow("header line") << header + "\r\nt,1,l,i,p,s,r,h,g"
                                  << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
@@ -223,12 +231,12 @@ void TestImportParser::textLines_data()
     QTest::newRow("header line with other labels after the offer ID")
         << QStringLiteral("标题,产品ID,链接,图片,价,销量,复购,店铺,地区\nt,1,l,i,p,s,r,h,g")
         << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
-    QTest::newRow("header labels on a later line")
-        << "t,1,l,i,p,s,r,h,g\n" + header
-        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"},
-                              {QStringLiteral("标题"), QStringLiteral("产品ID"), QStringLiteral("产品链接"),
-                               QStringLiteral("图片链接"), QStringLiteral("价格"), QStringLiteral("累计销量"),
-                               QStringLiteral("复购率"), QStringLiteral("店铺名称"), QStringLiteral("地址")}};
+    QTest::newRow("header line under a banner line")
+        << QStringLiteral("某店 12 月选品表\r\n,,,,,,,,\r\n") + header + "\r\nt,1,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("header lines of two sheets joined")
+        << header + "\nt,1,l,i,p,s,r,h,g\n" + header + "\nu,2,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}, {"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("a title that only begins with the label")
         << QStringLiteral("标题党 草帽,产品ID,l,i,p,s,r,h,g")
         << QList<QStringList>{{QStringLiteral("标题党 草帽"), QStringLiteral("产品ID"), "l", "i", "p", "s", "r", "h", "g"}};
@@ -258,9 +266,14 @@ void TestImportParser::textEncodings_data()
     QTest::newRow("UTF-8 with a byte order mark") << "\xEF\xBB\xBF" + header + rows << both;
     // As a spreadsheet program saves a .csv on a Chinese system.
     QTest::newRow("GB18030") << gb18030(header + rows) << both;
-    // A byte order mark says UTF-8, whatever else the bytes could be.
-    QTest::newRow("byte order mark, then bytes also valid GB18030")
-        << QByteArray("\xEF\xBB\xBFt,1,l,i,p,s,r,h,g\xE4\xB8") << QStringList{QStringLiteral("\ufefft")};
+    // A byte order mark says what the text is, whatever else the bytes could
+    // be, and is no part of it.
+    QTest::newRow("UTF-8 byte order mark, then bytes also valid GB18030")
+        << QByteArray("\xEF\xBB\xBFt,1,l,i,p,s,r,h,g\xE4\xB8") << QStringList{QStringLiteral("t")};
+    QTest::newRow("UTF-16LE") << utf16(header + rows, QStringEncoder::Utf16LE) << both;
+    QTest::newRow("UTF-16BE") << utf16(header + rows, QStringEncoder::Utf16BE) << both;
+    QTest::newRow("UTF-16LE under a banner, no final line feed")
+        << utf16("选品表\r\n" + header + rows.chopped(2), QStringEncoder::Utf16LE) << both;
     QTest::newRow("neither UTF-8 nor GB18030: U+FFFD for the broken bytes")
         << QByteArray("caf\xe9,1,l,i,p,s,r,h,g\n") << QStringList{QStringLiteral("caf\ufffd")};
 }
@@ -515,6 +528,16 @@ void TestImportParser::workbookRows_data()
                  R"(<sst><si><t xml:space="preserve">id </t></si>)"
                  R"(<si><r><rPr><b/></rPr><t>春</t></r><r><t>装</t></r><rPh sb="0" eb="1"><t>ハル</t></rPh></si></sst>)"}})
         << QStringList{u"春装|id"_qs};
+    // A header row further down, under a banner or an empty row, or the header
+    // of a second table, is no product; its labels name the columns below it.
+    QTest::newRow("header row under a banner")
+        << rawWorkbook(inlineRows({{"某店 12 月选品表"}, {"标题", "产品ID"}, {"t", "1"}})) << QStringList{"t|1"};
+    QTest::newRow("header row under an empty row, in its own order")
+        << rawWorkbook(R"(<row r="1"/>)" + inlineRows({{"序号", "产品ID", "标题"}, {"1", "42", "Shirt"}}))
+        << QStringList{"Shirt|42"};
+    QTest::newRow("header rows of two tables")
+        << rawWorkbook(inlineRows({{"标题", "产品ID"}, {"a", "1"}, {"产品ID", "标题"}, {"2", "b"}}))
+        << QStringList{"a|1", "b|2"};
     QTest::newRow("numbers and dates give their stored text")
         << rawWorkbook(R"(<row><c r="A1"><v>44927</v></c><c r="B1" t="n"><v>123456789012</v></c></row>)")
         << QStringList{"44927|123456789012"};
@@ -724,6 +747,10 @@ void TestImportParser::streamedReads_data()
         << "txt" << QByteArray(QString(3000, u'长').toUtf8() + line + "\n短,2,l,i,p,s,r,h,g");
     // A sheet found not to be UTF-8 part way is read again from the top.
     QTest::newRow("text: GB18030 with a header line") << "csv" << gb18030(csv(productTable(30, true), "\r\n"));
+    QTest::newRow("text: UTF-16LE, a character outside the basic plane, no final line feed")
+        << "txt" << utf16(csv(productTable(30, true), "\r\n") + "𠀀" + line, QStringEncoder::Utf16LE);
+    QTest::newRow("text: UTF-16BE, an odd byte at the end")
+        << "txt" << QByteArray(utf16(csv(productTable(3, true), "\n"), QStringEncoder::Utf16BE) + "x");
     QTest::newRow("text: ASCII lines, then GB18030")
         << "csv" << QByteArray("a" + line + "\nb,2,l,i,p,s,r,h,g\n" + gb18030("草帽,3,l,i,p,s,r,h,g\n"));
     QTest::newRow("text: UTF-8 lines, then GB18030")
