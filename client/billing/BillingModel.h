@@ -100,7 +100,8 @@ public:
     // A reply without an order id or a payment link is a failure ("创建订单失败",
     // "获取支付二维码失败" on reopening): the sheet stays closed. While the sheet
     // is open the order's status is asked every 3 s; a 401 ends that, telling
-    // the seller to sign in again.
+    // the seller to sign in again. A status reply that names another order is
+    // none of this order's: it is logged and the order asked again.
     Q_INVOKABLE void buyTier(const BillingTier &tier);
     Q_INVOKABLE void buyPackage(const BillingPackage &pack);
     // Asks the service for the payment of a payable order again.

@@ -3,6 +3,7 @@
 // path and cancelling.
 #include "billing/BillingModel.h"
 
+#include "core/ClientLog.h"
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
 #include "billing/QRCode.h"
@@ -184,6 +185,16 @@ QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, SessionClient
             continue;
         const QJsonObject &reply = *outcome.value;
         const QJsonObject order = objectMember(reply, QLatin1StringView("order"));
+        // A reply about another order says nothing of this one's payment: it
+        // is read like an unreadable reply, and the order asked again.
+        if (order.contains(QLatin1StringView("id"))) {
+            const QString answered = orderIdText(order.value(QLatin1StringView("id")));
+            if (answered != orderId) {
+                maveloAppendLog(QStringLiteral("pay_status_other_order asked=") + maveloLogText(orderId)
+                                + QStringLiteral(" answered=") + maveloLogText(answered));
+                continue;
+            }
+        }
         if (order.value(QLatin1StringView("status")) == QJsonValue(QStringLiteral("paid"))) {
             model->onPaid(model->m_payGive);
             co_return;

@@ -545,6 +545,53 @@ private slots:
         QCOMPARE(traffic.made(statusPath("U1")), 1);
     }
 
+    // A status reply about another order is none of this order's: it neither
+    // pays the sheet nor changes its status line; it is logged, and the order
+    // is asked again until a reply about it comes.
+    void replyAboutAnotherOrderIsNoStatus_data()
+    {
+        QTest::addColumn<QJsonValue>("id");     // the sheet's order
+        QTest::addColumn<QJsonObject>("other"); // the reply about another order
+        QTest::addColumn<QString>("answered");  // the other order's id, as logged
+        const QJsonObject success{{"tradeState", "SUCCESS"}};
+        QTest::newRow("another order paid")
+            << QJsonValue("A1") << QJsonObject{{"order", QJsonObject{{"id", "B2"}, {"status", "paid"}}}, {"payment", success}}
+            << "B2";
+        QTest::newRow("another order being paid")
+            << QJsonValue("A1")
+            << QJsonObject{{"order", QJsonObject{{"id", "B2"}, {"status", "pending"}}},
+                           {"payment", QJsonObject{{"tradeState", "USERPAYING"}}}}
+            << "B2";
+        QTest::newRow("another order's number")
+            << QJsonValue(1024) << QJsonObject{{"order", QJsonObject{{"id", 1025}, {"status", "paid"}}}, {"payment", success}}
+            << "1025";
+        QTest::newRow("an id that names no order")
+            << QJsonValue("A1") << QJsonObject{{"order", QJsonObject{{"id", QJsonValue::Null}, {"status", "paid"}}}} << "";
+    }
+    void replyAboutAnotherOrderIsNoStatus()
+    {
+        QFETCH(QJsonValue, id);
+        QFETCH(QJsonObject, other);
+        QFETCH(QString, answered);
+        const QString orderId = BillingModel::orderIdText(id);
+        const QString path = QString::fromUtf8(statusPath(orderId));
+        service.scriptOnce(path, Reply::json(200, other));
+        service.scriptOnce(path, Reply::json(200, other));
+        service.scriptOnce(path, Reply::json(200, {{"order", QJsonObject{{"id", id}, {"status", "paid"}}}}));
+        QStringList statuses;
+        connect(model.get(), &BillingModel::payStatusChanged, model.get(),
+                [&] { statuses << model->payStatus(); });
+        const qsizetype logged = TestSupport::logEvents().size();
+
+        openSheet(id);
+        QTRY_VERIFY(model->paid());
+        QCOMPARE(requestCount(path.toUtf8()), 3);
+        QCOMPARE(statuses, QStringList{QStringLiteral("支付成功")}); // nothing before this order's own reply
+        QCOMPARE(TestSupport::logEvents().mid(logged),
+                 QStringList(2, QStringLiteral("pay_status_other_order asked=") + orderId + QStringLiteral(" answered=")
+                                    + answered));
+    }
+
     void countdownExpiresWhilePollingGoesOn()
     {
         service.scriptApi(QStringLiteral("/orders/E1/status"), Reply::json(200, statusReply("pending", "NOTPAY")));
