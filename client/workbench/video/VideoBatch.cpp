@@ -41,6 +41,10 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, SessionClient cl
     const QString total = QString::number(rows.size());
     int successes = 0;
     int failures = 0;
+    const auto sessionRefused = [&] {
+        end(sessionRefusedText + QStringLiteral("（成功 ") + QString::number(successes) + QLatin1Char('/') + total
+            + QStringLiteral("）"));
+    };
 
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (!current())
@@ -84,6 +88,11 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, SessionClient cl
             // The service's own words and status; a failure of another kind has neither.
             const QString failure = submitted.error ? submitted.error->message : QString();
             const std::optional<int> status = submitted.error ? submitted.error->statusCode : std::nullopt;
+            // A refused session would refuse every row after this one too.
+            if (status == 401) {
+                sessionRefused();
+                co_return;
+            }
             static const QStringList fatalMarkers = {QStringLiteral("未配置"), QStringLiteral("未部署"),
                                                      QStringLiteral("(404)"), QStringLiteral("(501)")};
             if (std::any_of(fatalMarkers.cbegin(), fatalMarkers.cend(),
@@ -110,6 +119,10 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, SessionClient cl
         const VideoPoll result = co_await pollVideoResult(client, runId, tag + shortLabel + QStringLiteral(" · "));
         if (!current())
             co_return;
+        if (result.sessionRefused) {
+            sessionRefused();
+            co_return;
+        }
         if (result.fatal) {
             end(QString());
             co_return;

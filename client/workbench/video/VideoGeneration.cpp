@@ -18,6 +18,8 @@ constexpr qint64 videoWaitLimitSeconds = 360;
 
 }
 
+const QString VideoTool::sessionRefusedText = QStringLiteral("登录已失效，请重新登录后再生成视频");
+
 std::optional<SessionClient> VideoTool::videoStartClient()
 {
     // A single run and a batch run exclude each other.
@@ -71,7 +73,8 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
     if (!submitted.value) {
         setVideoGenBusy(false);
         setVideoStage(QString());
-        m_page.setToast(submitted.failureText(QStringLiteral("视频提交失败")));
+        const bool refused = submitted.error && submitted.error->statusCode == 401;
+        m_page.setToast(refused ? sessionRefusedText : submitted.failureText(QStringLiteral("视频提交失败")));
         co_return;
     }
     const VideoSubmission &submission = *submitted.value;
@@ -142,8 +145,14 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(SessionClient clien
             continue;
         }
 
-        // A failed status request: a service that cannot make videos at all
-        // ends the wait; anything else is retried until the time limit.
+        // A failed status request: a session the service no longer accepts
+        // and a service that cannot make videos at all end the wait; anything
+        // else is retried until the time limit.
+        if (asked.error && asked.error->statusCode == 401) {
+            if (!m_batchBusy)
+                m_page.setToast(sessionRefusedText);
+            co_return VideoPoll{std::nullopt, false, true};
+        }
         static const QStringList fatalMarkers = {QStringLiteral("未配置"), QStringLiteral("未部署"),
                                                  QStringLiteral("(404)"), QStringLiteral("(501)"),
                                                  QStringLiteral("缺少")};

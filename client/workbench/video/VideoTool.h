@@ -125,12 +125,18 @@ public:
     Q_INVOKABLE void generateBatchVideos();
     Q_INVOKABLE void cancelVideoGen();
     // The end of a status wait: the link of a finished video (possibly empty),
-    // or none; `fatal` when the service cannot make videos at all.
+    // or none; `fatal` when the service cannot make videos at all;
+    // `sessionRefused` when it no longer accepts the seller's session (401).
     struct VideoPoll
     {
         std::optional<QString> url;
         bool fatal = false;
+        bool sessionRefused = false;
     };
+    // What a video run, single or batch, says when the service refuses the
+    // seller's session (401): the run ends there, as every later request
+    // would be refused too.
+    static const QString sessionRefusedText;
     // A batch row's own video link and its first-frame picture (either may be empty).
     struct BatchMedia
     {

@@ -105,6 +105,9 @@ private slots:
         QTest::addColumn<bool>("onePoll");
 
         QTest::newRow("404 is fatal") << StandInService::Reply::json(404, {}) << "服务请求失败(404)" << "" << true;
+        // Every later poll would be refused too: the seller is to sign in again.
+        QTest::newRow("session refused") << StandInService::Reply::json(401, {{"error", "登录已过期"}})
+                                         << VideoTool::sessionRefusedText << "" << true;
         QTest::newRow("not deployed") << StandInService::Reply::json(503, {{"error", "视频服务未部署"}})
                                       << "视频服务未部署" << "" << true;
         QTest::newRow("500 until the limit") << StandInService::Reply::json(500, {}) << "网络持续异常，已停止等待"
@@ -174,19 +177,22 @@ private slots:
 
     void submissionFails_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("service message") << "积分不足" << "积分不足";
-        QTest::newRow("empty message") << "" << "视频提交失败";
+        QTest::newRow("service message") << 402 << "积分不足" << "积分不足";
+        QTest::newRow("empty message") << 402 << "" << "视频提交失败";
+        QTest::newRow("session refused") << 401 << "登录已过期" << VideoTool::sessionRefusedText;
     }
     void submissionFails()
     {
+        QFETCH(int, status);
         QFETCH(QString, error);
         QFETCH(QString, toast);
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({QStringLiteral("https://img.example.com/missing.png")});
-        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(402, {{"error", error}}));
+        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(status, {{"error", error}}));
         video.generateProductVideo();
         QTRY_VERIFY(!video.videoGenBusy());
         QCOMPARE(model.toast(), toast);
@@ -329,6 +335,45 @@ private slots:
         QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), toast);
         QCOMPARE(video.batchStage(), QString());
+    }
+
+    // A refused session (401), at a submission or while a video is waited
+    // for, ends the batch at once with the sign-in message and the count of
+    // videos made: every later row would be refused too.
+    void batchStopsWhenTheSessionIsRefused_data()
+    {
+        QTest::addColumn<QList<StandInService::Reply>>("submits");
+        QTest::addColumn<QList<StandInService::Reply>>("polls");
+        const StandInService::Reply refused = StandInService::Reply::json(401, {{"error", "登录已过期"}});
+        const StandInService::Reply made = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4"));
+        QTest::newRow("at a submission") << QList{accepted(), refused} << QList{made};
+        QTest::newRow("while polled") << QList{accepted(), accepted()} << QList{made, refused};
+    }
+    void batchStopsWhenTheSessionIsRefused()
+    {
+        QFETCH(QList<StandInService::Reply>, submits);
+        QFETCH(QList<StandInService::Reply>, polls);
+        WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
+        const QString picture = service.url(QStringLiteral("/files/p.png"));
+        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
+                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
+                                    ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}});
+        for (const StandInService::Reply &reply : submits)
+            service.scriptOnce(submitPath, reply);
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        for (const StandInService::Reply &reply : polls)
+            service.scriptOnce(statusPath, reply);
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
+
+        video.generateBatchVideos();
+        QTRY_VERIFY(!video.batchBusy());
+        QCOMPARE(model.toast(), VideoTool::sessionRefusedText + QStringLiteral("（成功 1/3）"));
+        QCOMPARE(video.batchStage(), QString());
+        QCOMPARE(video.batchIndex(), 2);
+        QCOMPARE(video.videoHistory().size(), 1);
+        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 2);
+        QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), polls.size());
     }
 
     // Only web links are videos: a file link from the service and a product's
