@@ -66,6 +66,36 @@ QString leftUtf8Bytes(const QString &text, qsizetype bytes)
     return text.left(fits);
 }
 
+bool isControlOrFormat(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+QString withoutControls(QStringView text, LineBreaks breaks)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype at = i;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        i += pair ? 2 : 1;
+        if (!isControlOrFormat(c)) {
+            kept.append(text.sliced(at, i - at));
+            continue;
+        }
+        if (breaks == LineBreaks::Drop)
+            continue;
+        // CR LF is one line break.
+        if (c == u'\r' && i < text.size() && text[i] == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\t')
+            kept.append(u' ');
+    }
+    return kept;
+}
+
 QString numberText(double value)
 {
     if (std::isfinite(value) && std::trunc(value) == value) {

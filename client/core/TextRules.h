@@ -25,6 +25,24 @@ QString leftGraphemes(const QString &text, qsizetype count);
 // bytes, and a character can take many).
 QString leftUtf8Bytes(const QString &text, qsizetype bytes);
 
+// Characters that have no place in a text from outside shown or saved by the
+// client: control characters (Unicode category Cc: C0 and C1 controls, line
+// breaks and tabs among them) and invisible format characters (Cf: bidi
+// controls such as U+202E, which shows "A\u202Egnp.exe" as "Aexe.png", marks,
+// isolates, zero-width characters, the byte order mark, tag characters).
+bool isControlOrFormat(char32_t c);
+
+// What becomes of line breaks (LF, CR, CR LF, VT, FF, NEL) and tabs when
+// control characters are dropped.
+enum class LineBreaks {
+    Drop,  // they go like every other control character (a file name)
+    Space, // each becomes a space, so words stay apart (a text of one line)
+};
+
+// The text without control and format characters (isControlOrFormat), line
+// breaks and tabs as `breaks` says.
+QString withoutControls(QStringView text, LineBreaks breaks);
+
 // The decimal text of a JSON number: an integral number as plain digits,
 // without fraction or exponent, however large (1e20 gives 21 digits; the
 // digits are the shortest that read back as the number); any other number in

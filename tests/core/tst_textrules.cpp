@@ -51,6 +51,37 @@ private slots:
         QTEST(int(TextRules::graphemeCount(text)), "graphemes");
     }
 
+    // Control and invisible format characters go; line breaks and tabs go
+    // too, or stand as spaces in a text of one line.
+    void withoutControls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QString>("oneLine");
+        QTest::newRow("right-to-left override") << QStringLiteral("A\u202Egnp.exe") << QStringLiteral("Agnp.exe")
+                                                << QStringLiteral("Agnp.exe");
+        QTest::newRow("line breaks and tabs") << QStringLiteral("a\tb\nc\r\nd\re\u000Bf\u000Cg\u0085h")
+                                              << QStringLiteral("abcdefgh") << QStringLiteral("a b c d e f g h");
+        QTest::newRow("other controls") << QStringLiteral("a\u0000b\u0007c\u001Bd\u007Fe\u009Bf")
+                                        << QStringLiteral("abcdef") << QStringLiteral("abcdef");
+        // Bidi marks, isolates and embeddings, zero-width and word-joining
+        // characters, a byte order mark, a tag character beyond the basic plane.
+        QTest::newRow("invisible format characters")
+            << QStringLiteral("a\u200Eb\u200Fc\u2066d\u2069e\u202Af\u202Cg\u200Bh\u2060i\uFEFFj\U000E0041k")
+            << QStringLiteral("abcdefghijk") << QStringLiteral("abcdefghijk");
+        QTest::newRow("what is seen stays") << QStringLiteral("【新品】👍🏽 e\u0301\u3000🇨🇳")
+                                            << QStringLiteral("【新品】👍🏽 e\u0301\u3000🇨🇳")
+                                            << QStringLiteral("【新品】👍🏽 e\u0301\u3000🇨🇳");
+        QTest::newRow("empty") << QString() << QString() << QString();
+    }
+
+    void withoutControls()
+    {
+        QFETCH(QString, text);
+        QTEST(TextRules::withoutControls(text, TextRules::LineBreaks::Drop), "dropped");
+        QTEST(TextRules::withoutControls(text, TextRules::LineBreaks::Space), "oneLine");
+    }
+
     void numberText_data()
     {
         QTest::addColumn<double>("value");

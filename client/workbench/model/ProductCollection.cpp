@@ -1,6 +1,7 @@
 // Product-link collection: ask the service to collect a pasted link, download
 // the product's photos and map the product record onto the workbench.
 
+#include "core/TextRules.h"
 #include "service/Outcome.h"
 #include "workbench/model/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -21,6 +22,14 @@ const QString middleDot = QStringLiteral(" · ");
 QString textOf(const QJsonValue &value)
 {
     return value.isString() ? value.toString() : QString();
+}
+
+// A collected text for a field of one line: control and invisible format
+// characters (a right-to-left override among them) go, and a line break or a
+// tab becomes a space.
+QString oneLine(const QString &text)
+{
+    return TextRules::withoutControls(text, TextRules::LineBreaks::Space);
 }
 
 // A price as the service gave it: a text unchanged, a number as its shortest
@@ -143,13 +152,14 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
             point = item.toObject().value(QLatin1String("text")).toString();
         else
             continue;
+        point = oneLine(point);
         (isSpec(point) ? specLines : sellingPoints).append(point);
     }
 
     const QJsonValue titleValue = product.value(QLatin1String("title"));
     const QString fullTitle =
-        WorkbenchText::trimSpaces(titleValue.isString() ? titleValue.toString() : QStringLiteral("采集商品"));
-    const QString description = WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("description"))));
+        WorkbenchText::trimSpaces(titleValue.isString() ? oneLine(titleValue.toString()) : QStringLiteral("采集商品"));
+    const QString description = WorkbenchText::trimSpaces(oneLine(textOf(product.value(QLatin1String("description")))));
     const QStringList photoSources = collectedImageSources(product);
     QSet<QString> detailSources;
     for (const QJsonValue &item : product.value(QLatin1String("detailImages")).toArray()) {
@@ -185,9 +195,9 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     ++m_collectionCount;
     ++m_collectionsInto[m_currentOfferId];
     m_product->setProductName(fullTitle);
-    const QString copyTitle = textOf(copy.value(QLatin1String("title")));
+    const QString copyTitle = oneLine(textOf(copy.value(QLatin1String("title"))));
     m_product->setTitle(!copyTitle.isEmpty() ? copyTitle : shortTitle(fullTitle));
-    const QString copySubtitle = textOf(copy.value(QLatin1String("subtitle")));
+    const QString copySubtitle = oneLine(textOf(copy.value(QLatin1String("subtitle"))));
     m_product->setSubtitle(!copySubtitle.isEmpty() ? copySubtitle : WorkbenchText::leftGraphemes(description, 34));
     if (!sellingPoints.isEmpty())
         m_product->setPointsText(sellingPoints.mid(0, 5).join(u'\n'));
@@ -195,7 +205,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
         m_product->setProof(specLines.mid(0, 4).join(middleDot));
     else
         m_product->setProof(sellingPoints.mid(0, 4).join(middleDot));
-    const QString category = textOf(brief.value(QLatin1String("category")));
+    const QString category = oneLine(textOf(brief.value(QLatin1String("category"))));
     if (!category.isEmpty())
         m_product->setCategory(category);
     const QString platform = textOf(product.value(QLatin1String("platform")));
@@ -221,8 +231,8 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
                 const QString picture = imageSourceFrom(sku.value(QLatin1String("image")));
                 if (picture.isEmpty())
                     continue;
-                meta.insert(picture, SkuMeta(textOf(sku.value(QLatin1String("name"))),
-                                             priceText(sku.value(QLatin1String("price")))));
+                meta.insert(picture, SkuMeta(oneLine(textOf(sku.value(QLatin1String("name")))),
+                                             oneLine(priceText(sku.value(QLatin1String("price"))))));
             }
         }
     }

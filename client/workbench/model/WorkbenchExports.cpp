@@ -2,6 +2,7 @@
 // name fit for a file name, and what every export shows when it is done.
 
 #include "core/DesktopServices.h"
+#include "core/TextRules.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -9,20 +10,10 @@
 
 QString WorkbenchModel::exportNamePart(int length) const
 {
-    // Control characters and invisible format characters (bidi controls that
-    // would show "A\u202Egnp.exe" as "Aexe.png", zero-width characters) stay out
-    // of a file name.
-    QString name;
-    name.reserve(m_product->productName().size());
-    const QStringView text(m_product->productName());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
-        const QChar::Category category = QChar::category(c);
-        if (category != QChar::Other_Control && category != QChar::Other_Format)
-            name.append(c == u'/' ? QStringView(u"-") : text.sliced(i, pair ? 2 : 1));
-        i += pair ? 1 : 0;
-    }
+    // Control characters and invisible format characters stay out of a file
+    // name, line breaks included.
+    QString name = TextRules::withoutControls(m_product->productName(), TextRules::LineBreaks::Drop);
+    name.replace(u'/', u'-');
     return WorkbenchText::leftGraphemes(name, length);
 }
 

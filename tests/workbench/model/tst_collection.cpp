@@ -172,6 +172,35 @@ private slots:
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
     }
 
+    // Control characters and invisible format characters (a right-to-left
+    // override that turns the text around) reach neither the fields nor the
+    // toast; a line break or a tab inside a text of one line stands as a space.
+    void collectedTextsLoseControlCharacters()
+    {
+        const QJsonObject product{
+            {"title", "\u202E围栏\u202C\n加厚款\u0007 "},
+            {"description", "柔\u200B软\r\n透气"},
+            {"points", QJsonArray{"材质\u2066：棉\u2069", "可\t折叠\u001B"}},
+            {"brief", QJsonObject{{"category", "toys\u200F"}, {"copy", QJsonObject{{"title", "\u202D短标题"}}}}},
+            {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u202E色"}, {"price", "59\n"}}}},
+        };
+        service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
+        WorkbenchModel model(Fixture::session());
+        model.product()->setUploaded({QStringLiteral("data:old")});
+        model.setLinkInput(QStringLiteral("https://x/1"));
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.product()->productName(), QStringLiteral("围栏 加厚款"));
+        QCOMPARE(model.toast(), QStringLiteral("已采集：围栏 加厚款（1 张素材）"));
+        QCOMPARE(model.product()->title(), QStringLiteral("短标题"));
+        QCOMPARE(model.product()->subtitle(), QStringLiteral("柔软 透气"));
+        QCOMPARE(model.product()->pointsText(), QStringLiteral("可 折叠"));
+        QCOMPARE(model.product()->proof(), QStringLiteral("材质：棉"));
+        QCOMPARE(model.product()->category(), QStringLiteral("toys"));
+        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").name, QStringLiteral("红色"));
+        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").price, QStringLiteral("59 "));
+    }
+
     // A record with nothing usable still applies; photos of before stay.
     void emptyRecord()
     {
