@@ -20,6 +20,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -606,7 +607,37 @@ QCoro::Task<QJsonObject> BackendClient::orderRequest(QString id, QString tail, Q
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<std::optional<QString>> BackendClient::fetchImageDataURL(QString source) const
+namespace {
+std::chrono::milliseconds imageDeadlineSetting{0}; // 0: the default
+}
+
+std::chrono::milliseconds BackendClient::imageDeadline()
+{
+    return imageDeadlineSetting > std::chrono::milliseconds(0) ? imageDeadlineSetting : defaultImageDeadline;
+}
+
+void BackendClient::setImageDeadline(std::chrono::milliseconds deadline)
+{
+    imageDeadlineSetting = deadline;
+}
+
+QNetworkReply *BackendClient::getImage(const QUrl &url, std::chrono::milliseconds deadline)
+{
+    QNetworkReply *reply = networkManager()->get(QNetworkRequest(url));
+    // A deadline for the whole download: a transfer timeout would start again
+    // at every byte of a body that trickles in. A precise timer never ends it
+    // early.
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(std::max(deadline, std::chrono::milliseconds(0)));
+    return reply;
+}
+
+QCoro::Task<std::optional<QString>> BackendClient::fetchImageDataURL(
+    QString source, std::optional<std::chrono::milliseconds> deadline) const
 {
     QString text = TextRules::trimSpaces(source);
     if (text.startsWith(QLatin1String("data:")))
@@ -621,9 +652,10 @@ QCoro::Task<std::optional<QString>> BackendClient::fetchImageDataURL(QString sou
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         co_return std::nullopt;
 
-    QNetworkRequest request(url);
-    request.setTransferTimeout(30 * 1000);
-    ReplyPtr reply(networkManager()->get(request));
+    const std::chrono::milliseconds limit = std::min(imageDeadline(), deadline.value_or(imageDeadline()));
+    if (limit <= std::chrono::milliseconds(0))
+        co_return std::nullopt;
+    ReplyPtr reply(getImage(url, limit));
     // Flow control: the transfer waits while the encoder catches up, so a fast
     // link never piles the whole body up in memory.
     reply->setReadBufferSize(1024 * 1024);

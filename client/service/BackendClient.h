@@ -5,9 +5,12 @@
 #include <QJsonObject>
 #include <QString>
 #include <QCoroTask>
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
 
 // What the service answers to a submitted video: each member is the reply's
 // text of the same name, empty when the reply had none.
@@ -133,15 +136,29 @@ public:
     // An image source as a data URL. The source is trimmed of spaces and tabs
     // (not line breaks); a "data:" text comes back as it is without a request;
     // "//host/..." becomes "https://host/..."; anything else must begin with
-    // "http" and parse as a URL. The link is fetched with a plain GET (no token,
-    // 30 s). Gives nothing on every failure: no reply, a status outside 200-299,
-    // or a body over 30 MiB. The media type is the reply's "Content-Type" up to
-    // its first ";" when that begins with "image/", else "image/jpeg". Never
-    // throws, never logs.
-    QCoro::Task<std::optional<QString>> fetchImageDataURL(QString source) const;
+    // "http" and parse as a URL. The link is fetched with a plain GET
+    // (getImage) that ends at imageDeadline(), or at `deadline` when that is
+    // sooner (none at all when it has passed). Gives nothing on every failure:
+    // no reply, the deadline passed, a status outside 200-299, or a body over
+    // 30 MiB. The media type is the reply's "Content-Type" up to its first ";"
+    // when that begins with "image/", else "image/jpeg". Never throws, never
+    // logs.
+    QCoro::Task<std::optional<QString>> fetchImageDataURL(
+        QString source, std::optional<std::chrono::milliseconds> deadline = std::nullopt) const;
 
     // Largest image body fetchImageDataURL accepts.
     static constexpr qint64 maxImageBytes = 30 * 1024 * 1024;
+
+    // A plain GET of a picture on networkManager(): no token and no headers of
+    // the client's own. It ends (aborted, OperationCanceledError) when
+    // `deadline` has passed since it was sent, however its body trickles in.
+    static QNetworkReply *getImage(const QUrl &url, std::chrono::milliseconds deadline);
+    // The deadline of a whole picture download (the fetch of a photo, a page
+    // showing a picture link): 30 s. Tests set a shorter one (zero or less
+    // sets it back).
+    static std::chrono::milliseconds imageDeadline();
+    static void setImageDeadline(std::chrono::milliseconds deadline);
+    static constexpr std::chrono::seconds defaultImageDeadline{30};
 
     // The application-wide network manager of plain GETs without a token:
     // image fetches, the pages' pictures (ShotPicture) and the update check

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 #include "service/BackendClient.h"
 
+#include "ClientTraffic.h"
 #include "RunToEnd.h"
 #include "StandInService.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -17,6 +19,8 @@ class TestImageFetch : public QObject
 
     StandInService service;
     StandInService secure;
+    // The manager of plain GETs, which image fetches go through.
+    ClientTraffic traffic{BackendClient::networkManager()};
 
     std::optional<QString> fetch(const QString &source)
     {
@@ -125,6 +129,45 @@ private slots:
         QCOMPARE(fetch(source), std::optional<QString>("data:image/png;base64," + QByteArray("img").toBase64()));
         QCOMPARE(secure.requests().size(), 1);
         QCOMPARE(secure.requests().last().path, "/p.png");
+    }
+
+    // A download has a deadline for the whole of it, however its body
+    // trickles in: the image deadline, or a sooner one the caller gives. One
+    // that has passed sends nothing.
+    void downloadsEndAtTheirDeadline_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("settingMs");  // the image deadline set; 0: the default
+        QTest::addColumn<int>("argumentMs"); // the caller's deadline; -1: none
+        Reply trickled = Reply::file(QByteArray(4096, 'x'), "image/png");
+        trickled.trickleMs = 20;
+        QTest::newRow("trickled past the image deadline") << trickled << 200 << -1;
+        QTest::newRow("no answer by the image deadline") << Reply::hanging() << 200 << -1;
+        QTest::newRow("trickled past the caller's deadline") << trickled << 0 << 200;
+        QTest::newRow("the caller's deadline sooner") << Reply::hanging() << 3600 * 1000 << 200;
+        QTest::newRow("the caller's deadline passed") << Reply::file("img", "image/png") << 0 << 0;
+    }
+
+    void downloadsEndAtTheirDeadline()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(int, settingMs);
+        QFETCH(int, argumentMs);
+        BackendClient::setImageDeadline(std::chrono::milliseconds(settingMs));
+        const auto restore = qScopeGuard([] { BackendClient::setImageDeadline(std::chrono::milliseconds(0)); });
+        service.script("/slow.png", reply);
+        traffic.clear();
+        const std::optional<std::chrono::milliseconds> deadline =
+            argumentMs < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(argumentMs));
+
+        QCoro::Task<std::optional<QString>> fetching = BackendClient().fetchImageDataURL(service.url("/slow.png"), deadline);
+        if (argumentMs == 0) {
+            QCOMPARE(traffic.made(), 0);
+        } else {
+            QTRY_VERIFY(traffic.cameBack("/slow.png", 0));
+            QCOMPARE(traffic.error("/slow.png", 0), QNetworkReply::OperationCanceledError);
+        }
+        QCOMPARE(QCoro::waitFor(std::move(fetching)), std::nullopt);
     }
 
     void bodiesOverTheCapGiveNothing()

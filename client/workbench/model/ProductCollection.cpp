@@ -7,6 +7,7 @@
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QLocale>
 #include <QPointer>
@@ -168,14 +169,18 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
             detailSources.insert(source);
     }
 
-    // Download second, one photo after the other. Only what decodes as a
-    // picture within the bounds is material (not an error page, an empty body
-    // or a picture too large to show).
+    // Download second, one photo after the other, all within the collection's
+    // bound: a photo still out when it passes, and those not yet asked for,
+    // are left out. Only what decodes as a picture within the bounds is
+    // material (not an error page, an empty body or a picture too large to
+    // show).
     QStringList photos;
     QStringList detailPhotos;
     const BackendClient backend = m_backend;
+    const QDeadlineTimer photosDue(m_collectionPhotosBound, Qt::PreciseTimer);
     for (const QString &source : photoSources) {
-        const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(photosDue.remainingTimeAsDuration());
+        const std::optional<QString> data = co_await backend.fetchImageDataURL(source, left);
         bool picture = false;
         if (data)
             picture = co_await PictureCheck::usable(*data); // a data URL: its bytes are decoded

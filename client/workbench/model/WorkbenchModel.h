@@ -19,6 +19,7 @@
 #include "workbench/video/VideoTool.h"
 
 #include <QByteArray>
+#include <chrono>
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -298,6 +299,11 @@ public:
     // Product-link collection.
     Q_INVOKABLE void collect();
     QCoro::Task<bool> collectURLAsync(QString link);
+    // How long the photos of one collection may take to download, all of them
+    // together (each within BackendClient::imageDeadline() as well): a photo
+    // not in by then is left out like one that failed. Tests set a shorter one.
+    static constexpr std::chrono::seconds defaultCollectionPhotosBound{60};
+    void setCollectionPhotosBound(std::chrono::milliseconds bound) { m_collectionPhotosBound = bound; }
     static QString shortTitle(const QString &title);
     static bool isSpec(const QString &point);
     // What the page asks of the shell: the billing page, an update check.
@@ -358,6 +364,7 @@ private:
     // Collection, account, product list and navigation
     QString m_linkInput;
     bool m_collecting = false;
+    std::chrono::milliseconds m_collectionPhotosBound = defaultCollectionPhotosBound;
     WorkbenchAccount *m_account;
     ProductListModel *m_productList;
     bool m_productListOpen = false;

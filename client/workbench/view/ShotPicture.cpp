@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QCache>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -212,9 +211,7 @@ QCoro::Task<> ShotPicture::decodeInBackground(QString dataUrl, QSize drawn, quin
 QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
 {
     QPointer<ShotPicture> self(this);
-    QNetworkRequest request(link);
-    request.setTransferTimeout(30000);
-    ReplyPtr reply(BackendClient::networkManager()->get(request));
+    ReplyPtr reply(BackendClient::getImage(link, BackendClient::imageDeadline()));
     m_reply = reply.get();
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
         if (received > kMaxDownloadBytes)

@@ -2,6 +2,8 @@
 #include "TestPictures.h"
 #include "WorkbenchFixture.h"
 
+#include <QScopeGuard>
+
 using namespace Fixture;
 
 namespace {
@@ -170,6 +172,67 @@ private slots:
         QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材）"));
         QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
+    }
+
+    // Downloading the photos is bounded twice: each photo by the image
+    // deadline (a photo that trickles in or never answers is left out like
+    // one that failed, and the next one is tried), and all of them together
+    // by the collection's bound (the photo out when it passes and those not
+    // yet asked for are left out). A photo held as a data URL needs no
+    // download.
+    void photoDownloadsAreBounded_data()
+    {
+        QTest::addColumn<int>("photoDeadlineMs");
+        QTest::addColumn<int>("allPhotosBoundMs");
+        QTest::addColumn<QStringList>("slowPaths"); // photos that do not come in time
+        QTest::addColumn<int>("asked");             // of those, how many were asked for
+        QTest::addColumn<QStringList>("uploaded");
+        const int hour = 3600 * 1000;
+        const QStringList held{dataOf(named("p1"))};
+        QTest::newRow("a photo trickled past its deadline")
+            << 200 << hour << QStringList{"/files/trickled.png"} << 1 << held;
+        QTest::newRow("photos that never answer")
+            << 200 << hour << QStringList{"/files/hang1.png", "/files/hang2.png"} << 2 << held;
+        QStringList twelve;
+        for (int i = 1; i <= 12; ++i)
+            twelve << QStringLiteral("/files/hang%1.png").arg(i);
+        // Twelve photos are all a record gives: the one held comes thirteenth,
+        // and the photos of before stay.
+        QTest::newRow("twelve photos that never answer") << hour << 300 << twelve << 1 << QStringList{"data:old"};
+    }
+    void photoDownloadsAreBounded()
+    {
+        QFETCH(int, photoDeadlineMs);
+        QFETCH(int, allPhotosBoundMs);
+        QFETCH(QStringList, slowPaths);
+        QFETCH(int, asked);
+        QFETCH(QStringList, uploaded);
+        BackendClient::setImageDeadline(std::chrono::milliseconds(photoDeadlineMs));
+        const auto restore = qScopeGuard([] { BackendClient::setImageDeadline(std::chrono::milliseconds(0)); });
+        StandInService::Reply trickled = StandInService::Reply::file(named("slow"), "image/png");
+        trickled.trickleMs = 50;
+        service.script(QStringLiteral("/files/trickled.png"), trickled);
+        QJsonArray images;
+        for (const QString &path : slowPaths) {
+            if (path.contains(QLatin1String("hang")))
+                service.script(path, StandInService::Reply::hanging());
+            images.append(service.url(path));
+        }
+        images.append(dataOf(named("p1")));
+        service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "围栏"},
+                                                                                          {"images", images}}}}));
+        WorkbenchModel model(Fixture::session());
+        model.product()->setUploaded({QStringLiteral("data:old")});
+        model.setCollectionPhotosBound(std::chrono::milliseconds(allPhotosBoundMs));
+        model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=3"));
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.product()->uploaded(), uploaded);
+        QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材）"));
+        int requested = 0;
+        for (const QString &path : slowPaths)
+            requested += service.requestsTo(path.toUtf8()).size();
+        QCOMPARE(requested, asked);
     }
 
     // Control characters and invisible format characters (a right-to-left

@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -221,6 +222,25 @@ private slots:
         QCOMPARE(request.method, QByteArray("GET"));
         QVERIFY(!request.hasHeader("authorization"));
         QVERIFY(!request.body.size());
+    }
+
+    // A picture link whose body trickles in ends at the download's deadline
+    // like one that never came: the spinner stays, nothing is drawn.
+    void slowLinkEndsAtTheDeadline()
+    {
+        BackendClient::setImageDeadline(std::chrono::milliseconds(200));
+        const auto restore = qScopeGuard([] { BackendClient::setImageDeadline(std::chrono::milliseconds(0)); });
+        StandInService::Reply trickled = StandInService::Reply::file(encoded(filled(60, 30), "PNG"), "image/png");
+        trickled.trickleMs = 50;
+        service.script(QStringLiteral("/pics/trickled.png"), trickled);
+        traffic.clear();
+        Shown shown = show(service.url(QStringLiteral("/pics/trickled.png")), QSizeF(40, 40));
+        QObject *picture = shown.picture();
+        QTRY_VERIFY(traffic.cameBack("/pics/trickled.png", 0));
+        QCOMPARE(traffic.error("/pics/trickled.png", 0), QNetworkReply::OperationCanceledError);
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(picture->property("loading").toBool(), true);
+        QCOMPARE(picture->property("hasPicture").toBool(), false);
     }
 
     void changedSourceDropsTheOldLoad()
