@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AnsweringDialogs.h"
+#include "AnsweringQuestions.h"
 #include "PageSession.h"
 #include "StandInService.h"
 #include "TestPictures.h"

@@ -244,7 +244,9 @@ public:
     // The picture of a data-URL image source; a null image when there is none.
     static QImage nsImage(const QString &source);
 
-    // Switching products.
+    // Switching products. Leaving a product that is not in the list (no
+    // current offer id) while it holds photos or main images asks first
+    // (Questions): a cancel keeps it as it is.
     Q_INVOKABLE void loadProduct(const ProductRow &clicked);
 
     // Product-selection sheet import (WorkbenchImport.cpp): the
@@ -349,6 +351,9 @@ signals:
 private:
     void applyDraftLoad();
     void setDraftLoading(bool value);
+    // True when the product open may be left: it is in the list, holds
+    // nothing made or uploaded, or the seller chose to let it go.
+    bool mayLeaveUnlistedProduct();
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
     void announceDerivedValues();

@@ -2,6 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "core/Questions.h"
 #include "workbench/model/WorkbenchText.h"
 
 void WorkbenchModel::loadProduct(const ProductRow &clicked)
@@ -13,6 +14,8 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     setProductListOpen(false);
     if (row.offerId == m_currentOfferId)
         return;
+    if (!mayLeaveUnlistedProduct())
+        return;
     // A whole-set or detail-set run worked for the product being left: it
     // stops here, so the product opened next can be worked on at once.
     const QString stopped = stopSetRun();
@@ -22,6 +25,26 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     openProduct(row);
     if (!stopped.isEmpty())
         setToast(m_toast.isEmpty() ? stopped : m_toast + QStringLiteral(" · ") + stopped);
+}
+
+bool WorkbenchModel::mayLeaveUnlistedProduct()
+{
+    // A product of the list is kept under its id; one that is not (a pasted
+    // link collected, photos uploaded with no product open) has no place to
+    // be kept, and what was made for it would go without a word.
+    if (!m_currentOfferId.isEmpty())
+        return true;
+    const qsizetype made = m_product->generated().size();
+    if (made == 0 && m_product->uploaded().isEmpty())
+        return true;
+    const QString name = WorkbenchText::trimSpaces(m_product->productName());
+    Questions::Request question;
+    question.text = QStringLiteral("「") + (name.isEmpty() ? QStringLiteral("商品") : name)
+                    + QStringLiteral("」不在选品表中，打开其他商品会丢弃它的素材和 ") + QString::number(made)
+                    + QStringLiteral(" 张主图，可先导出。");
+    question.goOnLabel = QStringLiteral("继续打开");
+    question.cancelLabel = QStringLiteral("取消");
+    return Questions::current().ask(question);
 }
 
 void WorkbenchModel::openProduct(const ProductRow &row)

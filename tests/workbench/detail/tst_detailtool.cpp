@@ -457,6 +457,7 @@ private slots:
         auto model = makeModel();
         model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
                                ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+        AnsweringQuestions questions(true); // the photos open before A are in no list
         model->loadProduct(model->productList()->at(0));
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
         service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
@@ -489,6 +490,7 @@ private slots:
     void newerRunLeavesStoppedTilesNoPlace()
     {
         auto model = makeModel();
+        AnsweringQuestions questions(true); // the photos open before A are in no list
         model->loadProduct(ProductRow{QStringLiteral("A")});
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
         // Every answer takes as long, so the stopped run's answer, asked for

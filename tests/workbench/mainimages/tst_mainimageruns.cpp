@@ -32,6 +32,14 @@ QString pictureUrl(QSize size, const char *format, quint32 seed)
     return TestPictures::dataUrl(TestPictures::encoded(image, format), (QByteArray("image/") + format).constData());
 }
 
+// An image reply the service sends only on releaseHeld().
+StandInService::Reply heldImage(const QString &name)
+{
+    StandInService::Reply reply = imageReply(dataUrl(name));
+    reply.held = true;
+    return reply;
+}
+
 int batchIndexOf(const StandInService::Request &request)
 {
     return request.json().value(QLatin1String("batchIndex")).toInt();
@@ -344,9 +352,11 @@ private slots:
     // and its state stored too; then A is opened again.
     std::unique_ptr<WorkbenchModel> modelOnA()
     {
-        auto model = readyModel();
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+        model->usePromptEngine(*scripts.engine);
         model->productList()->reset({row("A"), row("B")});
         model->loadProduct(row("A"));
+        model->product()->setUploaded({dataUrl("photo")});
         model->loadProduct(row("B"));
         model->product()->setGenerated({{0, GenImage(dataUrl("b0"))}});
         model->loadProduct(row("A"));
@@ -424,6 +434,36 @@ private slots:
         model->loadProduct(row("A"));
         QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("a0"));
         QCOMPARE(model->mainImages()->generatedSource(1), dataUrl("a1"));
+    }
+
+    // A product not in the list is asked about before anything of it stops:
+    // a cancel leaves its whole-set run going; going on stops the run, and
+    // the shot out then has no product to land in.
+    void unlistedProductAskedBeforeItsRunStops()
+    {
+        auto model = readyModel();
+        model->productList()->reset({row("B")});
+        service.script(imagePath, heldImage("set"));
+        model->mainImages()->generateAll();
+        QTRY_COMPARE(imageRequests().size(), 1);
+        AnsweringQuestions questions(false);
+        model->loadProduct(row("B"));
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(model->currentOfferId(), QString());
+        QVERIFY(model->runs()->generating());
+        QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("pending"));
+        QCOMPARE(model->toast(), QString());
+
+        questions.goOn = true;
+        model->loadProduct(row("B"));
+        QCOMPARE(questions.asked.size(), 2);
+        QCOMPARE(model->currentOfferId(), QStringLiteral("B"));
+        QVERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集 · 整套主图已停止：已完成 0/5 张"));
+        service.releaseHeld();
+        QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
+        QVERIFY(model->product()->generated().isEmpty());
+        QCOMPARE(imageRequests().size(), 1);
     }
 
     // A collection replaces the product open: a shot made for the product as

@@ -1,3 +1,4 @@
+#include "AnsweringQuestions.h"
 #include "PageSession.h"
 #include "TestSupport.h"
 
@@ -441,7 +442,9 @@ private slots:
         model.product()->setUploaded({QStringLiteral("data:photo")});
         model.product()->setGenerated({{1, GenImage(QStringLiteral("data:g"))}});
         model.product()->setActiveShot(1);
+        AnsweringQuestions questions(true); // what was open is in no list: it may go
         model.loadProduct(productRow("A", "甲", "https://detail.1688.com/offer/1.html"));
+        QCOMPARE(questions.asked.size(), 1);
         QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
         QVERIFY(model.product()->uploaded().isEmpty());
         QVERIFY(model.product()->generated().isEmpty());
@@ -451,12 +454,87 @@ private slots:
         QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
     }
 
+    // The product open is not in the list (a pasted link collected, photos
+    // uploaded before any product was opened): it has no place to be kept, so
+    // leaving it while it holds photos or main images asks first. A cancel
+    // keeps it as it was (the list closes); going on opens the row. With
+    // nothing made or uploaded it switches at once.
+    void leavingAProductNotInTheList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QList<int>>("made");
+        QTest::addColumn<QString>("question"); // empty: none is asked
+        QTest::newRow("collected, main images made")
+            << "儿童遮阳帽 夏季" << QStringList{"data:p1", "data:p2"} << QList<int>{0, 1, 4}
+            << "「儿童遮阳帽 夏季」不在选品表中，打开其他商品会丢弃它的素材和 3 张主图，可先导出。";
+        QTest::newRow("photos uploaded only")
+            << "围栏" << QStringList{"data:p1"} << QList<int>{}
+            << "「围栏」不在选品表中，打开其他商品会丢弃它的素材和 0 张主图，可先导出。";
+        QTest::newRow("main images of a product without a name")
+            << " \t" << QStringList{} << QList<int>{2}
+            << "「商品」不在选品表中，打开其他商品会丢弃它的素材和 1 张主图，可先导出。";
+        QTest::newRow("nothing made or uploaded") << "围栏" << QStringList{} << QList<int>{} << "";
+    }
+    void leavingAProductNotInTheList()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, photos);
+        QFETCH(QList<int>, made);
+        QFETCH(QString, question);
+        writeDraft(draftJson({productJson("B", "乙")}, "", {{"B", snapshotJson("b")}}));
+        WorkbenchModel model(Fixture::session());
+        model.loadDraftFromDisk();
+        QVERIFY(QFile::remove(draftPath()));
+        model.product()->setProductName(name);
+        model.product()->setUploaded(photos);
+        QMap<int, GenImage> generated;
+        for (const int shot : made)
+            generated.insert(shot, GenImage(QStringLiteral("data:g") + QString::number(shot)));
+        model.product()->setGenerated(generated);
+        model.product()->setActiveShot(made.isEmpty() ? 0 : made.last());
+        model.setToast(QStringLiteral("已生成 白底确认图"));
+        AnsweringQuestions questions(false);
+
+        model.setProductListOpen(true);
+        model.loadProduct(productRow("B", "乙"));
+        QCOMPARE(model.productListOpen(), false);
+        if (question.isEmpty()) {
+            QVERIFY(questions.asked.isEmpty());
+            QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+            QCOMPARE(model.product()->productName(), QStringLiteral("b"));
+            return;
+        }
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().text, question);
+        QCOMPARE(questions.asked.first().goOnLabel, QStringLiteral("继续打开"));
+        QCOMPARE(questions.asked.first().cancelLabel, QStringLiteral("取消"));
+        QCOMPARE(model.currentOfferId(), QString());
+        QCOMPARE(model.product()->productName(), name);
+        QCOMPARE(model.product()->uploaded(), photos);
+        QCOMPARE(model.product()->generated().keys(), made);
+        QCOMPARE(model.product()->activeShot(), made.isEmpty() ? 0 : made.last());
+        QCOMPARE(model.toast(), QStringLiteral("已生成 白底确认图"));
+        QCOMPARE(model.snapshots().keys(), QStringList{"B"});
+        model.waitForDraftSaves();
+        QVERIFY(!QFile::exists(draftPath()));
+
+        questions.goOn = true;
+        model.setProductListOpen(true);
+        model.loadProduct(productRow("B", "乙"));
+        QCOMPARE(questions.asked.size(), 2);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("b"));
+        QCOMPARE(model.toast(), QStringLiteral("已切换到「乙」"));
+    }
+
     void savesLeaveTheSnapshotMapAlone()
     {
         // "__current__" read at launch is written back unchanged once a product is open.
         writeDraft(draftJson({productJson("A", "甲")}, "", {{"__current__", snapshotJson("cur")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
+        AnsweringQuestions questions(true); // "__current__" is in no list: it may go
         model.loadProduct(productRow("A", "甲"));
         model.product()->setProductName(QStringLiteral("live"));
         model.saveDraftToDisk();

@@ -1,8 +1,8 @@
+#include "AnsweringQuestions.h"
 #include "PageSession.h"
 #include "TestSupport.h"
 #include "TestPictures.h"
 
-#include "core/Questions.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -142,23 +142,6 @@ GenImage image(const QString &src)
 {
     return GenImage(src);
 }
-
-// Answers every question with `goOn` and notes it, in place of the question box.
-class AnsweringQuestions final : public Questions
-{
-public:
-    explicit AnsweringQuestions(bool goOn) : m_goOn(goOn) { Questions::setCurrent(this); }
-    ~AnsweringQuestions() override { Questions::setCurrent(nullptr); }
-    QList<Request> asked;
-    bool ask(const Request &request) override
-    {
-        asked << request;
-        return m_goOn;
-    }
-
-private:
-    bool m_goOn;
-};
 
 }
 

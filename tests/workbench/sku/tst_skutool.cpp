@@ -334,9 +334,9 @@ QtObject {
     {
         auto model = newModel();
         model->productList()->reset({row("A"), row("B")});
+        model->loadProduct(row("A"));
         model->product()->setUploaded({dataUrl("p")});
         model->sku()->setSkuSelected(dataUrl("sku"));
-        model->loadProduct(row("A"));
         StandInService::Reply slowImage = imageReply(dataUrl("late"));
         slowImage.delayMs = 300;
         service.script(imagePath, slowImage);
