@@ -65,7 +65,7 @@ void DetailTool::generateDetailSet()
     for (const DetailModule &module : detailModules())
         queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
     setDetailQueue(std::move(queue));
-    const quint64 run = m_page.beginSetRun(true);
+    const quint64 run = m_page.beginSetRun(WorkbenchModel::SetRun::DetailSet);
     runs.setGenerating(true);
     m_page.setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…")
                                          : QStringLiteral("AI 正在规划详情页…"));

@@ -126,6 +126,7 @@ void MainImageTool::generateOne(int index)
         }
     }
 
+    const quint64 run = m_page.beginSetRun(WorkbenchModel::SetRun::OneMainImage);
     runs.setGenerating(true);
     m_page.setToast(QString());
     m_page.product()->setActiveShot(target);
@@ -142,20 +143,25 @@ void MainImageTool::generateOne(int index)
             }
         }
     }
-    m_page.account()->reloadAfter(runOne(target, *client, anchor));
+    m_page.account()->reloadAfter(runOne(target, *client, anchor, run));
 }
 
-QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString anchor)
+QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString anchor, quint64 run)
 {
     const RunGuard guard(m_page);
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
-    ImageRuns &runs = *m_page.runs();
-    runs.stopProgressRamp();
-    runs.setGenerating(false);
     const bool made = landing == Landing::Live || landing == Landing::Stored;
-    runs.setGenProgress(made ? 100 : 0);
+    // Leaving its product released `generating` (stopSetRun): it and the
+    // progress may be a newer run's by now.
+    if (m_page.setRunCurrent(run)) {
+        m_page.endSetRun();
+        ImageRuns &runs = *m_page.runs();
+        runs.stopProgressRamp();
+        runs.setGenerating(false);
+        runs.setGenProgress(made ? 100 : 0);
+    }
     if (!made) {
         // A failure is told only while its product is on screen.
         if (landing == Landing::Failed && guard.productOpen())
@@ -215,7 +221,7 @@ void MainImageTool::generateAll()
     queue.reserve(set.size());
     for (int i = 0; i < set.size(); ++i)
         queue.append(GenQueueItem(i, set.at(i).label, set.at(i).sub, QStringLiteral("pending")));
-    const quint64 run = m_page.beginSetRun(false);
+    const quint64 run = m_page.beginSetRun(WorkbenchModel::SetRun::WholeSet);
     m_genQueueRun = run;
     setGenQueue(std::move(queue));
 

@@ -195,7 +195,7 @@ signals:
 
 private:
     void announceDerivedValues();
-    QCoro::Task<> runOne(int target, SessionClient client, QString anchor);
+    QCoro::Task<> runOne(int target, SessionClient client, QString anchor, quint64 run);
     QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
     void thumbnailHistoryBatch(const GenBatch &batch);
 

@@ -285,16 +285,19 @@ public:
     // the detail tool's resetCount).
     quint64 collectionCount() const { return m_collectionCount; }
     quint64 collectionsInto(const QString &offerId) const { return m_collectionsInto.value(offerId); }
+    // The image runs that work for the product open at their start.
+    enum class SetRun { WholeSet, DetailSet, OneMainImage };
     // Starts a set run: gives its number, which stays the run under way
     // (setRunCurrent) until it ends (endSetRun) or is stopped (stopSetRun).
-    quint64 beginSetRun(bool detail);
+    quint64 beginSetRun(SetRun kind);
     bool setRunCurrent(quint64 run) const { return m_setRun == run; }
     void endSetRun() { m_setRun = 0; }
-    // The whole-set and detail-set runs work for the product open at their
-    // start. Leaving it (or applying a collection) stops the run under way:
-    // `generating` is released, its items not yet started become "stopped",
-    // and the message of what was done is returned (empty when none ran). The
-    // request in flight still lands by the rules of RunGuard.
+    // Leaving the product a set run works for (or applying a collection)
+    // stops the run under way: `generating` is released (with the ramp of one
+    // main image), the whole set's or detail set's items not yet started
+    // become "stopped", and the message of what was done is returned (empty
+    // when none ran, or for one main image). The request in flight still
+    // lands by the rules of RunGuard.
     QString stopSetRun();
     // The title of a product of the list; "商品" when it has none or is not listed.
     QString productTitleOf(const QString &offerId) const;
@@ -392,7 +395,7 @@ private:
     QHash<QString, quint64> m_collectionsInto;
     // The set run under way (0: none) and which kind it is.
     quint64 m_setRun = 0;
-    bool m_setRunIsDetail = false;
+    SetRun m_setRunKind = SetRun::WholeSet;
     quint64 m_setRunsStarted = 0;
     // Plain picture downloads, which carry no token.
     BackendClient m_backend;

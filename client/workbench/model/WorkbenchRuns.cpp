@@ -46,10 +46,10 @@ std::optional<SessionClient> WorkbenchModel::photoRunClient()
     return sessionClient();
 }
 
-quint64 WorkbenchModel::beginSetRun(bool detail)
+quint64 WorkbenchModel::beginSetRun(SetRun kind)
 {
     m_setRun = ++m_setRunsStarted;
-    m_setRunIsDetail = detail;
+    m_setRunKind = kind;
     return m_setRun;
 }
 
@@ -57,14 +57,23 @@ QString WorkbenchModel::stopSetRun()
 {
     if (m_setRun == 0)
         return {};
-    const bool detail = m_setRunIsDetail;
     m_setRun = 0;
     m_runs->setGenerating(false);
-    if (!detail)
+    switch (m_setRunKind) {
+    case SetRun::WholeSet:
         return m_mainImages->stopWholeSet();
-    const qsizetype done = m_detail->stopQueue();
-    const qsizetype total = DetailTool::detailModules().size();
-    return QStringLiteral("详情页已停止：已完成 %1/%2 张").arg(done).arg(total);
+    case SetRun::DetailSet: {
+        const qsizetype done = m_detail->stopQueue();
+        const qsizetype total = DetailTool::detailModules().size();
+        return QStringLiteral("详情页已停止：已完成 %1/%2 张").arg(done).arg(total);
+    }
+    case SetRun::OneMainImage:
+        // Its image tells where it went when it comes.
+        m_runs->stopProgressRamp();
+        m_runs->setGenProgress(0);
+        return {};
+    }
+    return {};
 }
 
 QString WorkbenchModel::productTitleOf(const QString &offerId) const

@@ -369,27 +369,42 @@ private slots:
         return savedDraft().value("snapshots").toObject().value(offerId).toObject().value("generated").toObject();
     }
 
-    // A shot made for A that arrives while B is open goes into A's saved
-    // state, never into B, and the draft keeps it.
+    // Leaving the product releases its one-shot run at once: the product
+    // opened next can generate while the shot is out. The shot made for A
+    // then goes into A's saved state, never into B, the draft keeps it, and
+    // it leaves B's run alone.
     void lateShotLandsInItsProduct()
     {
+        QList<bool> generating;
         auto model = modelOnA();
-        StandInService::Reply slow = imageReply(dataUrl("for-A"));
-        slow.delayMs = 300;
-        service.script(imagePath, slow);
+        service.scriptOnce(imagePath, heldImage("for-A"));
         model->mainImages()->generateOne(2);
         QTRY_COMPARE(imageRequests().size(), 1);
         model->loadProduct(row("B"));
-        QTRY_VERIFY(!model->runs()->generating());
+        QVERIFY(!model->runs()->generating());
+        QCOMPARE(model->runs()->genProgress(), 0.0);
+        QCOMPARE(model->toast(), QStringLiteral("已切换到「B」"));
 
-        QCOMPARE(model->product()->generated().size(), 1);
-        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
-        QCOMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
+        service.scriptOnce(imagePath, heldImage("for-B"));
+        model->mainImages()->generateOne(1);
+        QVERIFY(model->runs()->generating());
+        QTRY_COMPARE(imageRequests().size(), 2);
+        connect(model->runs(), &ImageRuns::generatingChanged, this,
+                [&] { generating << model->runs()->generating(); });
+        service.releaseHeld();
+        QTRY_COMPARE(model->mainImages()->genHistory().size(), 2);
+        // Only B's run ends it, whichever shot comes first.
+        QCOMPARE(generating, QList<bool>{false});
         QCOMPARE(model->runs()->genProgress(), 100.0);
-        QCOMPARE(model->mainImages()->genHistory().size(), 1);
-        QCOMPARE(model->mainImages()->genHistory().first().images, QStringList{dataUrl("for-A")});
+
+        QCOMPARE(model->product()->generated().keys(), (QList<int>{0, 1}));
+        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->mainImages()->generatedSource(1), dataUrl("for-B"));
+        QCOMPARE(model->mainImages()->genHistory().at(0).images.size(), 1);
+        QVERIFY(model->toast() == QStringLiteral("已生成 核心卖点图，已存回「A」")
+                || model->toast() == QStringLiteral("已生成 场景种草图"));
         QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
-        QCOMPARE(savedGenerated("B").keys(), QStringList{"0"});
+        QTRY_COMPARE(savedGenerated("B").keys(), (QStringList{"0", "1"}));
 
         model->loadProduct(row("A"));
         QCOMPARE(model->mainImages()->generatedSource(2), dataUrl("for-A"));
@@ -476,21 +491,24 @@ private slots:
         for (const bool all : {false, true}) {
             auto model = modelOnA();
             model->setLinkInput(link);
-            StandInService::Reply slow = imageReply(dataUrl("old"));
-            slow.delayMs = 400;
-            service.script(imagePath, slow);
+            service.script(imagePath, heldImage("old"));
             service.clearRequests();
+            traffic.clear();
             all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
             QTRY_COMPARE(imageRequests().size(), 1);
             model->collect();
             QTRY_VERIFY(!model->collecting());
             QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
-            if (all) {
-                QVERIFY(!model->runs()->generating());
+            // The new product can generate at once.
+            QVERIFY(!model->runs()->generating());
+            if (all)
                 QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
+            service.releaseHeld();
+            QVERIFY(traffic.waitQuiet());
+            QVERIFY(TestSupport::waitForWorkers());
+            if (all)
                 QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
-            }
-            QTRY_VERIFY(!model->runs()->generating());
+            QVERIFY(!model->runs()->generating());
             QVERIFY(model->product()->generated().isEmpty());
             QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
             QCOMPARE(imageRequests().size(), 1);
