@@ -188,19 +188,24 @@ QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString an
 QString MainImageTool::stopWholeSet()
 {
     const QString stopped = QStringLiteral("stopped");
-    qsizetype done = 0;
     bool changed = false;
     for (GenQueueItem &item : m_genQueue) {
         if (item.status == QLatin1String("pending")) {
             item.status = stopped;
             changed = true;
         }
-        done += item.status == QLatin1String("done") ? 1 : 0;
     }
-    const qsizetype total = m_genQueue.size();
     if (changed)
         emit genQueueChanged();
-    return QStringLiteral("整套主图已停止：已完成 %1/%2 张").arg(done).arg(total);
+    return wholeSetStopped();
+}
+
+QString MainImageTool::wholeSetStopped() const
+{
+    qsizetype done = 0;
+    for (const GenQueueItem &item : m_genQueue)
+        done += item.status == QLatin1String("done") ? 1 : 0;
+    return QStringLiteral("整套主图已停止：已完成 %1/%2 张").arg(done).arg(m_genQueue.size());
 }
 
 void MainImageTool::generateAll()
@@ -260,12 +265,17 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
         }
         if (!m_page.setRunCurrent(run)) {
             // Stopped while this shot was out (its product was left): the shot
-            // has landed where it belongs, and nothing more is made.
+            // has landed where it belongs, and nothing more is made. Its toast
+            // keeps what the stop said, counted with this shot, while the
+            // queue is still this run's.
             if (landing == Landing::Stored) {
                 const QList<Shot> &set = shots();
                 const QString sub = i < set.size() ? set.at(i).sub : QStringLiteral("主图");
-                m_page.setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                                + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+                QString toast = QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
+                                + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」");
+                if (m_genQueueRun == run)
+                    toast += QStringLiteral(" · ") + wholeSetStopped();
+                m_page.setToast(toast);
             }
             co_return;
         }

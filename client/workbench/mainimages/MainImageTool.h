@@ -162,6 +162,8 @@ public:
     // Stops the whole-set run's queue for the page's stopSetRun: its items not
     // yet started become "stopped"; gives the message of what was done.
     QString stopWholeSet();
+    // "整套主图已停止：已完成 k/n 张", counted over the queue as it stands.
+    QString wholeSetStopped() const;
 
     // A data-URL picture as a PNG data URL at most historyThumbnailSide
     // pixels on its longer side (twice the 34 points the history shows, for

@@ -414,14 +414,13 @@ private slots:
 
     // Leaving the product stops its whole-set run at once: the product opened
     // next can generate at once, the shots not yet made read "stopped", and
-    // the shot out then still lands in the product it was made for.
+    // the shot out then still lands in the product it was made for; its
+    // toast keeps the stop's count, with itself.
     void wholeSetStopsWhenItsProductIsLeft()
     {
         auto model = modelOnA();
         service.scriptOnce(imagePath, imageReply(dataUrl("a0")));
-        StandInService::Reply slow = imageReply(dataUrl("a1"));
-        slow.delayMs = 400;
-        service.scriptOnce(imagePath, slow);
+        service.scriptOnce(imagePath, heldImage("a1"));
         service.script(imagePath, imageReply(dataUrl("more")));
         model->mainImages()->generateAll();
         QTRY_COMPARE(imageRequests().size(), 2);
@@ -434,10 +433,11 @@ private slots:
             statuses.append(item.status);
         QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
 
+        service.releaseHeld();
         QTRY_COMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("done"));
         QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
         QCOMPARE(model->product()->generated().size(), 1);
-        QCOMPARE(model->toast(), QStringLiteral("已生成 场景种草图，已存回「A」"));
+        QCOMPARE(model->toast(), QStringLiteral("已生成 场景种草图，已存回「A」 · 整套主图已停止：已完成 2/5 张"));
         QTRY_COMPARE(savedGenerated("A").keys(), (QStringList{"0", "1"}));
         QCOMPARE(imageRequests().size(), 2);
         QVERIFY(model->mainImages()->genHistory().isEmpty());
