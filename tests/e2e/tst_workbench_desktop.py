@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The workbench on an X display, as a seller uses it: sign in, import a
-product sheet through the real file dialog, open a product from the product
-list (the stand-in collects its link), collect a pasted link, generate the
-current main image and see it on the canvas, generate the whole set, export
-it through the folder dialog and find the files, then open each tool of the
-left rail. Every step saves a screenshot of the window.
+"""The workbench on an X display, as a seller uses it: sign in, collect a
+pasted link before any product of a list is open and make a main image for
+it, import a product sheet through the real file dialog, open a product from
+the product list (the pasted product is in no row: the client asks first, and
+a cancel keeps it; then the stand-in collects the row's link), collect a
+pasted link, generate the current main image and see it on the canvas,
+generate the whole set, export it through the folder dialog and find the
+files, then open each tool of the left rail. Every step saves a screenshot of
+the window.
 
 The dialogs are Qt's own file dialogs: the file-name field has the focus when
 they open, so a typed path and Return pick the file or the folder.
@@ -29,6 +32,8 @@ from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
 LINK_FIELD = (1167, 260)
 COLLECT_BUTTON = (1319, 260)
 IMPORT_BUTTON = (1118, 367)
+# "选品表 N 个" beside it, once the list holds products: opens the list.
+PRODUCT_LIST_BUTTON = (1271, 367)
 GENERATE_ONE_BUTTON = (1194, -81)
 GENERATE_ALL_BUTTON = (1118, -31)
 EXPORT_BUTTON = (1271, -31)
@@ -70,6 +75,8 @@ SHEET_ROWS = [
     ("宽檐草帽, 可折叠", "710002", "https://detail.1688.com/offer/710002.html", "", "59", "800", "8%", "店B", "杭州"),
 ]
 PASTED_LINK = "https://item.taobao.com/item.htm?id=8123"
+# Collected while no product of the list is open: a product in no row.
+UNLISTED_LINK = "https://item.taobao.com/item.htm?id=5501"
 
 
 # -- helpers ---------------------------------------------------------------
@@ -129,25 +136,91 @@ def use_file_dialog(d, path):
     d.wait_windows(1, "the file dialog to close on " + path)
 
 
+def answer_question(d, answer, shot):
+    """Waits for the client's question box (a second window, above the main
+    one, with the focus), saves a screenshot and answers it: "取消" with
+    Return (it is the default button, so Return keeps the seller's work), the
+    other button by Tab to it and space; waits for the box to close."""
+    box = d.wait_windows(2, "the question box")[1]
+    check(d.stands_above(box[0], d.main_window()[0]), "the question box stands behind the main window")
+    d.wait_for(lambda: d.focused_window() == int(box[0]), "the focus on the question box")
+    d.shot(shot, d.grab())
+    if answer == "取消":
+        d.key("Return")
+    else:
+        d.key("Tab", "space")
+    d.wait_windows(1, "the question box to close")
+
+
+def unlisted_state(d):
+    """The draft's state of the product open while none of the list is ({}
+    once a product of the list is open)."""
+    state = draft(d) or {}
+    return {} if state.get("currentOfferId") else state.get("snapshots", {}).get("__current__", {})
+
+
 # -- steps -----------------------------------------------------------------
+
+def collect_unlisted_product(d):
+    """No product of a list is open: a pasted link is collected into the
+    workbench and one main image is made for it."""
+    d.click_page(*LINK_FIELD)
+    d.type_text(UNLISTED_LINK)
+    d.click_page(*COLLECT_BUTTON)
+    d.wait_for(lambda: "5501" in unlisted_state(d).get("productName", ""), "the pasted product in the draft")
+    # The link field is left empty for the links pasted later.
+    d.click_page(*LINK_FIELD)
+    d.key("ctrl+a", "BackSpace")
+    d.click_page(*GENERATE_ONE_BUTTON)
+    d.wait_for(lambda: unlisted_state(d).get("generated"), "the pasted product's main image in the draft")
+    canvas = canvas_middle(d)
+    shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, canvas) > 0.02 else None)(d.settled(canvas)),
+                       "the pasted product's main image on the canvas")
+    d.shot("05-unlisted-product", shown)
+
+
+def unlisted_product_kept_on_cancel(d):
+    """The list is open (the import opened it). A click on a row would drop
+    the pasted product, which is in no row: the client asks, and "取消"
+    keeps it as it was, its main image on the canvas."""
+    canvas = canvas_middle(d)
+    saved = draft(d)
+    collections = len(requests_to(d, "/collect/product-link"))
+    d.click_page(*sheet_row(d, 1))
+    answer_question(d, "取消", "10-question-asked")
+    kept = d.settled()
+    d.shot("10-question-cancelled", kept)
+    check(dark_share(d, kept, canvas) > 0.02, "the pasted product's main image left the canvas")
+    check(draft(d) == saved, "cancelling the question changed the draft")
+    check("5501" in unlisted_state(d).get("productName", "") and unlisted_state(d).get("generated"),
+          "the draft lost the pasted product")
+    check(len(requests_to(d, "/collect/product-link")) == collections, "a cancelled question opened the row")
+    # The list opens again for the next step.
+    d.click_page(*PRODUCT_LIST_BUTTON)
+    d.wait_changed(kept, what="the product list open again")
+
 
 def import_sheet(d):
     sheet = os.path.join(d.home, "products.csv")
     with open(sheet, "w", encoding="utf-8") as file:
         file.writelines(",".join(row) + "\n" for row in SHEET_ROWS)
+    collections = len(requests_to(d, "/collect/product-link"))
     d.click_page(*IMPORT_BUTTON)
     use_file_dialog(d, sheet)
     # The sheet lands in the product list (saved in the draft) and the list opens.
     listed = d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
     check([(p["title"], p["offerId"], p["shop"]) for p in listed] == [(r[0], r[1], r[7]) for r in SHEET_ROWS],
           "imported rows: %r" % listed)
-    check(not requests_to(d, "/collect/product-link"), "importing a sheet collected a product")
+    check(len(requests_to(d, "/collect/product-link")) == collections, "importing a sheet collected a product")
     d.shot("10-product-list")
 
 
 def open_product_from_list(d):
+    collections = len(requests_to(d, "/collect/product-link"))
     d.click_page(*sheet_row(d, 1))
-    collected = d.wait_request("POST", API + "/collect/product-link")
+    # The pasted product open until now is in no row: asked first.
+    answer_question(d, "继续打开", "11-question-go-on")
+    collected = d.wait_for(lambda: requests_to(d, "/collect/product-link")[collections:], "the row's collection")[0]
     check(json.loads(collected["body"]) == {"url": SHEET_ROWS[1][2]}, "collected " + collected["body"])
     d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SHEET_ROWS[1][1] and
                len(current_product(d).get("uploaded", [])) > 0, "the opened product's photos in the draft")
@@ -172,11 +245,12 @@ def generate_current_main_image(d):
     before = d.settled(canvas)
     d.shot("13-before-generating", before)
     check(dark_share(d, before, canvas) < 0.02, "the canvas is dark before generating")
+    images = len(requests_to(d, "/ai/image"))
     d.click_page(*GENERATE_ONE_BUTTON)
-    request = d.wait_request("POST", API + "/ai/image")
+    request = d.wait_for(lambda: requests_to(d, "/ai/image")[images:], "the image request")[0]
     token = session_token(d)
     check(header(request, "Authorization") == "Bearer " + token, "the image request carried no bearer token")
-    check(len(requests_to(d, "/ai/image")) == 1, "one press made more than one image request")
+    check(len(requests_to(d, "/ai/image")) == images + 1, "one press made more than one image request")
     d.wait_for(lambda: 0 in generated_sources(d), "the first shot's result in the draft")
     # The stand-in's picture is lettered in dark ink; the photo and the empty card are not.
     shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, canvas) > 0.02 else None)(d.grab()),
@@ -246,7 +320,9 @@ STEPS = [
     first_run_notice_has_focus,
     sign_in_with_sms_code,
     workbench_is_shown,
+    collect_unlisted_product,
     import_sheet,
+    unlisted_product_kept_on_cancel,
     open_product_from_list,
     collect_pasted_link,
     generate_current_main_image,
