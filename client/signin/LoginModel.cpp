@@ -4,9 +4,13 @@
 #include "core/TextRules.h"
 #include "service/Outcome.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
+
+#include <utility>
 
 
 namespace {
@@ -170,6 +174,30 @@ void LoginModel::loadRemembered()
     m_rememberedAsked = true;
     emit rememberedAskedChanged();
     fillRemembered(this, m_store);
+}
+
+namespace {
+// Posted when the page has drawn its first frame.
+const QEvent::Type pageDrawnEvent = QEvent::Type(QEvent::registerEventType());
+}
+
+void LoginModel::firstFrameDrawn()
+{
+    if (std::exchange(m_frameDrawn, true))
+        return;
+    // At the lowest priority: the window shows the frame (a request of the
+    // same or a higher priority) before the rest of the page is built.
+    QCoreApplication::postEvent(this, new QEvent(pageDrawnEvent), Qt::LowEventPriority);
+}
+
+bool LoginModel::event(QEvent *event)
+{
+    if (event->type() != pageDrawnEvent)
+        return QObject::event(event);
+    m_pageDrawn = true;
+    emit pageDrawnChanged();
+    loadRemembered();
+    return true;
 }
 
 QCoro::Task<> LoginModel::fillRemembered(QPointer<LoginModel> model, AuthStore store)

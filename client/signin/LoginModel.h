@@ -30,6 +30,8 @@ class LoginModel : public QObject
     Q_PROPERTY(bool needCode READ needCode NOTIFY inputsChanged)
     Q_PROPERTY(bool needPwd READ needPwd NOTIFY inputsChanged)
     Q_PROPERTY(bool rememberedAsked READ rememberedAsked NOTIFY rememberedAskedChanged)
+    // The page has drawn its first frame: what that frame leaves out is built now.
+    Q_PROPERTY(bool pageDrawn READ pageDrawn NOTIFY pageDrawnChanged)
     // The seller's session, which a sign-in fills; handed once, by the page
     // that makes the model.
     Q_PROPERTY(SignedInSession *session READ session WRITE setSession REQUIRED)
@@ -92,6 +94,12 @@ public:
     Q_INVOKABLE void loadRemembered();
     bool rememberedAsked() const { return m_rememberedAsked; }
 
+    // The page has drawn its first frame. On the next turn of the event loop
+    // (the frame reaches the screen first) `pageDrawn` becomes true and the
+    // remembered sign-in is asked for. Later calls do nothing.
+    Q_INVOKABLE void firstFrameDrawn();
+    bool pageDrawn() const { return m_pageDrawn; }
+
     // The resend countdown: 60 s in 1 s steps.
     static constexpr int countdownSeconds = 60;
 
@@ -110,6 +118,10 @@ signals:
     void toastChanged();
     void inputsChanged();
     void rememberedAskedChanged();
+    void pageDrawnChanged();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     // What a submission uses after its reply: the values of the press
@@ -149,6 +161,8 @@ private:
     bool m_passwordRemembered = false; // m_password is m_rememberedPassword, not typed
     bool m_showPwd = false;
     bool m_rememberedAsked = false;
+    bool m_frameDrawn = false; // firstFrameDrawn was called
+    bool m_pageDrawn = false;
     bool m_rememberPwd = false;
     qint64 m_countdown = 0;
     bool m_loading = false;

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Mavelo
 
 // The showcase panel of the sign-in page: the brand, what the client does,
-// a before/after pair of pictures and the three steps, on the brand gradient.
+// a before/after pair of pictures and the three steps. It stands on the brand
+// gradient, which the page draws under it from its first frame on.
 Item {
     id: showcase
     objectName: "showcase"
@@ -77,10 +78,6 @@ Item {
         }
     }
 
-    DiagonalGradient {
-        anchors.fill: parent
-        colors: [Qt.rgba(1.0, 0.569, 0.282, 1), Theme.brand, Qt.rgba(0.855, 0.196, 0.125, 1)]
-    }
     BlurredShape {
         id: firstGlow
         x: 340 - extent

@@ -16,18 +16,26 @@ Item {
     implicitWidth: 960
     implicitHeight: 680
 
-    // The remembered sign-in is asked of the keyring once the page has been
-    // drawn: the first frame never waits for the Secret Service.
+    // The first frame shows the sign-in card on the showcase's gradient: the
+    // showcase's texts and pictures, and the remembered sign-in from the
+    // keyring, follow once it has been drawn, so that frame waits for neither.
     Connections {
         target: root.Window.window
-        enabled: !root.m.rememberedAsked
-        function onAfterRendering() { root.m.loadRemembered() }
+        enabled: !root.m.pageDrawn
+        function onAfterRendering() { root.m.firstFrameDrawn() }
     }
 
-    LoginShowcase {
+    DiagonalGradient {
+        width: 540
+        height: root.height
+        colors: [Qt.rgba(1.0, 0.569, 0.282, 1), Theme.brand, Qt.rgba(0.855, 0.196, 0.125, 1)]
+    }
+    Loader {
         id: showcase
         width: 540
         height: root.height
+        active: root.m.pageDrawn
+        source: "LoginShowcase.qml"
     }
 
     // ---- Right-hand area with the sign-in card --------------------------

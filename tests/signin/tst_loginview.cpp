@@ -58,6 +58,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void firstFrameIsTheCard();
     void states_data();
     void states();
     void keySizes();
@@ -90,6 +91,35 @@ void TestLoginView::init()
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     QVERIFY(model());
+    // The showcase is built once the page's first frame is drawn.
+    QTRY_VERIFY(root()->findChild<QQuickItem *>(QStringLiteral("showcase")));
+}
+
+// The first frame is the sign-in card on the showcase's gradient; the
+// showcase's texts and pictures follow on the next turn of the event loop,
+// and the card stays as the first frame drew it.
+void TestLoginView::firstFrameIsTheCard()
+{
+    view = std::make_unique<QQuickWidget>(&engine, nullptr);
+    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QVERIFY(ViewTesting::load(*view, QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")),
+                              {{QStringLiteral("session"), QVariant::fromValue(&session)}}));
+    view->resize(960, 680);
+    view->show();
+    QVERIFY(!root()->findChild<QQuickItem *>(QStringLiteral("showcase")));
+    const QImage first = ViewTesting::grabNow(*view, QStringLiteral("login-first-frame"));
+    QVERIFY(!root()->findChild<QQuickItem *>(QStringLiteral("showcase")));
+    QVERIFY(!model()->pageDrawn());
+    const QColor panel = first.pixelColor(20, 340);
+    QVERIFY2(panel.red() > 220 && panel.green() < 140 && panel.blue() < 90, qPrintable(panel.name()));
+
+    QTRY_VERIFY(model()->pageDrawn());
+    QVERIFY(root()->findChild<QQuickItem *>(QStringLiteral("headline")));
+    QVERIFY(model()->rememberedAsked());
+    const QImage complete = grab(QStringLiteral("complete"));
+    const QRect cardArea(540, 0, 420, 680);
+    QCOMPARE(complete.copy(cardArea), first.copy(cardArea));
+    QVERIFY(complete.copy(0, 0, 540, 680) != first.copy(0, 0, 540, 680));
 }
 
 void TestLoginView::cleanup()
