@@ -12,7 +12,6 @@
 #include "BenchDraft.h"
 #include "app/AppDelegate.h"
 #include "app/MaveloAIApplication.h"
-#include "prompt/PromptEngine.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QDir>
@@ -69,10 +68,12 @@ void reportFirstFrame(QQuickWidget *page, std::function<void()> then = [] { std:
     }, Qt::QueuedConnection);
 }
 
-// Whether the workbench model still reads its draft (a client that reads it
-// before the first frame has no such state).
+// Whether the draft is still on its way: the workbench model not made yet
+// (the launch finishes after the first frame) or still reading it.
 bool draftLoading(const WorkbenchModel *model)
 {
+    if (!model)
+        return true;
     const QVariant loading = model->property("draftLoading");
     return loading.isValid() && loading.toBool();
 }
@@ -80,9 +81,10 @@ bool draftLoading(const WorkbenchModel *model)
 // After the first frame the client also reports its resident memory once the
 // draft is in: "loaded <KiB>".
 // Last, "parts <ms> <ms> <ms> <ms>": from main() on, the time to the
-// application object, the prompt engine's loading and smoke check (a launch
-// step, timed here on its own), the other launch steps (the model, menus,
-// window and the sign-in page built), and the first frame drawn.
+// application object, the launch steps up to the sign-in page built (the
+// application delegate's applicationDidFinishLaunching), the first frame
+// drawn, and the rest of the launch, which follows the first frame (the
+// prompt engine and its smoke check, the workbench model, the menus' items).
 int runClient(int argc, char **argv)
 {
     QElapsedTimer clock;
@@ -93,17 +95,20 @@ int runClient(int argc, char **argv)
     mark();
     AppDelegate *delegate = MaveloAIApplication::delegate();
     delegate->attachTo(&app);
-    QObject::connect(delegate, &AppDelegate::pageShown, delegate, [delegate, &marks, mark] {
-        reportFirstFrame(delegate->currentPage(), [delegate, &marks, mark] {
+    double launchFinished = -1;
+    QObject::connect(delegate, &AppDelegate::launchCompleted, delegate,
+                     [&] { launchFinished = clock.nsecsElapsed() / 1e6; });
+    QObject::connect(delegate, &AppDelegate::pageShown, delegate, [delegate, &marks, mark, &launchFinished] {
+        reportFirstFrame(delegate->currentPage(), [delegate, &marks, mark, &launchFinished] {
             mark();
             auto *poll = new QTimer(delegate);
-            const auto check = [delegate, poll, &marks] {
-                if (draftLoading(delegate->workbenchModel()))
+            const auto check = [delegate, poll, &marks, &launchFinished] {
+                if (launchFinished < 0 || draftLoading(delegate->workbenchModel()))
                     return;
                 poll->stop();
                 std::printf("loaded %ld\n", residentKiB());
                 std::printf("parts %.1f %.1f %.1f %.1f\n", marks[0], marks[1] - marks[0], marks[2] - marks[1],
-                            marks[3] - marks[2]);
+                            launchFinished - marks[2]);
                 std::fflush(stdout);
                 std::_Exit(0);
             };
@@ -112,8 +117,6 @@ int runClient(int argc, char **argv)
             check();
         });
     }, Qt::SingleShotConnection);
-    PromptEngine::shared().smokeCheck();
-    mark();
     delegate->applicationDidFinishLaunching();
     mark();
     return QApplication::exec();
@@ -310,11 +313,12 @@ int main(int argc, char **argv)
                 clientMem / bareMem, verdict(ratio <= 1.5));
     std::printf("  client / CJK line        %6.2f×     %6.2f×\n", clientTime / cjkTime, clientMem / cjkMem);
     if (!clientParts[3].empty()) {
-        std::printf("  the client's parts (medians, from main()): application object %.1f ms, prompt engine %.1f ms, "
-                    "other launch steps %.1f ms, first frame %.1f ms; before main() %.1f ms\n",
-                    median(clientParts[0]), median(clientParts[1]), median(clientParts[2]), median(clientParts[3]),
-                    clientTime - median(clientParts[0]) - median(clientParts[1]) - median(clientParts[2])
-                        - median(clientParts[3]));
+        std::printf("  the client's parts (medians, from main()): application object %.1f ms, launch steps to the "
+                    "sign-in page %.1f ms, first frame %.1f ms; before main() %.1f ms; after the first frame, the "
+                    "rest of the launch (prompt engine, workbench model, menus) %.1f ms\n",
+                    median(clientParts[0]), median(clientParts[1]), median(clientParts[2]),
+                    clientTime - median(clientParts[0]) - median(clientParts[1]) - median(clientParts[2]),
+                    median(clientParts[3]));
     }
 
     const double added = (median(draftLoadedKiB) - median(clientLoadedKiB)) * 1024.0;

@@ -6,6 +6,7 @@
 #include "app/UpdateCheck.h"
 #include "prompt/PromptEngine.h"
 #include "service/BackendClient.h"
+#include "signin/LoginModel.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QAction>
@@ -17,11 +18,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 const QString firstRunKey = QStringLiteral("mavelo.didShowFirstRunNotice.v1");
@@ -79,40 +83,45 @@ void AppDelegate::applicationDidFinishLaunching()
     maveloInstallUncaughtExceptionHandler();
     maveloAppendLog(QStringLiteral("app_launch version=") + appVersion() + QStringLiteral(" build=") + appBuild()
                     + QStringLiteral(" system=") + maveloSystemVersion());
-    m_promptEngine = &PromptEngine::shared();
-    m_promptEngine->smokeCheck();
-    m_workbenchModel = new WorkbenchModel(m_session, this);
-    // The workbench page asks for the billing page on a later turn of the
-    // event loop (after its own handler has returned); the update check runs at once.
-    connect(m_workbenchModel, &WorkbenchModel::billingRequested, this, &AppDelegate::showNativeBilling,
-            Qt::QueuedConnection);
-    connect(m_workbenchModel, &WorkbenchModel::updateCheckRequested, this, &AppDelegate::checkForUpdatesFromMenu);
-    // The draft is read on the draft store's thread once the first page has
-    // drawn its first frame (a read beside it would slow that frame down, on
-    // a disk and memory they share), or after a second at the latest. Until
-    // it is in, the workbench shows that it is loading and saves wait for it.
-    m_workbenchModel->promiseDraftLoad();
     configureUpdater();
     buildMenu();
     buildWindow();
     showLogin();
     showMainWindow();
-    const auto beginDraftLoad = [model = QPointer<WorkbenchModel>(m_workbenchModel)] {
-        if (model)
-            model->beginPromisedDraftLoad();
-    };
-    if (QQuickWidget *page = currentPage())
-        connect(page->quickWindow(), &QQuickWindow::afterRendering, this, beginDraftLoad,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    // A seller who is in already goes straight on: the workbench needs the draft now.
-    connect(this, &AppDelegate::pageShown, this, [beginDraftLoad](const QString &pageName) {
-        if (pageName != QLatin1String("login"))
-            beginDraftLoad();
-    });
-    QTimer::singleShot(1000, this, beginDraftLoad);
+    // What the sign-in page does not show waits for its first frame: that
+    // frame is the card the seller acts on, and everything built before it
+    // delays it. The page finishes itself first (once its frame is in the
+    // window), then the launch; a window never drawn (hidden, on no screen)
+    // waits a second.
+    if (QQuickWidget *page = currentPage()) {
+        if (auto *login = page->rootObject() ? page->rootObject()->findChild<LoginModel *>() : nullptr)
+            connect(login, &LoginModel::pageDrawnChanged, this, &AppDelegate::finishLaunching, Qt::QueuedConnection);
+    }
+    QTimer::singleShot(1000, this, &AppDelegate::finishLaunching);
     QTimer::singleShot(300, this, &AppDelegate::showMainWindow);
     QTimer::singleShot(800, this, &AppDelegate::showFirstRunNoticeIfNeeded);
     QTimer::singleShot(2000, this, &AppDelegate::checkForUpdatesIfNeeded);
+}
+
+void AppDelegate::finishLaunching()
+{
+    if (std::exchange(m_launchFinished, true))
+        return;
+    // The draft is read on the draft store's thread, begun first so that it
+    // runs beside the rest of this step. Until it is in, the workbench shows
+    // that it is loading and saves wait for it.
+    m_workbenchModel = new WorkbenchModel(m_session, this);
+    m_workbenchModel->promiseDraftLoad();
+    m_workbenchModel->beginPromisedDraftLoad();
+    // The workbench page asks for the billing page on a later turn of the
+    // event loop (after its own handler has returned); the update check runs at once.
+    connect(m_workbenchModel, &WorkbenchModel::billingRequested, this, &AppDelegate::showNativeBilling,
+            Qt::QueuedConnection);
+    connect(m_workbenchModel, &WorkbenchModel::updateCheckRequested, this, &AppDelegate::checkForUpdatesFromMenu);
+    m_promptEngine = &PromptEngine::shared();
+    m_promptEngine->smokeCheck();
+    fillMenus();
+    emit launchCompleted();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -120,6 +129,9 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // Quitting before the rest of the launch has run runs it first: the
+    // draft is read, and the save below writes it back.
+    finishLaunching();
     if (m_workbenchModel) {
         // The draft still being read is restored first, so the last save
         // writes it back with the rest instead of replacing it; then every
@@ -160,8 +172,22 @@ void AppDelegate::setUpdaterFactory(std::function<std::unique_ptr<UpdaterControl
 void AppDelegate::buildMenu()
 {
     // The menu bar lives in the main window on Linux; buildWindow installs it.
+    // The first frame shows the bar with its three menus; their items are
+    // added once the launch finishes (fillMenus).
     auto *bar = new QMenuBar;
     m_menuBar = bar;
+    bar->addMenu(QStringLiteral("映岚 AI"));
+    bar->addMenu(QStringLiteral("编辑"));
+    bar->addMenu(QStringLiteral("窗口"));
+}
+
+void AppDelegate::fillMenus()
+{
+    if (!m_menuBar)
+        return;
+    const QList<QAction *> menus = m_menuBar->actions();
+    if (menus.size() != 3 || !menus[0]->menu() || !menus[1]->menu() || !menus[2]->menu())
+        return;
     const auto add = [this](QMenu *menu, const QString &text, const QKeySequence &keys, auto &&slot) {
         QAction *action = menu->addAction(text);
         action->setShortcut(keys);
@@ -169,7 +195,7 @@ void AppDelegate::buildMenu()
         return action;
     };
 
-    QMenu *appMenu = bar->addMenu(QStringLiteral("映岚 AI"));
+    QMenu *appMenu = menus[0]->menu();
     add(appMenu, QStringLiteral("关于映岚AI矩阵 · 映岚 AI"), {}, &AppDelegate::showAbout);
     add(appMenu, QStringLiteral("检查更新…"), {}, &AppDelegate::checkForUpdatesFromMenu);
     add(appMenu, QStringLiteral("问题反馈与日志…"), {}, &AppDelegate::showFeedbackAndLogs);
@@ -178,7 +204,7 @@ void AppDelegate::buildMenu()
     appMenu->addSeparator();
     add(appMenu, QStringLiteral("退出映岚 AI"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
 
-    QMenu *editMenu = bar->addMenu(QStringLiteral("编辑"));
+    QMenu *editMenu = menus[1]->menu();
     add(editMenu, QStringLiteral("撤销"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { performEditAction("undo"); });
     add(editMenu, QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
         [this] { performEditAction("redo"); });
@@ -189,7 +215,7 @@ void AppDelegate::buildMenu()
     add(editMenu, QStringLiteral("全选"), QKeySequence(Qt::CTRL | Qt::Key_A),
         [this] { performEditAction("selectAll"); });
 
-    QMenu *windowMenu = bar->addMenu(QStringLiteral("窗口"));
+    QMenu *windowMenu = menus[2]->menu();
     add(windowMenu, QStringLiteral("最小化"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
         if (m_window)
             m_window->showMinimized();

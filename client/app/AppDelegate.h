@@ -43,8 +43,18 @@ public:
     // (however asked) runs applicationWillTerminate.
     void attachTo(QCoreApplication *app);
 
-    // The launch steps, in their fixed order, and the three delayed steps.
+    // The launch steps and the three delayed steps. The steps the sign-in
+    // page's first frame needs run here (the log's "app_launch" line first,
+    // the updater, the menu bar, the window, the page); the rest of the
+    // launch (finishLaunching) follows once that frame is drawn.
     void applicationDidFinishLaunching();
+    // The launch steps the first frame does not show: the prompt engine and
+    // its smoke check, the workbench model with the draft's read, the menus'
+    // items. Runs once: after the sign-in page's first frame, after a second
+    // at the latest, or earlier when something needs them (the workbench
+    // page, quitting).
+    void finishLaunching();
+    bool launchFinished() const { return m_launchFinished; }
     // Saves the draft and waits until it is on disk, then logs
     // "app_terminate". Runs once.
     void applicationWillTerminate();
@@ -124,9 +134,13 @@ protected:
 signals:
     // A page was put in the window (its widget is currentPage()).
     void pageShown(const QString &pageName);
+    // finishLaunching has run: the prompt engine, the workbench model and
+    // the menus' items are there.
+    void launchCompleted();
 
 private:
     void buildMenu();
+    void fillMenus();
     void buildWindow();
     void applyWindowWork();
     void fitToScreen();
@@ -149,6 +163,7 @@ private:
     std::unique_ptr<QQmlEngine> m_qmlEngine;
     QPointer<QMenuBar> m_menuBar;
     bool m_terminated = false;
+    bool m_launchFinished = false;
     // The window manager's decorations as last seen, and the window size the
     // last fitting chose.
     QMargins m_frameMargins;

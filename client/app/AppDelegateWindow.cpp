@@ -242,7 +242,10 @@ void AppDelegate::showLogin()
 
 void AppDelegate::showNativeWorkbench()
 {
-    // The workbench's requests come through its model, heard since launch.
+    // The workbench's requests come through its model, heard since launch;
+    // a seller in before the launch has finished needs the model (and the
+    // draft's read) now.
+    finishLaunching();
     showPage(QStringLiteral("native-workbench"), QStringLiteral("WorkbenchView.qml"),
              {{QStringLiteral("m"), QVariant::fromValue(m_workbenchModel)}}, {},
              QStringLiteral("native_workbench_show"));

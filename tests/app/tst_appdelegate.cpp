@@ -33,6 +33,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <algorithm>
 #include <atomic>
 
 using OptionalRect = std::optional<QRect>;
@@ -118,11 +119,27 @@ void emitPageSignal(AppDelegate &delegate, PageRequest request)
     QVERIFY(sendPageRequest(delegate, request));
 }
 
-// Launches with the first-run notice already seen.
-void launch(ShellFixture &shell)
+// Starts the launch with the first-run notice already seen: the sign-in page
+// is built, the rest of the launch follows its first frame.
+void startLaunch(ShellFixture &shell)
 {
     QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
     shell.delegate->applicationDidFinishLaunching();
+}
+
+// Launches and waits for the whole launch (the workbench model, the prompt
+// engine, the menus' items).
+void launch(ShellFixture &shell)
+{
+    startLaunch(shell);
+    QVERIFY(QTest::qWaitFor([&] { return shell.delegate->launchFinished(); }, 30000));
+}
+
+// How many log events start with `prefix`.
+qsizetype eventCount(const QString &prefix)
+{
+    const QStringList events = TestSupport::logEvents();
+    return std::count_if(events.begin(), events.end(), [&](const QString &event) { return event.startsWith(prefix); });
 }
 
 // Sends a page request and waits until the window shows `pageName`.
@@ -174,6 +191,7 @@ private slots:
             QCOMPARE(notice.buttons, QStringList{QStringLiteral("开始使用")});
             QVERIFY(notice.text.contains(QStringLiteral("导出的上新包会保存到“下载/映岚AI”")));
             QVERIFY(notice.text.endsWith(QLatin1String(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。")));
+            QTRY_VERIFY_WITH_TIMEOUT(shell.delegate->launchFinished(), 30000);
         }
 
         const QStringList lines = TestSupport::logLines();
@@ -189,13 +207,20 @@ private slots:
             }
             return qsizetype(-1);
         };
-        const QList<qsizetype> order{indexOf(QStringLiteral("app_launch ")), indexOf(QStringLiteral("jsengine_ready")),
-                                     indexOf(QStringLiteral("jsengine_smoke")),
-                                     indexOf(QStringLiteral("updater_disabled reason=missing_public_key")),
+        // "app_launch" first, then what the sign-in page's first frame needs;
+        // the prompt engine's lines follow that frame. Each step runs once.
+        QCOMPARE(indexOf(QStringLiteral("app_launch ")), 0);
+        const QList<qsizetype> order{indexOf(QStringLiteral("updater_disabled reason=missing_public_key")),
                                      indexOf(QStringLiteral("native_show_login")),
-                                     indexOf(QStringLiteral("first_run_notice_shown"))};
+                                     indexOf(QStringLiteral("jsengine_ready")),
+                                     indexOf(QStringLiteral("jsengine_smoke"))};
         QVERIFY2(!order.contains(-1), qPrintable(events.join(QLatin1Char('\n'))));
         QVERIFY2(std::is_sorted(order.begin(), order.end()), qPrintable(events.join(QLatin1Char('\n'))));
+        QVERIFY2(indexOf(QStringLiteral("first_run_notice_shown")) > indexOf(QStringLiteral("native_show_login")),
+                 qPrintable(events.join(QLatin1Char('\n'))));
+        for (const QString &step : {QStringLiteral("app_launch "), QStringLiteral("updater_"), QStringLiteral("jsengine_ready"),
+                                    QStringLiteral("jsengine_smoke"), QStringLiteral("native_show_login")})
+            QCOMPARE(eventCount(step), 1);
         QVERIFY(QSettings().value(QStringLiteral("mavelo.didShowFirstRunNotice.v1")).toBool());
 
         // The second launch shows no notice: a timer started after it and due
@@ -367,6 +392,49 @@ private slots:
         QVERIFY(focusStayed);
     }
 
+    // The launch builds what the sign-in page's first frame shows (the window,
+    // the menu bar, the sign-in card) and nothing more: the prompt engine, the
+    // workbench model, the menus' items and the page's showcase follow that
+    // frame, each once.
+    void launchBuildsOnlyWhatTheFirstFrameShows()
+    {
+        ShellFixture shell;
+        startLaunch(shell);
+        AppDelegate &app = *shell.delegate;
+        QQuickItem *root = app.currentPage()->rootObject();
+        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("card")));
+        QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("showcase")));
+        QVERIFY(!app.workbenchModel());
+        QVERIFY(!app.promptEngine());
+        QCOMPARE(eventCount(QStringLiteral("jsengine_")), 0);
+        QCOMPARE(app.window()->menuBar()->actions().size(), 3);
+        QVERIFY(!app.menuAction(QStringLiteral("退出映岚 AI")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(app.launchFinished(), 30000);
+        QTRY_VERIFY(root->findChild<QQuickItem *>(QStringLiteral("showcase")));
+        QVERIFY(app.workbenchModel());
+        QVERIFY(app.promptEngine());
+        QVERIFY(app.menuAction(QStringLiteral("退出映岚 AI")));
+        // (The shared engine is loaded once per process; its smoke check runs at every launch.)
+        QCOMPARE(eventCount(QStringLiteral("jsengine_smoke")), 1);
+        QVERIFY(TestSupport::logEvents().first().startsWith(QStringLiteral("app_launch ")));
+    }
+
+    // A seller in before the rest of the launch has run gets the workbench
+    // over the one workbench model, made then.
+    void signInBeforeTheLaunchFinished()
+    {
+        ShellFixture shell;
+        startLaunch(shell);
+        AppDelegate &app = *shell.delegate;
+        emitPageSignal(app, PageRequest::SignedIn);
+        QTRY_COMPARE(app.currentPageName(), QStringLiteral("native-workbench"));
+        QVERIFY(app.launchFinished());
+        QVERIFY(app.workbenchModel());
+        QCOMPARE(app.currentPage()->rootObject()->property("m").value<QObject *>(), app.workbenchModel());
+        QCOMPARE(eventCount(QStringLiteral("jsengine_smoke")), 1);
+    }
+
     void pagesSwitchWithFreshViewsOverOneEngine()
     {
         ShellFixture shell;
@@ -420,13 +488,12 @@ private slots:
         });
         const auto restore = qScopeGuard([] { DraftStore::setBeforeWorkForTests({}); });
         ShellFixture shell;
-        launch(shell);
+        startLaunch(shell);
         AppDelegate &app = *shell.delegate;
         QSignalSpy signInFrames(app.currentPage()->quickWindow(), &QQuickWindow::afterRendering);
-        WorkbenchModel *model = app.workbenchModel();
-        QVERIFY(model->draftLoading());
         QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 30000);
         QVERIFY(signInFrames.count() > 0);
+        WorkbenchModel *model = app.workbenchModel();
         QVERIFY(model->draftLoading());
         QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         QQuickItem *root = app.currentPage()->rootObject();
@@ -467,19 +534,27 @@ private slots:
         QCOMPARE(model->product()->productName(), QStringLiteral("改过的名字"));
     }
 
-    // Quitting before the draft read has begun (the first frame not drawn
-    // yet) reads it first: the save of quitting writes the draft's products
-    // back instead of an empty workbench over them.
-    void quitBeforeTheDraftReadKeepsTheDraft()
+    // Quitting before the rest of the launch has run (the sign-in page's
+    // first frame not drawn yet) runs it first, once: the draft is read, so
+    // the save of quitting writes the draft's products back instead of an
+    // empty workbench over them, and the prompt engine's lines are there.
+    void quitBeforeTheLaunchFinishedKeepsTheDraft()
     {
         writeOneProductDraft();
         ShellFixture shell;
-        launch(shell);
+        startLaunch(shell);
         AppDelegate &app = *shell.delegate;
-        QVERIFY(app.workbenchModel()->draftLoading());
+        QVERIFY(!app.launchFinished());
+        QVERIFY(!app.workbenchModel());
         app.applicationWillTerminate();
         QCOMPARE(savedProduct(QStringLiteral("A")).value("productName").toString(), QStringLiteral("草稿里的商品"));
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
+        QCOMPARE(eventCount(QStringLiteral("jsengine_smoke")), 1);
+        // Nothing of the launch runs a second time afterwards.
+        QObject *model = app.workbenchModel();
+        app.finishLaunching();
+        QCOMPARE(app.workbenchModel(), model);
+        QCOMPARE(eventCount(QStringLiteral("jsengine_smoke")), 1);
     }
 
     // Quitting while a save is being written waits for it and for the save of
