@@ -76,6 +76,12 @@ void AppDelegate::buildWindow()
     window->setAutoFillBackground(true);
     if (m_menuBar)
         window->setMenuBar(m_menuBar);
+    // Where the platform knows the window's decorations before it is shown,
+    // the first fit counts them, so the window is not fitted (and its first
+    // frame drawn) a second time once it is up.
+    window->winId();
+    if (QWindow *handle = window->windowHandle())
+        m_frameMargins = handle->frameMargins();
     const WindowFitting::WindowFit fit = windowFit();
     window->setGeometry(fit.geometry);
     window->setMinimumSize(fit.minimumPage + QSize(0, windowChrome().menuBar));
