@@ -7,8 +7,8 @@
 //    page imports and shows one line of its Chinese text in its font;
 //  - a bare QQuickWidget window of the same size, and one showing a line of
 //    Chinese in the sign-in font.
-// Each side runs as a fresh child process, several rounds alternating; the
-// medians are printed with their ratios.
+// Each side runs as a fresh child process, several rounds, the order turned
+// round every other round; the medians are printed with their ratios.
 #include "BenchDraft.h"
 #include "app/AppDelegate.h"
 #include "app/MaveloAIApplication.h"
@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -39,7 +40,7 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
-constexpr int rounds = 7;
+constexpr int rounds = 9;
 
 long residentKiB()
 {
@@ -53,7 +54,16 @@ long residentKiB()
     return -1;
 }
 
-// Prints the memory once `page` has rendered its first frame, then `then`
+// The monotonic clock in nanoseconds, the same in every process.
+qint64 monotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Prints the moment `page` has rendered its first frame (the monotonic clock)
+// and the memory then, then `then`
 // (by default: end the process at once; the measurement is taken, tearing
 // down is not measured).
 void reportFirstFrame(QQuickWidget *page, std::function<void()> then = [] { std::_Exit(0); })
@@ -62,7 +72,8 @@ void reportFirstFrame(QQuickWidget *page, std::function<void()> then = [] { std:
     QObject::connect(page->quickWindow(), &QQuickWindow::afterRendering, page, [reported, then] {
         if (std::exchange(*reported, true))
             return;
-        std::printf("frame %ld\n", residentKiB());
+        const qint64 at = monotonicNs();
+        std::printf("frame %ld %lld\n", residentKiB(), static_cast<long long>(at));
         std::fflush(stdout);
         then();
     }, Qt::QueuedConnection);
@@ -168,8 +179,8 @@ int runBare(int argc, char **argv, bool cjk)
 
 struct Sample
 {
-    double ms;
-    long kib;
+    double ms = -1;
+    long kib = -1;
     long loadedKib = -1;
     std::vector<double> parts;
 };
@@ -180,18 +191,21 @@ Sample measure(const QString &mode, const QProcessEnvironment &environment)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
+    // From the moment the child is started to the moment it saw its first
+    // frame drawn, both on the monotonic clock: how soon this process reads
+    // the child's line (it may wait for a processor) is no part of it.
+    const qint64 startedAt = monotonicNs();
     child.start(QCoreApplication::applicationFilePath(), {mode});
     while (!child.canReadLine() && child.waitForReadyRead(60000)) {
     }
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
     const QByteArray line = child.readLine().trimmed();
     child.waitForFinished(120000);
-    if (!line.startsWith("frame "))
+    const QList<QByteArray> frame = line.split(' ');
+    if (frame.size() != 3 || frame[0] != "frame")
         return {-1, -1, -1, {}};
+    const double ms = double(frame[2].toLongLong() - startedAt) / 1e6;
     const QByteArray loaded = child.readLine().trimmed();
-    Sample sample{ms, line.mid(6).toLong(), loaded.startsWith("loaded ") ? loaded.mid(7).toLong() : -1, {}};
+    Sample sample{ms, frame[1].toLong(), loaded.startsWith("loaded ") ? loaded.mid(7).toLong() : -1, {}};
     const QByteArray parts = child.readLine().trimmed();
     if (parts.startsWith("parts ")) {
         for (const QByteArray &part : parts.mid(6).split(' '))
@@ -259,11 +273,21 @@ int main(int argc, char **argv)
     std::vector<double> clientKiB, draftKiB, floorKiB, bareKiB, cjkKiB, clientLoadedKiB, draftLoadedKiB;
     std::vector<double> clientParts[4];
     for (int round = 0; round < rounds; ++round) {
-        const Sample client = measure(QStringLiteral("client"), plain);
-        const Sample draft = measure(QStringLiteral("client"), withDraft);
-        const Sample floor = measure(QStringLiteral("floor"), plain);
-        const Sample bare = measure(QStringLiteral("bare"), plain);
-        const Sample cjk = measure(QStringLiteral("bare-cjk"), plain);
+        // Every other round runs the five in the opposite order, so that no
+        // side always follows the same one (a draft just read, a machine
+        // just woken).
+        Sample client, draft, floor, bare, cjk;
+        const std::vector<std::function<void()>> sides{
+            [&] { client = measure(QStringLiteral("client"), plain); },
+            [&] { draft = measure(QStringLiteral("client"), withDraft); },
+            [&] { floor = measure(QStringLiteral("floor"), plain); },
+            [&] { bare = measure(QStringLiteral("bare"), plain); },
+            [&] { cjk = measure(QStringLiteral("bare-cjk"), plain); },
+        };
+        if (round % 2 == 0)
+            std::for_each(sides.begin(), sides.end(), [](const auto &side) { side(); });
+        else
+            std::for_each(sides.rbegin(), sides.rend(), [](const auto &side) { side(); });
         if (client.ms < 0 || draft.ms < 0 || floor.ms < 0 || bare.ms < 0 || cjk.ms < 0 || client.loadedKib < 0
             || draft.loadedKib < 0) {
             std::fprintf(stderr, "a child process did not report its first frame\n");
