@@ -27,13 +27,16 @@ Rectangle {
         width: 304
         spacing: 0
 
+        // Centred with Text.AlignHCenter, the same flag as Qt.AlignHCenter:
+        // the card looks up none of the Qt namespace's enumerations, whose
+        // first lookup in the client costs its first frame milliseconds.
         ColumnLayout {
             objectName: "header"
             Layout.fillWidth: true
             spacing: 8
             PageText {
                 objectName: "title"
-                Layout.alignment: Qt.AlignHCenter
+                Layout.alignment: Text.AlignHCenter
                 text: "映岚 AI"
                 size: 26
                 font.weight: Font.ExtraBold
@@ -263,7 +266,7 @@ Rectangle {
 
         Row {
             objectName: "modeToggle"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.alignment: Text.AlignHCenter
             Layout.topMargin: 14
             spacing: 4
             PageText {
