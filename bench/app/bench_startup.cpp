@@ -40,7 +40,7 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
-constexpr int rounds = 9;
+constexpr int rounds = 15;
 
 long residentKiB()
 {
