@@ -357,6 +357,25 @@ private slots:
         checkPage(widePage, wideMinimum);
     }
 
+    // Where the platform knows the window's decorations before the window is
+    // shown (the offscreen one draws a thin frame), the first fit counts them:
+    // on a screen the sign-in page has to shrink to, its first frame is drawn
+    // at the page's final size, not once more after a second fit.
+    void firstFitCountsKnownDecorations()
+    {
+        ShellFixture shell(QRect(0, 0, 800, 600));
+        startLaunch(shell);
+        AppDelegate &app = *shell.delegate;
+        QQuickWindow *page = app.currentPage()->quickWindow();
+        QList<QSize> drawnAt;
+        connect(page, &QQuickWindow::afterRendering, page, [&] { drawnAt << page->size(); }, Qt::DirectConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(app.launchFinished(), 30000);
+        QVERIFY(!drawnAt.isEmpty());
+        QVERIFY(app.window()->windowHandle()->frameMargins() != QMargins());
+        QCOMPARE(drawnAt.first(), app.currentPage()->size());
+        QVERIFY(app.window()->frameGeometry().width() <= 800);
+    }
+
     // The first-run notice stands above the main window with the focus, also
     // when the window is brought forward while it is open.
     void firstRunNoticeKeepsTheFocus()
