@@ -1,5 +1,7 @@
 #include "workbench/model/PictureDecoder.h"
 
+#include "core/MemoryPages.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QThread>
@@ -7,7 +9,9 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -47,6 +51,21 @@ struct OpenedPicture
     bool scalesWhileDecoding = false;
 };
 
+// The value of each ASCII character in standard Base64; -1 for the others.
+constexpr std::array<qint8, 128> base64Values = [] {
+    std::array<qint8, 128> values{};
+    values.fill(-1);
+    for (int i = 0; i < 26; ++i) {
+        values[size_t('A' + i)] = qint8(i);
+        values[size_t('a' + i)] = qint8(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        values[size_t('0' + i)] = qint8(52 + i);
+    values[size_t('+')] = 62;
+    values[size_t('/')] = 63;
+    return values;
+}();
+
 QImage keptFormat(QImage picture)
 {
     return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -60,15 +79,45 @@ std::optional<QByteArray> PictureDecoder::dataUrlBytes(QStringView dataUrl)
     const qsizetype comma = dataUrl.indexOf(u',');
     if (comma < 0)
         return std::nullopt;
-    const QStringView body = dataUrl.mid(comma + 1);
-    for (const QChar c : body) {
+    return base64Bytes(dataUrl.mid(comma + 1));
+}
+
+std::optional<QByteArray> PictureDecoder::base64Bytes(QStringView text)
+{
+    // Whole groups of four characters are decoded here, straight from the
+    // text; the last two to five characters, where padding may stand, go
+    // through Qt's strict decoder. Every group before them holds only
+    // alphabet characters, so together this is exactly what that decoder
+    // accepts and gives for the whole text.
+    const qsizetype size = text.size();
+    const qsizetype groups = size >= 2 ? (size - 2) / 4 : 0;
+    QByteArray bytes(groups * 3 + 3, Qt::Uninitialized);
+    MemoryPages::populate(bytes.data(), std::size_t(bytes.size()));
+    const char16_t *in = text.utf16();
+    auto *out = reinterpret_cast<uchar *>(bytes.data());
+    for (qsizetype g = 0; g < groups; ++g, in += 4, out += 3) {
+        const char16_t a = in[0], b = in[1], c = in[2], d = in[3];
+        if ((a | b | c | d) >= 0x80)
+            return std::nullopt;
+        const int va = base64Values[a], vb = base64Values[b], vc = base64Values[c], vd = base64Values[d];
+        if ((va | vb | vc | vd) < 0)
+            return std::nullopt;
+        const uint value = uint(va) << 18 | uint(vb) << 12 | uint(vc) << 6 | uint(vd);
+        out[0] = uchar(value >> 16);
+        out[1] = uchar(value >> 8);
+        out[2] = uchar(value);
+    }
+    const QStringView rest = text.mid(groups * 4);
+    for (const QChar c : rest) {
         if (c.unicode() >= 0x80)
             return std::nullopt;
     }
-    auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    const auto last = QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!last)
         return std::nullopt;
-    return std::move(decoded.decoded);
+    std::memcpy(out, last.decoded.constData(), size_t(last.decoded.size()));
+    bytes.truncate(groups * 3 + last.decoded.size());
+    return bytes;
 }
 
 QSize PictureDecoder::keptSize(QSize natural, QSize drawn)

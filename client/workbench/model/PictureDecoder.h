@@ -30,6 +30,10 @@ public:
     // (no line breaks, no spaces); nothing when there is no comma or the text
     // is no Base64.
     static std::optional<QByteArray> dataUrlBytes(QStringView dataUrl);
+    // The bytes of strict standard Base64 text, as
+    // QByteArray::fromBase64Encoding with AbortOnBase64DecodingErrors gives
+    // them, several times faster; nothing when the text is no such Base64.
+    static std::optional<QByteArray> base64Bytes(QStringView text);
 
     // The size a picture of `natural` pixels is kept at when it is drawn
     // fitted into `drawn` device pixels: the size it is drawn at (never above

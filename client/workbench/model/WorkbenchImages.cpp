@@ -2,6 +2,8 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+#include "workbench/model/PictureDecoder.h"
+
 std::optional<WorkbenchModel::RawImage> WorkbenchModel::rawImageBytes(const QString &source)
 {
     if (!source.startsWith(QLatin1String("data:")))
@@ -14,18 +16,13 @@ std::optional<WorkbenchModel::RawImage> WorkbenchModel::rawImageBytes(const QStr
     // Standard Base64: padded to whole quads, nothing outside the alphabet.
     if (body.size() % 4 != 0)
         return std::nullopt;
-    for (QChar c : body) {
-        if (c.unicode() >= 0x80)
-            return std::nullopt;
-    }
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    std::optional<QByteArray> decoded = PictureDecoder::base64Bytes(body);
     if (!decoded)
         return std::nullopt;
     const QString extension = header.contains(QLatin1String("png"))    ? QStringLiteral("png")
                               : header.contains(QLatin1String("webp")) ? QStringLiteral("webp")
                                                                        : QStringLiteral("jpg");
-    return RawImage{decoded.decoded, extension};
+    return RawImage{std::move(*decoded), extension};
 }
 
 QImage WorkbenchModel::nsImage(const QString &source)

@@ -1,14 +1,26 @@
 // The synchronous parts of the replies and pictures the tools share: reading
-// JSON replies and PNGs.
+// JSON replies, Base64 text and PNGs.
 
 #include "PageSession.h"
 #include "TestSupport.h"
 
+#include "workbench/model/PictureDecoder.h"
 #include "workbench/model/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
+
+namespace {
+
+bool readsAsQtDoes(const QString &text)
+{
+    const auto qt = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> ours = PictureDecoder::base64Bytes(text);
+    return ours ? qt && *ours == qt.decoded : !qt;
+}
+
+}
 
 class TestModelParts : public QObject
 {
@@ -36,6 +48,39 @@ private slots:
         QFETCH(QString, object);
         const std::optional<QJsonObject> parsed = WorkbenchModel::parseJSONObject(reply);
         QCOMPARE(parsed ? QString::fromUtf8(QJsonDocument(*parsed).toJson(QJsonDocument::Compact)) : QString(), object);
+    }
+
+    // The fast Base64 reading of data URLs takes and gives exactly what Qt's
+    // strict decoder does: padding only at the end of whole groups of four, no
+    // character outside the standard alphabet.
+    void base64Bytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"", "a", "aG", "aGk", "aGk=", "aGk==", "aG==", "aG=", "a===", "====", "=", "aG=k",
+                                 "aGVsbG8gd29ybGQ=", "aGVsbG8gd29ybGQ", "aGVsbG8gd29ybA==", "aGVsbG8gd29ybA=",
+                                 "aGVsbG8=d29ybA==", "aGVs bG8=", "aGVs\nbG8=", "aGVs-bG8=", "aGVs_bG8=",
+                                 "aGVsbG8gd29ybGQ=\n", "aGVsbG8gd29ybGQ==", "+/+/+/+/", "AAAAAAAA="})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    void base64Bytes()
+    {
+        QFETCH(QString, text);
+        QVERIFY(readsAsQtDoes(text));
+        // A letter outside ASCII is never Base64, wherever it stands.
+        for (qsizetype at = 0; at < text.size(); ++at)
+            QVERIFY(!PictureDecoder::base64Bytes(QString(text).replace(at, 1, QChar(0xff27))));
+    }
+    // Short texts of the characters that matter, at random.
+    void base64BytesAtRandom()
+    {
+        const char alphabet[] = "Az09+/=-_ ";
+        QRandomGenerator random(11);
+        for (int i = 0; i < 5000; ++i) {
+            QString text;
+            for (int n = int(random.bounded(14)); n > 0; --n)
+                text += QLatin1Char(alphabet[random.bounded(int(sizeof alphabet) - 1)]);
+            QVERIFY2(readsAsQtDoes(text), qPrintable(text));
+        }
     }
 
     void pngRoundTrip_data()
