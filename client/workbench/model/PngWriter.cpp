@@ -1,5 +1,7 @@
 #include "workbench/model/PngWriter.h"
 
+#include "core/MemoryPages.h"
+
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
@@ -8,27 +10,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-// Rows per band: large enough that a band's own deflate stream costs little extra.
+// Bands of about this many filtered bytes, at least two for each thread and
+// none under minBandRows rows: small enough that the threads share the work
+// evenly, large enough that each band's own deflate stream costs little.
+constexpr qint64 bandBytes = 1 << 20;
 constexpr int minBandRows = 64;
-
-void appendChunk(QByteArray &out, const char type[4], const QByteArray &data)
-{
-    char length[4];
-    qToBigEndian<quint32>(quint32(data.size()), length);
-    out.append(length, 4);
-    const qsizetype start = out.size();
-    out.append(type, 4);
-    out.append(data);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(out.constData() + start),
-                            uInt(out.size() - start));
-    char crcBytes[4];
-    qToBigEndian<quint32>(quint32(crc), crcBytes);
-    out.append(crcBytes, 4);
-}
 
 struct Band
 {
@@ -37,6 +30,7 @@ struct Band
     bool last = false;
     QByteArray deflated; // raw deflate data ending on a byte boundary
     uLong adler = 1;     // of the band's filtered bytes
+    uLong crc = 0;       // of `deflated`
     z_off_t rawSize = 0;
     bool ok = false;
 };
@@ -87,7 +81,78 @@ void deflateBand(Band &band, int width, int bytesPerPixel, const PngWriter::RowS
     }
     deflateEnd(&stream);
     band.deflated.resize(written);
+    band.crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(band.deflated.constData()),
+                     uInt(band.deflated.size()));
     band.ok = ok;
+}
+
+// Whether every row of the band is the same as the row above it (a margin, a
+// plain background): its filtered bytes are then all zero.
+bool repeatsAbove(const Band &band, qsizetype rowBytes, const PngWriter::RowSource &source)
+{
+    if (band.firstRow == 0)
+        return false;
+    std::vector<uchar> above(static_cast<size_t>(rowBytes));
+    std::vector<uchar> current(static_cast<size_t>(rowBytes));
+    source(band.firstRow - 1, above.data());
+    for (int r = 0; r < band.rowCount; ++r) {
+        source(band.firstRow + r, current.data());
+        if (std::memcmp(current.data(), above.data(), size_t(rowBytes)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The deflated bytes of bands whose rows all repeat the row above depend only
+// on their row count and on whether they end the stream: each kind is made
+// once and shared by every such band.
+class RepeatedBands
+{
+public:
+    RepeatedBands(int width, int bytesPerPixel)
+        : m_width(width), m_bytesPerPixel(bytesPerPixel)
+    {
+    }
+    void fill(Band &band)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        auto made = m_made.find({band.rowCount, band.last});
+        if (made == m_made.end()) {
+            Band kind;
+            kind.firstRow = 1;
+            kind.rowCount = band.rowCount;
+            kind.last = band.last;
+            const size_t rowBytes = size_t(m_width) * size_t(m_bytesPerPixel);
+            deflateBand(kind, m_width, m_bytesPerPixel, [rowBytes](int, uchar *out) { std::memset(out, 0, rowBytes); });
+            made = m_made.emplace(std::pair{band.rowCount, band.last}, kind).first;
+        }
+        const int firstRow = band.firstRow;
+        band = made->second;
+        band.firstRow = firstRow;
+    }
+
+private:
+    const int m_width;
+    const int m_bytesPerPixel;
+    std::mutex m_lock;
+    std::map<std::pair<int, bool>, Band> m_made;
+};
+
+uchar *putBigEndian(uchar *out, quint32 value)
+{
+    qToBigEndian<quint32>(value, out);
+    return out + 4;
+}
+
+// A whole chunk whose data is given: its length, type, data and checksum.
+uchar *putChunk(uchar *out, const char type[4], const QByteArray &data)
+{
+    out = putBigEndian(out, quint32(data.size()));
+    uchar *const start = out;
+    std::memcpy(out, type, 4);
+    std::memcpy(out + 4, data.constData(), size_t(data.size()));
+    out += 4 + data.size();
+    return putBigEndian(out, quint32(crc32(crc32(0L, Z_NULL, 0), start, uInt(out - start))));
 }
 
 }
@@ -99,7 +164,10 @@ QByteArray encodeRows(int width, int height, Channels channels, const RowSource 
     if (width <= 0 || height <= 0)
         return {};
     const int bytesPerPixel = channels == Channels::Rgba ? 4 : 3;
-    const int bandCount = std::clamp(height / minBandRows, 1, std::max(1, QThread::idealThreadCount()) * 2);
+    const qint64 filteredBytes = qint64(height) * (qint64(width) * bytesPerPixel + 1);
+    const int threads = std::max(1, QThread::idealThreadCount());
+    const qint64 wanted = std::max<qint64>(threads * 2, (filteredBytes + bandBytes - 1) / bandBytes);
+    const int bandCount = int(std::clamp<qint64>(wanted, 1, std::max(1, height / minBandRows)));
     std::vector<Band> bands;
     bands.resize(size_t(bandCount));
     for (int i = 0; i < bandCount; ++i) {
@@ -108,33 +176,57 @@ QByteArray encodeRows(int width, int height, Channels channels, const RowSource 
         band.rowCount = int(qint64(height) * (i + 1) / bandCount) - band.firstRow;
         band.last = i == bandCount - 1;
     }
-    QtConcurrent::blockingMap(bands, [&](Band &band) { deflateBand(band, width, bytesPerPixel, row); });
+    RepeatedBands repeated(width, bytesPerPixel);
+    QtConcurrent::blockingMap(bands, [&](Band &band) {
+        if (repeatsAbove(band, qsizetype(width) * bytesPerPixel, row))
+            repeated.fill(band);
+        else
+            deflateBand(band, width, bytesPerPixel, row);
+    });
 
     // One zlib stream over every band: its header, the bands in order, and the
-    // checksum of all the filtered bytes.
-    QByteArray stream("\x78\x01", 2);
+    // checksum of all the filtered bytes; the chunk's checksum is put together
+    // from the bands' own.
+    static const char zlibHeader[2] = {'\x78', '\x01'};
+    qint64 streamSize = 2 + 4;
     uLong adler = 1;
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>("IDAT"), 4);
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(zlibHeader), 2);
     for (const Band &band : bands) {
         if (!band.ok)
             return {};
-        stream.append(band.deflated);
+        streamSize += band.deflated.size();
         adler = adler32_combine(adler, band.adler, band.rawSize);
+        crc = crc32_combine(crc, band.crc, z_off_t(band.deflated.size()));
     }
-    char adlerBytes[4];
+    if (streamSize > std::numeric_limits<qint32>::max())
+        return {};
+    uchar adlerBytes[4];
     qToBigEndian<quint32>(quint32(adler), adlerBytes);
-    stream.append(adlerBytes, 4);
+    crc = crc32(crc, adlerBytes, 4);
 
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(width), header.data());
     qToBigEndian<quint32>(quint32(height), header.data() + 4);
     header[8] = 8;                                  // bits per sample
     header[9] = channels == Channels::Rgba ? 6 : 2; // RGBA or RGB
-    QByteArray png;
-    png.reserve(stream.size() + 64);
-    png.append("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", stream);
-    appendChunk(png, "IEND", QByteArray());
+    QByteArray png(8 + (12 + header.size()) + (12 + streamSize) + 12, Qt::Uninitialized);
+    MemoryPages::populate(png.data(), size_t(png.size()));
+    auto *out = reinterpret_cast<uchar *>(png.data());
+    std::memcpy(out, "\x89PNG\r\n\x1a\n", 8);
+    out = putChunk(out + 8, "IHDR", header);
+    out = putBigEndian(out, quint32(streamSize));
+    std::memcpy(out, "IDAT", 4);
+    std::memcpy(out + 4, zlibHeader, 2);
+    out += 6;
+    for (const Band &band : bands) {
+        std::memcpy(out, band.deflated.constData(), size_t(band.deflated.size()));
+        out += band.deflated.size();
+    }
+    std::memcpy(out, adlerBytes, 4);
+    out = putBigEndian(out + 4, quint32(crc));
+    out = putChunk(out, "IEND", QByteArray());
+    Q_ASSERT(out == reinterpret_cast<uchar *>(png.data()) + png.size());
     return png;
 }
 
@@ -155,6 +247,7 @@ QString dataUrl(const QByteArray &png)
     static const QLatin1StringView prefix("data:image/png;base64,");
     const qsizetype groups = (png.size() + 2) / 3;
     QString text(prefix.size() + groups * 4, Qt::Uninitialized);
+    MemoryPages::populate(text.data(), size_t(text.size()) * sizeof(char16_t));
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < prefix.size(); ++i)
         out[i] = char16_t(uchar(prefix.at(i).toLatin1()));

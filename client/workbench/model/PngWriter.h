@@ -6,16 +6,17 @@
 
 #include <functional>
 
-// A PNG encoder for the large pictures the workbench makes on the main thread
-// (the long detail image, a video's letterboxed first frame). Every row is
-// filtered with "Up"; bands of rows are deflated on the thread pool at a fast
-// level and joined into one zlib stream. The file is an ordinary 8-bit PNG.
+// A PNG encoder for the large pictures the workbench makes (the long detail
+// image, a video's letterboxed first frame). Every row is filtered with "Up";
+// bands of rows are deflated on the thread pool at a fast level and joined
+// into one zlib stream. A band whose rows all repeat the row above (a margin)
+// is deflated once for all such bands. The file is an ordinary 8-bit PNG.
 namespace PngWriter {
 
 enum class Channels { Rgb, Rgba };
 
 // Writes the bytes of row `y` (width × 3 or × 4 bytes, R G B [A]) to `out`.
-// Called from several threads at once, each row once.
+// Called from several threads at once, a row maybe more than once.
 using RowSource = std::function<void(int y, uchar *out)>;
 
 // The PNG bytes of a picture given row by row; empty when it cannot be made.

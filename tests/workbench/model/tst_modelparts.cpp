@@ -87,20 +87,27 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("alpha");
-        QTest::newRow("one band, rgb") << QSize(5, 3) << false;
-        QTest::newRow("many bands, rgb") << QSize(301, 1500) << false;
-        QTest::newRow("many bands, rgba") << QSize(97, 2100) << true;
+        QTest::addColumn<int>("margin"); // rows of one colour above and below the noise
+        QTest::newRow("one band, rgb") << QSize(5, 3) << false << 0;
+        QTest::newRow("many bands, rgb") << QSize(301, 1500) << false << 0;
+        QTest::newRow("many bands, rgba") << QSize(97, 2100) << true << 0;
+        // Bands whose rows all repeat the row above are deflated once for all.
+        QTest::newRow("margins, rgba") << QSize(97, 2100) << true << 700;
+        QTest::newRow("margins, rgb, last band plain") << QSize(1500, 3000) << false << 1400;
+        QTest::newRow("one colour") << QSize(301, 1500) << false << 750;
     }
     void pngRoundTrip()
     {
         QFETCH(QSize, size);
         QFETCH(bool, alpha);
+        QFETCH(int, margin);
         QImage noise(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         QRandomGenerator random(7);
         for (int y = 0; y < noise.height(); ++y) {
             auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+            const bool plain = y < margin || y >= noise.height() - margin;
             for (int x = 0; x < noise.width(); ++x)
-                line[x] = alpha ? random.generate() : (random.generate() | 0xff000000u);
+                line[x] = plain ? 0x80c0a060u : alpha ? random.generate() : (random.generate() | 0xff000000u);
         }
         const QByteArray png =
             PngWriter::encode(noise, alpha ? PngWriter::Channels::Rgba : PngWriter::Channels::Rgb);
