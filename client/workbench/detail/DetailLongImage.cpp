@@ -10,58 +10,108 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoroFuture>
-#include <QPainter>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
-QImage DetailTool::stackDetailTiles(const QList<QImage> &tiles)
+namespace {
+
+// One module picture of the long image: decoded no wider than the long image,
+// with its own size, which gives its height there.
+struct LongTile
 {
-    constexpr double width = detailLongWidth;
-    QList<double> heights;
-    double total = 0;
-    for (const QImage &tile : tiles) {
-        const double height = tile.width() > 0 ? width * tile.height() / tile.width() : width;
-        heights << height;
-        total += height;
-    }
-    if (tiles.isEmpty())
+    QImage image;
+    QSize natural;
+};
+
+LongTile decodeLongTile(const QString &source)
+{
+    const std::optional<QByteArray> bytes =
+        source.startsWith(QLatin1String("data:")) ? PictureDecoder::dataUrlBytes(source) : std::nullopt;
+    if (!bytes)
         return {};
-    // The canvas is whole pixels; the tiles keep their fractional places on it.
-    QImage canvas(int(width), int(std::max<long>(1, std::lround(total))), QImage::Format_RGB32);
-    if (canvas.isNull())
+    constexpr int width = DetailTool::detailLongWidth;
+    PictureDecoder::Picture picture = PictureDecoder::decode(*bytes, QSize(width, width * 64));
+    if (picture.image.isNull() || PictureCheck::tallerThan(picture.natural, PictureCheck::maxDetailTallness))
         return {};
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    double top = 0;
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        painter.drawImage(QRectF(0, top, width, heights.at(i)), tiles.at(i));
-        top += heights.at(i);
-    }
-    return canvas;
+    return {std::move(picture.image), picture.natural};
+}
+
 }
 
 DetailTool::DetailLong DetailTool::composeDetailLongWork(const QStringList &sources)
 {
-    // Each tile is decoded within the pictures' bounds and left out when it
-    // is none or taller than a module may be.
-    QList<QImage> tiles;
-    for (const QString &source : sources) {
-        const std::optional<QByteArray> bytes =
-            source.startsWith(QLatin1String("data:")) ? PictureDecoder::dataUrlBytes(source) : std::nullopt;
-        if (!bytes)
-            continue;
-        // Decoded no larger than it is drawn: detailLongWidth wide.
-        const QImage tile = PictureDecoder::decode(*bytes, QSize(detailLongWidth, detailLongWidth * 64)).image;
-        if (tile.isNull() || PictureCheck::tallerThan(tile.size(), PictureCheck::maxDetailTallness))
-            continue;
-        tiles << tile;
-    }
+    // The tiles decode side by side on the pictures' threads (a few, so a few
+    // full-size pictures at most are held at once); each is kept no wider
+    // than the long image. A tile that is no picture, or taller than a module
+    // may be, is left out.
+    QList<LongTile> tiles = QtConcurrent::blockingMapped<QList<LongTile>>(PictureDecoder::pool(), sources, &decodeLongTile);
+    tiles.removeIf([](const LongTile &tile) { return tile.image.isNull(); });
     if (tiles.isEmpty())
         return {};
-    const QByteArray png = PngWriter::encode(stackDetailTiles(tiles), PngWriter::Channels::Rgb);
+
+    // Each tile takes detailLongWidth × its own height ÷ its own width of the
+    // long image, fractions kept: its rows run from its rounded top edge to
+    // the next tile's.
+    constexpr int width = detailLongWidth;
+    QList<int> edges{0};
+    double total = 0;
+    for (const LongTile &tile : std::as_const(tiles)) {
+        total += tile.natural.width() > 0 ? double(width) * tile.natural.height() / tile.natural.width() : width;
+        edges << int(std::lround(total));
+    }
+    const int height = std::max(1, edges.last());
+    // A tile narrower than the long image (a small picture) is scaled up to
+    // its place; one decoded at the long image's width keeps its rows, the
+    // nearest standing in where its height is a row off its place's.
+    QList<qsizetype> rescale;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        const int rows = edges.at(i + 1) - edges.at(i);
+        const QSize decoded = tiles.at(i).image.size();
+        if (rows > 0 && decoded.width() != width)
+            rescale << i;
+    }
+    QtConcurrent::blockingMap(PictureDecoder::pool(), rescale, [&](qsizetype i) {
+        LongTile &tile = tiles[i];
+        tile.image = tile.image.scaled(width, edges.at(i + 1) - edges.at(i), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+    });
+
+    // The rows are written straight from the tiles, on white.
+    const auto row = [&](int y, uchar *out) {
+        const auto next = std::upper_bound(edges.cbegin(), edges.cend(), y);
+        const qsizetype i = next - edges.cbegin() - 1;
+        if (next == edges.cend() || i < 0) {
+            std::memset(out, 255, size_t(width) * 3);
+            return;
+        }
+        const QImage &image = tiles.at(i).image;
+        const int rows = *next - edges.at(i);
+        const int line = int((qint64(y - edges.at(i)) * 2 + 1) * image.height() / (qint64(rows) * 2));
+        const auto *pixel = reinterpret_cast<const QRgb *>(image.constScanLine(std::clamp(line, 0, image.height() - 1)));
+        if (image.hasAlphaChannel()) {
+            // Premultiplied, over white.
+            for (int x = 0; x < width; ++x, out += 3) {
+                const QRgb p = pixel[x];
+                const int clear = 255 - qAlpha(p);
+                out[0] = uchar(qRed(p) + clear);
+                out[1] = uchar(qGreen(p) + clear);
+                out[2] = uchar(qBlue(p) + clear);
+            }
+        } else {
+            for (int x = 0; x < width; ++x, out += 3) {
+                const QRgb p = pixel[x];
+                out[0] = uchar(qRed(p));
+                out[1] = uchar(qGreen(p));
+                out[2] = uchar(qBlue(p));
+            }
+        }
+    };
+    const QByteArray png = PngWriter::encodeRows(width, height, PngWriter::Channels::Rgb, row);
     if (png.isEmpty())
         return {};
     return {PngWriter::dataUrl(png), int(tiles.size())};

@@ -105,7 +105,6 @@ public:
         int tiles = 0;
     };
     static DetailLong composeDetailLongWork(const QStringList &sources);
-    static QImage stackDetailTiles(const QList<QImage> &tiles);
     static constexpr int detailLongWidth = 800;
     Q_INVOKABLE void exportDetailLong();
 

@@ -546,6 +546,34 @@ private slots:
         QCOMPARE(WorkbenchModel::nsImage(model.detail()->detailLongImage()).size(), QSize(800, 1067));
     }
 
+    // Each module takes 800 × its own height ÷ its own width of the long image,
+    // fractions kept, also when it is decoded smaller than it came; one that
+    // can be seen through stands on white.
+    void composeDetailLongPlaces()
+    {
+        WorkbenchModel model(Fixture::session());
+        QImage seeThrough(1000, 1333, QImage::Format_ARGB32);
+        seeThrough.fill(QColor(0, 0, 255, 128));
+        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1333, Qt::red)),
+                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), TestPictures::dataUrl(TestPictures::encoded(seeThrough))),
+                            DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(1000, 1333, Qt::green, "JPG"))});
+        QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 3);
+        const QImage long_ = WorkbenchModel::nsImage(model.detail()->detailLongImage());
+        // Three times 1066.4: the edges at 1066 and 2133, 3199 in all.
+        QCOMPARE(long_.size(), QSize(800, 3199));
+        QCOMPARE(long_.pixelColor(400, 0), QColor(Qt::red));
+        QCOMPARE(long_.pixelColor(400, 1065), QColor(Qt::red));
+        for (const int y : {1066, 1600, 2132}) {
+            const QColor over = long_.pixelColor(400, y);
+            QVERIFY2(qAbs(over.red() - 127) <= 2 && qAbs(over.green() - 127) <= 2 && over.blue() == 255,
+                     qPrintable(QStringLiteral("%1: %2").arg(y).arg(over.name())));
+        }
+        for (const int y : {2133, 3198}) {
+            const QColor below = long_.pixelColor(400, y);
+            QVERIFY2(below.green() > 200 && below.red() < 60 && below.blue() < 60, qPrintable(QString::number(y)));
+        }
+    }
+
     void exportDetailLong()
     {
         RecordingDesktop desktop;
