@@ -11,6 +11,7 @@
 #include <QCoroFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 #include <QImageReader>
 
 #include <cmath>
@@ -93,6 +94,8 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
         marginRow[x + 3] = 255;
     }
     const QPoint origin = geometry->origin;
+    const int pictureWidth = pixels.width();
+    const bool opaque = !pixels.hasAlphaChannel();
     const auto row = [&](int y, uchar *out) {
         std::memcpy(out, marginRow.data(), marginRow.size());
         const int pictureRow = y - origin.y();
@@ -100,10 +103,19 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
             return;
         const auto *source = reinterpret_cast<const QRgb *>(pixels.constScanLine(pictureRow));
         uchar *target = out + size_t(origin.x()) * 4;
-        for (int x = 0; x < pixels.width(); ++x, target += 4) {
+        if (opaque) {
+            // The picture's own bytes, R G B and a full alpha.
+            for (int x = 0; x < pictureWidth; ++x) {
+                const quint32 p = source[x];
+                const quint32 rgba = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+                qToLittleEndian<quint32>(rgba, target + size_t(x) * 4);
+            }
+            return;
+        }
+        for (int x = 0; x < pictureWidth; ++x, target += 4) {
             // Over the margin, as a painter draws it.
             const QRgb p = source[x];
-            const int a = pixels.hasAlphaChannel() ? qAlpha(p) : 255;
+            const int a = qAlpha(p);
             target[0] = uchar((qRed(p) * a + target[0] * (255 - a) + 127) / 255);
             target[1] = uchar((qGreen(p) * a + target[1] * (255 - a) + 127) / 255);
             target[2] = uchar((qBlue(p) * a + target[2] * (255 - a) + 127) / 255);
