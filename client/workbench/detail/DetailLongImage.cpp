@@ -10,6 +10,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoroFuture>
+#include <QPainter>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,8 +21,8 @@
 
 namespace {
 
-// One module picture of the long image: decoded no wider than the long image,
-// with its own size, which gives its height there.
+// One module picture of the long image, drawn at the long image's width, and
+// its own size, which gives its height there.
 struct LongTile
 {
     QImage image;
@@ -34,52 +35,53 @@ LongTile decodeLongTile(const QString &source)
         source.startsWith(QLatin1String("data:")) ? PictureDecoder::dataUrlBytes(source) : std::nullopt;
     if (!bytes)
         return {};
+    // Decoded no more than twice as wide as the long image (a JPEG scaled
+    // while it decodes where it can), then drawn at its width with bilinear
+    // filtering: from at most twice the width every pixel still counts, at a
+    // third of the cost of area averaging.
     constexpr int width = DetailTool::detailLongWidth;
-    PictureDecoder::Picture picture = PictureDecoder::decode(*bytes, QSize(width, width * 64));
-    if (picture.image.isNull() || PictureCheck::tallerThan(picture.natural, PictureCheck::maxDetailTallness))
+    PictureDecoder::Picture picture = PictureDecoder::decode(*bytes, QSize(2 * width, 2 * width * 64));
+    if (picture.image.isNull() || picture.natural.isEmpty()
+        || PictureCheck::tallerThan(picture.natural, PictureCheck::maxDetailTallness))
         return {};
-    return {std::move(picture.image), picture.natural};
+    const QSize place(width, std::max(1, int(std::lround(double(width) * picture.natural.height()
+                                                         / picture.natural.width()))));
+    if (picture.image.size() == place)
+        return {std::move(picture.image), picture.natural};
+    QImage drawn(place, picture.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (drawn.isNull())
+        return {};
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(drawn.rect(), picture.image);
+    painter.end();
+    return {std::move(drawn), picture.natural};
 }
 
 }
 
 DetailTool::DetailLong DetailTool::composeDetailLongWork(const QStringList &sources)
 {
-    // The tiles decode side by side on the pictures' threads (a few, so a few
-    // full-size pictures at most are held at once); each is kept no wider
-    // than the long image. A tile that is no picture, or taller than a module
-    // may be, is left out.
-    QList<LongTile> tiles = QtConcurrent::blockingMapped<QList<LongTile>>(PictureDecoder::pool(), sources, &decodeLongTile);
+    // The tiles (a set run makes five) decode side by side on the thread pool.
+    // A tile that is no picture, or taller than a module may be, is left out.
+    QList<LongTile> tiles = QtConcurrent::blockingMapped<QList<LongTile>>(sources, &decodeLongTile);
     tiles.removeIf([](const LongTile &tile) { return tile.image.isNull(); });
     if (tiles.isEmpty())
         return {};
 
     // Each tile takes detailLongWidth × its own height ÷ its own width of the
     // long image, fractions kept: its rows run from its rounded top edge to
-    // the next tile's.
+    // the next tile's, the nearest of its drawn rows standing in where its
+    // drawn height is a row off.
     constexpr int width = detailLongWidth;
     QList<int> edges{0};
     double total = 0;
     for (const LongTile &tile : std::as_const(tiles)) {
-        total += tile.natural.width() > 0 ? double(width) * tile.natural.height() / tile.natural.width() : width;
+        total += double(width) * tile.natural.height() / tile.natural.width();
         edges << int(std::lround(total));
     }
     const int height = std::max(1, edges.last());
-    // A tile narrower than the long image (a small picture) is scaled up to
-    // its place; one decoded at the long image's width keeps its rows, the
-    // nearest standing in where its height is a row off its place's.
-    QList<qsizetype> rescale;
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        const int rows = edges.at(i + 1) - edges.at(i);
-        const QSize decoded = tiles.at(i).image.size();
-        if (rows > 0 && decoded.width() != width)
-            rescale << i;
-    }
-    QtConcurrent::blockingMap(PictureDecoder::pool(), rescale, [&](qsizetype i) {
-        LongTile &tile = tiles[i];
-        tile.image = tile.image.scaled(width, edges.at(i + 1) - edges.at(i), Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation);
-    });
 
     // The rows are written straight from the tiles, on white.
     const auto row = [&](int y, uchar *out) {
