@@ -15,8 +15,14 @@ int MessageBoxAlertPresenter::present(const AlertRequest &alert)
     box.setText(alert.title);
     box.setInformativeText(alert.text);
     // Texts can come from the service (update notes): never read them as markup.
-    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+    auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (informative)
         informative->setTextFormat(Qt::PlainText);
+    if (alert.selectableText) {
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (informative)
+            informative->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     // One role for every button keeps them in the order given.
     QList<QAbstractButton *> buttons;
     for (const QString &label : alert.buttons)

@@ -6,12 +6,14 @@
 #include <QWidget>
 
 // One modal alert of the shell: `title` is its message, `text` its informative
-// text, `buttons` its buttons from first to last.
+// text, `buttons` its buttons from first to last. With `selectableText` the
+// seller can select the texts with the mouse, to copy a path out of them.
 struct AlertRequest
 {
     QString title;
     QString text;
     QStringList buttons;
+    bool selectableText = false;
 };
 
 // Shows the shell's modal alerts. present() returns once the alert is closed,

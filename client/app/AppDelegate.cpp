@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -83,6 +84,10 @@ void AppDelegate::applicationDidFinishLaunching()
     maveloInstallUncaughtExceptionHandler();
     maveloAppendLog(QStringLiteral("app_launch version=") + appVersion() + QStringLiteral(" build=") + appBuild()
                     + QStringLiteral(" system=") + maveloSystemVersion());
+    connect(this, &AppDelegate::pageShown, this, [this](const QString &pageName) {
+        if (pageName == QLatin1String("native-workbench"))
+            tellOfSetAsideDraftsOnceDrawn();
+    });
     configureUpdater();
     buildMenu();
     buildWindow();
@@ -111,6 +116,10 @@ void AppDelegate::finishLaunching()
     // runs beside the rest of this step. Until it is in, the workbench shows
     // that it is loading and saves wait for it.
     m_workbenchModel = new WorkbenchModel(m_session, this);
+    // A draft that could not be read is told of over the workbench, whichever
+    // comes first: the read's end or the workbench.
+    connect(m_workbenchModel, &WorkbenchModel::draftLoadingChanged, this, &AppDelegate::tellOfSetAsideDraftsOnceDrawn);
+    connect(m_workbenchModel, &WorkbenchModel::draftSetAside, this, &AppDelegate::tellOfSetAsideDraftsOnceDrawn);
     m_workbenchModel->promiseDraftLoad();
     m_workbenchModel->beginPromisedDraftLoad();
     // The workbench page asks for the billing page on a later turn of the
@@ -258,4 +267,42 @@ void AppDelegate::showFirstRunNoticeIfNeeded()
                            + QString::fromUtf8(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。"),
                        {QStringLiteral("开始使用")}});
     maveloAppendLog(QStringLiteral("first_run_notice_shown"));
+}
+
+void AppDelegate::tellOfSetAsideDraftsOnceDrawn()
+{
+    if (m_currentPageName != QLatin1String("native-workbench") || !m_workbenchModel
+        || m_workbenchModel->draftLoading())
+        return;
+    QQuickWidget *page = currentPage();
+    if (!page || !page->quickWindow())
+        return;
+    connect(page->quickWindow(), &QQuickWindow::afterRendering, this, &AppDelegate::tellOfSetAsideDrafts,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    page->quickWindow()->update();
+}
+
+void AppDelegate::tellOfSetAsideDrafts()
+{
+    // Only over the workbench the seller sees, with the draft read: what it
+    // shows then is what the box speaks of.
+    if (m_currentPageName != QLatin1String("native-workbench") || !m_workbenchModel
+        || m_workbenchModel->draftLoading() || !m_window || !m_window->isVisible())
+        return;
+    const QStringList paths = WorkbenchModel::setAsideDraftsToTell();
+    if (paths.isEmpty())
+        return;
+    // Noted as told before the box shows: it waits for the seller, and
+    // nothing meanwhile may show it a second time.
+    WorkbenchModel::setAsideDraftsTold(paths);
+    AlertRequest alert{QStringLiteral("上次的草稿无法读取"),
+                       QStringLiteral("上次保存的工作台草稿无法读取，原文件已另存为：\n") + paths.join(QLatin1Char('\n'))
+                           + QStringLiteral("\n\n工作台从空白开始。"),
+                       {QStringLiteral("好")}};
+    alert.selectableText = true;
+    m_alerts->present(alert);
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    maveloAppendLog(QStringLiteral("draft_set_aside_told ") + names.join(QLatin1Char(' ')));
 }

@@ -125,6 +125,9 @@ public slots:
     void logoutFromMenu();
     void showAbout();
     void showFirstRunNoticeIfNeeded();
+    // Tells the seller of drafts that could not be read and were set aside,
+    // each once, while the workbench with the draft read stands in the window.
+    void tellOfSetAsideDrafts();
     void checkForUpdatesFromMenu();
     void showFeedbackAndLogs();
 
@@ -149,6 +152,8 @@ private:
     void showPage(const QString &pageName, const QString &file, const QVariantMap &initialProperties,
                   const std::function<void(QObject *root)> &connectPage, const QString &event);
     void performEditAction(const char *method);
+    // Calls tellOfSetAsideDrafts once the workbench has drawn its next frame.
+    void tellOfSetAsideDraftsOnceDrawn();
     QCoro::Task<> runUpdateCheck(QUrl url, bool silent);
 
     // Fields, in the order the launch fills them.

@@ -30,6 +30,7 @@
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QThread>
 #include <QTranslator>
 
@@ -148,6 +149,25 @@ bool switchPage(AppDelegate &delegate, PageRequest request, const QString &pageN
     if (!sendPageRequest(delegate, request))
         return false;
     return QTest::qWaitFor([&] { return delegate.currentPageName() == pageName; });
+}
+
+// Waits until the page shown now has drawn a frame, then lets what that frame
+// set going (queued work) run.
+bool pageDrawn(AppDelegate &delegate)
+{
+    QQuickWindow *window = delegate.currentPage()->quickWindow();
+    QSignalSpy frames(window, &QQuickWindow::afterRendering);
+    window->update();
+    if (!QTest::qWaitFor([&] { return frames.count() > 0; }, 30000))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+QStringList setAsideDrafts()
+{
+    return QDir(TestSupport::clientFolderPath())
+        .entryList({QStringLiteral("workbench-draft.json.unreadable-*")}, QDir::Files);
 }
 
 
@@ -553,6 +573,97 @@ private slots:
         QCOMPARE(model->product()->productName(), QStringLiteral("改过的名字"));
     }
 
+    // A draft that cannot be read is set aside, and the seller is told in a
+    // box over the workbench, never before it is on the screen, whichever
+    // ends first: the read or the sign-in; a launch that ends before the
+    // workbench is shown leaves it to the next. The box names the copy kept,
+    // selectable; it is shown once per file, across launches too.
+    void unreadableDraftIsToldOverTheWorkbench_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("read ends first") << "read";
+        QTest::newRow("workbench first") << "workbench";
+        QTest::newRow("workbench in the next launch") << "next launch";
+    }
+    void unreadableDraftIsToldOverTheWorkbench()
+    {
+        QFETCH(QString, order);
+        const QByteArray truncated = R"({"productList":[{"offerId":"A","title":"甲","link":"",)";
+        writeFile(draftFile(), truncated);
+        QSemaphore entered;
+        QSemaphore proceed;
+        const bool workbenchFirst = order == QLatin1String("workbench");
+        std::atomic<bool> holdTheRead = workbenchFirst;
+        DraftStore::setBeforeWorkForTests([&](bool writing) {
+            if (writing || !holdTheRead.exchange(false))
+                return;
+            entered.release();
+            (void)proceed.tryAcquire(1, 60000);
+        });
+        const auto restore = qScopeGuard([] { DraftStore::setBeforeWorkForTests({}); });
+        if (order == QLatin1String("next launch")) {
+            ShellFixture first;
+            launch(first);
+            QTRY_VERIFY_WITH_TIMEOUT(!first.delegate->workbenchModel()->draftLoading(), 30000);
+            QVERIFY(pageDrawn(*first.delegate));
+            first.delegate->applicationWillTerminate();
+            QVERIFY(first.alerts->shown.isEmpty());
+        }
+
+        ShellFixture shell;
+        QString shownOver;
+        shell.alerts->onPresent = [&](const AlertRequest &) {
+            AppDelegate &app = *shell.delegate;
+            shownOver = app.currentPageName() + (app.workbenchModel()->draftLoading() ? " loading" : "")
+                + (app.window()->isVisible() ? "" : " hidden");
+        };
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        if (workbenchFirst) {
+            QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 30000);
+            QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
+            QVERIFY(pageDrawn(app));
+            QVERIFY(shell.alerts->shown.isEmpty());
+            proceed.release();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!app.workbenchModel()->draftLoading(), 30000);
+            QVERIFY(pageDrawn(app));
+            QVERIFY(shell.alerts->shown.isEmpty());
+            QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shell.alerts->shown.size(), 1, 30000);
+        QCOMPARE(shownOver, QStringLiteral("native-workbench"));
+        const QStringList aside = setAsideDrafts();
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = TestSupport::clientFolderPath() + QLatin1Char('/') + aside.first();
+        const AlertRequest alert = shell.alerts->shown.first();
+        QCOMPARE(alert.title, QStringLiteral("上次的草稿无法读取"));
+        QCOMPARE(alert.text, QStringLiteral("上次保存的工作台草稿无法读取，原文件已另存为：\n") + asidePath
+                                 + QStringLiteral("\n\n工作台从空白开始。"));
+        QCOMPARE(alert.buttons, QStringList{QStringLiteral("好")});
+        QVERIFY(alert.selectableText);
+        QFile kept(asidePath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), truncated);
+        QVERIFY(app.workbenchModel()->productList()->isEmpty());
+        QVERIFY(TestSupport::logEvents().contains(QStringLiteral("draft_set_aside_told ") + aside.first()));
+
+        // Billing and back, then the next launch: not again.
+        QVERIFY(switchPage(app, PageRequest::Billing, QStringLiteral("billing")));
+        QVERIFY(switchPage(app, PageRequest::Close, QStringLiteral("native-workbench")));
+        QVERIFY(pageDrawn(app));
+        app.applicationWillTerminate();
+        shell.delegate.reset();
+        ShellFixture again;
+        launch(again);
+        QTRY_VERIFY_WITH_TIMEOUT(!again.delegate->workbenchModel()->draftLoading(), 30000);
+        QVERIFY(switchPage(*again.delegate, PageRequest::SignedIn, QStringLiteral("native-workbench")));
+        QVERIFY(pageDrawn(*again.delegate));
+        QCOMPARE(shell.alerts->shown.size(), 1);
+        QVERIFY(again.alerts->shown.isEmpty());
+        QCOMPARE(setAsideDrafts(), aside);
+    }
+
     // Quitting before the rest of the launch has run (the sign-in page's
     // first frame not drawn yet) runs it first, once: the draft is read, so
     // the save of quitting writes the draft's products back instead of an
@@ -930,8 +1041,22 @@ private slots:
         QLocale::setDefault(before);
     }
 
+    // The real box: application-modal, titled with the client's name, its
+    // texts plain and, where asked, selectable (a path to copy), its buttons
+    // in the order given.
+    void messageBoxShowsButtonsInOrder_data()
+    {
+        QTest::addColumn<bool>("selectable");
+        QTest::newRow("fixed texts") << false;
+        QTest::newRow("selectable texts") << true;
+    }
     void messageBoxShowsButtonsInOrder()
     {
+        QFETCH(bool, selectable);
+        // A style whose message boxes do not let the seller select their texts by themselves.
+        const QString styleBefore = QApplication::style()->name();
+        QApplication::setStyle(QStringLiteral("Windows"));
+        const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(styleBefore); });
         MessageBoxAlertPresenter presenter;
         QStringList seen;
         QTimer::singleShot(50, [&] {
@@ -939,11 +1064,15 @@ private slots:
                 auto *box = qobject_cast<QMessageBox *>(widget);
                 if (!box || !box->isVisible())
                     continue;
-                seen << box->text() << box->informativeText();
+                seen << box->windowTitle() << (box->windowModality() == Qt::ApplicationModal ? "modal" : "modeless")
+                     << box->text() << box->informativeText();
                 // Outside texts are shown as written, never read as markup.
                 for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
                     auto *label = box->findChild<QLabel *>(QLatin1String(name));
                     seen << (label && label->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("markup"));
+                    seen << (label && label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)
+                                 ? QStringLiteral("selectable")
+                                 : QStringLiteral("fixed"));
                 }
                 QList<QAbstractButton *> buttons = box->buttons();
                 std::sort(buttons.begin(), buttons.end(),
@@ -953,10 +1082,14 @@ private slots:
                 buttons.at(1)->click();
             }
         });
-        const int answer = presenter.present({QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"),
-                                              {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}});
-        QCOMPARE(seen, (QStringList{QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"), QStringLiteral("plain"),
-                                    QStringLiteral("plain"), QStringLiteral("一"), QStringLiteral("二"),
+        AlertRequest alert{QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"),
+                           {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}};
+        alert.selectableText = selectable;
+        const int answer = presenter.present(alert);
+        const QString texts = selectable ? QStringLiteral("selectable") : QStringLiteral("fixed");
+        QCOMPARE(seen, (QStringList{QStringLiteral("映岚 AI"), QStringLiteral("modal"), QStringLiteral("标题"),
+                                    QStringLiteral("<b>not markup</b>"), QStringLiteral("plain"), texts,
+                                    QStringLiteral("plain"), texts, QStringLiteral("一"), QStringLiteral("二"),
                                     QStringLiteral("三")}));
         QCOMPARE(answer, 1);
     }

@@ -9,15 +9,30 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QSettings>
 
 namespace {
 
 const QString currentKey = QStringLiteral("__current__");
+// The set-aside drafts whose seller has not been told yet.
+const QString toTellKey = QStringLiteral("mavelo.unreadableDraftsToTell");
 
-// Moves an unreadable draft out of the way under a name of its own, so that
-// the next save cannot overwrite what the user may still want back.
-bool setAside(const QString &path)
+void rememberToTell(const QStringList &paths)
 {
+    QSettings settings;
+    if (paths.isEmpty())
+        settings.remove(toTellKey);
+    else
+        settings.setValue(toTellKey, paths);
+    settings.sync();
+}
+
+}
+
+bool WorkbenchModel::setAsideUnreadableDraft(const QString &path)
+{
+    // Moved out of the way under a name of its own, so that the next save
+    // cannot overwrite what the seller may still want back.
     if (!QFile::exists(path))
         return true;
     const QString base = path + QStringLiteral(".unreadable-")
@@ -25,12 +40,35 @@ bool setAside(const QString &path)
     QString target = base;
     for (int n = 1; QFile::exists(target); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target))
+    // Noted before the move: a launch that ends right after it still leaves
+    // the seller to be told (a name whose file is not there is never told).
+    QStringList toTell = QSettings().value(toTellKey).toStringList();
+    rememberToTell(toTell + QStringList{target});
+    if (!QFile::rename(path, target)) {
+        rememberToTell(toTell);
         return false;
+    }
     maveloAppendLog(QStringLiteral("draft_set_aside ") + QFileInfo(target).fileName());
+    emit draftSetAside(target);
     return true;
 }
 
+QStringList WorkbenchModel::setAsideDraftsToTell()
+{
+    QStringList paths;
+    for (const QString &path : QSettings().value(toTellKey).toStringList()) {
+        if (QFileInfo(path).isFile() && !paths.contains(path))
+            paths << path;
+    }
+    return paths;
+}
+
+void WorkbenchModel::setAsideDraftsTold(const QStringList &paths)
+{
+    QStringList left = setAsideDraftsToTell();
+    for (const QString &path : paths)
+        left.removeAll(path);
+    rememberToTell(left);
 }
 
 std::optional<QString> WorkbenchModel::draftFilePath()
@@ -54,7 +92,7 @@ void WorkbenchModel::saveDraftToDisk()
     if (!path)
         return;
     if (m_setAsideUnreadableDraft) {
-        if (!setAside(*path))
+        if (!setAsideUnreadableDraft(*path))
             return;
         m_setAsideUnreadableDraft = false;
     }
@@ -143,7 +181,10 @@ void WorkbenchModel::applyDraftLoad()
             m_product->restore(*found);
         }
     } else if (result.exists) {
-        m_setAsideUnreadableDraft = true;
+        // Moved aside at once, so the seller can be told where it is; when
+        // it cannot be moved now, the first save tries again before writing.
+        const std::optional<QString> path = draftFilePath();
+        m_setAsideUnreadableDraft = !path || !setAsideUnreadableDraft(*path);
     }
     setDraftLoading(false);
     if (std::exchange(m_saveAfterDraftLoad, false))

@@ -232,6 +232,13 @@ public:
     // that waits for the draft read included.
     void waitForDraftSaves();
     DraftStore &draftStore() { return *m_draftStore; }
+    // Drafts that existed but could not be read, set aside under a name of
+    // their own ("workbench-draft.json.unreadable-<time>"), whose seller has
+    // not been told yet: their paths, oldest first. Remembered in the
+    // settings from the moment a draft is set aside until
+    // setAsideDraftsTold, across launches; a file no longer there is dropped.
+    static QStringList setAsideDraftsToTell();
+    static void setAsideDraftsTold(const QStringList &paths);
 
     // The bytes and file extension ("png", "webp" or "jpg") of a data-URL image
     // source whose body is strict Base64; nothing for any other source.
@@ -342,6 +349,9 @@ signals:
     void productListOpenChanged();
     void currentOfferIdChanged();
     void draftLoadingChanged();
+    // A draft that could not be read was set aside (at the read, or at the
+    // first save when it could not be moved then).
+    void draftSetAside(const QString &path);
     void activeTypeChanged();
     void activeToolChanged();
 
@@ -357,6 +367,8 @@ private:
     // True when the product open may be left: it is in the list, holds
     // nothing made or uploaded, or the seller chose to let it go.
     bool mayLeaveUnlistedProduct();
+    // Moves the unreadable draft at `path` aside; false when it is still there.
+    bool setAsideUnreadableDraft(const QString &path);
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
     void announceDerivedValues();
@@ -402,8 +414,8 @@ private:
     QPointer<SignedInSession> m_session;
     QList<PlatformTab> m_platforms;
     PromptEngine *m_promptEngine = nullptr;
-    // Set when the draft at launch existed but could not be read: it is moved
-    // aside before the first save so the save does not overwrite it.
+    // Set when the draft at launch existed but could not be read, nor be
+    // moved aside then: the first save moves it first, so as not to overwrite it.
     bool m_setAsideUnreadableDraft = false;
     bool m_draftLoading = false;
     bool m_saveAfterDraftLoad = false;

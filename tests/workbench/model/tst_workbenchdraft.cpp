@@ -318,38 +318,46 @@ private slots:
         QTest::newRow("refIndex infinite") << huge;
     }
 
-    // A draft that exists but cannot be read loads nothing, and the next save
-    // moves it aside instead of overwriting it.
+    // A draft that exists but cannot be read loads nothing and is moved aside
+    // whole at once, under a name the seller is then told (noted until they
+    // are, across launches); saves write a new draft beside it.
     void unreadableDraftIsSetAside()
     {
         QFETCH(QByteArray, bytes);
         writeDraft(bytes);
         WorkbenchModel model(Fixture::session());
+        QSignalSpy setAside(&model, &WorkbenchModel::draftSetAside);
         model.loadDraftFromDisk();
         QVERIFY(model.productList()->isEmpty());
         QCOMPARE(model.currentOfferId(), QString());
         QCOMPARE(model.product()->productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
         QCOMPARE(model.product()->refIndex(), 0);
         QVERIFY(model.snapshots().isEmpty());
-        QCOMPARE(draftBytes(), bytes);
 
-        model.saveDraftToDisk();
-        model.waitForDraftSaves();
+        QVERIFY(!QFile::exists(draftPath()));
         const QStringList aside = setAsideFiles();
         QCOMPARE(aside.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral(R"(^workbench-draft\.json\.unreadable-\d{8}T\d{6}Z$)"))
                     .match(aside.first())
                     .hasMatch());
-        QFile kept(TestSupport::clientFolderPath() + QLatin1Char('/') + aside.first());
+        const QString asidePath = TestSupport::clientFolderPath() + QLatin1Char('/') + aside.first();
+        QFile kept(asidePath);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), bytes);
-        QCOMPARE(savedDraft().value("snapshots").toObject().keys(), QStringList{"__current__"});
+        QCOMPARE(setAside.size(), 1);
+        QCOMPARE(setAside.first().first().toString(), asidePath);
+        QCOMPARE(WorkbenchModel::setAsideDraftsToTell(), QStringList{asidePath});
+        QVERIFY(TestSupport::logEvents().contains(QStringLiteral("draft_set_aside ") + aside.first()));
 
-        // Only the draft read at launch is set aside; later saves just write.
         model.saveDraftToDisk();
         model.waitForDraftSaves();
-        QCOMPARE(setAsideFiles().size(), 1);
-        QVERIFY(TestSupport::logEvents().contains(QStringLiteral("draft_set_aside ") + aside.first()));
+        QCOMPARE(savedDraft().value("snapshots").toObject().keys(), QStringList{"__current__"});
+        QCOMPARE(setAsideFiles(), aside);
+
+        // Told once: the note goes, the file stays.
+        WorkbenchModel::setAsideDraftsTold({asidePath});
+        QVERIFY(WorkbenchModel::setAsideDraftsToTell().isEmpty());
+        QVERIFY(QFile::exists(asidePath));
     }
 
     void switchingBetweenStoredProducts()
