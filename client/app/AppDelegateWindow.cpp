@@ -214,6 +214,11 @@ void AppDelegate::showPage(const QString &pageName, const QString &file, const Q
     if (root && connectPage)
         connectPage(root);
 
+    // A child added to a visible window is shown only on a later turn of the
+    // event loop, and a hidden widget cannot take the focus: the new page
+    // would be left without it, and the first Tab would only move the focus
+    // into the page, onto no control. Shown now, it holds the keyboard at once.
+    page->show();
     page->setFocus();
     if (pageName == QLatin1String("login"))
         m_window->setMinimumSize(windowFit().minimumPage + QSize(0, windowChrome().menuBar));

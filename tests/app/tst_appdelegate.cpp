@@ -664,6 +664,37 @@ private slots:
         QCOMPARE(setAsideDrafts(), aside);
     }
 
+    // The first Tab on a page just shown marks where the focus went: the page
+    // holds the keyboard from the start, so the Tab moves through the page's
+    // controls instead of into the page, onto no control.
+    void firstTabShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("sign-in") << "login";
+        QTest::newRow("workbench") << "native-workbench";
+        QTest::newRow("billing") << "billing";
+    }
+    void firstTabShowsTheFocus()
+    {
+        QFETCH(QString, page);
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        QTRY_VERIFY_WITH_TIMEOUT(!app.workbenchModel()->draftLoading(), 30000);
+        if (page != QLatin1String("login"))
+            QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
+        if (page == QLatin1String("billing"))
+            QVERIFY(switchPage(app, PageRequest::Billing, page));
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        QVERIFY(pageDrawn(app));
+        // As the keyboard sends it: to the focused widget, else the window.
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+        QQuickItem *focused = app.currentPage()->quickWindow()->activeFocusItem();
+        QVERIFY(focused);
+        const bool field = focused->inherits("QQuickTextInput");
+        QVERIFY2(field || focused->property("visualFocus").toBool(), focused->metaObject()->className());
+    }
+
     // Quitting before the rest of the launch has run (the sign-in page's
     // first frame not drawn yet) runs it first, once: the draft is read, so
     // the save of quitting writes the draft's products back instead of an
