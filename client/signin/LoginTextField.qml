@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Mavelo
 
-// The text field inside a LoginFieldBox: the box draws its frame.
-TextField {
+// The text field inside a LoginFieldBox: the box draws its frame. Without the
+// focus it shows the start of its text.
+OneLineField {
     Layout.fillWidth: true
     Layout.fillHeight: true
     padding: 0

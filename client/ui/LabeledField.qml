@@ -6,7 +6,7 @@ import Mavelo
 // A caption over a one-line text field bound two-way to the text property
 // `field` of `target` (e.g. target: m.product, field: "title"): every keystroke writes
 // it, and a change made elsewhere shows at once. Without a target, set `text`
-// and handle edited(text).
+// and handle edited(text). Without the focus the field shows the start of its text.
 ColumnLayout {
     id: root
     property string label
@@ -24,7 +24,7 @@ ColumnLayout {
         font.weight: Font.DemiBold
         color: Theme.sub
     }
-    TextField {
+    OneLineField {
         id: input
         Layout.fillWidth: true
         implicitHeight: 38

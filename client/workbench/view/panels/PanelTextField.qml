@@ -4,8 +4,9 @@ import Mavelo
 
 // A one-line field of the panels: plain, on a field-coloured rounded box with
 // a hairline. The caller binds `text` to a model field and writes it back in
-// onTextEdited, so every key reaches the model.
-TextField {
+// onTextEdited, so every key reaches the model. Without the focus it shows the
+// start of its text.
+OneLineField {
     property real size: 12
     property real boxRadius: 8
     implicitHeight: 36

@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A one-line text field that shows the start of its text while it does not
+// have the focus: a long product title reads from its first character ("【…")
+// instead of from its end, where a text set from outside leaves the caret.
+// With the focus the field scrolls with the caret as every field does.
+TextField {
+    id: field
+
+    function showStart() {
+        if (activeFocus)
+            return
+        cursorPosition = 0
+        ensureVisible(0)
+    }
+
+    onTextChanged: showStart()
+    onActiveFocusChanged: showStart()
+    Component.onCompleted: showStart()
+}
