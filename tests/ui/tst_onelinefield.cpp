@@ -99,6 +99,22 @@ private slots:
         view->rootObject()->setProperty("longText", title + QStringLiteral(" 加长"));
         ViewTesting::settle(*view);
         QVERIFY(showsStart());
+
+        // Another window taking the focus while the seller edits (a dialog,
+        // another program) leaves the caret where it was.
+        input->forceActiveFocus(Qt::MouseFocusReason);
+        QTest::keyClick(view.get(), Qt::Key_End);
+        const int caret = input->property("cursorPosition").toInt();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QCOMPARE(input->property("cursorPosition").toInt(), caret);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTRY_VERIFY(input->hasActiveFocus());
+        QCOMPARE(input->property("cursorPosition").toInt(), caret);
     }
 };
 
