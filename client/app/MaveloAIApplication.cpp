@@ -43,21 +43,30 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv)
     }
     setWindowIcon(icon);
     setStyle(new DeferredIconStyle);
-    installQtTranslations(this);
+    speakChinese(this);
 }
 
-bool MaveloAIApplication::installQtTranslations(QCoreApplication *app)
+bool MaveloAIApplication::speakChinese(QCoreApplication *app)
 {
-    // The client speaks Chinese whatever the system's language: Qt's own
-    // dialogs and buttons (file dialogs, standard buttons) too. The "qt"
-    // catalogue pulls in those of every Qt module.
-    auto *translator = new QTranslator(app);
-    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return app->installTranslator(translator);
+    // The client writes no number or date for a file or a peer through the
+    // default locale (those use QLocale::c()): only Qt's own texts follow it.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    // The "qt" catalogue pulls in those of every Qt module.
+    auto *qt = new QTranslator(app);
+    const bool qtTexts = qt->load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (qtTexts)
+        app->installTranslator(qt);
+    else
+        delete qt;
+    // The client's own texts for what Qt's lack: installed last, searched first.
+    auto *own = new QTranslator(app);
+    if (own->load(QStringLiteral(":/translations/mavelo-qt_zh_CN.qm")))
+        app->installTranslator(own);
+    else
+        delete own;
+    return qtTexts;
 }
 
 bool MaveloAIApplication::notify(QObject *receiver, QEvent *event)

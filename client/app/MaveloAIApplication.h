@@ -24,10 +24,12 @@ public:
     // window's desktop file name.
     static QString applicationId();
 
-    // Installs Qt's own Simplified Chinese texts (Debian's
-    // qt6-translations-l10n) into `app`, whatever the system's language.
-    // False when they are not installed.
-    static bool installQtTranslations(QCoreApplication *app);
+    // Makes what Qt itself writes (its dialogs and buttons) Simplified
+    // Chinese, whatever the system's language: Qt's own translations
+    // (Debian's qt6-translations-l10n), the client's own for the texts they
+    // lack, and Chinese as the default locale (the file types Qt names in
+    // the file dialogs). False when Qt's translations are not installed.
+    static bool speakChinese(QCoreApplication *app);
 
     // The one application delegate, created on first use.
     static AppDelegate *delegate();

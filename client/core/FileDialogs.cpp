@@ -4,10 +4,23 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLayout>
+#include <QListView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTreeView>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,12 +45,128 @@ void remember(const QString &key, const QString &folder)
     settings.sync();
 }
 
+// Sizes and dates in the dialogs' details in Chinese. Qt's file model writes
+// them in the system's language (QLocale::system(): "5 bytes", "15 Dec 2026
+// 11:30:52" under LANG=C), which neither its translations nor the default
+// locale reach.
+const QLocale &chinese()
+{
+    static const QLocale locale(QLocale::Chinese, QLocale::China);
+    return locale;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return chinese().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString dateText(const QDateTime &time)
+{
+    return chinese().toString(time, QLocale::ShortFormat);
+}
+
+// The columns of Qt's file model.
+enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
+
+class ChineseFileDetails final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != SizeColumn && index.column() != DateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == SizeColumn)
+            return files->isDir(source) ? QString() : sizeText(files->size(source));
+        return dateText(files->lastModified(source));
+    }
+};
+
+// Room for `texts` in a cell of `view`.
+int cellWidth(const QAbstractItemView &view, const QStringList &texts)
+{
+    const QFontMetrics metrics(view.font());
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return widest + 2 * margin + 12;
+}
+
+// What the type column says of the files the client's dialogs show.
+QStringList typeTexts()
+{
+    QStringList texts{QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms")};
+    const QMimeDatabase types;
+    for (const char *name : {"image/jpeg", "image/png", "image/webp", "text/csv", "text/plain", "application/json",
+                             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"})
+        texts << types.mimeTypeForName(QLatin1String(name)).comment();
+    return texts;
+}
+
+// Opens the dialog at a size that shows its side panel's places and every
+// column of its details whole, and that fits the screen with the window
+// manager's frame; on a screen too small for that, the name column gives up
+// the room (long names are cut in their middle), the others stay whole.
+// Columns the seller widened in an earlier dialog (Qt keeps them) stay so.
+void fitToScreen(QFileDialog &dialog)
+{
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *sidebar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!tree || !sidebar || !splitter || !dialog.layout())
+        return;
+    QHeaderView *header = tree->header();
+    const auto column = [&](int section, const QStringList &texts) {
+        return std::max({header->sectionSize(section), header->sectionSizeHint(section), cellWidth(*tree, texts)});
+    };
+    const int size = column(SizeColumn, {sizeText(qint64(1023.9 * 1024 * 1024 * 1024)), sizeText(1023)});
+    const int type = column(TypeColumn, typeTexts());
+    const int date = column(DateColumn, {dateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58)))});
+    const int side = std::max(splitter->sizes().value(0), sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8);
+    const QMargins margins = dialog.layout()->contentsMargins();
+    const int around = margins.left() + margins.right() + splitter->handleWidth() + 2 * tree->frameWidth()
+        + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    const int fixed = around + side + size + type + date;
+    const int name = std::max(header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn));
+
+    // The window manager frames the dialog as it framed the main window, and
+    // only once the dialog is shown: the main window's frame stands for it.
+    QWidget *parent = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    QWindow *parentWindow = parent ? parent->windowHandle() : nullptr;
+    const QMargins frame = parentWindow ? parentWindow->frameMargins() : QMargins();
+    QScreen *screen = parentWindow ? parentWindow->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size().shrunkBy(frame) : QSize(1280, 800);
+
+    const int width = std::min(fixed + name, room.width());
+    const int height = std::min(600, room.height());
+    dialog.resize(width, height);
+    splitter->setSizes({side, width - side});
+    header->resizeSection(NameColumn, std::max(120, width - fixed));
+    header->resizeSection(SizeColumn, size);
+    header->resizeSection(TypeColumn, type);
+    header->resizeSection(DateColumn, date);
+}
+
+// Qt's own dialog (a desktop's native one would speak the system's language),
+// with its details in Chinese, at a size that shows them whole.
+void prepare(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChineseFileDetails(&dialog));
+    fitToScreen(dialog);
+}
+
 class QtFileDialogs final : public FileDialogs
 {
 protected:
     std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &startFolder) override
     {
         QFileDialog dialog(QApplication::activeWindow(), request.title, startFolder);
+        prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         if (!request.nameFilter.isEmpty())
@@ -52,6 +181,7 @@ protected:
     std::optional<QString> askSaveFile(const SaveRequest &request, const QString &startFolder) override
     {
         QFileDialog dialog(QApplication::activeWindow(), request.title, startFolder);
+        prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!request.nameFilter.isEmpty())
@@ -78,6 +208,7 @@ protected:
     std::optional<QString> askFolder(const FolderRequest &request, const QString &startFolder) override
     {
         QFileDialog dialog(QApplication::activeWindow(), request.title, startFolder);
+        prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -1,8 +1,10 @@
+#include "SellerFolder.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
 #include "app/MaveloAIApplication.h"
 #include "core/ClientLog.h"
+#include "core/FileDialogs.h"
 #include "app/WindowFitting.h"
 #include "billing/BillingModel.h"
 #include "signin/LoginModel.h"
@@ -30,6 +32,8 @@
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QStyle>
 #include <QThread>
 #include <QTranslator>
@@ -1052,24 +1056,82 @@ private slots:
         QCOMPARE(shell.desktop.copied, QStringList{*maveloLogFilePath()});
     }
 
-    // Qt's own dialogs and buttons speak Chinese, whatever the system's language.
+    // Qt's own dialogs and buttons speak Chinese, whatever the system's
+    // language (the tests run under the C locale): in the client's file
+    // dialogs every word, the details of a seller's folder included: the
+    // column names, each file's and folder's type, sizes and dates.
     void qtDialogsSpeakChinese()
     {
         const QLocale before;
         QLocale::setDefault(QLocale::c());
-        QVERIFY(MaveloAIApplication::installQtTranslations(QCoreApplication::instance()));
-        QFileDialog dialog;
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        QCOMPARE(dialog.labelText(QFileDialog::LookIn), QStringLiteral("查找范围："));
-        QCOMPARE(dialog.labelText(QFileDialog::FileName), QStringLiteral("文件名称(&N)："));
-        QCOMPARE(dialog.labelText(QFileDialog::Reject), QStringLiteral("取消"));
-        QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("所有文件 (*)")});
+        QVERIFY(MaveloAIApplication::speakChinese(QCoreApplication::instance()));
+        const auto restore = qScopeGuard([&] {
+            for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>())
+                delete translator;
+            QLocale::setDefault(before);
+        });
         QMessageBox box;
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
-        for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>())
-            delete translator;
-        QLocale::setDefault(before);
+
+        QTemporaryDir place;
+        const QStringList names = SellerFolder::fill(place.path());
+        QSettings().setValue(QStringLiteral("mavelo.lastOpenFolder"), place.path());
+        QStringList labels;
+        QStringList headers;
+        QMap<QString, QStringList> details;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            const QAbstractItemModel *files = tree->model();
+            const QModelIndex folder = tree->rootIndex();
+            if (QTest::qWaitFor([&] { return files->rowCount(folder) == names.size(); })) {
+                for (int column = 0; column < files->columnCount(folder); ++column)
+                    headers << files->headerData(column, Qt::Horizontal).toString();
+                for (int row = 0; row < files->rowCount(folder); ++row) {
+                    QStringList cells;
+                    for (int column = 1; column < files->columnCount(folder); ++column)
+                        cells << files->index(row, column, folder).data().toString();
+                    details.insert(files->index(row, 0, folder).data().toString(), cells);
+                }
+            }
+            for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+                if (auto *label = qobject_cast<QLabel *>(widget))
+                    labels << label->text();
+                if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                    labels << button->text();
+                labels << widget->toolTip();
+            }
+            const QString grabs = qEnvironmentVariable("MAVELO_GRAB_DIR");
+            if (!grabs.isEmpty())
+                dialog->grab().save(grabs + QStringLiteral("/file-dialog-chinese.png"));
+            dialog->reject();
+        });
+        poll.start(20);
+        QVERIFY(!FileDialogs::current().openFiles({QStringLiteral("上传商品图"), {}, {}, true}));
+
+        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+        for (const QString &label : std::as_const(labels))
+            QVERIFY2(!latinWord.match(label).hasMatch(), qPrintable(label));
+        QCOMPARE(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("类型"),
+                                       QStringLiteral("修改日期")}));
+        QCOMPARE(details.keys(), [&] { QStringList sorted = names; sorted.sort(); return sorted; }());
+        QCOMPARE(details.value(QStringLiteral("上新素材")).mid(0, 2), (QStringList{QString(), QStringLiteral("文件夹")}));
+        static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+        static const QRegularExpression size(QStringLiteral("^[\\d.,]+ (字节|kB|MB)$"));
+        static const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d\\d:\\d\\d$"));
+        for (auto file = details.cbegin(); file != details.cend(); ++file) {
+            const QStringList &cells = file.value();
+            const QString where = file.key() + QStringLiteral(": ") + cells.join(QStringLiteral(" | "));
+            if (file.key() != QStringLiteral("上新素材"))
+                QVERIFY2(size.match(cells.value(0)).hasMatch(), qPrintable(where));
+            QVERIFY2(han.match(cells.value(1)).hasMatch(), qPrintable(where));
+            QVERIFY2(date.match(cells.value(2)).hasMatch(), qPrintable(where));
+        }
     }
 
     // The real box: application-modal, titled with the client's name, its

@@ -3,10 +3,15 @@
 #include "core/DesktopServices.h"
 #include "AnsweringDialogs.h"
 #include "core/FileDialogs.h"
+#include "SellerFolder.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QScreen>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -176,6 +181,73 @@ private slots:
         QCOMPARE(title, request.title);
         QCOMPARE(directory, exportsFolder());
         QCOMPARE(chosen, std::optional<QString>(exportsFolder() + QStringLiteral("/海报.png")));
+    }
+
+    // The real dialogs open at a size that shows the side panel's places and
+    // every column of the details whole (size, type and date at their
+    // contents' width, nothing past the view's right edge), and fit the
+    // screen with their frame; the offscreen screen (800 x 800) is smaller
+    // than they would like.
+    void realDialogsShowEveryColumnWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("open") << "open";
+        QTest::newRow("save") << "save";
+        QTest::newRow("folder") << "folder";
+    }
+    void realDialogsShowEveryColumnWhole()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir place;
+        const QStringList names = SellerFolder::fill(place.path());
+        QSettings().setValue(kind == QLatin1String("open") ? QStringLiteral("mavelo.lastOpenFolder")
+                                                          : QStringLiteral("mavelo.lastExportFolder"),
+                             place.path());
+        // Over the client's window, framed as the dialog will be.
+        QWidget window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QStringList cut;
+        QRect frame;
+        QRect screen;
+        bool looked = false;
+        whenShown<QFileDialog>([&](QFileDialog *dialog) {
+            auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+            const QAbstractItemModel *files = tree->model();
+            // A folder dialog lists the folder alone.
+            const int rows = kind == QLatin1String("folder") ? 1 : int(names.size());
+            looked = QTest::qWaitFor([&] { return files->rowCount(tree->rootIndex()) == rows; });
+            QCoreApplication::processEvents();
+            frame = dialog->frameGeometry();
+            screen = dialog->screen()->availableGeometry();
+            QHeaderView *header = tree->header();
+            const QAbstractItemView *view = tree;
+            for (int column = 1; column < header->count(); ++column) {
+                const int width = header->sectionSize(column);
+                if (width < view->sizeHintForColumn(column) || width < header->sectionSizeHint(column))
+                    cut << files->headerData(column, Qt::Horizontal).toString();
+            }
+            if (header->length() > tree->viewport()->width())
+                cut << QStringLiteral("past the right edge");
+            if (sidebar->sizeHintForColumn(0) > sidebar->viewport()->width())
+                cut << QStringLiteral("side panel");
+            const QString grabs = qEnvironmentVariable("MAVELO_GRAB_DIR");
+            if (!grabs.isEmpty())
+                dialog->grab().save(grabs + QStringLiteral("/file-dialog-") + kind + QStringLiteral(".png"));
+            dialog->reject();
+        });
+        if (kind == QLatin1String("open"))
+            QVERIFY(!FileDialogs::current().openFiles({QStringLiteral("导入选品表"), {}, {}, true}));
+        else if (kind == QLatin1String("save"))
+            QVERIFY(!FileDialogs::current().saveFile({QStringLiteral("导出活动海报"), QStringLiteral("活动海报.png"), {}, {},
+                                                      QStringLiteral("png")}));
+        else
+            QVERIFY(!FileDialogs::current().chooseFolder({QStringLiteral("选择导出文件夹"), {}}));
+        QVERIFY(looked);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
     }
 
     // "x.jpg" is written as "x.jpg.png": when that file is there, the real

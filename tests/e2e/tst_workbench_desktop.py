@@ -17,6 +17,8 @@ import base64
 import glob
 import json
 import os
+import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -31,6 +33,7 @@ from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
 # right column is 330 wide at the right edge; the rail 190 wide at the left.
 LINK_FIELD = (1167, 260)
 COLLECT_BUTTON = (1319, 260)
+UPLOAD_BUTTON = (1195, 315)
 IMPORT_BUTTON = (1118, 367)
 # "选品表 N 个" beside it, once the list holds products: opens the list.
 PRODUCT_LIST_BUTTON = (1271, 367)
@@ -157,6 +160,68 @@ def unlisted_state(d):
     once a product of the list is open)."""
     state = draft(d) or {}
     return {} if state.get("currentOfferId") else state.get("snapshots", {}).get("__current__", {})
+
+
+# -- the file dialogs' words and size ----------------------------------------
+
+# English that Qt's file dialog writes where its Chinese is missing: the type
+# column's "Folder" and the file types, sizes in bytes, English dates.
+ENGLISH_DETAILS = re.compile(r"\b(Folder|image|document|bytes|Name|Size|Type|Modified|"
+                             r"Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\b")
+CHINESE_DATE = re.compile(r"\b20\d\d/\d{1,2}/\d{1,2} \d{1,2}:\d\d\b")
+
+
+def read_text(picture, box):
+    """The text tesseract reads in a box of the screen (x, y, w, h): English
+    words and digits (an enlarged grey copy)."""
+    x, y, w, h = box
+    crop = subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+                           "-colorspace", "Gray", "-resize", "300%", "-normalize", "png:-"],
+                          input=picture.ppm, check=True, capture_output=True).stdout
+    return subprocess.run(["tesseract", "stdin", "stdout", "--psm", "6"], input=crop, check=True,
+                          capture_output=True).stdout.decode()
+
+
+def seller_folder(d):
+    """A folder with what a seller keeps beside their photos."""
+    folder = os.path.join(d.home, "上新素材")
+    os.makedirs(os.path.join(folder, "主图备份"))
+    pictures = {"商品主图.jpg": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + bytes(2000),
+                "白底图.png": b"\x89PNG\r\n\x1a\n" + bytes(300),
+                "细节图.jpeg": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + bytes(70000)}
+    for name, data in pictures.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(data)
+    return folder, len(pictures)
+
+
+def file_dialog_speaks_chinese_and_fits(d):
+    """The photo upload dialog as it opens on this screen: whole on the screen
+    with its frame, its details in Chinese though the system's language is
+    not (the client runs under LANG=C.UTF-8): in a seller's folder no English
+    type, size or date, and each file's date whole, as 2026/12/15 11:58."""
+    folder, pictures = seller_folder(d)
+    d.click_page(*UPLOAD_BUTTON)
+    dialog = d.wait_windows(2, "the upload dialog")[1]
+    d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the upload dialog")
+    dialog = d.wait_for(lambda: next((w for w in d.client_windows() if w[0] == dialog[0] and d.frame_on_screen(w)),
+                                     None), "the upload dialog whole on the screen")
+    d.type_text(folder)
+    d.key("Return")
+    _, x, y, w, h = dialog
+    box = (x, y, w, h)
+    seen = d.wait_for(lambda: (lambda p: p if len(CHINESE_DATE.findall(read_text(p, box))) >= pictures + 1 else None)(
+        d.grab()), "the folder's details with their dates in Chinese form")
+    text = read_text(seen, box)
+    english = ENGLISH_DETAILS.findall(text)
+    check(not english, "English in the dialog: %r\n%s" % (english, text))
+    d.shot("dialog-upload-details", seen)
+    # Escape closes the name field's list of matches, when it stands open,
+    # then the dialog.
+    while len(d.client_windows()) > 1:
+        count = len(d.client_windows())
+        d.key("Escape")
+        d.wait_for(lambda: len(d.client_windows()) < count, "Escape to close what stands in front")
 
 
 # -- steps -----------------------------------------------------------------
@@ -320,6 +385,7 @@ STEPS = [
     first_run_notice_has_focus,
     sign_in_with_sms_code,
     workbench_is_shown,
+    file_dialog_speaks_chinese_and_fits,
     collect_unlisted_product,
     import_sheet,
     unlisted_product_kept_on_cancel,
