@@ -1,9 +1,13 @@
 #include "app/AlertPresenter.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 int MessageBoxAlertPresenter::present(const AlertRequest &alert)
 {
@@ -20,8 +24,17 @@ int MessageBoxAlertPresenter::present(const AlertRequest &alert)
         informative->setTextFormat(Qt::PlainText);
     if (alert.selectableText) {
         box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (informative)
+        if (informative) {
             informative->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            // A line to copy (a path) stands whole, not broken at its dashes
+            // and slashes, as far as the screen allows.
+            int longest = 0;
+            for (const QString &line : alert.text.split(QLatin1Char('\n')))
+                longest = std::max(longest, informative->fontMetrics().horizontalAdvance(line) + 4);
+            const QScreen *screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
+            const int room = screen ? screen->availableGeometry().width() * 3 / 4 : 800;
+            informative->setMinimumWidth(std::min(longest, room));
+        }
     }
     // One role for every button keeps them in the order given.
     QList<QAbstractButton *> buttons;

@@ -296,7 +296,7 @@ void AppDelegate::tellOfSetAsideDrafts()
     // nothing meanwhile may show it a second time.
     WorkbenchModel::setAsideDraftsTold(paths);
     AlertRequest alert{QStringLiteral("上次的草稿无法读取"),
-                       QStringLiteral("上次保存的工作台草稿无法读取，原文件已另存为：\n") + paths.join(QLatin1Char('\n'))
+                       QStringLiteral("草稿文件已原样另存为：\n") + paths.join(QLatin1Char('\n'))
                            + QStringLiteral("\n\n工作台从空白开始。"),
                        {QStringLiteral("好")}};
     alert.selectableText = true;

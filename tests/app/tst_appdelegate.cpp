@@ -642,7 +642,7 @@ private slots:
         const QString asidePath = TestSupport::clientFolderPath() + QLatin1Char('/') + aside.first();
         const AlertRequest alert = shell.alerts->shown.first();
         QCOMPARE(alert.title, QStringLiteral("上次的草稿无法读取"));
-        QCOMPARE(alert.text, QStringLiteral("上次保存的工作台草稿无法读取，原文件已另存为：\n") + asidePath
+        QCOMPARE(alert.text, QStringLiteral("草稿文件已原样另存为：\n") + asidePath
                                  + QStringLiteral("\n\n工作台从空白开始。"));
         QCOMPARE(alert.buttons, QStringList{QStringLiteral("好")});
         QVERIFY(alert.selectableText);

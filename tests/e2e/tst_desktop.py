@@ -7,6 +7,7 @@ STEPS (or a script of their own built the same way). Screenshots land in
 MAVELO_E2E_SHOTS (default: build/test/e2e-shots).
 """
 
+import glob
 import os
 import stat
 import subprocess
@@ -47,6 +48,25 @@ def desktop_entry(key):
 
 def launch_shows_sign_in(d):
     d.start()
+    shows_sign_in(d)
+
+
+# A draft cut short (a disk that filled up under another program, a copy
+# broken off): the client cannot read it.
+UNREADABLE_DRAFT = b'{"productList":[{"offerId":"710001","title":"\xe5\x84\xbf\xe7\xab\xa5\xe9\x81\xae'
+
+
+def launch_with_an_unreadable_draft(d):
+    d.start_display()
+    d.start_stand_in()
+    os.makedirs(d.client_folder)
+    with open(os.path.join(d.client_folder, "workbench-draft.json"), "wb") as draft:
+        draft.write(UNREADABLE_DRAFT)
+    d.start_client()
+    shows_sign_in(d)
+
+
+def shows_sign_in(d):
     d.wait_log("native_show_login")
     window = d.wait_window_size("login")
     # The window stands centred on the screen, by its frame.
@@ -95,6 +115,25 @@ def workbench_is_shown(d):
     mode = stat.S_IMODE(os.stat(d.session_file).st_mode)
     check(mode == 0o600, "the session file is readable by others: %o" % mode)
     d.shot("03-workbench")
+
+
+def unreadable_draft_is_told(d):
+    """Once the workbench is on the screen, a box over it says that the draft
+    could not be read, where the copy set aside is, and that the workbench
+    starts empty; Return closes it."""
+    box = d.wait_windows(2, "the box about the unreadable draft")[1]
+    check(d.stands_above(box[0], d.main_window()[0]), "the box stands behind the main window")
+    d.wait_for(lambda: d.focused_window() == int(box[0]), "the focus on the box")
+    aside = glob.glob(os.path.join(d.client_folder, "workbench-draft.json.unreadable-*"))
+    check(len(aside) == 1, "set aside: %r" % aside)
+    with open(aside[0], "rb") as kept:
+        check(kept.read() == UNREADABLE_DRAFT, "the copy set aside is not the draft as it was")
+    name = os.path.basename(aside[0])
+    check("draft_set_aside " + name in d.log_events(), "no log line for the draft set aside")
+    d.shot("03-unreadable-draft-told")
+    d.key("Return")
+    d.wait_log("draft_set_aside_told " + name)
+    d.wait_windows(1, "the box to close")
 
 
 def open_billing(d):
@@ -151,10 +190,11 @@ def log_order_and_quit(d):
 
 
 STEPS = [
-    launch_shows_sign_in,
+    launch_with_an_unreadable_draft,
     first_run_notice_has_focus,
     sign_in_with_sms_code,
     workbench_is_shown,
+    unreadable_draft_is_told,
     billing_and_back,
     sign_out_with_keys,
     second_launch_hands_over,
