@@ -34,6 +34,8 @@ from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
 LINK_FIELD = (1167, 260)
 COLLECT_BUTTON = (1319, 260)
 UPLOAD_BUTTON = (1195, 315)
+# The top bar's first platform tab ("淘宝/天猫"), the first control Tab reaches.
+FIRST_PLATFORM_TAB = (544, 26)
 IMPORT_BUTTON = (1118, 367)
 # "选品表 N 个" beside it, once the list holds products: opens the list.
 PRODUCT_LIST_BUTTON = (1271, 367)
@@ -193,6 +195,16 @@ def seller_folder(d):
         with open(os.path.join(folder, name), "wb") as file:
             file.write(data)
     return folder, len(pictures)
+
+
+def first_tab_shows_the_focus(d):
+    """The first Tab on the workbench moves the focus to its first control,
+    the first platform tab, and draws the focus ring around it."""
+    x, y = FIRST_PLATFORM_TAB
+    box = (x - 80, y - 24, 160, 48)
+    before = d.settled(box)
+    d.key("Tab")
+    d.shot("03-first-tab", d.wait_changed(before, box, "the focus ring on the first platform tab"))
 
 
 def file_dialog_speaks_chinese_and_fits(d):
@@ -385,6 +397,7 @@ STEPS = [
     first_run_notice_has_focus,
     sign_in_with_sms_code,
     workbench_is_shown,
+    first_tab_shows_the_focus,
     file_dialog_speaks_chinese_and_fits,
     collect_unlisted_product,
     import_sheet,
