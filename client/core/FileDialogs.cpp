@@ -1,5 +1,7 @@
 #include "core/FileDialogs.h"
 
+#include "core/Questions.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -9,9 +11,7 @@
 #include <QIdentityProxyModel>
 #include <QLayout>
 #include <QListView>
-#include <QMessageBox>
 #include <QMimeDatabase>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -184,25 +184,18 @@ protected:
         prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The seam asks about the file that will be written (the suffix
+        // added), the same way for every dialog: the dialog asks nothing.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (!request.nameFilter.isEmpty())
             dialog.setNameFilter(request.nameFilter);
         if (!request.acceptLabel.isEmpty())
             dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
-        // A name typed without a suffix gets it before the dialog asks about
-        // replacing a file of that name.
         dialog.setDefaultSuffix(request.suffix);
         dialog.selectFile(request.suggestedName);
-        while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            const QString chosen = dialog.selectedFiles().constFirst();
-            // A name with another suffix ("x.jpg") gets the type's own added;
-            // the dialog asked about replacing "x.jpg", so ask about the
-            // file that will be written.
-            const QString written = withSuffix(chosen, request.suffix);
-            if (written == chosen || !QFileInfo::exists(written) || confirmReplace(&dialog, written))
-                return chosen;
-            dialog.selectFile(QFileInfo(written).fileName());
-        }
-        return std::nullopt;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
     }
 
     std::optional<QString> askFolder(const FolderRequest &request, const QString &startFolder) override
@@ -219,18 +212,14 @@ protected:
         return dialog.selectedFiles().constFirst();
     }
 
-private:
-    static bool confirmReplace(QWidget *parent, const QString &path)
+    bool askReplace(const QString &path) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(QStringLiteral("映岚 AI"));
-        box.setIcon(QMessageBox::Warning);
-        box.setTextFormat(Qt::PlainText);
-        box.setText(QStringLiteral("“%1”已存在，要替换它吗？").arg(QFileInfo(path).fileName()));
-        QPushButton *replace = box.addButton(QStringLiteral("替换"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == replace;
+        // The file there may be the seller's work: Return and Escape keep it.
+        Questions::Request question;
+        question.text = QStringLiteral("“%1”已存在，要替换它吗？").arg(QFileInfo(path).fileName());
+        question.goOnLabel = QStringLiteral("替换");
+        question.cancelLabel = QStringLiteral("取消");
+        return Questions::current().ask(question);
     }
 };
 
@@ -248,12 +237,23 @@ std::optional<QStringList> FileDialogs::openFiles(const OpenRequest &request)
 
 std::optional<QString> FileDialogs::saveFile(const SaveRequest &request)
 {
-    const std::optional<QString> chosen = askSaveFile(request, exportStartFolder());
-    if (!chosen || chosen->isEmpty())
-        return chosen;
-    const QString path = withSuffix(*chosen, request.suffix);
-    remember(lastExportKey, QFileInfo(path).absolutePath());
-    return path;
+    SaveRequest asked = request;
+    QString startFolder = exportStartFolder();
+    for (;;) {
+        const std::optional<QString> chosen = askSaveFile(asked, startFolder);
+        if (!chosen || chosen->isEmpty())
+            return chosen;
+        const QString path = withSuffix(*chosen, request.suffix);
+        const QFileInfo target(path);
+        // A folder of that name is not replaced: the write fails and says so.
+        if (!target.exists() || target.isDir() || askReplace(path)) {
+            remember(lastExportKey, target.absolutePath());
+            return path;
+        }
+        // Kept: the dialog again, at the name the seller chose.
+        asked.suggestedName = target.fileName();
+        startFolder = target.absolutePath();
+    }
 }
 
 std::optional<QString> FileDialogs::chooseFolder(const FolderRequest &request)

@@ -1,12 +1,14 @@
 // The client's one seam for open, save and folder dialogs. Models ask
 // FileDialogs::current(); tests install their own answers with setCurrent().
 //
-// The seam, not the dialog behind it, decides where a dialog starts and what
-// a chosen save path becomes, so the real dialogs and every stand-in behave
-// alike: an export dialog starts in the folder the seller last exported to,
-// else in the desktop's Downloads folder's "映岚AI" (made when needed); an
-// open dialog in the folder last opened from, else the home folder; a saved
-// file always ends in the type it holds.
+// The seam, not the dialog behind it, decides where a dialog starts, what a
+// chosen save path becomes and whether a file there is replaced, so the real
+// dialogs and every stand-in behave alike: an export dialog starts in the
+// folder the seller last exported to, else in the desktop's Downloads
+// folder's "映岚AI" (made when needed); an open dialog in the folder last
+// opened from, else the home folder; a saved file always ends in the type it
+// holds; and a file that is there already is replaced only when the seller
+// says so (else the dialog comes back, at that name).
 #pragma once
 
 #include <QString>
@@ -37,7 +39,8 @@ public:
         // path that does not end in it gets it added. Empty: any name.
         QString suffix;
     };
-    // The path to write, or nothing when cancelled.
+    // The path to write: a new file, or one the seller chose to replace.
+    // Nothing when cancelled.
     std::optional<QString> saveFile(const SaveRequest &request);
 
     struct FolderRequest {
@@ -65,8 +68,12 @@ public:
 
 protected:
     // The dialogs themselves, shown in `startFolder`. A save answer is the
-    // path as chosen: the seam adds the suffix. Nothing when cancelled.
+    // path as chosen: the seam adds the suffix and asks about replacing a
+    // file, so a save dialog asks nothing of its own. Nothing when cancelled.
     virtual std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &startFolder) = 0;
     virtual std::optional<QString> askSaveFile(const SaveRequest &request, const QString &startFolder) = 0;
     virtual std::optional<QString> askFolder(const FolderRequest &request, const QString &startFolder) = 0;
+    // Whether the file at `path`, which is there, is to be replaced; false
+    // on cancel, Escape or closing the question.
+    virtual bool askReplace(const QString &path) = 0;
 };

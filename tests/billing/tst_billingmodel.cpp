@@ -866,9 +866,12 @@ private slots:
         QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("映岚订单流水.json"));
         QVERIFY(model->toast().isEmpty());
 
+        // The file there is replaced once the seller says so.
         dialogs.saveAnswers.enqueue(path);
+        dialogs.replaceAnswers.enqueue(true);
         const QDateTime before = Clock::now().toUTC().addSecs(-1);
         model->exportOrders();
+        QCOMPARE(dialogs.replaceAsked, QStringList{path});
         QCOMPARE(model->toast(), QStringLiteral("订单流水已导出"));
         QCOMPARE(desktop.revealed, QStringList{path});
         QFile file(path);
@@ -907,6 +910,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(10000, 'x'));
         }
+        dialogs.replaceAnswers.enqueue(true); // the longest name is there
         for (const QString &target : {longest, dir.filePath(QStringLiteral("missing/out.json"))}) {
             dialogs.saveAnswers.enqueue(target);
             model->exportOrders();

@@ -1,6 +1,9 @@
 // File dialogs for tests: each kind answers from its own queue (an empty
 // queue, or a queued nothing, is a cancelled dialog) and notes every request
-// and the folder the dialog was shown in. Installs itself while it lives.
+// and the folder the dialog was shown in. A save answer naming a file that is
+// there is asked about as the real dialogs ask (replaceAsked notes the path),
+// answered from replaceAnswers; an empty queue keeps the file, and the save
+// dialog comes back for the next save answer. Installs itself while it lives.
 #pragma once
 
 #include "core/FileDialogs.h"
@@ -20,10 +23,12 @@ public:
     QQueue<std::optional<QStringList>> openAnswers;
     QQueue<std::optional<QString>> saveAnswers;
     QQueue<std::optional<QString>> folderAnswers;
+    QQueue<bool> replaceAnswers;
     QList<OpenRequest> openRequests;
     QList<SaveRequest> saveRequests;
     QList<FolderRequest> folderRequests;
     QStringList startFolders;
+    QStringList replaceAsked;
 
     // How many dialogs were asked for, of every kind.
     qsizetype asked() const { return openRequests.size() + saveRequests.size() + folderRequests.size(); }
@@ -46,5 +51,10 @@ protected:
         folderRequests.append(request);
         startFolders.append(startFolder);
         return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.dequeue();
+    }
+    bool askReplace(const QString &path) override
+    {
+        replaceAsked.append(path);
+        return !replaceAnswers.isEmpty() && replaceAnswers.dequeue();
     }
 };

@@ -250,21 +250,29 @@ private slots:
         QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
     }
 
-    // "x.jpg" is written as "x.jpg.png": when that file is there, the real
-    // dialog asks before it is replaced; declining goes back to the dialog.
-    void realSaveDialogAsksBeforeReplacingTheSuffixedFile()
+    // The real dialog: a file there under the name that will be written (the
+    // suffix added) is asked about once, by the seam's question; declining
+    // goes back to the dialog, in that folder at that name.
+    void realSaveDialogAsksBeforeReplacing_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("as typed") << "x.png" << "x.png";
+        QTest::newRow("suffix added") << "x" << "x.png";
+        QTest::newRow("another suffix") << "x.jpg" << "x.jpg.png";
+    }
+    void realSaveDialogAsksBeforeReplacing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
         QVERIFY(QDir().mkpath(exportsFolder()));
-        QFile existing(exportsFolder() + QStringLiteral("/x.jpg.png"));
+        QFile existing(exportsFolder() + u'/' + written);
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
         QStringList seen;
-        const auto typeName = [&](QFileDialog *dialog) {
-            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("x.jpg"));
-            QMetaObject::invokeMethod(dialog, "accept");
-        };
         const std::function<void(QFileDialog *)> second = [&](QFileDialog *dialog) {
-            seen << QStringLiteral("dialog again");
+            seen << QStringLiteral("dialog again: ") + dialog->directory().absolutePath() + u'/'
+                        + dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
             dialog->reject();
         };
         const std::function<void(QMessageBox *)> decline = [&](QMessageBox *box) {
@@ -277,13 +285,15 @@ private slots:
         };
         whenShown<QFileDialog>([&](QFileDialog *dialog) {
             whenShown(decline);
-            typeName(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         FileDialogs::SaveRequest request;
         request.title = QStringLiteral("导出活动海报");
         request.suffix = QStringLiteral("png");
         QVERIFY(!FileDialogs::current().saveFile(request));
-        QCOMPARE(seen, (QStringList{QStringLiteral("“x.jpg.png”已存在，要替换它吗？"), QStringLiteral("dialog again")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("“%1”已存在，要替换它吗？").arg(written),
+                                    QStringLiteral("dialog again: ") + exportsFolder() + u'/' + written}));
     }
 
     // What the desktop's launcher answers reaches the caller.

@@ -252,6 +252,8 @@ void CopyTool::exportCopyDoc()
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出标题卖点");
     request.suggestedName = QStringLiteral("标题卖点_") + m_page.exportNamePart(12) + QStringLiteral(".txt");
+    // A name typed without ".txt" gets it, as a saved picture gets ".png".
+    request.suffix = QStringLiteral("txt");
     const QPointer<WorkbenchModel> page(&m_page);
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!page || !path || path->isEmpty())

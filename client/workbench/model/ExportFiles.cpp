@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/FileDialogs.h"
+#include "core/Questions.h"
 #include "workbench/model/PictureDecoder.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -76,14 +78,74 @@ std::optional<QString> makeFolder(const QString &folder)
            + QString::fromLocal8Bit(error.message().c_str());
 }
 
+// The first of `prefix` + `name` + " (2)", " (3)" … that nothing in `parent`
+// is called, each cut to what the file system takes.
+QString freeFolderName(const QString &parent, const QString &prefix, const QString &name, qsizetype limit)
+{
+    const QDir dir(parent);
+    for (int n = 2;; ++n) {
+        const QString candidate = fileNameWithin(prefix, name, QStringLiteral(" (%1)").arg(n), limit);
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+// One picture of a folder export as it will be written: its file name, or
+// why it cannot be.
+struct PreparedFile
+{
+    QString fileName;
+    QByteArray bytes;
+    QString failure;
+};
+
 // Writes the items into a folder of that name in `parent` (made when
 // missing), then says how many files were written and how many failed, and
 // opens the folder when it holds any. A source that is no picture, cannot be
-// fetched or cannot be written is a failure.
+// fetched or cannot be written is a failure. Where the folder holds files of
+// the names to be written, the seller chooses between replacing them and a
+// new folder beside it.
 QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient backend, QString parent, QString prefix,
                                QString name, QList<FolderItem> items, QString unit)
 {
-    const QString folder = QDir(parent).filePath(fileNameWithin(prefix, name, QString(), nameLimit(parent)));
+    // Every picture first: what the folder would receive is known before
+    // anything is written there.
+    QList<PreparedFile> files;
+    for (const FolderItem &item : std::as_const(items)) {
+        const std::optional<RawImage> raw = co_await imageBytes(backend, item.source);
+        if (!raw) {
+            files.append({QString(), QByteArray(), QStringLiteral("图片无法取得")});
+            continue;
+        }
+        const std::optional<RawImage> file = co_await QtConcurrent::run(PictureDecoder::pool(), &pictureFile, raw->bytes);
+        if (!file) {
+            files.append({QString(), QByteArray(), QStringLiteral("不是可用的图片")});
+            continue;
+        }
+        files.append({item.baseName + u'.' + file->extension, file->bytes, QString()});
+    }
+
+    const qsizetype limit = nameLimit(parent);
+    QString folderName = fileNameWithin(prefix, name, QString(), limit);
+    if (QFileInfo(QDir(parent).filePath(folderName)).isDir()) {
+        const QDir existing(QDir(parent).filePath(folderName));
+        const bool replaces = std::any_of(files.cbegin(), files.cend(), [&](const PreparedFile &file) {
+            return !file.fileName.isEmpty() && QFileInfo::exists(existing.filePath(file.fileName));
+        });
+        // Files of another product (or an earlier export) are replaced only
+        // when the seller says so; Escape or closing the question keeps them
+        // too, and the pictures go into a new folder.
+        if (replaces) {
+            Questions::Request question;
+            question.text = QStringLiteral("文件夹「") + folderName + QStringLiteral("」里已有同名图片，替换它们吗？");
+            question.goOnLabel = QStringLiteral("替换");
+            question.cancelLabel = QStringLiteral("另存到新文件夹");
+            if (!Questions::current().ask(question))
+                folderName = freeFolderName(parent, prefix, name, limit);
+        }
+    }
+
+    const QString folder = QDir(parent).filePath(folderName);
     const bool existed = QFileInfo(folder).isDir();
     if (const std::optional<QString> reason = makeFolder(folder)) {
         if (model)
@@ -93,27 +155,15 @@ QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient bac
     int written = 0;
     int failed = 0;
     QString firstReason;
-    const auto fail = [&](const QString &reason) {
+    for (const PreparedFile &file : std::as_const(files)) {
+        QString reason = file.failure;
+        if (reason.isEmpty() && writeWhole(QDir(folder).filePath(file.fileName), file.bytes, &reason)) {
+            ++written;
+            continue;
+        }
         ++failed;
         if (firstReason.isEmpty())
             firstReason = reason;
-    };
-    for (const FolderItem &item : std::as_const(items)) {
-        const std::optional<RawImage> raw = co_await imageBytes(backend, item.source);
-        if (!raw) {
-            fail(QStringLiteral("图片无法取得"));
-            continue;
-        }
-        const std::optional<RawImage> file = co_await QtConcurrent::run(PictureDecoder::pool(), &pictureFile, raw->bytes);
-        if (!file) {
-            fail(QStringLiteral("不是可用的图片"));
-            continue;
-        }
-        QString reason;
-        if (writeWhole(QDir(folder).filePath(item.baseName + u'.' + file->extension), file->bytes, &reason))
-            ++written;
-        else
-            fail(reason);
     }
     if (written == 0 && !existed)
         QDir().rmdir(folder); // made for nothing
@@ -123,7 +173,8 @@ QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient bac
         model->setToast(QStringLiteral("导出失败：") + firstReason);
         co_return;
     }
-    QString toast = QStringLiteral("已导出 ") + QString::number(written) + unit;
+    QString toast = QStringLiteral("已导出 ") + QString::number(written) + unit + QStringLiteral("到「") + folderName
+                    + QStringLiteral("」");
     if (failed > 0)
         toast += QStringLiteral("，") + QString::number(failed) + QStringLiteral(" 张失败");
     model->showExported(toast, folder, true);

@@ -32,10 +32,13 @@ struct FolderItem
 };
 
 // Asks for a folder and writes the items into a new folder there, named
-// `prefix` and as much of `name` as the file system takes; then says on the
-// page how many files were written and how many failed, and opens the folder
-// when it holds any. A source that is no picture, cannot be fetched or cannot
-// be written is a failure.
+// `prefix` and as much of `name` as the file system takes. Where a folder of
+// that name holds files of the names to be written, the seller is asked first
+// (Questions): "替换" replaces them, "另存到新文件夹" (also Escape and closing
+// the question) writes into the first free "<folder> (2)", "(3)" … instead.
+// Then says on the page how many files were written into which folder and how
+// many failed, and opens the folder when it holds any. A source that is no
+// picture, cannot be fetched or cannot be written is a failure.
 void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
                        const QString &title, const QString &prefix, const QString &name, const QString &unit);
 

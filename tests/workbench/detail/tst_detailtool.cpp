@@ -613,6 +613,7 @@ private slots:
         const QByteArray larger = pngBytes(64, 64, Qt::red);
         model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(larger.toBase64()));
         dialogs.saveAnswers.enqueue(path);
+        dialogs.replaceAnswers.enqueue(true);
         {
             FileSizeLimit limit(32);
             QVERIFY(larger.size() > 32);

@@ -1,5 +1,8 @@
+#include "AnsweringQuestions.h"
 #include "TestSupport.h"
 #include "ToolBench.h"
+
+#include "core/AtomicFile.h"
 
 #include <QImageReader>
 #include <QStandardPaths>
@@ -18,6 +21,14 @@ private:
     StandInService service;
 
     QString png() const { return pictureDataUrl("PNG", "image/png"); }
+
+    // The tool whose action a single-file export is.
+    static QObject *fileExportOwner(WorkbenchModel &model, const QString &action)
+    {
+        return action == "exportPoster"       ? static_cast<QObject *>(model.poster())
+               : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
+                                              : static_cast<QObject *>(model.copy());
+    }
     QString jpeg() const { return pictureDataUrl("JPEG", "image/jpeg"); }
 
 private slots:
@@ -84,7 +95,7 @@ private slots:
                             {9, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
         model.mainImages()->exportPackage();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图"));
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图到「映岚主图_A-B 套装」"));
         const QString folder = target.filePath(QStringLiteral("映岚主图_A-B 套装"));
         QCOMPARE(desktop.folders, QStringList{folder});
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"1-卖点主图.png", "3-细节特写.jpg"}));
@@ -110,7 +121,7 @@ private slots:
                                               << QStringList{};
         QTest::newRow("html bytes are no picture") << QStringList{html} << "" << "导出失败：不是可用的图片" << QStringList{};
         QTest::newRow("two of five") << QStringList{png(), html, jpeg(), missing, broken} << ""
-                                     << "已导出 2 张主图，3 张失败" << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
+                                     << "已导出 2 张主图到「映岚主图_x」，3 张失败" << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
         QTest::newRow("a file in the folder's place") << QStringList{png()} << "file"
                                                       << "导出失败：已有同名文件「映岚主图_x」" << QStringList{};
         QTest::newRow("read-only folder") << QStringList{png()} << "readonly"
@@ -167,12 +178,107 @@ private slots:
         model.product()->setGenerated({{0, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
         model.mainImages()->exportPackage();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图"));
+        QTRY_VERIFY(!desktop.folders.isEmpty());
         const QString name = QFileInfo(desktop.folders.value(0)).fileName();
+        QCOMPARE(model.toast(), QStringLiteral("已导出 1 张主图到「") + name + QStringLiteral("」"));
         QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
         // Cut between whole characters: as many as fit after the prefix.
         QCOMPARE(name, QStringLiteral("映岚主图_") + family.repeated((255 - 13) / family.toUtf8().size()));
         QCOMPARE(QDir(target.filePath(name)).entryList(QDir::Files), QStringList{"1-卖点主图.png"});
+    }
+
+    // The package folder of that name is there already (products of one shop
+    // share the first 20 characters of their names). Files of the names this
+    // export writes are replaced only when the seller chooses "替换";
+    // "另存到新文件夹" (what Escape and closing the question answer too)
+    // writes into the first free "(2)", "(3)" …, cut to what the file system
+    // takes, and leaves every file there byte for byte. An empty folder, or
+    // one holding other names, is written into without a question. The toast
+    // names the folder written. The SKU images' folder export is the same.
+    void exportFolderAlreadyThere_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("there"); // under the chosen folder; a trailing "/" is a folder
+        QTest::addColumn<int>("answer");        // -1: no question; 1: 替换; 0: 另存到新文件夹
+        QTest::addColumn<QString>("written");   // the folder the pictures go into
+
+        const QString shop = QStringLiteral("ABCDEFGHIJ一二三四五六七八九十");
+        const QString p = QStringLiteral("映岚主图_") + shop;
+        const QString other = p + QStringLiteral("/1-卖点主图.png"); // the first product's shot 1
+        QTest::newRow("empty folder") << "main" << shop + "-蓝" << QStringList{p + "/"} << -1 << p;
+        QTest::newRow("other names in it") << "main" << shop + "-蓝" << QStringList{p + "/2-场景主图.png"} << -1 << p;
+        QTest::newRow("same names, replace") << "main" << shop + "-蓝" << QStringList{other, p + "/2-场景主图.png"} << 1 << p;
+        QTest::newRow("same names, new folder") << "main" << shop + "-蓝" << QStringList{other} << 0 << p + " (2)";
+        QTest::newRow("(2) taken too") << "main" << shop + "-蓝" << QStringList{other, p + " (2)/", p + " (3)"} << 0
+                                       << p + " (4)";
+        // 121 bytes a character: two fit after the prefix (13 bytes), one beside " (2)".
+        const QString wide = u'e' + QString(60, QChar(0x0301));
+        QTest::newRow("cut to the name limit")
+            << "main" << wide.repeated(20) << QStringList{"映岚主图_" + wide.repeated(2) + "/3-细节特写.jpg"} << 0
+            << "映岚主图_" + wide + " (2)";
+        const QString sku = QStringLiteral("SKU白底_ABCDEFGHIJ一二三四五六");
+        QTest::newRow("SKU images, new folder") << "sku" << shop << QStringList{sku + "/SKU1白底.png"} << 0 << sku + " (2)";
+    }
+    void exportFolderAlreadyThere()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, name);
+        QFETCH(QStringList, there);
+        QFETCH(int, answer);
+        QFETCH(QString, written);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        AnsweringQuestions questions(answer == 1);
+        const QDir place(target.path());
+        for (const QString &entry : there) {
+            if (entry.endsWith(u'/'))
+                QVERIFY(place.mkpath(entry));
+            else
+                QVERIFY(place.mkpath(QFileInfo(entry).path()) && !AtomicFile::write(place.filePath(entry), entry.toUtf8()));
+        }
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(name);
+        QMap<QString, QByteArray> ours; // file name: bytes
+        if (tool == "main") {
+            model.product()->setGenerated({{0, GenImage(png())}, {2, GenImage(jpeg())}});
+            ours = {{"1-卖点主图.png", pictureBytes("PNG")}, {"3-细节特写.jpg", pictureBytes("JPEG")}};
+        } else {
+            model.sku()->setSkuList({QStringLiteral("s1")});
+            model.sku()->setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
+            ours = {{"SKU1白底.png", pictureBytes("PNG")}};
+        }
+        dialogs.folderAnswers.enqueue(target.path());
+        if (tool == "main")
+            model.mainImages()->exportPackage();
+        else
+            model.sku()->exportSkuImages();
+        QTRY_VERIFY(!desktop.folders.isEmpty());
+
+        const QString folder = place.filePath(written);
+        QCOMPARE(desktop.folders, QStringList{folder});
+        QVERIFY2(written.toUtf8().size() <= 255, qPrintable(written));
+        QCOMPARE(model.toast(), QStringLiteral("已导出 ") + QString::number(ours.size())
+                                    + (tool == "main" ? QStringLiteral(" 张主图") : QStringLiteral(" 张 SKU 白底图"))
+                                    + QStringLiteral("到「") + written + QStringLiteral("」"));
+        QCOMPARE(questions.asked.size(), answer >= 0 ? 1 : 0);
+        if (answer >= 0) {
+            const QString asked = QFileInfo(there.first()).path();
+            QCOMPARE(questions.asked.first().text, QStringLiteral("文件夹「") + asked + QStringLiteral("」里已有同名图片，替换它们吗？"));
+            QCOMPARE(questions.asked.first().goOnLabel, QStringLiteral("替换"));
+            QCOMPARE(questions.asked.first().cancelLabel, QStringLiteral("另存到新文件夹"));
+        }
+        for (auto it = ours.cbegin(); it != ours.cend(); ++it)
+            QCOMPARE(fileBytes(QDir(folder).filePath(it.key())), it.value());
+        // Every file that was there and is not one of ours in the folder written is as it was.
+        for (const QString &entry : there) {
+            const QFileInfo file(place.filePath(entry));
+            if (entry.endsWith(u'/') || (file.absolutePath() == folder && ours.contains(file.fileName())))
+                continue;
+            QCOMPARE(fileBytes(file.filePath()), entry.toUtf8());
+        }
     }
 
     void nothingToExportOrCancelled_data()
@@ -261,8 +367,9 @@ private slots:
         QCOMPARE(titles, QStringList{title});
     }
 
-    // A picture file always ends in ".png", whatever name the seller typed.
-    void savedPicturesEndInPng_data()
+    // A saved file always ends in its type's suffix, whatever name the seller
+    // typed: a picture in ".png", the listing copy in ".txt".
+    void savedFilesEndInTheirType_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("typed");
@@ -273,8 +380,11 @@ private slots:
         QTest::newRow("long image, no suffix") << "exportDetailLong" << "详情" << "详情.png";
         QTest::newRow("long image, .webp") << "exportDetailLong" << "x.webp" << "x.webp.png";
         QTest::newRow("long image, .PNG") << "exportDetailLong" << "X.PNG" << "X.PNG";
+        QTest::newRow("copy, no suffix") << "exportCopyDoc" << "文案" << "文案.txt";
+        QTest::newRow("copy, another suffix") << "exportCopyDoc" << "文案.doc" << "文案.doc.txt";
+        QTest::newRow("copy, .TXT") << "exportCopyDoc" << "文案.TXT" << "文案.TXT";
     }
-    void savedPicturesEndInPng()
+    void savedFilesEndInTheirType()
     {
         QFETCH(QString, action);
         QFETCH(QString, typed);
@@ -286,15 +396,66 @@ private slots:
         model.poster()->setPosterImage(png());
         model.detail()->setDetailLongImage(png());
         dialogs.saveAnswers.enqueue(target.filePath(typed));
-        // The poster's and the long image's exports are their tools' own.
-        QObject *owner = action == "exportPoster"       ? static_cast<QObject *>(model.poster())
-                         : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
-                                                        : &model;
-        QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
+        QVERIFY(QMetaObject::invokeMethod(fileExportOwner(model, action), action.toLatin1().constData()));
         const QString path = target.filePath(written);
         QTRY_COMPARE(desktop.revealed, QStringList{path});
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+        if (action == "exportCopyDoc")
+            QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】").toUtf8()));
+        else
+            QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+    }
+
+    // A file already there under the name a save dialog gives (its suffix
+    // added) is replaced only when the seller says so. Kept, it stays byte for
+    // byte, nothing is said, and the dialog comes back at that name in that
+    // folder (here cancelled).
+    void savedFileAlreadyThere_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("replace");
+        for (const bool replace : {true, false}) {
+            const char *answer = replace ? ", replaced" : ", kept";
+            QTest::addRow("poster%s", answer) << "exportPoster" << "海报" << "海报.png" << replace;
+            QTest::addRow("long image%s", answer) << "exportDetailLong" << "长图.png" << "长图.png" << replace;
+            QTest::addRow("copy%s", answer) << "exportCopyDoc" << "文案" << "文案.txt" << replace;
+        }
+    }
+    void savedFileAlreadyThere()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QFETCH(bool, replace);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.poster()->setPosterImage(png());
+        model.detail()->setDetailLongImage(png());
+        const QString path = target.filePath(file);
+        const QByteArray theirs("a file of the seller's own");
+        QVERIFY(!AtomicFile::write(path, theirs));
+        dialogs.saveAnswers.enqueue(target.filePath(typed));
+        dialogs.replaceAnswers.enqueue(replace);
+        model.setToast(QStringLiteral("before"));
+        QVERIFY(QMetaObject::invokeMethod(fileExportOwner(model, action), action.toLatin1().constData()));
+        QCOMPARE(dialogs.replaceAsked, QStringList{path});
+        if (replace) {
+            QTRY_COMPARE(desktop.revealed, QStringList{path});
+            QVERIFY(fileBytes(path) != theirs);
+            QCOMPARE(dialogs.saveRequests.size(), 1);
+            return;
+        }
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(fileBytes(path), theirs);
+        QCOMPARE(model.toast(), QStringLiteral("before"));
+        QVERIFY(desktop.revealed.isEmpty());
+        QCOMPARE(dialogs.saveRequests.size(), 2);
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, file);
+        QCOMPARE(dialogs.startFolders.last(), target.path());
     }
 
     // Export dialogs start in the Downloads folder's "映岚AI" (made for it),
@@ -357,7 +518,7 @@ private slots:
             dialogs.folderAnswers.enqueue(target.path());
             model.mainImages()->exportPackage();
             path = target.filePath(QStringLiteral("映岚主图_帽"));
-            QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图 · 无法打开文件夹，路径已复制：") + path);
+            QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图到「映岚主图_帽」 · 无法打开文件夹，路径已复制：") + path);
         } else {
             path = target.filePath(QStringLiteral("copy.txt"));
             dialogs.saveAnswers.enqueue(path);

@@ -405,7 +405,7 @@ QtObject {
         tool.setSkuGenerated({{QStringLiteral("s3"), GenImage(png)}, {QStringLiteral("elsewhere"), GenImage(png)}});
         dialogs.folderAnswers.enqueue(target.path());
         tool.exportSkuImages();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张 SKU 白底图"));
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张 SKU 白底图到「SKU白底_一二三四五六七八九十一二三四五六」"));
         const QString folder = target.filePath(QStringLiteral("SKU白底_一二三四五六七八九十一二三四五六"));
         QCOMPARE(desktop.folders, QStringList{folder});
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});

@@ -152,4 +152,5 @@ public:
     std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return ++asked, std::nullopt; }
     std::optional<QString> askSaveFile(const SaveRequest &, const QString &) override { return ++asked, std::nullopt; }
     std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return ++asked, std::nullopt; }
+    bool askReplace(const QString &) override { return ++asked, false; }
 };
