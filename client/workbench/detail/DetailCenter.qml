@@ -5,7 +5,8 @@ import Mavelo
 
 // The centre column of the detail-page tool: the product's own detail images
 // or reference photo, a comparison per generated module, and the long image
-// or the module images one under another.
+// or the module images one under another; under them, whose pictures these
+// are while another product is open.
 ColumnLayout {
     id: root
     required property DetailTool tool
@@ -25,6 +26,9 @@ ColumnLayout {
             return "long"
         return hasTiles ? "tiles" : "hint"
     }
+    // Whose pictures the body shows, when not the open product's.
+    readonly property string shownFrom: body === "source" ? tool.detailSourceFrom
+        : body === "compare" || body === "long" || body === "tiles" ? tool.detailResultFrom : ""
 
     spacing: 0
 
@@ -220,6 +224,23 @@ ColumnLayout {
         ProgressPill {
             anchors.fill: parent
             runs: root.runs
+        }
+    }
+
+    Rectangle {
+        objectName: "detailFromBar"
+        visible: root.shownFrom !== ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: 30
+        color: Theme.canvasBg
+        PageText {
+            objectName: "detailFrom"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 36)
+            text: root.shownFrom
+            size: 11
+            color: Theme.sub
+            elide: Text.ElideRight
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "workbench/model/PictureDecoder.h"
 #include "workbench/model/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchText.h"
 
 #include <QCoroFuture>
 #include <QPainter>
@@ -147,7 +148,9 @@ void DetailTool::exportDetailLong()
     }
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出详情长图");
-    request.suggestedName = QStringLiteral("详情长图_") + m_page.exportNamePart(16) + QStringLiteral(".png");
+    // Named after the product the long image was made for, whichever is open.
+    request.suggestedName =
+        QStringLiteral("详情长图_") + WorkbenchText::exportNamePart(m_resultFrom.name(), 16) + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
     request.suffix = QStringLiteral("png");
     const std::optional<QString> path = FileDialogs::current().saveFile(request);

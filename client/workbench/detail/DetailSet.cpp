@@ -59,6 +59,8 @@ void DetailTool::generateDetailSet()
     // The detail results of an earlier run go (tiles of that run still out
     // find no place: RunGuard); the plan lines stay for this run.
     ++m_resetCount;
+    // The results to come are made from the open product's photos.
+    m_resultFrom.takeOpenProduct();
     setDetailGen({});
     setDetailLongImage(QString());
     QList<DetailQueueItem> queue;

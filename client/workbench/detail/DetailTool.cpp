@@ -8,6 +8,9 @@
 
 DetailTool::DetailTool(WorkbenchModel &page) : QObject(&page), m_page(page)
 {
+    connect(this, &DetailTool::detailGenChanged, this, &DetailTool::detailFromChanged);
+    connect(this, &DetailTool::detailLongImageChanged, this, &DetailTool::detailFromChanged);
+    connect(this, &DetailTool::sourceDetailImagesChanged, this, &DetailTool::detailFromChanged);
 }
 
 const QList<DetailModule> &DetailTool::detailModules()
@@ -78,6 +81,23 @@ void DetailTool::setSourceDetailImages(QStringList value)
     emit sourceDetailImagesChanged();
 }
 
+QString DetailTool::detailResultFrom() const
+{
+    return m_detailGen.isEmpty() && m_detailLongImage.isEmpty() ? QString() : m_resultFrom.note();
+}
+
+QString DetailTool::detailSourceFrom() const
+{
+    return m_sourceDetailImages.isEmpty() ? QString() : m_sourceFrom.note();
+}
+
+void DetailTool::setOpenProduct(const QString &offerId, const QString &name)
+{
+    m_resultFrom.setOpenProduct(offerId, name);
+    m_sourceFrom.setOpenProduct(offerId, name);
+    emit detailFromChanged();
+}
+
 void DetailTool::setDetailPlanText(const QString &key, const QString &text)
 {
     m_detailPlan.insert(key, text);
@@ -87,6 +107,8 @@ void DetailTool::setDetailPlanText(const QString &key, const QString &text)
 void DetailTool::takeCollected(QStringList sourceImages)
 {
     ++m_resetCount;
+    m_sourceFrom.takeOpenProduct();
+    m_resultFrom.takeOpenProduct();
     setDetailGen({});
     setDetailQueue({});
     setDetailLongImage(QString());

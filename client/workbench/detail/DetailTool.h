@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/SignedInSession.h"
+#include "workbench/model/PictureOrigin.h"
 #include "workbench/model/WorkbenchRecords.h"
 
 #include <QImage>
@@ -22,7 +23,11 @@ class WorkbenchModel;
 // the set run with the first as the style anchor of the rest, then stacked
 // into the long image, and its export. Beside them the product's own detail
 // images from the last collection. The draft holds none of it; the plan
-// belongs to no product. The product's texts and photos are the page's.
+// belongs to no product. The results and the collected detail images stay
+// when another product is opened: they remain those of the product the run
+// was made for and of the product collected (detailResultFrom and
+// detailSourceFrom name them, and the long image's export is named after its
+// product). The product's texts and photos are the page's.
 class DetailTool : public QObject
 {
     Q_OBJECT
@@ -38,6 +43,10 @@ class DetailTool : public QObject
     Q_PROPERTY(double detailSliderPct READ detailSliderPct WRITE setDetailSliderPct NOTIFY detailSliderPctChanged)
     Q_PROPERTY(QStringList sourceDetailImages READ sourceDetailImages NOTIFY sourceDetailImagesChanged)
     Q_PROPERTY(QList<DetailModule> detailModules READ detailModules CONSTANT)
+    // "来自「<name>」" while there are results (the collected detail images)
+    // and they are not the open product's; else empty.
+    Q_PROPERTY(QString detailResultFrom READ detailResultFrom NOTIFY detailFromChanged)
+    Q_PROPERTY(QString detailSourceFrom READ detailSourceFrom NOTIFY detailFromChanged)
 
 public:
     // Made by the page, as its child.
@@ -54,6 +63,10 @@ public:
     const QStringList &sourceDetailImages() const { return m_sourceDetailImages; }
     // The five modules in the order they are made.
     static const QList<DetailModule> &detailModules();
+    QString detailResultFrom() const;
+    QString detailSourceFrom() const;
+    // The product open now (see PictureOrigin), told by the page.
+    void setOpenProduct(const QString &offerId, const QString &name);
 
     void setDetailGen(QList<DetailTile> value);
     void setDetailQueue(QList<DetailQueueItem> value);
@@ -117,6 +130,7 @@ signals:
     void detailViewModeChanged();
     void detailSliderPctChanged();
     void sourceDetailImagesChanged();
+    void detailFromChanged();
 
 private:
     QCoro::Task<> runPlanDetail(QString prompt, SessionClient client);
@@ -137,4 +151,8 @@ private:
     double m_detailSliderPct = 50.0;
     QStringList m_sourceDetailImages;
     quint64 m_resetCount = 0;
+    // The product of the results (the open one when the set run started)
+    // and that of the collected detail images.
+    PictureOrigin m_resultFrom;
+    PictureOrigin m_sourceFrom;
 };

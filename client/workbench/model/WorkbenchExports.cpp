@@ -2,7 +2,6 @@
 // name fit for a file name, and what every export shows when it is done.
 
 #include "core/DesktopServices.h"
-#include "core/TextRules.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/model/WorkbenchText.h"
 
@@ -10,11 +9,7 @@
 
 QString WorkbenchModel::exportNamePart(int length) const
 {
-    // Control characters and invisible format characters stay out of a file
-    // name, line breaks included.
-    QString name = TextRules::withoutControls(m_product->productName(), TextRules::LineBreaks::Drop);
-    name.replace(u'/', u'-');
-    return WorkbenchText::leftGraphemes(name, length);
+    return WorkbenchText::exportNamePart(m_product->productName(), length);
 }
 
 void WorkbenchModel::showExported(const QString &doneText, const QString &path, bool folder)

@@ -27,6 +27,14 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
         PlatformTab(QStringLiteral("tiktok"), QStringLiteral("TikTok"), true),
     };
     announceDerivedValues();
+    // Pictures that stay when another product is opened know it: the SKU and
+    // detail tools are told which product is open and how it is named.
+    const auto tellOpenProduct = [this] {
+        m_sku->setOpenProduct(m_currentOfferId, m_product->productName());
+        m_detail->setOpenProduct(m_currentOfferId, m_product->productName());
+    };
+    connect(this, &WorkbenchModel::currentOfferIdChanged, this, tellOpenProduct);
+    connect(m_product, &WorkbenchProduct::productNameChanged, this, tellOpenProduct);
 }
 
 WorkbenchModel::~WorkbenchModel() = default;

@@ -5,6 +5,15 @@
 
 namespace WorkbenchText {
 
+QString exportNamePart(const QString &productName, int length)
+{
+    // Control characters and invisible format characters stay out of a file
+    // name, line breaks included.
+    QString name = TextRules::withoutControls(productName, TextRules::LineBreaks::Drop);
+    name.replace(u'/', u'-');
+    return leftGraphemes(name, length);
+}
+
 std::optional<int> intFromJson(const QJsonValue &value)
 {
     if (!value.isDouble())

@@ -29,6 +29,11 @@ using TextRules::leftGraphemes;
 // The longest start of `text` whose UTF-8 form fits in `bytes` bytes.
 using TextRules::leftUtf8Bytes;
 
+// A product name fit for a file name: control characters and invisible format
+// characters go (line breaks included), "/" becomes "-", then the first
+// `length` characters (graphemes).
+QString exportNamePart(const QString &productName, int length);
+
 // A whole number read from outside (the draft, a service reply): a finite JSON
 // number, cut toward zero, inside the range of int. Anything else is no number.
 std::optional<int> intFromJson(const QJsonValue &value);

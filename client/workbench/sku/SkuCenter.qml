@@ -5,7 +5,8 @@ import Mavelo
 
 // The centre column of the SKU tool: the mode chooser, the bar of collected
 // SKU pictures and the canvas with the selected picture, its white-background
-// result or both under the curtain.
+// result or both under the curtain; under it, whose pictures these are while
+// another product is open.
 ColumnLayout {
     id: root
     required property SkuTool tool
@@ -160,6 +161,23 @@ ColumnLayout {
             anchors.fill: parent
             visible: root.tool.skuViewMode !== "compare" && root.shownSrc !== ""
             src: visible ? root.shownSrc : ""
+        }
+    }
+
+    Rectangle {
+        objectName: "skuFromBar"
+        visible: root.tool.skuFrom !== ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: 30
+        color: Theme.canvasBg
+        PageText {
+            objectName: "skuFrom"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 36)
+            text: root.tool.skuFrom
+            size: 11
+            color: Theme.sub
+            elide: Text.ElideRight
         }
     }
 }

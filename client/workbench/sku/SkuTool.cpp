@@ -3,6 +3,7 @@
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/model/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchText.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"
@@ -17,6 +18,7 @@ SkuTool::SkuTool(WorkbenchModel &page) : QObject(&page), m_page(page)
 {
     connect(this, &SkuTool::skuSelectedChanged, this, &SkuTool::skuSelectedMetaChanged);
     connect(this, &SkuTool::skuMetaChanged, this, &SkuTool::skuSelectedMetaChanged);
+    connect(this, &SkuTool::skuListChanged, this, &SkuTool::skuFromChanged);
 }
 
 // Every assignment stores and announces, also an unchanged value.
@@ -99,6 +101,14 @@ void SkuTool::takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta)
     setSkuMeta(std::move(meta));
     setSkuGenerated({});
     setSkuViewMode(QStringLiteral("before"));
+    m_from.takeOpenProduct();
+    emit skuFromChanged();
+}
+
+void SkuTool::setOpenProduct(const QString &offerId, const QString &name)
+{
+    m_from.setOpenProduct(offerId, name);
+    emit skuFromChanged();
 }
 
 void SkuTool::selectSku(const QString &source)
@@ -188,7 +198,8 @@ void SkuTool::exportSkuImages()
         m_page.setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
         return;
     }
+    // Named after the product the SKU pictures came from, whichever is open.
     ExportFiles::exportImageFolder(m_page, m_page.backend(), items, QStringLiteral("导出 SKU 白底图"),
-                                   QStringLiteral("SKU白底_"), m_page.exportNamePart(16),
+                                   QStringLiteral("SKU白底_"), WorkbenchText::exportNamePart(m_from.name(), 16),
                                    QStringLiteral(" 张 SKU 白底图"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/SignedInSession.h"
+#include "workbench/model/PictureOrigin.h"
 #include "workbench/model/WorkbenchRecords.h"
 
 #include <QMap>
@@ -18,7 +19,9 @@ class WorkbenchModel;
 // each, how the canvas shows them, the run that makes one and their export.
 // A white image belongs to no product: it lands whatever product is open,
 // unless a collection has replaced the SKU pictures since its run began. The
-// draft does not hold them.
+// pictures and their white images stay when another product is opened: they
+// remain those of the product collected (skuFrom names it, and so does the
+// export). The draft does not hold them.
 class SkuTool : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,9 @@ class SkuTool : public QObject
     // The name and price of the selected picture; empty where it has none.
     Q_PROPERTY(QString skuSelectedName READ skuSelectedName NOTIFY skuSelectedMetaChanged)
     Q_PROPERTY(QString skuSelectedPrice READ skuSelectedPrice NOTIFY skuSelectedMetaChanged)
+    // "来自「<name>」" while there are SKU pictures and they are not the open
+    // product's; else empty.
+    Q_PROPERTY(QString skuFrom READ skuFrom NOTIFY skuFromChanged)
 
 public:
     // Made by the page, as its child.
@@ -58,9 +64,14 @@ public:
     QString skuSelectedName() const;
     QString skuSelectedPrice() const;
 
-    // What a collection brings: its SKU pictures, the first selected, their
-    // names and prices; the white images of the pictures before go.
+    QString skuFrom() const { return m_skuList.isEmpty() ? QString() : m_from.note(); }
+
+    // What a collection of the open product brings: its SKU pictures, the
+    // first selected, their names and prices; the white images of the
+    // pictures before go.
     void takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta);
+    // The product open now (see PictureOrigin), told by the page.
+    void setOpenProduct(const QString &offerId, const QString &name);
 
     // The white-background result of a SKU picture; the empty text where there is none.
     Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
@@ -77,6 +88,7 @@ signals:
     void skuSliderPctChanged();
     void skuMetaChanged();
     void skuSelectedMetaChanged();
+    void skuFromChanged();
 
 private:
     QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
@@ -88,4 +100,5 @@ private:
     QString m_skuViewMode = QStringLiteral("before");
     double m_skuSliderPct = 50.0;
     QMap<QString, SkuMeta> m_skuMeta;
+    PictureOrigin m_from;
 };

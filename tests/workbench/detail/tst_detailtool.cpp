@@ -574,6 +574,39 @@ private slots:
         }
     }
 
+    // The results stay when another product is opened: they say whose they
+    // are, and the long image is exported under that product's name as the
+    // seller left it, whichever product is open. Back on it, the line goes.
+    void resultsKeepTheirProduct()
+    {
+        RecordingDesktop desktop;
+        AnsweringDialogs dialogs;
+        auto model = makeModel();
+        model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
+                                     ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+        AnsweringQuestions questions(true); // the photos open before A are in no list
+        // Rows without links: each product's name is typed.
+        model->loadProduct(model->productList()->at(0));
+        model->product()->setProductName(QStringLiteral("甲商品"));
+        model->loadProduct(model->productList()->at(1));
+        model->product()->setProductName(QStringLiteral("乙商品"));
+        service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
+        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        model->detail()->generateDetailSet();
+        QTRY_VERIFY(!model->runs()->generating() && !model->detail()->detailLongImage().isEmpty());
+        QCOMPARE(model->detail()->detailResultFrom(), QString());
+        model->product()->setProductName(QStringLiteral("乙商品 加厚款"));
+
+        model->loadProduct(model->productList()->at(0));
+        QCOMPARE(model->product()->productName(), QStringLiteral("甲商品"));
+        QCOMPARE(model->detail()->detailResultFrom(), QStringLiteral("来自「乙商品 加厚款」"));
+        model->detail()->exportDetailLong(); // cancelled
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("详情长图_乙商品 加厚款.png"));
+
+        model->loadProduct(model->productList()->at(1));
+        QCOMPARE(model->detail()->detailResultFrom(), QString());
+    }
+
     void exportDetailLong()
     {
         RecordingDesktop desktop;

@@ -1,5 +1,6 @@
 #include "ToolBench.h"
 
+#include <QJsonArray>
 #include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -388,6 +389,63 @@ QtObject {
         QVERIFY(model->sku()->skuGenerated().isEmpty());
         QCOMPARE(model->runs()->genProgress(), 0.0);
         QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
+    }
+
+    // The SKU pictures (and the collected detail images) stay when another
+    // product is opened: they say whose they are, and the white images are
+    // exported under that product's name whichever product is open. Back on
+    // their product, the line goes.
+    void picturesKeepTheirProduct()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        service.script(QStringLiteral("/files/sku2.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        service.script(QStringLiteral("/files/d.png"), StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg"));
+        const auto collected = [&](const char *title, const char *sku) {
+            return StandInService::Reply::json(
+                200, {{"product", QJsonObject{{"title", title},
+                                              {"skuImages", QJsonArray{service.url(QString::fromLatin1(sku))}},
+                                              {"detailImages", QJsonArray{service.url(QStringLiteral("/files/d.png"))}}}}});
+        };
+        const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
+        service.scriptOnce(collectPath, collected("红色儿童遮阳帽 夏季防晒款", "/files/sku1.png"));
+        service.scriptOnce(collectPath, collected("蓝色成人遮阳帽 夏季防晒款", "/files/sku2.png"));
+        auto model = newModel();
+        ProductRow a = row("A");
+        a.link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        ProductRow b = row("B");
+        b.link = QStringLiteral("https://detail.1688.com/offer/2.html");
+        model->productList()->reset({a, b});
+        SkuTool &tool = *model->sku();
+        QSignalSpy announced(&tool, &SkuTool::skuFromChanged);
+
+        model->loadProduct(a);
+        QTRY_VERIFY(!model->collecting());
+        model->loadProduct(b);
+        QTRY_VERIFY(!model->collecting());
+        const QString skuOfB = service.url(QStringLiteral("/files/sku2.png"));
+        QCOMPARE(tool.skuList(), QStringList{skuOfB});
+        QCOMPARE(tool.skuFrom(), QString());
+        QCOMPARE(model->detail()->detailSourceFrom(), QString());
+
+        announced.clear();
+        model->loadProduct(a);
+        QCOMPARE(model->product()->productName(), QStringLiteral("红色儿童遮阳帽 夏季防晒款"));
+        QCOMPARE(tool.skuList(), QStringList{skuOfB});
+        QCOMPARE(tool.skuFrom(), QStringLiteral("来自「蓝色成人遮阳帽 夏季防晒款」"));
+        QVERIFY(!announced.isEmpty());
+        QCOMPARE(model->detail()->detailSourceFrom(), QStringLiteral("来自「蓝色成人遮阳帽 夏季防晒款」"));
+
+        tool.setSkuGenerated({{skuOfB, GenImage(pictureDataUrl("PNG", "image/png"))}});
+        dialogs.folderAnswers.enqueue(target.path());
+        tool.exportSkuImages();
+        QTRY_VERIFY(!desktop.folders.isEmpty());
+        QCOMPARE(desktop.folders, QStringList{target.filePath(QStringLiteral("SKU白底_蓝色成人遮阳帽 夏季防晒款"))});
+
+        model->loadProduct(b);
+        QCOMPARE(tool.skuFrom(), QString());
+        QCOMPARE(model->detail()->detailSourceFrom(), QString());
     }
 
     // The white images in the order of their pictures, named by position;
