@@ -512,6 +512,52 @@ private slots:
         QVERIFY(!host.shown(QStringLiteral("skuPreview")));
     }
 
+    // Pictures that stay when another product is opened say under them whose
+    // they are, in one line; back on their product, the line goes.
+    void picturesOfAnotherProductSayWhose_data()
+    {
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shows"); // what the centre shows
+        QTest::newRow("SKU pictures") << "SkuCenter" << "skuFrom" << "skuCanvas";
+        QTest::newRow("collected detail images") << "DetailCenter" << "detailFrom" << "detailCanvas";
+        QTest::newRow("detail results") << "DetailCenter" << "detailFrom" << "detailCanvas";
+    }
+    void picturesOfAnotherProductSayWhose()
+    {
+        QFETCH(QString, centre);
+        QFETCH(QString, line);
+        QFETCH(QString, shows);
+        const QString name = QStringLiteral("儿童宽檐遮阳帽 夏季防晒可折叠 户外出游亲子款");
+        m().productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
+                                  ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+        m().loadProduct(m().productList()->at(0));
+        m().product()->setProductName(name);
+        m().sku()->takeCollected({pictureSource(QColor(200, 60, 60)), pictureSource(QColor(60, 120, 200))}, {});
+        m().detail()->takeCollected({pictureSource(QColor(120, 160, 200), {300, 400})});
+        if (QTest::currentDataTag() == QLatin1String("detail results")) {
+            m().detail()->setDetailViewMode(QStringLiteral("result"));
+            m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"),
+                                                   pictureSource(QColor(230, 140, 90), {300, 400}))});
+        }
+        QVERIFY(host.showTool(centre, QString(), m(), {800, 700}));
+        QVERIFY(!host.shown(line));
+
+        m().loadProduct(m().productList()->at(1));
+        host.settle();
+        QVERIFY(host.shown(line));
+        QCOMPARE(host.text(line), QStringLiteral("来自「") + name + QStringLiteral("」"));
+        // Under the pictures, whole or cut with an ellipsis within the column.
+        const QRectF bar = host.sceneRect(line);
+        QVERIFY(bar.top() >= host.sceneRect(shows).bottom());
+        QVERIFY(bar.right() <= 800 && bar.left() >= 0);
+        host.grab(QStringLiteral("from-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+
+        m().loadProduct(m().productList()->at(0));
+        host.settle();
+        QVERIFY(!host.shown(line));
+    }
+
     // A generate button that cannot act looks it: "生成白底图" with no SKU
     // selected and "一键生成本商品视频" without a first frame are drawn dimmed,
     // not as when they can be pressed.
