@@ -6,8 +6,9 @@ the product list (the pasted product is in no row: the client asks first, and
 a cancel keeps it; then the stand-in collects the row's link), collect a
 pasted link, generate the current main image and see it on the canvas,
 generate the whole set, export it through the folder dialog and find the
-files, then open each tool of the left rail. Every step saves a screenshot of
-the window.
+files, export it into the same place again (the client asks before replacing
+the files there, and the set goes into a new folder), then open each tool of
+the left rail. Every step saves a screenshot of the window.
 
 The dialogs are Qt's own file dialogs: the file-name field has the focus when
 they open, so a typed path and Return pick the file or the folder.
@@ -15,9 +16,11 @@ they open, so a typed path and Return pick the file or the folder.
 
 import base64
 import glob
+import hashlib
 import json
 import os
 import re
+import stat
 import subprocess
 import sys
 
@@ -371,6 +374,87 @@ def export_set(d):
     d.shot("17-exported")
 
 
+def folder_sums(folder):
+    """{file name: SHA-256} of the files of a folder."""
+    sums = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as file:
+            sums[name] = hashlib.sha256(file.read()).hexdigest()
+    return sums
+
+
+def opened_by_the_desktop(d):
+    """What the client handed to the desktop to open (see records_what_it_opens)."""
+    try:
+        with open(os.path.join(d.home, "opened.txt"), encoding="utf-8") as file:
+            return file.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def records_what_it_opens(d):
+    """Gives the client an xdg-open that opens nothing but notes each folder,
+    file or link it is handed, a line each, in <home>/opened.txt."""
+    folder = os.path.join(d.home, "bin")
+    os.makedirs(folder)
+    launcher = os.path.join(folder, "xdg-open")
+    with open(launcher, "w", encoding="utf-8") as script:
+        script.write('#!/bin/sh\nprintf \'%%s\\n\' "$1" >> "%s"\n' % os.path.join(d.home, "opened.txt"))
+    os.chmod(launcher, stat.S_IRWXU)
+    os.environ["PATH"] = folder + os.pathsep + os.environ.get("PATH", "")
+
+
+def question_box(d):
+    """The client's question box ("映岚 AI") over the main window, once it is
+    up; None while the other window is still the file dialog."""
+    windows = d.client_windows()
+    if len(windows) != 2 or d.xdotool("getwindowname", windows[1][0]).strip() != "映岚 AI":
+        return None
+    return windows[1]
+
+
+def export_set_again_into_a_new_folder(d):
+    """The set exported into the same place again: the package folder there
+    holds files of the names to be written, so the client asks first, in a box
+    standing above the main window with the focus. Return chooses its default,
+    "另存到新文件夹": the set goes into "<folder> (2)", which is opened, and
+    the first folder's files stay byte for byte."""
+    parent = os.path.join(d.home, "exports")
+    folders = glob.glob(os.path.join(parent, "映岚主图_*"))
+    check(len(folders) == 1, "the first export's folders: %r" % folders)
+    first = folders[0]
+    before = folder_sums(first)
+    check(len(before) == len(generated_sources(d)), "the first export holds %r" % sorted(before))
+
+    d.click_page(*EXPORT_BUTTON)
+    dialog = d.wait_windows(2, "the folder dialog")[1]
+    d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the folder dialog")
+    d.type_text(parent)
+    d.key("Return")
+    box = d.wait_for(lambda: question_box(d), "the question whether to replace the files")
+    check(d.stands_above(box[0], d.main_window()[0]), "the question box stands behind the main window")
+    d.wait_for(lambda: d.focused_window() == int(box[0]), "the focus on the question box")
+    d.shot("17b-replace-question")
+    check(folder_sums(first) == before, "files were written before the seller answered")
+
+    d.key("Return")
+    d.wait_windows(1, "the question box to close")
+    second = first + " (2)"
+    sources = generated_sources(d)
+    d.wait_for(lambda: second in opened_by_the_desktop(d), "the new folder opened")
+    written = folder_sums(second)
+    check(len(written) == len(sources), "the new folder holds %r" % sorted(written))
+    for index, source in sources.items():
+        named = [name for name in written if name.startswith("%d-" % (index + 1))]
+        check(len(named) == 1, "shot %d exported again as %r" % (index + 1, named))
+        expected = hashlib.sha256(base64.b64decode(source.split(",", 1)[1])).hexdigest()
+        check(written[named[0]] == expected, "%s differs from the generated image" % named[0])
+    check(folder_sums(first) == before, "the first folder's files changed")
+    check(sorted(glob.glob(os.path.join(parent, "*"))) == sorted([first, second]),
+          "the exports folder holds %r" % glob.glob(os.path.join(parent, "*")))
+    d.shot("17c-exported-to-new-folder")
+
+
 def each_tool_panel(d):
     # The picked row is tinted with the brand colour, the others stay white.
     seen = set()
@@ -407,10 +491,12 @@ STEPS = [
     generate_current_main_image,
     generate_whole_set,
     export_set,
+    export_set_again_into_a_new_folder,
     each_tool_panel,
     quit_saves_the_work,
 ]
 
 if __name__ == "__main__":
     with Desktop.from_args() as desktop:
+        records_what_it_opens(desktop)
         sys.exit(run_steps(STEPS, desktop))
