@@ -8,11 +8,8 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoreApplication>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 int main(int argc, char **argv)
 {

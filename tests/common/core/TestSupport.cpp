@@ -1,29 +1,37 @@
 #include "TestSupport.h"
 
 #include "core/Clock.h"
-#include "workbench/model/PictureDecoder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
-
-Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace TestSupport {
 
 namespace {
 QTemporaryDir *home = nullptr;
+
+// Filled while the program starts, by the support files of higher floors.
+QList<QThreadPool *(*)()> &workerPools()
+{
+    static QList<QThreadPool *(*)()> pools;
+    return pools;
+}
+
+QList<void (*)()> &atEnd()
+{
+    static QList<void (*)()> work;
+    return work;
+}
 
 QtMessageHandler qtTestHandler = nullptr;
 QMutex outsideMutex;
@@ -92,31 +100,6 @@ void wipeClientState()
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
-void finishNetwork()
-{
-    const auto managers = qApp->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
-    // Requests still out (the quiet account reload after a run, say) come back
-    // first: the code awaiting one then ends, instead of waiting for ever on a
-    // reply deleted with its manager.
-    QTest::qWaitFor(
-        [&] {
-            for (QNetworkAccessManager *manager : managers) {
-                const auto replies = manager->findChildren<QNetworkReply *>();
-                if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply *reply) { return reply->isRunning(); }))
-                    return false;
-            }
-            return true;
-        },
-        30000);
-    for (QNetworkAccessManager *manager : managers) {
-        manager->clearConnectionCache();
-        QTest::qWait(20);
-        delete manager;
-    }
-    // The managers' worker threads delete their last objects on their way out.
-    QTest::qWait(managers.isEmpty() ? 0 : 50);
-}
-
 QStringList logLines()
 {
     QFile file(clientFolderPath() + QStringLiteral("/logs/mavelo-client.log"));
@@ -141,15 +124,32 @@ void runClock(std::chrono::milliseconds stated)
 bool waitForWorkers(int timeoutMs)
 {
     // A started task counts as active at once; queued ones only wait while
-    // every thread is busy. Pictures decode on threads of their own.
+    // every thread is busy.
     const auto idle = [] {
+        const QList<QThreadPool *(*)()> &pools = workerPools();
         return QThreadPool::globalInstance()->activeThreadCount() == 0
-               && PictureDecoder::pool()->activeThreadCount() == 0;
+               && std::all_of(pools.cbegin(), pools.cend(), [](auto pool) { return pool()->activeThreadCount() == 0; });
     };
     const bool done = QTest::qWaitFor(idle, timeoutMs);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     return done;
+}
+
+void addWorkerPool(QThreadPool *(*pool)())
+{
+    workerPools().append(pool);
+}
+
+void addAtEnd(void (*work)())
+{
+    atEnd().append(work);
+}
+
+void runAtEnd()
+{
+    for (void (*work)() : std::as_const(atEnd()))
+        work();
 }
 
 void failOnQmlWarnings()

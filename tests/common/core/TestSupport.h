@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+class QThreadPool;
+
 namespace TestSupport {
 
 // Points HOME and the XDG folders at a fresh temporary folder that lives until
@@ -21,10 +23,6 @@ QString clientFolderPath();
 // Removes the client folder and the settings file, for a test that needs a first launch.
 void wipeClientState();
 
-// Ends the process's network managers while the event loop can still run, so
-// their worker threads finish and free their connections before exit.
-void finishNetwork();
-
 // Every line of the client log (without the final empty piece).
 QStringList logLines();
 
@@ -38,10 +36,21 @@ QStringList logEvents();
 // check that something does happen.
 void runClock(std::chrono::milliseconds stated);
 
-// Waits until the global thread pool and the pictures' decoders have no work
-// left, then delivers what the finished work posted back, so code awaiting a worker's result (a picture
-// decoded off the main thread) has run.
+// Waits until the global thread pool and the pools a floor's test support
+// added (the pictures' decoders, see tests/common/workbench) have no work
+// left, then delivers what the finished work posted back, so code awaiting a
+// worker's result (a picture decoded off the main thread) has run.
 bool waitForWorkers(int timeoutMs = 30000);
+
+// What a floor's test support adds to every test that links it, from a file
+// of its own that registers it while the program starts (the support
+// libraries are object libraries, so such a file is always linked):
+// a thread pool that waitForWorkers() waits for too, and work that
+// MAVELO_TEST_MAIN does once the test functions have run (the service floor's
+// ends the network managers), in the order added.
+void addWorkerPool(QThreadPool *(*pool)());
+void addAtEnd(void (*work)());
+void runAtEnd();
 
 // From here on a QML warning (a binding loop, a TypeError or ReferenceError, a
 // value that cannot be assigned, anything reported at a .qml or .js place, and
@@ -76,7 +85,7 @@ QStringList qmlWarningsOutsideTests();
         TestSupport::failOnQmlWarnings();                                             \
         int status = QTest::qRun();                                                   \
         QTest::qCleanup();                                                            \
-        TestSupport::finishNetwork();                                                 \
+        TestSupport::runAtEnd();                                                      \
         if (!TestSupport::qmlWarningsOutsideTests().isEmpty()) {                      \
             fprintf(stderr, "QML warnings outside the test functions:\n  %s\n",        \
                     qPrintable(TestSupport::qmlWarningsOutsideTests().join(QStringLiteral("\n  ")))); \

@@ -1,0 +1,11 @@
+// Every test of the workbench floor and above: TestSupport::waitForWorkers()
+// also waits for the threads the pictures decode on.
+#include "TestSupport.h"
+
+#include "workbench/model/PictureDecoder.h"
+
+namespace {
+
+[[maybe_unused]] const bool added = (TestSupport::addWorkerPool([] { return PictureDecoder::pool(); }), true);
+
+}
