@@ -2,13 +2,20 @@
 #pragma once
 
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/view/ShotPicture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace BenchPage {
@@ -31,6 +38,32 @@ inline std::unique_ptr<QQuickWidget> showWorkbench(QQmlEngine &engine, Workbench
     view->resize(1360, 860);
     view->show();
     return view;
+}
+
+// Whether every visible picture of the page that shows a data URL has it decoded.
+inline bool picturesShown(QQuickWidget &view)
+{
+    const std::function<bool(QQuickItem *)> drawn = [&drawn](QQuickItem *item) {
+        if (!item->isVisible())
+            return true;
+        if (auto *picture = qobject_cast<ShotPicture *>(item)) {
+            if (picture->src().startsWith(QLatin1String("data:image")) && !picture->hasPicture())
+                return false;
+        }
+        const QList<QQuickItem *> children = item->childItems();
+        return std::all_of(children.cbegin(), children.cend(), drawn);
+    };
+    return drawn(view.quickWindow()->contentItem());
+}
+
+// Runs the event loop until `done` holds, or `limitMs` has passed; whether it held.
+inline bool runUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }
 
 } // namespace BenchPage

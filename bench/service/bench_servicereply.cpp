@@ -10,14 +10,32 @@
 // in hand, and then reading the image source out of that object as the
 // workbench does (a 50 MB text made a QString). Goal: no stall of the request
 // over 50 ms.
+//
+// Then the same size of reply holding a real picture (a noisy PNG of 37 MB)
+// as the answer of a main image on the workbench page (software renderer,
+// offscreen), each run in a child of its own: the longest stall of the main
+// thread from the click until the picture is drawn on the canvas, the reply
+// read, checked, stored, saved and decoded. Goal: no stall over 50 ms.
 
+#include "service/AuthStore.h"
 #include "service/BackendClient.h"
+#include "service/SignedInSession.h"
+#include "workbench/model/WorkbenchModel.h"
 
 #include "BenchMemory.h"
+#include "BenchPage.h"
+#include "BenchProcess.h"
 #include "StallTicker.h"
 #include "StandInService.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -27,8 +45,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
+
+Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
@@ -79,6 +100,65 @@ int runChild(const QString &root)
     return size > 0 ? 0 : 1;
 }
 
+// The image reply of a real picture: a noisy PNG whose data URL is about replyBytes long.
+QByteArray pictureReply()
+{
+    const int side = int(std::sqrt(double(replyBytes) * 3.0 / 4.0 / 3.0));
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(36);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0x00ffffffu);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return R"({"dataUrl":"data:image/png;base64,)" + png.toBase64() + R"("})";
+}
+
+// Child: one main image on the open page whose reply is the picture above;
+// prints the longest stall from the click to the picture drawn, and the time.
+int runViewChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
+    QQmlEngine engine;
+    SignedInSession session;
+    WorkbenchModel model(&session);
+    QImage photo(600, 800, QImage::Format_RGB32);
+    photo.fill(QColor(200, 170, 140));
+    QByteArray photoPng;
+    QBuffer photoBuffer(&photoPng);
+    photoBuffer.open(QIODevice::WriteOnly);
+    photo.save(&photoBuffer, "PNG");
+    model.product()->setUploaded({QStringLiteral("data:image/png;base64,") + QString::fromLatin1(photoPng.toBase64())});
+    auto view = BenchPage::showWorkbench(engine, model);
+    BenchPage::runUntil([&view] { return BenchPage::picturesShown(*view); }, 60000);
+    BenchPage::runUntil([] { return false; }, 500);
+
+    StallTicker watch(tickMs);
+    model.mainImages()->generateOne(0);
+    const bool shown = BenchPage::runUntil(
+        [&] {
+            return !model.runs()->generating() && model.product()->generated().contains(0)
+                   && model.mainImages()->canvasSrc() == model.product()->generatedSource(0)
+                   && BenchPage::picturesShown(*view);
+        },
+        300000);
+    const qint64 time = watch.now();
+    BenchPage::runUntil([] { return false; }, 300);
+    watch.stop();
+    model.waitForDraftSaves();
+    if (!shown) {
+        std::fprintf(stderr, "the picture was not shown: %s\n", qPrintable(model.toast()));
+        return 1;
+    }
+    std::printf("%.1f %.1f\n", watch.longestMs(), time / 1e6);
+    return 0;
+}
+
 struct Figures
 {
     double requestStallMs = 0;
@@ -108,6 +188,8 @@ std::optional<Figures> measure(const QString &root)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && QByteArray(argv[1]) == "view")
+        return runViewChild(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("child"))
@@ -143,5 +225,40 @@ int main(int argc, char **argv)
                           "%2 ms; peak memory of the request +%3 MB\n")
                .arg(median.requestStallMs, 0, 'f', 1).arg(median.readStallMs, 0, 'f', 1)
                .arg(median.requestPeakGrowth / 1e6, 0, 'f', 1);
+    out.flush();
+
+    // The picture reply, landing on the page.
+    StandInService pictureService;
+    if (!pictureService.start())
+        return 1;
+    const QByteArray picture = pictureReply();
+    pictureService.scriptApi(QStringLiteral("/ai/image"), StandInService::Reply::raw(200, picture, "application/json"));
+    QList<std::pair<double, double>> shown;
+    for (int i = 0; i < 3; ++i) {
+        QTemporaryDir home;
+        QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
+        environment.insert(QStringLiteral("MAVELO_SERVICE_ROOT"), pictureService.root());
+        QProcess child;
+        QEventLoop loop;
+        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("view")});
+        loop.exec(); // the stand-in service answers from this loop
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || fields.size() != 2) {
+            out << "bench_servicereply: a page run failed\n";
+            return 1;
+        }
+        shown.append({fields.at(0).toDouble(), fields.at(1).toDouble()});
+    }
+    std::sort(shown.begin(), shown.end());
+    out << QStringLiteral("a main image of %1 MB (a picture of %2 MB), 3 runs: longest stall from the click to the "
+                          "picture drawn on the canvas:")
+               .arg(picture.size() / 1e6, 0, 'f', 1).arg(picture.size() * 3 / 4 / 1e6, 0, 'f', 1);
+    for (const auto &[stall, time] : shown)
+        out << QStringLiteral(" %1 ms (drawn at %2 ms);").arg(stall, 0, 'f', 1).arg(time, 0, 'f', 0);
+    out << QStringLiteral("\n  median %1 ms (goal <= 50 ms: %2)\n")
+               .arg(shown.at(1).first, 0, 'f', 1).arg(shown.at(1).first <= 50 ? "met" : "NOT met");
     return 0;
 }

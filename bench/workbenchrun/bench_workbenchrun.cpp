@@ -4,13 +4,18 @@
 //     longest stall of the main thread, seen as the longest gap between the
 //     ticks of a 4 ms timer (frames are drawn on the main thread too); every
 //     shot saves the draft. Goal: no stall over 50 ms.
-//  2. ten whole-set runs of 5 shots, each result a 5 MB picture, with the
+//  2. with 7 uploaded photos of 5 MB (and no draft), one whole-set run of 9
+//     shots: the longest stall of the main thread and how many shots stalled
+//     it over 50 ms. Every shot sends the reference photo and saves the
+//     draft. Goal: no stall over 50 ms.
+//  3. ten whole-set runs of 5 shots, each result a 5 MB picture, with the
 //     generation history on screen: resident memory after the tenth run
 //     beside after the first. Goal: within 1.2×.
 // Each part runs in a fresh child process; the figures are printed by it.
 #include "BenchDraft.h"
 #include "BenchMemory.h"
 #include "BenchPage.h"
+#include "BenchProcess.h"
 #include "StandInService.h"
 #include "StallTicker.h"
 #include "core/Questions.h"
@@ -39,6 +44,9 @@ namespace {
 constexpr qsizetype stallResultCharacters = 1024 * 1024;
 constexpr qsizetype historyResultCharacters = 5 * 1024 * 1024;
 constexpr int historyRuns = 10;
+// A seller's photo of 5 MB, as its data URL.
+constexpr qsizetype photoCharacters = qsizetype(5) * 1000 * 1000 * 4 / 3;
+constexpr int largePhotos = 7;
 
 const char *verdict(bool met)
 {
@@ -70,6 +78,8 @@ int runService(int argc, char **argv)
     StandInService service;
     if (!service.start())
         return 1;
+    // A request carries the reference photo (twice) and the batch's first result.
+    service.setMaxBodyBytes(qint64(64) * 1024 * 1024);
     for (int i = 0; i < count; ++i) {
         service.scriptOnce(QStringLiteral("/mavelo-api/ai/image"),
                            StandInService::Reply::json(
@@ -129,6 +139,43 @@ int runStall(int argc, char **argv)
     return 0;
 }
 
+int runPhotos(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
+    QQmlEngine engine;
+    SignedInSession modelSession;
+    WorkbenchModel model(&modelSession);
+    QStringList photos;
+    for (int i = 0; i < largePhotos; ++i)
+        photos << BenchDraft::pictureDataUrl(photoCharacters, 500 + quint32(i));
+    model.product()->setUploaded(photos);
+    model.setPlatform(QStringLiteral("tiktok"));
+    auto view = BenchPage::showWorkbench(engine, model);
+    model.saveDraftToDisk();
+    model.waitForDraftSaves();
+    // The page has shown its photos for a while when the run starts.
+    BenchPage::runUntil([&view] { return BenchPage::picturesShown(*view); }, 60000);
+    settle(1000);
+
+    StallTicker ticks;
+    QElapsedTimer run;
+    run.start();
+    const bool ended = wholeSetRun(model);
+    const double seconds = run.nsecsElapsed() / 1e9;
+    ticks.stop();
+    model.waitForDraftSaves();
+    if (!ended)
+        return 1;
+    const double ms = ticks.longestMs();
+    std::printf("whole-set run of %d shots (1 MB results) with %d uploaded photos of %.1f MB: %.1f s, %s\n",
+                model.mainImages()->mainCount(), largePhotos, photoCharacters * 3 / 4 / 1e6, seconds,
+                qPrintable(model.toast()));
+    std::printf("  longest main-thread stall %.1f ms, %d stalls over 50 ms (goal: within 50 ms: %s)\n", ms,
+                ticks.countOver(50), verdict(ms <= 50));
+    return 0;
+}
+
 int runHistory(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -161,44 +208,6 @@ int runHistory(int argc, char **argv)
     return 0;
 }
 
-// Runs this program as `mode` in a fresh child with the environment given; its
-// output is passed on.
-bool runChild(const QString &mode, const QProcessEnvironment &environment)
-{
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {mode});
-    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-}
-
-// A stand-in service child answering with pictures of `characters`; ended
-// when its owner is gone.
-struct ServiceProcess : QProcess
-{
-    ~ServiceProcess() override
-    {
-        kill();
-        waitForFinished();
-    }
-};
-
-std::unique_ptr<QProcess> startService(QProcessEnvironment &environment, qsizetype characters, int count)
-{
-    auto service = std::make_unique<ServiceProcess>();
-    service->setProcessEnvironment(environment);
-    service->setProcessChannelMode(QProcess::SeparateChannels);
-    service->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("service"), QStringLiteral("--"), QString::number(characters), QString::number(count)});
-    while (!service->canReadLine() && service->waitForReadyRead(60000)) {
-    }
-    const QString root = QString::fromUtf8(service->readLine().trimmed());
-    if (!root.startsWith(QLatin1String("http://127.0.0.1")))
-        return nullptr;
-    environment.insert(QStringLiteral("MAVELO_SERVICE_ROOT"), root);
-    return service;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -208,26 +217,21 @@ int main(int argc, char **argv)
         return runService(argc, argv);
     if (mode == "stall")
         return runStall(argc, argv);
+    if (mode == "photos")
+        return runPhotos(argc, argv);
     if (mode == "history")
         return runHistory(argc, argv);
 
     QCoreApplication app(argc, argv);
-    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
-    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    base.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    base.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
-    const auto homeFor = [&base](const QTemporaryDir &home) {
-        QProcessEnvironment environment = base;
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        return environment;
+    const auto serviceArguments = [](qsizetype characters, int count) {
+        return QStringList{QStringLiteral("service"), QStringLiteral("--"), QString::number(characters),
+                           QString::number(count)};
     };
 
     bool ok = true;
     {
         QTemporaryDir home;
-        QProcessEnvironment environment = homeFor(home);
+        QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
         std::printf("writing the draft…\n");
         std::fflush(stdout);
         const qint64 bytes =
@@ -235,14 +239,21 @@ int main(int argc, char **argv)
         std::printf("draft: %.0f MB, %d products of %d photos and %d results\n", bytes / 1e6, BenchDraft::products,
                     BenchDraft::photosEach, BenchDraft::resultsEach);
         std::fflush(stdout);
-        auto service = startService(environment, stallResultCharacters, 20);
-        ok = service && runChild(QStringLiteral("stall"), environment) && ok;
+        auto service = BenchProcess::startService(serviceArguments(stallResultCharacters, 20), environment);
+        ok = service && BenchProcess::runChild({QStringLiteral("stall")}, environment) && ok;
     }
     {
         QTemporaryDir home;
-        QProcessEnvironment environment = homeFor(home);
-        auto service = startService(environment, historyResultCharacters, historyRuns * 5 + 5);
-        ok = service && runChild(QStringLiteral("history"), environment) && ok;
+        QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
+        auto service = BenchProcess::startService(serviceArguments(stallResultCharacters, 20), environment);
+        ok = service && BenchProcess::runChild({QStringLiteral("photos")}, environment) && ok;
+    }
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
+        auto service =
+            BenchProcess::startService(serviceArguments(historyResultCharacters, historyRuns * 5 + 5), environment);
+        ok = service && BenchProcess::runChild({QStringLiteral("history")}, environment) && ok;
     }
     return ok ? 0 : 1;
 }

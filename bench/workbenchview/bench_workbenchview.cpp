@@ -80,22 +80,6 @@ QQuickItem *pageItem(QQuickWidget &view, const QString &name)
     return findItem(view.quickWindow()->contentItem(), name);
 }
 
-// Whether every visible picture of the page that shows a data URL has it decoded.
-bool picturesIn(QQuickWidget &view)
-{
-    const std::function<bool(QQuickItem *)> drawn = [&drawn](QQuickItem *item) {
-        if (!item->isVisible())
-            return true;
-        if (auto *picture = qobject_cast<ShotPicture *>(item)) {
-            if (picture->src().startsWith(QLatin1String("data:image")) && !picture->hasPicture())
-                return false;
-        }
-        const QList<QQuickItem *> children = item->childItems();
-        return std::all_of(children.cbegin(), children.cend(), drawn);
-    };
-    return drawn(view.quickWindow()->contentItem());
-}
-
 // Clicks a button of the page (its clicked() handler runs as on a click), then
 // times until a frame is drawn and, with `waitForPictures`, until its
 // pictures are decoded and drawn.
@@ -111,9 +95,9 @@ double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPi
     QMetaObject::invokeMethod(item, "clicked");
     QCoreApplication::processEvents();
     (void)view.grabFramebuffer();
-    while (waitForPictures && !picturesIn(view) && timer.elapsed() < 30000) {
+    while (waitForPictures && !BenchPage::picturesShown(view) && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (picturesIn(view))
+        if (BenchPage::picturesShown(view))
             (void)view.grabFramebuffer();
     }
     return timer.nsecsElapsed() / 1e6;
@@ -147,6 +131,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QQmlEngine engine;
+    // `bench_workbenchview 4` runs the fourth part alone (to profile it).
+    const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
+    const auto chosen = [only](int part) { return only == 0 || only == part; };
 
     // The sign-in page has loaded the controls before the first switch to the workbench.
     {
@@ -169,7 +156,7 @@ int main(int argc, char **argv)
     std::printf("one result: %.2f MB of data URL\n", results.first().size() / 1e6);
 
     // 1. A whole-set run on the open page.
-    {
+    if (chosen(1)) {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded(photos);
@@ -215,7 +202,7 @@ int main(int argc, char **argv)
     }
 
     // 2. Switching to the page with 12 results of about 1 MB each.
-    {
+    if (chosen(2)) {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded(photos);
@@ -242,7 +229,7 @@ int main(int argc, char **argv)
     }
 
     // 3. Tool switches on the page with a product's photos and results.
-    {
+    if (chosen(3)) {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded(photos);
@@ -275,7 +262,7 @@ int main(int argc, char **argv)
     }
 
     // 4. Product switches with a seller's draft loaded.
-    {
+    if (chosen(4)) {
         std::printf("writing the draft…\n");
         std::fflush(stdout);
         const QString path = *WorkbenchModel::draftFilePath();

@@ -1,0 +1,134 @@
+// A product-link collection of large photos on the open workbench page
+// (software renderer, offscreen): the stand-in service, in a process of its
+// own, collects a product naming 12 photos of 29 MB each (noisy PNG pictures,
+// each just under the largest photo the client downloads) and serves them
+// under /files/. The client downloads them one after the other, checks each,
+// and applies the product: the longest stall of its main thread (the longest
+// gap between the ticks of a 4 ms timer) from the click to the photos drawn,
+// and how long that took. Goal: no stall over 50 ms.
+#include "BenchPage.h"
+#include "BenchProcess.h"
+#include "StallTicker.h"
+#include "StandInService.h"
+#include "service/AuthStore.h"
+#include "service/SignedInSession.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cmath>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(MaveloPlugin)
+
+namespace {
+
+constexpr int photoCount = 12;
+constexpr qsizetype photoBytes = qsizetype(29) * 1000 * 1000;
+
+// A noisy RGB PNG of about `bytes`, stored without compression.
+QByteArray noisyPng(qsizetype bytes, quint32 seed)
+{
+    const int side = int(std::sqrt(double(bytes) / 3.0));
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0x00ffffffu);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return png;
+}
+
+int runService(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    StandInService service;
+    if (!service.start())
+        return 1;
+    QJsonArray images;
+    for (int i = 0; i < photoCount; ++i) {
+        const QString path = QStringLiteral("/files/large-photo-%1.png").arg(i);
+        const QByteArray png = noisyPng(photoBytes, 700 + quint32(i));
+        service.script(path, StandInService::Reply::file(png, "image/png"));
+        images.append(service.url(path));
+    }
+    service.scriptApi(QStringLiteral("/collect/product-link"),
+                      StandInService::Reply::json(
+                          200, {{"product",
+                                 QJsonObject{{"title", "大图商品 宝宝游戏围栏"},
+                                             {"images", images},
+                                             {"brief", QJsonObject{{"copy", QJsonObject{{"title", "大图商品"}}}}}}}}));
+    std::printf("%s\n", qPrintable(service.root()));
+    std::fflush(stdout);
+    return QGuiApplication::exec();
+}
+
+int runCollect(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
+    QQmlEngine engine;
+    SignedInSession modelSession;
+    WorkbenchModel model(&modelSession);
+    auto view = BenchPage::showWorkbench(engine, model);
+    BenchPage::runUntil([] { return false; }, 1000);
+
+    model.setLinkInput(QStringLiteral("https://detail.1688.com/offer/large-photos.html"));
+    StallTicker ticks;
+    QElapsedTimer clock;
+    clock.start();
+    model.collect();
+    const bool collected = BenchPage::runUntil([&model] { return !model.collecting(); }, 600000);
+    const double downloaded = clock.nsecsElapsed() / 1e9;
+    const bool shown = collected && BenchPage::runUntil([&view] { return BenchPage::picturesShown(*view); }, 120000);
+    const double drawn = clock.nsecsElapsed() / 1e9;
+    // A few more frames once they are there.
+    BenchPage::runUntil([] { return false; }, 300);
+    ticks.stop();
+    model.waitForDraftSaves();
+    if (!shown) {
+        std::fprintf(stderr, "the collection did not end with its photos shown: %s\n", qPrintable(model.toast()));
+        return 1;
+    }
+    const double ms = ticks.longestMs();
+    std::printf("collection of %d photos of %.0f MB: %s; collected in %.1f s, photos drawn at %.1f s\n", photoCount,
+                photoBytes / 1e6, qPrintable(model.toast()), downloaded, drawn);
+    std::printf("  longest main-thread stall %.1f ms, %d stalls over 50 ms (goal: within 50 ms: %s)\n", ms,
+                ticks.countOver(50), ms <= 50 ? "met" : "NOT met");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "service")
+        return runService(argc, argv);
+    if (mode == "collect")
+        return runCollect(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
+    std::printf("making %d photos of %.0f MB…\n", photoCount, photoBytes / 1e6);
+    std::fflush(stdout);
+    auto service = BenchProcess::startService({QStringLiteral("service")}, environment);
+    const bool ok = service && BenchProcess::runChild({QStringLiteral("collect")}, environment);
+    return ok ? 0 : 1;
+}
