@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 #include <QCache>
+#include <QMutex>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,38 +22,20 @@ namespace {
 
 using ReplyPtr = std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater>;
 
-// A data URL as the cache knows it: its length and two hashes of its text.
-// The cache must not hold the text itself: a result's data URL is megabytes,
-// and the pictures outlive the texts the workbench has moved on from.
-struct SourceKey
-{
-    qsizetype size = 0;
-    size_t first = 0;
-    size_t second = 0;
-
-    explicit SourceKey(QStringView text)
-        : size(text.size())
-        , first(qHash(text, size_t(0x9e3779b97f4a7c15ull)))
-        , second(qHash(text, size_t(0xc2b2ae3d27d4eb4full)))
-    {
-    }
-    friend bool operator==(const SourceKey &, const SourceKey &) = default;
-    friend size_t qHash(const SourceKey &key, size_t seed = 0) { return qHashMulti(seed, key.size, key.first, key.second); }
-};
-
 // Decoded pictures by their data URL, costed in kilobytes: the open product's
 // results and photos as the canvas draws them, with room for the product
-// before. What falls out is decoded again on a worker when it is shown.
-QCache<SourceKey, PictureDecoder::Picture> &pictureCache()
+// before. What falls out is decoded again on a worker when it is shown. The
+// decoding workers look in it and fill it, hence the lock.
+struct PictureCache
 {
-    static QCache<SourceKey, PictureDecoder::Picture> cache(64 * 1024);
-    return cache;
-}
+    QMutex lock;
+    QCache<ShotPicture::SourceKey, PictureDecoder::Picture> pictures{64 * 1024};
+};
 
-PictureDecoder::Picture decodeDataUrl(const QString &dataUrl, QSize drawn)
+PictureCache &pictureCache()
 {
-    const std::optional<QByteArray> bytes = PictureDecoder::dataUrlBytes(dataUrl);
-    return bytes ? PictureDecoder::decode(*bytes, drawn) : PictureDecoder::Picture();
+    static PictureCache cache;
+    return cache;
 }
 
 // Whether a picture kept at `kept` is enough to draw at `drawn`.
@@ -60,36 +44,84 @@ bool sharpEnough(QSize kept, QSize natural, QSize drawn)
     return kept.width() + 1 >= PictureDecoder::keptSize(natural, drawn).width();
 }
 
-std::optional<PictureDecoder::Picture> cached(const QString &dataUrl)
+std::optional<PictureDecoder::Picture> cached(const ShotPicture::SourceKey &key)
 {
-    if (const PictureDecoder::Picture *picture = pictureCache().object(SourceKey(dataUrl)))
+    PictureCache &cache = pictureCache();
+    const QMutexLocker locker(&cache.lock);
+    if (const PictureDecoder::Picture *picture = cache.pictures.object(key))
         return *picture;
     return std::nullopt;
 }
 
 // Keeps a decoded picture unless a larger one of the same source is kept.
-void keep(const QString &dataUrl, const PictureDecoder::Picture &picture)
+void keep(const ShotPicture::SourceKey &key, const PictureDecoder::Picture &picture)
 {
     if (picture.image.isNull())
         return;
-    const SourceKey key(dataUrl);
-    if (const PictureDecoder::Picture *old = pictureCache().object(key);
+    PictureCache &cache = pictureCache();
+    const QMutexLocker locker(&cache.lock);
+    if (const PictureDecoder::Picture *old = cache.pictures.object(key);
         old && old->image.width() >= picture.image.width())
         return;
-    pictureCache().insert(key, new PictureDecoder::Picture(picture),
+    cache.pictures.insert(key, new PictureDecoder::Picture(picture),
                           std::max<qsizetype>(1, picture.image.sizeInBytes() / 1024));
 }
 
+// What a worker gives back for a data URL: the key of its text and its
+// picture, kept or decoded for the size it is drawn at.
+struct Found
+{
+    ShotPicture::SourceKey key;
+    PictureDecoder::Picture picture;
+};
+
+// On a worker: the key of the text (unless known), the picture kept for it
+// when that is sharp enough for `drawn`, else the picture decoded and kept.
+Found findOrDecode(const QString &dataUrl, std::optional<ShotPicture::SourceKey> known, QSize drawn)
+{
+    Found found{known ? *known : ShotPicture::SourceKey(dataUrl), {}};
+    if (auto picture = cached(found.key); picture && sharpEnough(picture->image.size(), picture->natural, drawn)) {
+        found.picture = *picture;
+        return found;
+    }
+    const std::optional<QByteArray> bytes = PictureDecoder::dataUrlBytes(dataUrl);
+    found.picture = bytes ? PictureDecoder::decode(*bytes, drawn) : PictureDecoder::Picture();
+    keep(found.key, found.picture);
+    return found;
+}
+
+// The pictures on the page, for a key another one has already found.
+QSet<ShotPicture *> &livePictures()
+{
+    static QSet<ShotPicture *> pictures;
+    return pictures;
+}
+
+// The very same text: the same characters in the same place.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
 } // namespace
+
+ShotPicture::SourceKey::SourceKey(QStringView text)
+    : size(text.size())
+    , first(qHash(text, size_t(0x9e3779b97f4a7c15ull)))
+    , second(qHash(text, size_t(0xc2b2ae3d27d4eb4full)))
+{
+}
 
 ShotPicture::ShotPicture(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    livePictures().insert(this);
 }
 
 ShotPicture::~ShotPicture()
 {
+    livePictures().remove(this);
     ++m_run;
     if (m_reply)
         m_reply->abort();
@@ -97,11 +129,7 @@ ShotPicture::~ShotPicture()
 
 QImage ShotPicture::decode(const QString &dataUrl)
 {
-    if (auto picture = cached(dataUrl))
-        return picture->image;
-    const PictureDecoder::Picture picture = decodeDataUrl(dataUrl, {});
-    keep(dataUrl, picture);
-    return picture.image;
+    return findOrDecode(dataUrl, std::nullopt, {}).picture.image;
 }
 
 QUrl ShotPicture::linkOf(const QString &src)
@@ -111,7 +139,9 @@ QUrl ShotPicture::linkOf(const QString &src)
 
 void ShotPicture::clearCache()
 {
-    pictureCache().clear();
+    PictureCache &cache = pictureCache();
+    const QMutexLocker locker(&cache.lock);
+    cache.pictures.clear();
 }
 
 QSize ShotPicture::drawnPixels() const
@@ -127,6 +157,7 @@ void ShotPicture::setSrc(const QString &src)
     if (src == m_src)
         return;
     m_src = src;
+    m_key.reset();
     ++m_run;
     m_decoding = false;
     m_decodedFor = QSize();
@@ -135,7 +166,17 @@ void ShotPicture::setSrc(const QString &src)
     emit srcChanged();
 
     if (src.startsWith(QLatin1String("data:image"))) {
-        if (auto picture = cached(src))
+        // The key of a text is found by hashing all of it, which takes long
+        // for a picture of megabytes: a worker finds it, unless another
+        // picture of the page shows this very text and has found it.
+        for (const ShotPicture *other : std::as_const(livePictures())) {
+            if (other != this && other->m_key && sameText(other->m_src, src)) {
+                m_key = other->m_key;
+                break;
+            }
+        }
+        const std::optional<PictureDecoder::Picture> picture = m_key ? cached(*m_key) : std::nullopt;
+        if (picture)
             showPicture(picture->image, picture->natural, false);
         else
             showPicture({}, {}, false);
@@ -158,7 +199,8 @@ void ShotPicture::decodeIfNeeded()
         return;
     if (!m_picture.isNull() && sharpEnough(m_picture.size(), m_natural, drawn))
         return;
-    if (auto picture = cached(m_src); picture && sharpEnough(picture->image.size(), picture->natural, drawn)) {
+    if (auto picture = m_key ? cached(*m_key) : std::nullopt;
+        picture && sharpEnough(picture->image.size(), picture->natural, drawn)) {
         showPicture(picture->image, picture->natural, false);
         return;
     }
@@ -177,31 +219,37 @@ void ShotPicture::setRadius(qreal radius)
 
 QCoro::Task<> ShotPicture::decodeInBackground(QString dataUrl, QSize drawn, quint64 run)
 {
-    // One decoding per source and size, however many views ask for it meanwhile.
+    // One worker per text and size, however many views ask for it meanwhile.
+    // A text is known by where its characters are: the same text shared by
+    // the views. The running work holds the text, so no other takes its place.
     struct Running
     {
-        QFuture<PictureDecoder::Picture> future;
+        QString text;
+        QFuture<Found> future;
         QSize drawn;
         quint64 id = 0;
     };
-    static QHash<QString, Running> running;
+    static QHash<const QChar *, Running> running;
     static quint64 lastId = 0;
     QPointer<ShotPicture> self(this);
     Running mine;
-    if (auto found = running.constFind(dataUrl); found != running.constEnd() && found->drawn.boundedTo(drawn) == drawn) {
+    if (auto found = running.constFind(dataUrl.constData());
+        found != running.constEnd() && sameText(found->text, dataUrl) && found->drawn.boundedTo(drawn) == drawn) {
         mine = *found;
     } else {
-        mine = {QtConcurrent::run(PictureDecoder::pool(), &decodeDataUrl, dataUrl, drawn), drawn, ++lastId};
-        running.insert(dataUrl, mine);
+        mine = {dataUrl, QtConcurrent::run(PictureDecoder::pool(), &findOrDecode, dataUrl, m_key, drawn), drawn,
+                ++lastId};
+        running.insert(dataUrl.constData(), mine);
     }
-    const PictureDecoder::Picture picture = co_await mine.future;
-    if (auto still = running.constFind(dataUrl); still != running.constEnd() && still->id == mine.id)
+    const Found found = co_await mine.future;
+    if (auto still = running.find(dataUrl.constData()); still != running.end() && still->id == mine.id)
         running.erase(still);
-    keep(dataUrl, picture);
     if (!self || self->m_run != run)
         co_return;
+    self->m_key = found.key;
     self->m_decoding = false;
     self->m_decodedFor = drawn;
+    const PictureDecoder::Picture &picture = found.picture;
     if (!picture.image.isNull() && (self->m_picture.isNull() || picture.image.width() > self->m_picture.width()))
         self->showPicture(picture.image, picture.natural, false);
     // Grown meanwhile (a view sized by the picture's aspect): decode for the new size.

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QHashFunctions>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
@@ -48,6 +49,24 @@ class ShotPicture : public QQuickPaintedItem
 
 public:
     static constexpr qint64 kMaxDownloadBytes = 64 * 1024 * 1024;
+
+    // A data URL as the picture cache knows it: its length and two hashes of
+    // its text. The cache must not hold the text itself: a result's data URL
+    // is megabytes, and the pictures outlive the texts the workbench has moved
+    // on from. Hashing megabytes takes a while: workers do it.
+    struct SourceKey
+    {
+        qsizetype size = 0;
+        size_t first = 0;
+        size_t second = 0;
+
+        explicit SourceKey(QStringView text);
+        friend bool operator==(const SourceKey &, const SourceKey &) = default;
+        friend size_t qHash(const SourceKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size, key.first, key.second);
+        }
+    };
 
     explicit ShotPicture(QQuickItem *parent = nullptr);
     ~ShotPicture() override;
@@ -101,5 +120,6 @@ private:
     quint64 m_run = 0;
     bool m_decoding = false;
     QSize m_decodedFor; // the drawn size of the last decoding of m_src
+    std::optional<SourceKey> m_key; // m_src's, once a worker (or another picture) has found it
     QPointer<QNetworkReply> m_reply;
 };
