@@ -82,8 +82,10 @@ QQuickItem *pageItem(QQuickWidget &view, const QString &name)
 
 // Clicks a button of the page (its clicked() handler runs as on a click), then
 // times until a frame is drawn and, with `waitForPictures`, until its
-// pictures are decoded and drawn.
-double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPictures)
+// pictures are decoded and drawn, `model`'s product handing the views every
+// one of them.
+double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPictures,
+                       const WorkbenchModel *model = nullptr)
 {
     QQuickItem *item = pageItem(view, button);
     if (!item) {
@@ -95,9 +97,12 @@ double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPi
     QMetaObject::invokeMethod(item, "clicked");
     QCoreApplication::processEvents();
     (void)view.grabFramebuffer();
-    while (waitForPictures && !BenchPage::picturesShown(view) && timer.elapsed() < 30000) {
+    const auto drawn = [&view, model] {
+        return (!model || !model->product()->makingTexts()) && BenchPage::picturesShown(view);
+    };
+    while (waitForPictures && !drawn() && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (BenchPage::picturesShown(view))
+        if (drawn())
             (void)view.grabFramebuffer();
     }
     return timer.nsecsElapsed() / 1e6;
@@ -281,7 +286,7 @@ int main(int argc, char **argv)
                                       Q_ARG(int, product), Q_ARG(int, 3 /* ListView.Contain */));
             (void)view->grabFramebuffer();
             const QString offerId = BenchDraft::offerId(product);
-            times << clickUntilDrawn(*view, QStringLiteral("productRow:") + offerId, true);
+            times << clickUntilDrawn(*view, QStringLiteral("productRow:") + offerId, true, &model);
         }
         model.waitForDraftSaves();
         const double median = medianOf(times);

@@ -5,26 +5,61 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
+// The views are handed what the product's views get: a picture's text, or an
+// empty text while it is being made (WorkbenchProduct).
+
+namespace {
+
+const ImageSource *refPhoto(const WorkbenchProduct &product)
+{
+    const QList<ImageSource> &photos = product.photos();
+    const int index = product.refIndex();
+    return index >= 0 && index < photos.size() ? &photos.at(index) : nullptr;
+}
+
+const ImageSource *activeResult(const WorkbenchProduct &product)
+{
+    const QMap<int, GenImage> &generated = product.generated();
+    const auto found = generated.constFind(product.activeShot());
+    return found == generated.cend() ? nullptr : &found->src;
+}
+
+// The picture the canvas card shows: the reference photo in material mode,
+// else the active shot's result, or the photo while the shot has none.
+const ImageSource *canvasPicture(const WorkbenchProduct &product)
+{
+    if (product.canvasMode() == QLatin1String("material"))
+        return refPhoto(product);
+    const ImageSource *result = activeResult(product);
+    return result && !result->isEmpty() ? result : refPhoto(product);
+}
+
+QString shown(const ImageSource *source)
+{
+    return source ? source->text() : QString();
+}
+
+}
+
 QString MainImageTool::refSrc() const
 {
-    const QStringList &photos = m_page.product()->uploaded();
-    const int index = m_page.product()->refIndex();
-    return index >= 0 && index < photos.size() ? photos.at(index) : QString();
+    return shown(refPhoto(*m_page.product()));
 }
 
 QString MainImageTool::resultSrc() const
 {
-    const QMap<int, GenImage> &generated = m_page.product()->generated();
-    const auto found = generated.constFind(m_page.product()->activeShot());
-    return found == generated.cend() ? QString() : found->src.toString();
+    return shown(activeResult(*m_page.product()));
 }
 
 QString MainImageTool::canvasSrc() const
 {
-    if (m_page.product()->canvasMode() == QLatin1String("material"))
-        return refSrc();
-    const QString result = resultSrc();
-    return result.isEmpty() ? refSrc() : result;
+    return shown(canvasPicture(*m_page.product()));
+}
+
+bool MainImageTool::canvasHasPicture() const
+{
+    const ImageSource *picture = canvasPicture(*m_page.product());
+    return picture && !picture->isEmpty();
 }
 
 void MainImageTool::selectShot(int index)
@@ -38,7 +73,7 @@ void MainImageTool::selectShot(int index)
 
 void MainImageTool::selectRef(int index)
 {
-    if (index < 0 || index >= m_page.product()->uploaded().size())
+    if (index < 0 || index >= m_page.product()->photos().size())
         return;
     m_page.product()->setRefIndex(index);
     m_page.product()->setCompareMode(QStringLiteral("before"));

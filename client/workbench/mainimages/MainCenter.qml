@@ -140,13 +140,13 @@ ColumnLayout {
         }
         FramedCard {
             objectName: "mainFramed"
-            visible: column.product.canvasMode !== "compare" && column.tool.canvasSrc !== ""
+            visible: column.product.canvasMode !== "compare" && column.tool.canvasHasPicture
             anchors.fill: parent
             src: visible ? column.tool.canvasSrc : ""
         }
         EmptyCard {
             objectName: "mainEmpty"
-            visible: column.product.canvasMode !== "compare" && column.tool.canvasSrc === ""
+            visible: column.product.canvasMode !== "compare" && !column.tool.canvasHasPicture
             anchors.fill: parent
         }
     }

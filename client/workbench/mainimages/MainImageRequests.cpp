@@ -9,7 +9,7 @@ std::optional<QString> MainImageTool::preflight() const
 {
     if (!m_page.promptEngine().ready())
         return QStringLiteral("提示词引擎未就绪");
-    if (m_page.product()->uploaded().isEmpty())
+    if (m_page.product()->photos().isEmpty())
         return QStringLiteral("请先上传商品素材");
     if (!m_page.signedIn())
         return WorkbenchModel::signInFirstText();

@@ -60,6 +60,8 @@ class MainImageTool : public QObject
     Q_PROPERTY(QString refSrc READ refSrc NOTIFY refSrcChanged)
     Q_PROPERTY(QString resultSrc READ resultSrc NOTIFY resultSrcChanged)
     Q_PROPERTY(QString canvasSrc READ canvasSrc NOTIFY canvasSrcChanged)
+    // Whether the canvas has a picture to show (its source may still be on its way to canvasSrc).
+    Q_PROPERTY(bool canvasHasPicture READ canvasHasPicture NOTIFY canvasSrcChanged)
 
 public:
     // Made by the page, as its child.
@@ -107,13 +109,15 @@ public:
     QString filmstripHint() const;
     KeepOption keepObj() const;
     QString refStrengthWord() const;
-    // The photo refIndex names, or empty.
+    // What the views show (WorkbenchProduct::uploadedView): the photo
+    // refIndex names, or empty.
     QString refSrc() const;
     // The active shot's generated picture, or empty.
     QString resultSrc() const;
     // The material mode shows the reference photo; the others the result,
     // or the reference photo while the shot has none.
     QString canvasSrc() const;
+    bool canvasHasPicture() const;
 
     // One image source per shot position; the empty text where there is none.
     Q_INVOKABLE QString generatedSource(int shot) const;

@@ -35,7 +35,7 @@ void MainImageTool::uploadImages()
     if (!self || !files)
         return;
 
-    QStringList photos = m_page.product()->uploaded();
+    QList<ImageSource> photos = m_page.product()->photos();
     for (const QString &path : *files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -46,10 +46,10 @@ void MainImageTool::uploadImages()
         photos.append(QStringLiteral("data:") + mediaTypeForName(path) + QStringLiteral(";base64,")
                       + QString::fromLatin1(bytes.toBase64()));
     }
-    m_page.product()->setUploaded(std::move(photos));
-    if (m_page.product()->refIndex() >= m_page.product()->uploaded().size())
+    m_page.product()->setPhotos(std::move(photos));
+    if (m_page.product()->refIndex() >= m_page.product()->photos().size())
         m_page.product()->setRefIndex(0);
-    if (!m_page.product()->uploaded().isEmpty())
+    if (!m_page.product()->photos().isEmpty())
         m_page.product()->setCanvasMode(QStringLiteral("material"));
     m_page.saveDraftToDisk();
 }

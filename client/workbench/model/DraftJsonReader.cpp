@@ -269,7 +269,7 @@ template<typename Text> bool DraftJsonReader::readString(Text &out)
                     QString text;
                     if (!escapedString(text))
                         return false;
-                    out = ImageSource(text);
+                    out = ImageSource::compact(text);
                     return true;
                 }
             }
@@ -318,7 +318,7 @@ template<typename Text> bool DraftJsonReader::longString(Text &out)
                 QString text;
                 if (!escapedString(text))
                     return false;
-                out = ImageSource(text);
+                out = ImageSource::compact(text);
                 return true;
             }
         }

@@ -124,7 +124,7 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
     setCollecting(false);
     if (!applied)
         co_return false;
-    setToast(QStringLiteral("已采集：") + m_product->productName() + QStringLiteral("（") + QString::number(m_product->uploaded().size())
+    setToast(QStringLiteral("已采集：") + m_product->productName() + QStringLiteral("（") + QString::number(m_product->photos().size())
              + QStringLiteral(" 张素材）"));
     co_return true;
 }

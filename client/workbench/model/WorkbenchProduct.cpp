@@ -3,7 +3,9 @@
 #include "workbench/model/ImageSource.h"
 #include "workbench/model/WorkbenchText.h"
 
+#include <QFutureWatcher>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -54,10 +56,11 @@ void WorkbenchProduct::setLinkGroup(QString value)
     emit linkGroupChanged();
 }
 
-void WorkbenchProduct::setUploaded(QStringList value)
+void WorkbenchProduct::setPhotos(QList<ImageSource> value)
 {
     m_uploaded = std::move(value);
     emit uploadedChanged();
+    makeTexts();
 }
 
 void WorkbenchProduct::setRefIndex(int value)
@@ -70,6 +73,7 @@ void WorkbenchProduct::setGenerated(QMap<int, GenImage> value)
 {
     m_generated = std::move(value);
     emit generatedChanged();
+    makeTexts();
 }
 
 void WorkbenchProduct::setNewShots(QSet<int> value)
@@ -141,11 +145,23 @@ QStringList WorkbenchProduct::points() const
 // Views of the map and the set for QML. The values are implicitly shared, so
 // no image text is copied.
 
+QStringList WorkbenchProduct::uploadedView() const
+{
+    QStringList view;
+    view.reserve(m_uploaded.size());
+    for (const ImageSource &photo : m_uploaded)
+        view.append(photo.text());
+    return view;
+}
+
 QVariantMap WorkbenchProduct::generatedView() const
 {
     QVariantMap view;
-    for (auto it = m_generated.cbegin(); it != m_generated.cend(); ++it)
-        view.insert(QString::number(it.key()), QVariant::fromValue(it.value()));
+    for (auto it = m_generated.cbegin(); it != m_generated.cend(); ++it) {
+        const ImageSource &source = it.value().src;
+        view.insert(QString::number(it.key()),
+                    QVariant::fromValue(source.hasText() ? it.value() : GenImage(ImageSource(QString()))));
+    }
     return view;
 }
 
@@ -166,9 +182,12 @@ WorkbenchSnapshot WorkbenchProduct::capture() const
     snapshot.proof = m_proof;
     snapshot.category = m_category;
     snapshot.linkGroup = m_linkGroup;
-    snapshot.uploaded = ImageSource::listOf(m_uploaded);
+    snapshot.uploaded.reserve(m_uploaded.size());
+    for (const ImageSource &photo : m_uploaded)
+        snapshot.uploaded.append(photo.kept());
     snapshot.refIndex = m_refIndex;
-    snapshot.generated = m_generated;
+    for (auto it = m_generated.cbegin(); it != m_generated.cend(); ++it)
+        snapshot.generated.insert(it.key(), GenImage(it.value().src.kept()));
     snapshot.newShots = m_newShots;
     snapshot.activeShot = m_activeShot;
     snapshot.compareMode = m_compareMode;
@@ -180,6 +199,8 @@ WorkbenchSnapshot WorkbenchProduct::capture() const
 
 void WorkbenchProduct::restore(const WorkbenchSnapshot &snapshot)
 {
+    // One worker makes the texts of all the pictures, once they are all in.
+    m_restoring = true;
     setProductName(snapshot.productName);
     setTitle(snapshot.title);
     setSubtitle(snapshot.subtitle);
@@ -187,7 +208,7 @@ void WorkbenchProduct::restore(const WorkbenchSnapshot &snapshot)
     setProof(snapshot.proof);
     setCategory(snapshot.category);
     setLinkGroup(snapshot.linkGroup);
-    setUploaded(ImageSource::textsOf(snapshot.uploaded));
+    setPhotos(snapshot.uploaded);
     setRefIndex(snapshot.refIndex);
     setGenerated(snapshot.generated);
     setNewShots(snapshot.newShots);
@@ -196,4 +217,78 @@ void WorkbenchProduct::restore(const WorkbenchSnapshot &snapshot)
     setCanvasMode(snapshot.canvasMode);
     setSliderPct(snapshot.sliderPct);
     setProductVideoUrl(snapshot.productVideoUrl);
+    m_restoring = false;
+    makeTexts();
+}
+
+void WorkbenchProduct::makeTexts()
+{
+    if (m_restoring)
+        return;
+    QList<QByteArray> bytes;
+    const auto wanted = [&](const ImageSource &source) {
+        if (source.hasText() || source.isEmpty())
+            return;
+        const char *data = source.ascii().constData();
+        const auto same = [data](const QByteArray &held) { return held.constData() == data; };
+        if (std::none_of(m_coming.cbegin(), m_coming.cend(), same) && std::none_of(bytes.cbegin(), bytes.cend(), same))
+            bytes.append(source.ascii());
+    };
+    for (const ImageSource &photo : std::as_const(m_uploaded))
+        wanted(photo);
+    for (const GenImage &image : std::as_const(m_generated))
+        wanted(image.src);
+    if (bytes.isEmpty())
+        return;
+    m_coming.append(bytes);
+    auto *made = new QFutureWatcher<QList<QString>>(this);
+    connect(made, &QFutureWatcherBase::finished, this, [this, made, bytes] {
+        made->deleteLater();
+        takeTexts(bytes, made->result());
+    });
+    made->setFuture(QtConcurrent::run([bytes] {
+        QList<QString> texts;
+        texts.reserve(bytes.size());
+        for (const QByteArray &ascii : bytes)
+            texts.append(QString::fromLatin1(ascii));
+        return texts;
+    }));
+}
+
+void WorkbenchProduct::takeTexts(const QList<QByteArray> &bytes, const QList<QString> &texts)
+{
+    m_coming.removeIf([&bytes](const QByteArray &held) {
+        return std::any_of(bytes.cbegin(), bytes.cend(),
+                           [&held](const QByteArray &made) { return made.constData() == held.constData(); });
+    });
+    // A source is known by the very bytes it holds: the ones handed to the
+    // worker are held by `bytes` still, so no other source can hold them. A
+    // source replaced meanwhile is not there any more and takes nothing.
+    const auto textFor = [&](const ImageSource &source) -> const QString * {
+        if (source.hasText())
+            return nullptr;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (source.ascii().constData() == bytes.at(i).constData() && source.size() == bytes.at(i).size())
+                return &texts.at(i);
+        }
+        return nullptr;
+    };
+    bool photos = false;
+    for (ImageSource &photo : m_uploaded) {
+        if (const QString *text = textFor(photo)) {
+            photo = photo.withText(*text);
+            photos = true;
+        }
+    }
+    bool results = false;
+    for (GenImage &image : m_generated) {
+        if (const QString *text = textFor(image.src)) {
+            image.src = image.src.withText(*text);
+            results = true;
+        }
+    }
+    if (photos)
+        emit uploadedChanged();
+    if (results)
+        emit generatedChanged();
 }

@@ -20,6 +20,12 @@
 // Every setter stores the value and then announces it, also when it is
 // unchanged. Views write only the texts a person types (the properties with
 // WRITE) and the canvas's slider; the rest changes through the tools.
+//
+// The photos and main images are image sources shared with the snapshots and
+// the draft, nothing copied. Views are handed texts: a source restored from a
+// snapshot that holds it as bytes gets its text made on a worker thread, and
+// until then the views see an empty source in its place (the C++ accessors
+// always give the whole source).
 class WorkbenchProduct : public QObject
 {
     Q_OBJECT
@@ -35,7 +41,7 @@ class WorkbenchProduct : public QObject
     Q_PROPERTY(QString proof READ proof NOTIFY proofChanged)
     Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
     Q_PROPERTY(QString linkGroup READ linkGroup NOTIFY linkGroupChanged)
-    Q_PROPERTY(QStringList uploaded READ uploaded NOTIFY uploadedChanged)
+    Q_PROPERTY(QStringList uploaded READ uploadedView NOTIFY uploadedChanged)
     Q_PROPERTY(int refIndex READ refIndex NOTIFY refIndexChanged)
     Q_PROPERTY(QVariantMap generated READ generatedView NOTIFY generatedChanged)
     Q_PROPERTY(QList<int> newShots READ newShotsView NOTIFY newShotsChanged)
@@ -56,7 +62,11 @@ public:
     const QString &proof() const { return m_proof; }
     const QString &category() const { return m_category; }
     const QString &linkGroup() const { return m_linkGroup; }
-    const QStringList &uploaded() const { return m_uploaded; }
+    // The photos as texts (each made from its bytes where it has no text yet).
+    QStringList uploaded() const { return ImageSource::textsOf(m_uploaded); }
+    const QList<ImageSource> &photos() const { return m_uploaded; }
+    // What views show of the photos: each one's text, or an empty text while it is being made.
+    QStringList uploadedView() const;
     int refIndex() const { return m_refIndex; }
     const QMap<int, GenImage> &generated() const { return m_generated; }
     QVariantMap generatedView() const;
@@ -75,7 +85,8 @@ public:
     void setProof(QString value);
     void setCategory(QString value);
     void setLinkGroup(QString value);
-    void setUploaded(QStringList value);
+    void setUploaded(const QStringList &value) { setPhotos(ImageSource::listOf(value)); }
+    void setPhotos(QList<ImageSource> value);
     void setRefIndex(int value);
     void setGenerated(QMap<int, GenImage> value);
     void setNewShots(QSet<int> value);
@@ -86,12 +97,15 @@ public:
     void setProductVideoUrl(QString value);
 
     // The source of main image `shot`; the empty text where there is none.
-    Q_INVOKABLE QString generatedSource(int shot) const { return m_generated.value(shot).src; }
+    Q_INVOKABLE QString generatedSource(int shot) const { return m_generated.value(shot).src.toString(); }
     Q_INVOKABLE bool isNewShot(int shot) const { return m_newShots.contains(shot); }
 
     // The fields as one snapshot, and back: restore sets (and announces) each.
+    // Neither copies or converts a picture: the snapshot shares them.
     WorkbenchSnapshot capture() const;
     void restore(const WorkbenchSnapshot &snapshot);
+    // Whether texts for the views are still being made from sources held as bytes.
+    bool makingTexts() const { return !m_coming.isEmpty(); }
 
 signals:
     void productNameChanged();
@@ -113,6 +127,13 @@ signals:
     void productVideoUrlChanged();
 
 private:
+    // Has a worker make the texts of the sources held as bytes alone; they
+    // are put beside the bytes when they come, and announced.
+    void makeTexts();
+    void takeTexts(const QList<QByteArray> &bytes, const QList<QString> &texts);
+
+    QList<QByteArray> m_coming; // the bytes whose texts a worker is making
+    bool m_restoring = false;
     QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");
     QString m_title = QStringLiteral("宝宝专属活动区");
     QString m_subtitle = QStringLiteral("宽敞空间 安心陪伴");
@@ -120,7 +141,7 @@ private:
     QString m_proof;
     QString m_category = QStringLiteral("baby");
     QString m_linkGroup;
-    QStringList m_uploaded;
+    QList<ImageSource> m_uploaded;
     int m_refIndex = 0;
     QMap<int, GenImage> m_generated;
     QSet<int> m_newShots;

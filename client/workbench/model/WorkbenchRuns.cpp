@@ -7,16 +7,17 @@
 
 QStringList WorkbenchModel::referenceImages() const
 {
-    if (m_product->refIndex() >= 0 && m_product->refIndex() < m_product->uploaded().size())
-        return {m_product->uploaded().at(m_product->refIndex())};
-    if (!m_product->uploaded().isEmpty())
-        return {m_product->uploaded().constFirst()};
+    const QList<ImageSource> &photos = m_product->photos();
+    if (m_product->refIndex() >= 0 && m_product->refIndex() < photos.size())
+        return {photos.at(m_product->refIndex()).toString()};
+    if (!photos.isEmpty())
+        return {photos.constFirst().toString()};
     return {};
 }
 
 QString WorkbenchModel::referenceName() const
 {
-    if (m_product->refIndex() >= 0 && m_product->refIndex() < m_product->uploaded().size())
+    if (m_product->refIndex() >= 0 && m_product->refIndex() < m_product->photos().size())
         return QStringLiteral("参考图") + QString::number(m_product->refIndex() + 1);
     return QStringLiteral("上传产品图");
 }
@@ -38,7 +39,7 @@ std::optional<SessionClient> WorkbenchModel::photoRunClient()
         setToast(QStringLiteral("提示词引擎未就绪"));
         return std::nullopt;
     }
-    if (m_product->uploaded().isEmpty()) {
+    if (m_product->photos().isEmpty()) {
         setToast(QStringLiteral("请先采集或上传商品素材"));
         return std::nullopt;
     }

@@ -84,9 +84,9 @@ QString VideoTool::aspectText() const
 
 QString VideoTool::videoFrame() const
 {
-    for (const QString &photo : m_page.product()->uploaded()) {
+    for (const ImageSource &photo : m_page.product()->photos()) {
         if (!photo.isEmpty())
-            return photo;
+            return photo.toString();
     }
     const QStringList &skus = m_page.sku()->skuList();
     return skus.isEmpty() ? QString() : skus.first();

@@ -27,7 +27,8 @@ Item {
         anchors.fill: parent
         radius: 10
         src: card.src
-        visible: card.src !== ""
+        // Its length, not a comparison: comparing texts hashes a picture's megabytes.
+        visible: card.src.length > 0
     }
     Item {
         id: holder

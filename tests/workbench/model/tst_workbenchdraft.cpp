@@ -1,4 +1,5 @@
 #include "AnsweringQuestions.h"
+#include "HeldWorkers.h"
 #include "PageSession.h"
 #include "TestSupport.h"
 
@@ -392,6 +393,94 @@ private slots:
         saved = savedDraft();
         QCOMPARE(saved.value("currentOfferId"), QJsonValue(QStringLiteral("A")));
         QCOMPARE(member(saved, {"snapshots", "B", "productName"}), QJsonValue(QStringLiteral("b edited")));
+    }
+
+    // The product's pictures go into a snapshot (a save's, or the one a
+    // switch keeps) as they are held: nothing converted, nothing copied. One
+    // read from the draft stays in its bytes, the text made for the views
+    // left out.
+    void snapshotsShareThePictures()
+    {
+        const QString stored = QStringLiteral("data:image/png;base64,") + QString(3000, u'S');
+        writeDraft(draftJson({productJson("A", "甲")}, "A",
+                             {{"A", snapshotJson("a", {{"uploaded", QJsonArray{stored}}})}}));
+        WorkbenchModel model(Fixture::session());
+        model.loadDraftFromDisk();
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(model.product()->uploaded(), QStringList{stored});
+        const QByteArray read = model.snapshots().value("A").uploaded.first().ascii();
+        WorkbenchSnapshot snapshot = model.product()->capture();
+        QCOMPARE(snapshot.uploaded.first().ascii().constData(), read.constData());
+        QVERIFY(!snapshot.uploaded.first().hasText());
+
+        const QString photo = QStringLiteral("data:image/png;base64,") + QString(3000, u'P');
+        const QString result = QStringLiteral("data:image/png;base64,") + QString(3000, u'R');
+        model.product()->setUploaded({photo});
+        model.product()->setGenerated({{0, GenImage(result)}});
+        snapshot = model.product()->capture();
+        QCOMPARE(snapshot.uploaded.first().text().constData(), photo.constData());
+        QCOMPARE(snapshot.generated.value(0).src.text().constData(), result.constData());
+        QVERIFY(photo.isSharedWith(snapshot.uploaded.first().text()));
+    }
+
+    // A product opened from its snapshot hands its pictures to the views once
+    // a worker has made their texts from the bytes it holds; until then the
+    // views show nothing in their place, and everything else (a save, a run's
+    // reference photo, a result landing) has the pictures at once. Texts made
+    // for a product left meanwhile go nowhere.
+    void openedProductsPicturesReachTheViewsFromAWorker()
+    {
+        const QString a1 = QStringLiteral("data:image/png;base64,A1");
+        const QString b1 = QStringLiteral("data:image/png;base64,B1");
+        const QString b2 = QStringLiteral("data:image/png;base64,B2");
+        const QString bResult = QStringLiteral("data:image/png;base64,BG");
+        writeDraft(draftJson({productJson("A", "甲"), productJson("B", "乙")}, "A",
+                             {{"A", snapshotJson("a", {{"uploaded", QJsonArray{a1}}})},
+                              {"B", snapshotJson("b", {{"uploaded", QJsonArray{b1, b2}},
+                                                       {"refIndex", 0},
+                                                       {"canvasMode", "result"},
+                                                       {"generated", QJsonObject{{"0", QJsonObject{{"src", bResult}}}}}})}}));
+        WorkbenchModel model(Fixture::session());
+        model.loadDraftFromDisk();
+        QVERIFY(TestSupport::waitForWorkers());
+        WorkbenchProduct &product = *model.product();
+        QCOMPARE(product.property("uploaded").toStringList(), QStringList{a1});
+
+        QList<QStringList> shown;
+        connect(&product, &WorkbenchProduct::uploadedChanged, this,
+                [&] { shown << product.property("uploaded").toStringList(); });
+        HeldWorkers held;
+        model.loadProduct(productRow("B", "乙"));
+        QCOMPARE(product.uploaded(), (QStringList{b1, b2}));
+        QCOMPARE(product.property("uploaded").toStringList(), (QStringList{QString(), QString()}));
+        QCOMPARE(product.generatedSource(0), bResult);
+        QCOMPARE(model.mainImages()->canvasSrc(), QString());
+        QVERIFY(model.mainImages()->canvasHasPicture());
+        QCOMPARE(model.referenceImages(), QStringList{b1});
+        // A result lands meanwhile.
+        const QString landed = QStringLiteral("data:image/png;base64,NEW");
+        QMap<int, GenImage> generated = product.generated();
+        generated.insert(3, GenImage(landed));
+        product.setGenerated(generated);
+        // Away and back before any text is made.
+        model.loadProduct(productRow("A", "甲"));
+        model.loadProduct(productRow("B", "乙"));
+        model.waitForDraftSaves();
+        QCOMPARE(member(savedDraft(), {"snapshots", "B", "uploaded"}), QJsonValue(QJsonArray{b1, b2}));
+        QCOMPARE(member(savedDraft(), {"snapshots", "B", "generated", "3", "src"}), QJsonValue(landed));
+
+        shown.clear();
+        held.release();
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(product.property("uploaded").toStringList(), (QStringList{b1, b2}));
+        QCOMPARE(shown.last(), (QStringList{b1, b2}));
+        for (const QStringList &view : std::as_const(shown))
+            QVERIFY2(!view.contains(a1), qPrintable(view.join(u' ')));
+        const QVariantMap results = product.property("generated").toMap();
+        QCOMPARE(results.value("0").value<GenImage>().srcText(), bResult);
+        QCOMPARE(results.value("3").value<GenImage>().srcText(), landed);
+        QCOMPARE(model.mainImages()->canvasSrc(), bResult);
+        QVERIFY(!product.makingTexts());
     }
 
     void clickingTheOpenProductOnlyClosesTheList()
