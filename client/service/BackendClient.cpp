@@ -412,6 +412,17 @@ QNetworkAccessManager *BackendClient::serviceManager()
 QCoro::Task<QJsonObject> BackendClient::request(QString path, QString method, std::optional<QJsonObject> body,
                                                 QString token, double timeoutSeconds, qint64 replyLimitBytes) const
 {
+    std::optional<QByteArray> json;
+    if (body)
+        json = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    auto sent = send(std::move(path), std::move(method), std::move(json), std::move(token), timeoutSeconds,
+                     replyLimitBytes);
+    co_return co_await std::move(sent);
+}
+
+QCoro::Task<QJsonObject> BackendClient::send(QString path, QString method, std::optional<QByteArray> body,
+                                             QString token, double timeoutSeconds, qint64 replyLimitBytes) const
+{
     const QUrl url(m_base + path, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         throw BackendError(invalidAddress);
@@ -433,7 +444,7 @@ QCoro::Task<QJsonObject> BackendClient::request(QString path, QString method, st
     const QByteArray verb = method.toUtf8();
     ReplyPtr reply;
     if (body) {
-        auto *data = new SendOnceBody(QJsonDocument(*body).toJson(QJsonDocument::Compact));
+        auto *data = new SendOnceBody(std::move(*body));
         request.setHeader(QNetworkRequest::ContentLengthHeader, data->bytesAvailable());
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         reply.reset(manager->sendCustomRequest(request, verb, data));
@@ -513,6 +524,13 @@ QCoro::Task<QJsonObject> BackendClient::generateImage(QJsonObject payload, QStri
 {
     return request(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), payload, token, timeoutSeconds,
                    maxImageReplyBytes);
+}
+
+QCoro::Task<QJsonObject> BackendClient::generateImage(QByteArray payloadJson, QString token,
+                                                      double timeoutSeconds) const
+{
+    return send(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), std::move(payloadJson), std::move(token),
+                timeoutSeconds, maxImageReplyBytes);
 }
 
 QCoro::Task<QJsonObject> BackendClient::collectProductLink(QString url, QString token) const

@@ -107,6 +107,9 @@ public:
     // POST /ai/image with `payload` unchanged, bearer; the reply object, of up
     // to maxImageReplyBytes.
     QCoro::Task<QJsonObject> generateImage(QJsonObject payload, QString token, double timeoutSeconds = 300) const;
+    // The same with the payload already made into compact JSON text (a body
+    // with pictures of megabytes is made on a worker thread, not here).
+    QCoro::Task<QJsonObject> generateImage(QByteArray payloadJson, QString token, double timeoutSeconds = 300) const;
     // POST /collect/product-link {"url"}, bearer, 90 s; the reply's "product"
     // object (a reply of up to maxProductReplyBytes). Throws "采集未返回商品数据"
     // when there is no "product" object.
@@ -170,6 +173,9 @@ public:
     static QNetworkAccessManager *serviceManager();
 
 private:
+    // `request` with its body already JSON text.
+    QCoro::Task<QJsonObject> send(QString path, QString method, std::optional<QByteArray> body, QString token,
+                                  double timeoutSeconds, qint64 replyLimitBytes) const;
     QCoro::Task<QJsonObject> orderRequest(QString id, QString tail, QString method,
                                           std::optional<QJsonObject> body, QString token,
                                           double timeoutSeconds) const;

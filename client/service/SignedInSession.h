@@ -29,6 +29,10 @@ public:
     {
         return m_backend.generateImage(std::move(payload), m_token, timeoutSeconds);
     }
+    QCoro::Task<QJsonObject> generateImage(QByteArray payloadJson, double timeoutSeconds = 300) const
+    {
+        return m_backend.generateImage(std::move(payloadJson), m_token, timeoutSeconds);
+    }
     QCoro::Task<QJsonObject> collectProductLink(QString url) const
     {
         return m_backend.collectProductLink(std::move(url), m_token);

@@ -349,6 +349,9 @@ private slots:
         const QJsonObject payload{{"prompt", "p"}, {"referenceImages", QJsonArray{"a"}}, {"withText", true}};
         QTest::newRow("image") << Call([=] { return client.generateImage(payload, "T"); }) << QByteArray("POST")
                                << QByteArray("/mavelo-api/ai/image") << compact(payload);
+        QTest::newRow("image, body made beforehand")
+            << Call([=] { return client.generateImage(compact(payload), "T"); }) << QByteArray("POST")
+            << QByteArray("/mavelo-api/ai/image") << compact(payload);
         QTest::newRow("create order") << Call([=] { return client.createOrder("tier", "pro", "T"); }) << QByteArray("POST")
                                       << QByteArray("/mavelo-api/orders")
                                       << compact({{"type", "tier"}, {"itemKey", "pro"}, {"paymentProvider", "wechat"}});

@@ -127,15 +127,16 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         request.batchIndex = int(i + 1);
         request.batchTotal = int(modules.size());
 
-        const Outcome<QJsonObject> outcome = co_await settle(client.generateImage(m_page.imagePayload(request)));
-        const std::optional<QJsonObject> &reply = outcome.value;
+        auto sent = sendImageRequest(client, m_page.imagePayload(request));
+        const Outcome<QString> outcome = co_await settle(std::move(sent));
+        const std::optional<QString> &reply = outcome.value;
         // Once a collection or a newer run has emptied the detail results,
         // the tile has no place (and this run was stopped then).
         if (!guard.detailKept())
             co_return;
         // A module counts only with a usable picture, and one no taller than a
         // sane ratio: a thin strip would stretch the long image to absurd height.
-        const QString source = reply ? ImageRuns::imageSrc(*reply) : QString();
+        const QString source = reply.value_or(QString());
         bool usable = false;
         if (reply)
             usable = co_await PictureCheck::usable(source, PictureCheck::maxDetailTallness);

@@ -16,7 +16,7 @@ std::optional<QString> MainImageTool::preflight() const
     return std::nullopt;
 }
 
-QJsonObject MainImageTool::mainPayload(const QString &prompt, const QStringList &refs, int batchIndex,
+ImagePayload MainImageTool::mainPayload(const QString &prompt, const QStringList &refs, int batchIndex,
                                        int batchTotal) const
 {
     ImageRequest request;

@@ -83,16 +83,15 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     QStringList refs = m_page.referenceImages();
     if (!anchor.isEmpty())
         refs.append(anchor);
-    const QJsonObject body = mainPayload(prompt, refs, batchIndex, batchTotal);
-
-    const Outcome<QJsonObject> reply = co_await settle(client.generateImage(body));
+    auto sent = sendImageRequest(client, mainPayload(prompt, refs, batchIndex, batchTotal));
+    const Outcome<QString> reply = co_await settle(std::move(sent));
     if (!reply.value)
         co_return Landing::Failed;
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
         co_return Landing::Dropped;
     // Only a usable picture is a result: anything else fails the shot.
-    const QString source = ImageRuns::imageSrc(*reply.value);
+    const QString source = *reply.value;
     const bool usable = co_await PictureCheck::usable(source);
     if (!guard.alive())
         co_return Landing::Dropped;

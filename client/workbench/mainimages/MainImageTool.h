@@ -2,6 +2,7 @@
 
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchRecords.h"
+#include "workbench/runs/ImageRequest.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -142,7 +143,7 @@ public:
 
     // The request body of a main image: the page's twelve keys with this tool's
     // ratio and text switch.
-    QJsonObject mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
+    ImagePayload mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
     // The checks before a main-image run, in their order.
     std::optional<QString> preflight() const;
 

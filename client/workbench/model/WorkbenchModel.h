@@ -41,6 +41,7 @@
 #include <optional>
 
 struct ImageRequest;
+struct ImagePayload;
 class RunGuard;
 
 // The workbench's one state object: every setting, text, image, result list,
@@ -271,7 +272,9 @@ public:
     QStringList referenceImages() const;
     // "参考图" + (refIndex + 1) while refIndex names a photo, else "上传产品图".
     QString referenceName() const;
-    QJsonObject imagePayload(const ImageRequest &request) const;
+    // The whole body of an image request: `request` and what every request
+    // copies from the page as it is now; made into JSON by sendImageRequest.
+    ImagePayload imagePayload(const ImageRequest &request) const;
     // The service client of the seller's session; nothing, after the toast
     // asking to sign in, when no one is signed in. Every tool starts its
     // service calls with it.

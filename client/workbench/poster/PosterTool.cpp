@@ -116,8 +116,7 @@ QCoro::Task<> PosterTool::runPoster(SessionClient client)
         request.ratio = QStringLiteral("3:4");
         request.outputType = QStringLiteral("poster");
         request.withText = true;
-        const QJsonObject body = m_page.imagePayload(request);
-        result = co_await requestImage(client, body, posterFailure);
+        result = co_await requestImage(client, m_page.imagePayload(request), posterFailure);
     }
 
     // The poster belongs to no product: it lands whatever product is open now.

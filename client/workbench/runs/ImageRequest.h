@@ -9,7 +9,8 @@
 
 // What one image generator puts into the image request body beyond the fields
 // every request copies from the model ("refStrength", "platform", "category",
-// "productName"). WorkbenchModel::imagePayload turns it into the twelve keys.
+// "productName"). WorkbenchModel::imagePayload adds those, and
+// sendImageRequest sends the twelve keys.
 //
 //     ImageRequest request;
 //     request.prompt = prompt;
@@ -17,7 +18,7 @@
 //     request.referenceImage = request.referenceImages.value(0);
 //     request.ratio = QStringLiteral("3:4");
 //     request.outputType = QStringLiteral("poster");
-//     const QJsonObject body = imagePayload(request);
+//     const Outcome<QString> image = co_await settle(sendImageRequest(client, imagePayload(request)));
 struct ImageRequest
 {
     QString prompt;
@@ -29,6 +30,28 @@ struct ImageRequest
     int batchIndex = 1;
     int batchTotal = 1;
 };
+
+// The whole body of one image request: the generator's part and the page's
+// fields as they were when it was made. A plain value sharing its texts (the
+// photos among them), so it is handed to a worker without a copy.
+struct ImagePayload
+{
+    ImageRequest request;
+    int refStrength = 0;
+    QString platform;
+    QString category;
+    QString productName;
+
+    // The twelve keys.
+    QJsonObject toJson() const;
+};
+
+// Sends one image request and gives the image source of its reply (empty when
+// the reply names none: ImageRuns::imageSrc); throws as
+// BackendClient::generateImage does. The body (photos of megabytes in it) is
+// made into JSON text on a worker thread, and the source (a picture of
+// megabytes) read out of the reply on one too: the main thread only waits.
+QCoro::Task<QString> sendImageRequest(SessionClient client, ImagePayload payload);
 
 // The outcome of one image request: a non-empty `source` on success;
 // otherwise `failure` holds the toast (the service's own message, else the
@@ -44,4 +67,4 @@ struct ImageResult
 // Sends one image request and reads the image out of the reply; a reply
 // without a usable picture (PictureCheck) fails with `fallback`. Awaited on the main thread; needs no
 // model to outlive it.
-QCoro::Task<ImageResult> requestImage(SessionClient client, QJsonObject body, QString fallback);
+QCoro::Task<ImageResult> requestImage(SessionClient client, ImagePayload payload, QString fallback);

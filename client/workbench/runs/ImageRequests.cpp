@@ -6,36 +6,64 @@
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
-QJsonObject WorkbenchModel::imagePayload(const ImageRequest &request) const
+ImagePayload WorkbenchModel::imagePayload(const ImageRequest &request) const
 {
     // The reference strength the seller set with the main images goes with every image.
+    return {request, m_mainImages->refStrength(), m_platform, m_product->category(), m_product->productName()};
+}
+
+QJsonObject ImagePayload::toJson() const
+{
     return {
         {QStringLiteral("prompt"), request.prompt},
         {QStringLiteral("referenceImage"), request.referenceImage},
         {QStringLiteral("referenceImages"), QJsonArray::fromStringList(request.referenceImages)},
-        {QStringLiteral("refStrength"), m_mainImages->refStrength()},
+        {QStringLiteral("refStrength"), refStrength},
         {QStringLiteral("ratio"), request.ratio},
         {QStringLiteral("outputType"), request.outputType},
-        {QStringLiteral("platform"), m_platform},
-        {QStringLiteral("category"), m_product->category()},
-        {QStringLiteral("productName"), m_product->productName()},
+        {QStringLiteral("platform"), platform},
+        {QStringLiteral("category"), category},
+        {QStringLiteral("productName"), productName},
         {QStringLiteral("withText"), request.withText},
         {QStringLiteral("batchIndex"), request.batchIndex},
         {QStringLiteral("batchTotal"), request.batchTotal},
     };
 }
 
-QCoro::Task<ImageResult> requestImage(SessionClient client, QJsonObject body, QString fallback)
+QCoro::Task<QString> sendImageRequest(SessionClient client, ImagePayload payload)
+{
+    QFuture<QByteArray> made = QtConcurrent::run(
+        [](const ImagePayload &body) { return QJsonDocument(body.toJson()).toJson(QJsonDocument::Compact); },
+        std::move(payload));
+    QByteArray body = co_await made;
+    auto sent = client.generateImage(std::move(body));
+    QJsonObject reply = co_await std::move(sent);
+    // The reply object is let go on the worker too, with the megabytes it holds.
+    QFuture<QString> read = QtConcurrent::run(
+        [](QJsonObject object) {
+            QString source = ImageRuns::imageSrc(object);
+            object = QJsonObject();
+            return source;
+        },
+        std::move(reply));
+    co_return co_await read;
+}
+
+QCoro::Task<ImageResult> requestImage(SessionClient client, ImagePayload payload, QString fallback)
 {
     ImageResult result;
-    const Outcome<QJsonObject> outcome = co_await settle(client.generateImage(std::move(body)));
+    auto sent = sendImageRequest(std::move(client), std::move(payload));
+    const Outcome<QString> outcome = co_await settle(std::move(sent));
     if (!outcome.value) {
         result.failure = outcome.failureText(fallback);
         co_return result;
     }
-    result.source = ImageRuns::imageSrc(*outcome.value);
+    result.source = *outcome.value;
     // A reply whose image is no usable picture fails like one without an image.
     if (!co_await PictureCheck::usable(result.source)) {
         result.source.clear();

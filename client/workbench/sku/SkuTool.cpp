@@ -171,8 +171,7 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
             request.ratio = QStringLiteral("1:1");
             request.outputType = QStringLiteral("sku");
             request.withText = false;
-            const QJsonObject body = m_page.imagePayload(request);
-            result = co_await requestImage(client, body, skuFailure);
+            result = co_await requestImage(client, m_page.imagePayload(request), skuFailure);
         }
     }
 

@@ -50,7 +50,7 @@ private slots:
         model.product()->setProductName(QStringLiteral("积木"));
         // A link first, then a data URL: only the data URL goes under "referenceImage".
         const QStringList refs{QStringLiteral("https://x/1.jpg"), QStringLiteral("data:image/png;base64,QQ==")};
-        const QJsonObject body = model.mainImages()->mainPayload(QStringLiteral("p"), refs, 3, 6);
+        const QJsonObject body = model.mainImages()->mainPayload(QStringLiteral("p"), refs, 3, 6).toJson();
         const QJsonObject expected{
             {"prompt", "p"},
             {"referenceImage", "data:image/png;base64,QQ=="},
@@ -67,9 +67,9 @@ private slots:
         };
         QCOMPARE(body, expected);
         // Links only, or nothing: an empty "referenceImage".
-        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {QStringLiteral("http://x")}, 1, 1).value("referenceImage"),
+        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {QStringLiteral("http://x")}, 1, 1).toJson().value("referenceImage"),
                  QJsonValue(QString()));
-        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {}, 1, 1).value("referenceImages"), QJsonValue(QJsonArray()));
+        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {}, 1, 1).toJson().value("referenceImages"), QJsonValue(QJsonArray()));
     }
 
     void referencePhotosAndSelection()
