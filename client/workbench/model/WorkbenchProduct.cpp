@@ -5,7 +5,7 @@
 
 #include <QFutureWatcher>
 #include <QVariant>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -241,18 +241,13 @@ void WorkbenchProduct::makeTexts()
     if (bytes.isEmpty())
         return;
     m_coming.append(bytes);
-    auto *made = new QFutureWatcher<QList<QString>>(this);
+    auto *made = new QFutureWatcher<QString>(this);
     connect(made, &QFutureWatcherBase::finished, this, [this, made, bytes] {
         made->deleteLater();
-        takeTexts(bytes, made->result());
+        takeTexts(bytes, made->future().results());
     });
-    made->setFuture(QtConcurrent::run([bytes] {
-        QList<QString> texts;
-        texts.reserve(bytes.size());
-        for (const QByteArray &ascii : bytes)
-            texts.append(QString::fromLatin1(ascii));
-        return texts;
-    }));
+    // One text a worker: the pictures of a product come in at once.
+    made->setFuture(QtConcurrent::mapped(bytes, [](const QByteArray &ascii) { return QString::fromLatin1(ascii); }));
 }
 
 void WorkbenchProduct::takeTexts(const QList<QByteArray> &bytes, const QList<QString> &texts)
