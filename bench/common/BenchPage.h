@@ -40,20 +40,23 @@ inline std::unique_ptr<QQuickWidget> showWorkbench(QQmlEngine &engine, Workbench
     return view;
 }
 
+// Whether every visible picture under `item` that shows a data URL has it decoded.
+inline bool picturesShownUnder(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return true;
+    if (auto *picture = qobject_cast<ShotPicture *>(item)) {
+        if (picture->src().startsWith(QLatin1String("data:image")) && !picture->hasPicture())
+            return false;
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    return std::all_of(children.cbegin(), children.cend(), &picturesShownUnder);
+}
+
 // Whether every visible picture of the page that shows a data URL has it decoded.
 inline bool picturesShown(QQuickWidget &view)
 {
-    const std::function<bool(QQuickItem *)> drawn = [&drawn](QQuickItem *item) {
-        if (!item->isVisible())
-            return true;
-        if (auto *picture = qobject_cast<ShotPicture *>(item)) {
-            if (picture->src().startsWith(QLatin1String("data:image")) && !picture->hasPicture())
-                return false;
-        }
-        const QList<QQuickItem *> children = item->childItems();
-        return std::all_of(children.cbegin(), children.cend(), drawn);
-    };
-    return drawn(view.quickWindow()->contentItem());
+    return picturesShownUnder(view.quickWindow()->contentItem());
 }
 
 // Runs the event loop until `done` holds, or `limitMs` has passed; whether it held.

@@ -27,6 +27,7 @@
 #include <QQuickWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,10 +81,22 @@ QQuickItem *pageItem(QQuickWidget &view, const QString &name)
     return findItem(view.quickWindow()->contentItem(), name);
 }
 
+// Whether the model's product hands the views every one of its pictures
+// (none waiting for its text to be made).
+bool handedToTheViews(const WorkbenchModel &model)
+{
+    const QStringList photos = model.product()->property("uploaded").toStringList();
+    const QVariantMap results = model.product()->property("generated").toMap();
+    return std::none_of(photos.cbegin(), photos.cend(), [](const QString &photo) { return photo.isEmpty(); })
+           && std::none_of(results.cbegin(), results.cend(),
+                           [](const QVariant &result) { return result.value<GenImage>().srcText().isEmpty(); });
+}
+
 // Clicks a button of the page (its clicked() handler runs as on a click), then
 // times until a frame is drawn and, with `waitForPictures`, until its
 // pictures are decoded and drawn, `model`'s product handing the views every
-// one of them.
+// one of them. The main thread waits for events meanwhile, and looks at the
+// page at most every 4 ms: looking is a walk over all of its items.
 double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPictures,
                        const WorkbenchModel *model = nullptr)
 {
@@ -92,18 +105,26 @@ double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPi
         std::fprintf(stderr, "no %s on the page\n", qPrintable(button));
         std::exit(1);
     }
+    QTimer wake;
+    wake.start(4);
     QElapsedTimer timer;
     timer.start();
     QMetaObject::invokeMethod(item, "clicked");
     QCoreApplication::processEvents();
     (void)view.grabFramebuffer();
     const auto drawn = [&view, model] {
-        return (!model || !model->product()->makingTexts()) && BenchPage::picturesShown(view);
+        return (!model || handedToTheViews(*model)) && BenchPage::picturesShown(view);
     };
-    while (waitForPictures && !drawn() && timer.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (drawn())
+    qint64 looked = timer.elapsed();
+    while (waitForPictures && timer.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (timer.elapsed() - looked < 4)
+            continue;
+        looked = timer.elapsed();
+        if (drawn()) {
             (void)view.grabFramebuffer();
+            break;
+        }
     }
     return timer.nsecsElapsed() / 1e6;
 }
