@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+
+#include <tuple>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,4 +32,7 @@ private:
     qreal m_spacing = 15;
     QColor m_lineColor = Qt::lightGray;
     QColor m_outlineColor = Qt::lightGray;
+    // One repeat of the hatch as drawn last, and what it was drawn for.
+    QImage m_tile;
+    std::tuple<qreal, qreal, qreal, QRgb> m_tileKey;
 };
