@@ -205,8 +205,11 @@ private:
     void startTracing(qint64 thresholdNs)
     {
         m_traceNs = thresholdNs;
+        // Nothing the handler uses may be made in it (it may interrupt malloc):
+        // the unwinder is loaded and the samples' room made here.
         void *warm[4];
-        backtrace(warm, 4); // loads the unwinder before any signal needs it
+        backtrace(warm, 4);
+        StallTrace::samples();
         StallTrace::sampleCount().store(0);
         struct sigaction action = {};
         action.sa_handler = &StallTrace::takeSample;

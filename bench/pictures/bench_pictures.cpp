@@ -116,6 +116,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QQmlEngine engine;
+    // `bench_pictures 3` runs the third part alone (to profile it).
+    const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
+    const auto chosen = [only](int part) { return only == 0 || only == part; };
 
     StandInService service;
     if (!service.start()) {
@@ -128,7 +131,7 @@ int main(int argc, char **argv)
     const QString photo = dataUrl(png(600, 800, QColor(200, 170, 140)));
 
     // 1. A detail set with a thin strip for its first module.
-    {
+    if (chosen(1)) {
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded({photo});
@@ -148,7 +151,7 @@ int main(int argc, char **argv)
     }
 
     // 2. 24 SKU pictures linked to a 5500 × 5500 PNG.
-    {
+    if (chosen(2)) {
         service.script(QStringLiteral("/files/big.png"),
                        StandInService::Reply::file(png(5500, 5500, QColor(120, 180, 120)), "image/png"));
         SignedInSession modelSession;
@@ -176,7 +179,7 @@ int main(int argc, char **argv)
     }
 
     // 3. The detail tool showing 11 collected detail images of 64 × 64.
-    {
+    if (chosen(3)) {
         QStringList sources;
         for (int i = 0; i < 11; ++i)
             sources << dataUrl(png(64, 64, QColor::fromHsv(i * 30, 160, 200)));
