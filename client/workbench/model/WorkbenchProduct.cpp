@@ -1,6 +1,7 @@
 #include "workbench/model/WorkbenchProduct.h"
 
 #include "workbench/model/ImageSource.h"
+#include "workbench/model/PictureDecoder.h"
 #include "workbench/model/WorkbenchText.h"
 
 #include <QFutureWatcher>
@@ -246,8 +247,12 @@ void WorkbenchProduct::makeTexts()
         made->deleteLater();
         takeTexts(bytes, made->future().results());
     });
-    // One text a worker: the pictures of a product come in at once.
-    made->setFuture(QtConcurrent::mapped(bytes, [](const QByteArray &ascii) { return QString::fromLatin1(ascii); }));
+    // One text a worker: the pictures of a product come in at once. The
+    // threads that decode the pictures make them (their decoding waits for
+    // them anyway); the application's pool stays free for Qt's own helpers,
+    // which the main thread waits for while it scales a picture.
+    made->setFuture(QtConcurrent::mapped(PictureDecoder::pool(), bytes,
+                                         [](const QByteArray &ascii) { return QString::fromLatin1(ascii); }));
 }
 
 void WorkbenchProduct::takeTexts(const QList<QByteArray> &bytes, const QList<QString> &texts)

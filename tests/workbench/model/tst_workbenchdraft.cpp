@@ -3,6 +3,7 @@
 #include "PageSession.h"
 #include "TestSupport.h"
 
+#include "workbench/model/PictureDecoder.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QDir>
@@ -449,7 +450,7 @@ private slots:
         QList<QStringList> shown;
         connect(&product, &WorkbenchProduct::uploadedChanged, this,
                 [&] { shown << product.property("uploaded").toStringList(); });
-        HeldWorkers held;
+        HeldWorkers held(PictureDecoder::pool());
         model.loadProduct(productRow("B", "乙"));
         QCOMPARE(product.uploaded(), (QStringList{b1, b2}));
         QCOMPARE(product.property("uploaded").toStringList(), (QStringList{QString(), QString()}));
