@@ -8,8 +8,8 @@
 // longest gap between two ticks is the longest time the window could not have
 // drawn. Two phases are measured apart: the request, until its reply object is
 // in hand, and then reading the image source out of that object as the
-// workbench does (a 50 MB text made a QString). Goal: no stall of the request
-// over 50 ms.
+// workbench does (a 50 MB text made a QString, on a worker thread). Goal: no
+// stall of the request over 50 ms.
 //
 // Then the same size of reply holding a real picture (a noisy PNG of 37 MB)
 // as the answer of a main image on the workbench page (software renderer,
@@ -21,6 +21,7 @@
 #include "service/BackendClient.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include "BenchMemory.h"
 #include "BenchPage.h"
@@ -42,6 +43,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTextStream>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
 #include <QTimer>
 
 #include <algorithm>
@@ -80,6 +83,13 @@ QCoro::Task<QJsonObject> fetchImage(QString root)
     co_return co_await client.generateImage(payload, token);
 }
 
+QCoro::Task<QString> readSource(QJsonObject reply)
+{
+    QFuture<QString> read = QtConcurrent::run([](const QJsonObject &object) { return ImageRuns::imageSrc(object); },
+                                              std::move(reply));
+    co_return co_await read;
+}
+
 // Child: one request; prints the longest gap of each phase, the time of the
 // request and the growth of peak resident memory over the memory before.
 int runChild(const QString &root)
@@ -91,8 +101,9 @@ int runChild(const QString &root)
     const qint64 requestStall = watch.take();
     const qint64 requestTime = watch.now();
     const qint64 requestPeak = BenchMemory::statusField("VmHWM:") - residentBefore;
-    // What the workbench reads of it, on the main thread.
-    const qsizetype size = reply.value(QLatin1String("dataUrl")).toString().size();
+    // What the workbench reads of it: the image source, made a QString on a
+    // worker thread as sendImageRequest does.
+    const qsizetype size = QCoro::waitFor(readSource(reply)).size();
     const qint64 readStall = watch.take();
     std::printf("%.1f %.1f %.1f %lld %lld %lld\n", requestStall / 1e6, readStall / 1e6, requestTime / 1e6,
                 static_cast<long long>(size), static_cast<long long>(requestPeak),
