@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,6 +102,81 @@ void WorkbenchModel::saveDraftToDisk()
     DraftStore::Draft draft{m_productList->rows(), m_currentOfferId, m_snapshots};
     draft.snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, m_product->capture());
     m_draftStore->write(*path, std::move(draft));
+    keepSnapshotsAsBytes();
+}
+
+void WorkbenchModel::keepSnapshotsAsBytes()
+{
+    // The open product's own entry waits to be replaced when it is left; its
+    // pictures are the live product's meanwhile.
+    const QString open = m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId;
+    QList<QString> texts;
+    const auto wanted = [&](const ImageSource &source) {
+        if (source.isAscii() || source.isEmpty())
+            return;
+        const QChar *data = source.text().constData();
+        const auto same = [data](const QString &text) { return text.constData() == data; };
+        if (std::none_of(m_textsToBytes.cbegin(), m_textsToBytes.cend(), same)
+            && std::none_of(texts.cbegin(), texts.cend(), same))
+            texts.append(source.text());
+    };
+    for (auto it = m_snapshots.cbegin(); it != m_snapshots.cend(); ++it) {
+        if (it.key() == open)
+            continue;
+        for (const ImageSource &photo : it->uploaded)
+            wanted(photo);
+        for (const GenImage &image : it->generated)
+            wanted(image.src);
+    }
+    if (texts.isEmpty())
+        return;
+    m_textsToBytes.append(texts);
+    auto *made = new QFutureWatcher<QList<QByteArray>>(this);
+    connect(made, &QFutureWatcherBase::finished, this, [this, made, texts] {
+        made->deleteLater();
+        takeSnapshotBytes(texts, made->result());
+    });
+    // One worker of the application's pool, one text after another: nothing waits for them.
+    made->setFuture(QtConcurrent::run([texts] {
+        QList<QByteArray> bytes;
+        bytes.reserve(texts.size());
+        for (const QString &text : texts)
+            bytes.append(QtPrivate::isAscii(text) ? text.toLatin1() : QByteArray());
+        return bytes;
+    }));
+}
+
+void WorkbenchModel::takeSnapshotBytes(const QList<QString> &texts, const QList<QByteArray> &bytes)
+{
+    const auto made = [&](const QString &text) { return text.constData(); };
+    m_textsToBytes.removeIf([&](const QString &held) {
+        return std::any_of(texts.cbegin(), texts.cend(),
+                           [&](const QString &text) { return made(text) == made(held); });
+    });
+    // A source is known by the very characters it holds (`texts` holds them
+    // still, so no other source can): one replaced meanwhile takes nothing.
+    const auto bytesFor = [&](const ImageSource &source) -> const QByteArray * {
+        if (source.isAscii())
+            return nullptr;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (source.text().constData() == texts.at(i).constData() && source.size() == texts.at(i).size())
+                return bytes.at(i).isNull() ? nullptr : &bytes.at(i);
+        }
+        return nullptr;
+    };
+    const QString open = m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId;
+    for (auto it = m_snapshots.begin(); it != m_snapshots.end(); ++it) {
+        if (it.key() == open)
+            continue;
+        for (ImageSource &photo : it->uploaded) {
+            if (const QByteArray *ascii = bytesFor(photo))
+                photo = ImageSource::fromAscii(*ascii);
+        }
+        for (GenImage &image : it->generated) {
+            if (const QByteArray *ascii = bytesFor(image.src))
+                image.src = ImageSource::fromAscii(*ascii);
+        }
+    }
 }
 
 void WorkbenchModel::waitForDraftSaves()

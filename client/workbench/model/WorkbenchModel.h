@@ -366,6 +366,12 @@ signals:
 
 private:
     void applyDraftLoad();
+    // A product left keeps its pictures in its snapshot as the product held
+    // them, a reply's or a photo's text among them: a worker makes bytes of
+    // those texts (half the memory), which take their places unless they have
+    // been replaced meanwhile.
+    void keepSnapshotsAsBytes();
+    void takeSnapshotBytes(const QList<QString> &texts, const QList<QByteArray> &bytes);
     void setDraftLoading(bool value);
     // True when the product open may be left: it is in the list, holds
     // nothing made or uploaded, or the seller chose to let it go.
@@ -406,6 +412,7 @@ private:
     SkuTool *m_sku;
     VideoTool *m_video;
     QMap<QString, WorkbenchSnapshot> m_snapshots;
+    QList<QString> m_textsToBytes; // the snapshots' texts a worker makes bytes of
     quint64 m_collectionCount = 0;
     QHash<QString, quint64> m_collectionsInto;
     // The set run under way (0: none) and which kind it is.

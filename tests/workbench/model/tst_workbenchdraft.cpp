@@ -484,6 +484,40 @@ private slots:
         QVERIFY(!product.makingTexts());
     }
 
+    // A product left keeps the pictures that came to it as text (a reply, a
+    // photo) as bytes, made on a worker, half the memory; a result landing in
+    // its snapshot meanwhile keeps its place.
+    void leftProductsKeepTheirPicturesAsBytes()
+    {
+        writeDraft(draftJson({productJson("A", "甲"), productJson("B", "乙")}, "A",
+                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
+        WorkbenchModel model(Fixture::session());
+        model.loadDraftFromDisk();
+        QVERIFY(TestSupport::waitForWorkers());
+        const QString photo = QStringLiteral("data:image/png;base64,") + QString(3000, u'P');
+        const QString result = QStringLiteral("data:image/png;base64,") + QString(3000, u'R');
+        const QString newer = QStringLiteral("data:image/png;base64,") + QString(3000, u'N');
+        model.product()->setUploaded({photo});
+        model.product()->setGenerated({{0, GenImage(result)}, {1, GenImage(result)}});
+
+        HeldWorkers held;
+        model.loadProduct(productRow("B", "乙"));
+        QVERIFY(!model.snapshots().value("A").uploaded.first().isAscii());
+        model.storedSnapshot(QStringLiteral("A"))->generated.insert(1, GenImage(newer));
+        held.release();
+        QVERIFY(TestSupport::waitForWorkers());
+
+        const WorkbenchSnapshot left = model.snapshots().value("A");
+        QVERIFY(left.uploaded.first().isAscii());
+        QCOMPARE(left.uploaded.first().toString(), photo);
+        QVERIFY(left.generated.value(0).src.isAscii());
+        QCOMPARE(left.generated.value(0).src.toString(), result);
+        QCOMPARE(left.generated.value(1).src.toString(), newer);
+        model.loadProduct(productRow("A", "甲"));
+        QCOMPARE(model.product()->uploaded(), QStringList{photo});
+        QCOMPARE(model.product()->generatedSource(1), newer);
+    }
+
     void clickingTheOpenProductOnlyClosesTheList()
     {
         writeDraft(draftJson({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
