@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ClientTraffic.h"
+#include "HeldWorkers.h"
 #include "WorkbenchFixture.h"
 
 #include <QRandomGenerator>
@@ -410,6 +411,34 @@ private slots:
         QCOMPARE(model->mainImages()->generatedSource(2), dataUrl("for-A"));
         QVERIFY(model->mainImages()->isNewShot(2));
         QCOMPARE(model->product()->activeShot(), 2);
+    }
+
+    // A request's body is made on a worker. A shot whose body is still being
+    // made when its product is left goes out as it was asked for (that
+    // product's name and photo) and lands in that product, never in the one
+    // open when its body was done.
+    void shotLeftWhileItsBodyIsMadeLandsInItsProduct()
+    {
+        auto model = modelOnA();
+        model->product()->setProductName(QStringLiteral("甲的名字"));
+        service.script(imagePath, imageReply(dataUrl("for-A")));
+        HeldWorkers held;
+        model->mainImages()->generateOne(2);
+        model->loadProduct(row("B"));
+        model->product()->setProductName(QStringLiteral("乙的名字"));
+        model->product()->setUploaded({dataUrl("photo-b")});
+        QVERIFY(traffic.waitQuiet());
+        QCOMPARE(imageRequests().size(), 0);
+        held.release();
+
+        QTRY_COMPARE(imageRequests().size(), 1);
+        const QJsonObject body = imageRequests().first().json();
+        QCOMPARE(body.value("productName").toString(), QStringLiteral("甲的名字"));
+        QCOMPARE(body.value("referenceImage").toString(), dataUrl("photo"));
+        QTRY_COMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
+        QCOMPARE(model->product()->generated().keys(), QList<int>{0});
+        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
+        QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
     }
 
     // Leaving the product stops its whole-set run at once: the product opened
