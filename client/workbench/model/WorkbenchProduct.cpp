@@ -200,7 +200,7 @@ WorkbenchSnapshot WorkbenchProduct::capture() const
 
 void WorkbenchProduct::restore(const WorkbenchSnapshot &snapshot)
 {
-    // One worker makes the texts of all the pictures, once they are all in.
+    // The texts of the pictures are asked for once, with all of them in.
     m_restoring = true;
     setProductName(snapshot.productName);
     setTitle(snapshot.title);
