@@ -35,7 +35,7 @@ bool WorkbenchModel::mayLeaveUnlistedProduct()
     if (!m_currentOfferId.isEmpty())
         return true;
     const qsizetype made = m_product->generated().size();
-    if (made == 0 && m_product->uploaded().isEmpty())
+    if (made == 0 && m_product->photos().isEmpty())
         return true;
     const QString name = WorkbenchText::trimSpaces(m_product->productName());
     Questions::Request question;
