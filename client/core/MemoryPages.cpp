@@ -35,6 +35,12 @@ void limitAllocatorRetention()
 {
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     ::mallopt(M_ARENA_MAX, 2);
+    // Each growth or trim of a heap waits for the process's memory map, which
+    // a worker holds while it maps, fills or unmaps megabytes of pictures: the
+    // main thread's heap grows eight megabytes at a time and keeps up to 32
+    // free at its top, instead of going to the kernel every 128 KiB.
+    ::mallopt(M_TOP_PAD, 8 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
 }
 
 }

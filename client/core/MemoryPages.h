@@ -20,7 +20,10 @@ void populate(void *data, std::size_t size);
 // otherwise raise that bound as large blocks are freed and keep them in its
 // heaps), and two arenas serve every thread, so what a worker frees is not
 // held in an arena of its own. Without this, resident memory grows by tens of
-// megabytes with each run of large results and never comes back.
+// megabytes with each run of large results and never comes back. A heap grows
+// by 8 MiB at a time and keeps up to 32 MiB free at its top: every growth or
+// trim waits while a worker maps or unmaps megabytes, and the main thread
+// would wait there at every 128 KiB.
 void limitAllocatorRetention();
 
 }
