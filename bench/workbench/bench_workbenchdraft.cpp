@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -80,6 +81,14 @@ int main(int argc, char **argv)
         model.product()->setUploaded(photos);
         model.product()->setGenerated(results);
     }
+
+    // Settled as a seller's client is between two saves: a save written, and
+    // the products left keeping their pictures as bytes (made on a worker
+    // after a save).
+    model.saveDraftToDisk();
+    model.waitForDraftSaves();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
 
     const QString path = *WorkbenchModel::draftFilePath();
     const qint64 before = statusField("VmRSS:");
