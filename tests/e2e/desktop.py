@@ -38,6 +38,8 @@ The runner script prints "N passed, N failed" and exits non-zero on failure.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import hashlib
 import json
 import os
@@ -110,6 +112,80 @@ class Picture:
         return path
 
 
+class Keyboard:
+    """Types the characters the display's keymap has no key for (Chinese),
+    through the XTEST extension, each on a key bound to it for as long as the
+    display lives.
+
+    xdotool types such a character on a spare key that it binds for that one
+    keystroke and frees again at once; a client busy elsewhere reads the
+    keystroke only after the key is freed or bound to the next character,
+    and loses it or reads another one. A key bound for good is read as its
+    character however late the client gets to it."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        x11, xtst = self.x11, self.xtst
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int)]
+        x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open the display " + display)
+        self.keys = {}  # keysym -> keycode
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    @staticmethod
+    def keysym(char):
+        code = ord(char)
+        return code if 0xa0 <= code <= 0xff else 0x01000000 | code
+
+    def bind(self, chars):
+        """Binds a key of its own to each of `chars` that has none yet: a
+        key without any symbol, the last free ones first (xdotool takes the
+        first free one for its own use)."""
+        wanted = [self.keysym(c) for c in dict.fromkeys(chars) if self.keysym(c) not in self.keys]
+        if not wanted:
+            return
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        self.x11.XDisplayKeycodes(self.dpy, low, high)
+        count = high.value - low.value + 1
+        symbols = self.x11.XGetKeyboardMapping(self.dpy, low.value, count, per)
+        width = per.value
+        bound = {symbols[i]: low.value + i // width for i in range(count * width) if symbols[i]}
+        free = [low.value + k for k in range(count) if not any(symbols[k * width:(k + 1) * width])]
+        self.x11.XFree(symbols)
+        for keysym in wanted:
+            if keysym not in bound:
+                check(len(free) > 1, "no free key left for U+%04X" % (keysym & 0xffffff))
+                bound[keysym] = free.pop()
+                self.x11.XChangeKeyboardMapping(self.dpy, bound[keysym], 1, (ctypes.c_ulong * 1)(keysym), 1)
+            self.keys[keysym] = bound[keysym]
+        self.x11.XSync(self.dpy, 0)
+
+    def type(self, chars):
+        """Presses and releases the key of each character, in order."""
+        self.bind(chars)
+        for char in chars:
+            code = self.keys[self.keysym(char)]
+            self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+            self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x11.XSync(self.dpy, 0)
+
+
 class Desktop:
     SCREEN = (1920, 1080)
     # The preferred page area of each page of the client; on a small screen
@@ -136,6 +212,7 @@ class Desktop:
         self.service_root = None
         self.record_path = os.path.join(self.home, "stand-in-requests.jsonl")
         self.menu_bar_height = None
+        self.keyboard = None
 
     @classmethod
     def from_args(cls, argv=None):
@@ -268,6 +345,8 @@ class Desktop:
             raise StepFailed("the client did not quit after " + how)
 
     def stop(self):
+        if self.keyboard:
+            self.keyboard.close()
         if self.client:
             sys.stdout.write(self.client_messages())
         for process in reversed(self.processes):
@@ -517,7 +596,14 @@ class Desktop:
         self.xdotool("click", "1")
 
     def type_text(self, text):
-        self.xdotool("type", "--delay", "40", text)
+        """Types `text` into the window with the focus: its ASCII by xdotool,
+        the rest (Chinese) on keys bound to its characters (see Keyboard)."""
+        for run in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]+", text):
+            if run.isascii():
+                self.xdotool("type", "--delay", "40", run)
+            else:
+                self.keyboard = self.keyboard or Keyboard(self.display)
+                self.keyboard.type(run)
 
     def key(self, *chords):
         self.xdotool("key", "--delay", "60", *chords)

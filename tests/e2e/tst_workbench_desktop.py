@@ -188,7 +188,10 @@ def read_text(picture, box):
 
 
 def seller_folder(d):
-    """A folder with what a seller keeps beside their photos."""
+    """A folder with what a seller keeps beside their photos; returns it, the
+    number of its pictures and patterns of the sizes the dialog shows of those
+    of a kilobyte and more ("2.0 kB", read by tesseract as "2.0 KB" or
+    "2.0kB" too), which tell its listing from another folder's."""
     folder = os.path.join(d.home, "上新素材")
     os.makedirs(os.path.join(folder, "主图备份"))
     pictures = {"商品主图.jpg": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + bytes(2000),
@@ -197,7 +200,8 @@ def seller_folder(d):
     for name, data in pictures.items():
         with open(os.path.join(folder, name), "wb") as file:
             file.write(data)
-    return folder, len(pictures)
+    return folder, len(pictures), [re.compile(r"\b%s ?kB\b" % re.escape("%.1f" % (len(data) / 1024)), re.IGNORECASE)
+                                   for data in pictures.values() if len(data) >= 1024]
 
 
 def first_tab_shows_the_focus(d):
@@ -215,7 +219,7 @@ def file_dialog_speaks_chinese_and_fits(d):
     with its frame, its details in Chinese though the system's language is
     not (the client runs under LANG=C.UTF-8): in a seller's folder no English
     type, size or date, and each file's date whole, as 2026/12/15 11:58."""
-    folder, pictures = seller_folder(d)
+    folder, pictures, sizes = seller_folder(d)
     d.click_page(*UPLOAD_BUTTON)
     dialog = d.wait_windows(2, "the upload dialog")[1]
     d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the upload dialog")
@@ -225,9 +229,14 @@ def file_dialog_speaks_chinese_and_fits(d):
     d.key("Return")
     _, x, y, w, h = dialog
     box = (x, y, w, h)
-    seen = d.wait_for(lambda: (lambda p: p if len(CHINESE_DATE.findall(read_text(p, box))) >= pictures + 1 else None)(
-        d.grab()), "the folder's details with their dates in Chinese form")
-    text = read_text(seen, box)
+    # The dialog opens on the home folder, whose details read as dates too:
+    # the seller's folder is listed once its pictures' sizes are there.
+    def listed():
+        picture = d.grab()
+        text = read_text(picture, box)
+        whole = all(size.search(text) for size in sizes) and len(CHINESE_DATE.findall(text)) >= pictures + 1
+        return (picture, text) if whole else None
+    seen, text = d.wait_for(listed, "the seller's folder listed, each date in Chinese form")
     english = ENGLISH_DETAILS.findall(text)
     check(not english, "English in the dialog: %r\n%s" % (english, text))
     d.shot("dialog-upload-details", seen)
