@@ -169,10 +169,10 @@ private:
     QPointer<QMenuBar> m_menuBar;
     bool m_terminated = false;
     bool m_launchFinished = false;
-    // The window manager's decorations as last seen, and the window size the
-    // last fitting chose.
+    // The window manager's decorations as last seen, and the window's place
+    // and size (inside its decorations) as the last fitting chose them.
     QMargins m_frameMargins;
-    QSize m_fittedSize;
+    QRect m_fittedGeometry;
 
     std::unique_ptr<AlertPresenter> m_alerts;
     std::function<std::optional<QRect>()> m_visibleFrame;

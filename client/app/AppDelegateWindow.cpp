@@ -4,6 +4,7 @@
 #include "core/ClientLog.h"
 #include "core/Questions.h"
 #include "app/WindowFitting.h"
+#include "app/WindowFrameWatch.h"
 #include "billing/BillingModel.h"
 #include "signin/LoginModel.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -87,6 +88,10 @@ void AppDelegate::buildWindow()
     window->setMinimumSize(fit.minimumPage + QSize(0, windowChrome().menuBar));
     window->setCentralWidget(new QWidget);
     window->installEventFilter(this);
+    // The window manager frames the window after it is shown, often around
+    // the place where it stands: no move or resize tells of that.
+    connect(new WindowFrameWatch(window), &WindowFrameWatch::frameMayHaveChanged, this,
+            &AppDelegate::refitWhenFramed);
     if (auto *boxes = dynamic_cast<MessageBoxAlertPresenter *>(m_alerts.get()))
         boxes->setParentWindow(window);
     Questions::setParentWindow(window);
@@ -122,19 +127,33 @@ void AppDelegate::refitWhenFramed()
 {
     // A window manager puts its decorations around the window only after the
     // window is shown: until then they are unknown (and there are none
-    // without a window manager). Once they are known the window is fitted
-    // again, so that the title bar, the menu bar and the whole page stand on
-    // the screen; unless the user has resized the window or maximised it.
+    // without a window manager). Once they are known, and whenever they
+    // change, the window is fitted again, so that the title bar, the menu bar
+    // and the whole page stand on the screen; unless the user has moved,
+    // resized or maximised the window since it was fitted (a busy client can
+    // learn of the frame only after the user has dragged it by its title bar).
     if (!m_window || !m_window->isVisible() || !m_window->windowHandle())
         return;
     const QMargins frame = m_window->windowHandle()->frameMargins();
     if (frame == m_frameMargins)
         return;
-    const bool untouched = m_window->size() == m_fittedSize
+    const bool untouched = m_window->geometry() == m_fittedGeometry
         && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     m_frameMargins = frame;
-    if (untouched)
-        QTimer::singleShot(0, this, &AppDelegate::fitToScreen);
+    const QString event = QStringLiteral("window_frame left=%1 top=%2 right=%3 bottom=%4 refit=%5")
+                              .arg(frame.left())
+                              .arg(frame.top())
+                              .arg(frame.right())
+                              .arg(frame.bottom())
+                              .arg(untouched ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!untouched) {
+        maveloAppendLog(event);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, event] {
+        fitToScreen();
+        maveloAppendLog(event);
+    });
 }
 
 void AppDelegate::fitToScreen()
@@ -148,10 +167,11 @@ void AppDelegate::fitToScreen()
     // On a screen smaller than the page's minimum the window keeps the fitted
     // size, so the minimum the user may drag to is never above it.
     m_window->setMinimumSize(fit.minimumPage + QSize(0, menuBar));
-    m_fittedSize = fit.geometry.size();
-    m_window->resize(m_fittedSize);
-    // A top-level widget's position is that of its frame.
-    m_window->move(fit.frame.topLeft());
+    // The window's own place inside the decorations just read: a move by
+    // the frame's corner would count the decorations Qt last saw with a move
+    // or resize, none when the window was framed where it stands.
+    m_fittedGeometry = fit.geometry;
+    m_window->setGeometry(m_fittedGeometry);
 }
 
 void AppDelegate::showMainWindow()

@@ -38,6 +38,7 @@ The runner script prints "N passed, N failed" and exits non-zero on failure.
 """
 
 import argparse
+import contextlib
 import ctypes
 import ctypes.util
 import hashlib
@@ -213,6 +214,8 @@ class Desktop:
         self.record_path = os.path.join(self.home, "stand-in-requests.jsonl")
         self.menu_bar_height = None
         self.keyboard = None
+        # Whether the window manager runs (it can be started after the client).
+        self.managed = False
 
     @classmethod
     def from_args(cls, argv=None):
@@ -241,7 +244,9 @@ class Desktop:
         self.start_stand_in()
         self.start_client(client_args, client_env)
 
-    def start_display(self):
+    def start_display(self, window_manager=True):
+        """Starts Xvfb, and the window manager unless `window_manager` is
+        false (a test starts it later with start_window_manager)."""
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.screen,
@@ -259,18 +264,34 @@ class Desktop:
                 number += chunk
         check(number.strip().isdigit(), "Xvfb did not report a display number")
         self.display = ":" + number.strip().decode()
-        if self.window_manager:
+        if self.window_manager and window_manager:
             self.start_window_manager()
+
+    def window_manager_environment(self):
+        return dict(os.environ, DISPLAY=self.display, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"))
 
     def start_window_manager(self):
         """Starts openbox with its stock settings (a private HOME: no user
         configuration) and waits until it manages the screen."""
-        openbox = subprocess.Popen(
-            ["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            env=dict(os.environ, DISPLAY=self.display, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config")))
+        self.window_manager = self.window_manager or "openbox"
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   env=self.window_manager_environment())
         self.processes.append(openbox)
         self.wait_for(lambda: "window id #" in self.root_property("_NET_SUPPORTING_WM_CHECK"),
                       "the window manager on " + self.display)
+        self.managed = True
+
+    def use_window_manager_theme(self, theme):
+        """Has openbox draw its frames in another of its themes (as a user who
+        picks one), which can change the frames' sizes."""
+        folder = os.path.join(self.home, "config", "openbox")
+        os.makedirs(folder, exist_ok=True)
+        with open("/etc/xdg/openbox/rc.xml", encoding="utf-8") as stock:
+            settings = re.sub(r"(<theme>\s*<name>)[^<]*(</name>)", r"\g<1>%s\g<2>" % theme, stock.read(), count=1)
+        with open(os.path.join(folder, "rc.xml"), "w", encoding="utf-8") as rc:
+            rc.write(settings)
+        subprocess.run(["openbox", "--reconfigure"], env=self.window_manager_environment(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def start_stand_in(self):
         self.stand_in = subprocess.Popen(
@@ -343,6 +364,17 @@ class Desktop:
             return self.client.wait(self.timeout)
         except subprocess.TimeoutExpired:
             raise StepFailed("the client did not quit after " + how)
+
+    @contextlib.contextmanager
+    def client_held(self):
+        """Holds the client stopped (SIGSTOP) for the block, as a client busy
+        elsewhere that reads nothing the window system tells it; what
+        happened meanwhile reaches it once it goes on (SIGCONT)."""
+        self.client.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            self.client.send_signal(signal.SIGCONT)
 
     def stop(self):
         if self.keyboard:
@@ -515,7 +547,7 @@ class Desktop:
 
     def frame_on_screen(self, window):
         x, y, w, h = self.window_frame(window)
-        if self.window_manager and self.frame_extents(window[0]) == (0, 0, 0, 0):
+        if self.managed and self.frame_extents(window[0]) == (0, 0, 0, 0):
             return False  # not framed yet
         return x >= 0 and y >= 0 and x + w <= self.screen[0] and y + h <= self.screen[1]
 
