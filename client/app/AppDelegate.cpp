@@ -103,7 +103,12 @@ void AppDelegate::applicationDidFinishLaunching()
             connect(login, &LoginModel::pageDrawnChanged, this, &AppDelegate::finishLaunching, Qt::QueuedConnection);
     }
     QTimer::singleShot(1000, this, &AppDelegate::finishLaunching);
-    QTimer::singleShot(300, this, &AppDelegate::showMainWindow);
+    // The window is brought forward once more, at once when the timer fires:
+    // on a busy machine this timer and the first-run notice's come due
+    // together, and a window brought forward on a later turn of the event
+    // loop would be raised from inside the notice's own loop, above the
+    // notice until the notice is raised again.
+    QTimer::singleShot(300, this, &AppDelegate::applyWindowWork);
     QTimer::singleShot(800, this, &AppDelegate::showFirstRunNoticeIfNeeded);
     QTimer::singleShot(2000, this, &AppDelegate::checkForUpdatesIfNeeded);
 }
