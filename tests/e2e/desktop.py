@@ -78,6 +78,14 @@ def complete_lines(path):
     return [line.decode("utf-8") for line in data.split(b"\n")[:-1]]
 
 
+def tesseract(png, *options):
+    """The text tesseract reads in a PNG picture (bytes). Run on one thread:
+    its OpenMP threads wait for each other by spinning, and on a busy machine
+    a read that takes half a second on one thread took up to a minute."""
+    return subprocess.run(["tesseract", "stdin", "stdout", *options], input=png, check=True, capture_output=True,
+                          env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout.decode()
+
+
 def qml_warnings(text):
     """The lines of a program's output that are QML warnings."""
     return [line for line in text.splitlines() if QML_WARNING.search(line)]
@@ -691,9 +699,7 @@ class Desktop:
         crop = subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
                                "-colorspace", "Gray", "-resize", "400%", "-normalize", "png:-"],
                               input=picture.ppm, check=True, capture_output=True).stdout
-        text = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7", "-c",
-                               "tessedit_char_whitelist=0123456789"],
-                              input=crop, check=True, capture_output=True).stdout.decode().strip()
+        text = tesseract(crop, "--psm", "7", "-c", "tessedit_char_whitelist=0123456789").strip()
         return int(text) if text.isdigit() else None
 
     def shot(self, name, picture=None):

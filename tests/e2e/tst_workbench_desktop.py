@@ -25,7 +25,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, check, run_steps  # noqa: E402
+from desktop import Desktop, StepFailed, check, run_steps, tesseract  # noqa: E402
 from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
                          sign_in_with_sms_code, workbench_is_shown)
 from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
@@ -183,8 +183,7 @@ def read_text(picture, box):
     crop = subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
                            "-colorspace", "Gray", "-resize", "300%", "-normalize", "png:-"],
                           input=picture.ppm, check=True, capture_output=True).stdout
-    return subprocess.run(["tesseract", "stdin", "stdout", "--psm", "6"], input=crop, check=True,
-                          capture_output=True).stdout.decode()
+    return tesseract(crop, "--psm", "6")
 
 
 def seller_folder(d):
@@ -227,16 +226,23 @@ def file_dialog_speaks_chinese_and_fits(d):
                                      None), "the upload dialog whole on the screen")
     d.type_text(folder)
     d.key("Return")
-    _, x, y, w, h = dialog
-    box = (x, y, w, h)
     # The dialog opens on the home folder, whose details read as dates too:
-    # the seller's folder is listed once its pictures' sizes are there.
+    # the seller's folder is listed once its pictures' sizes are there. The
+    # dialog is read where it stands at each look.
+    read = {}
+
     def listed():
+        window = next((w for w in d.client_windows() if w[0] == dialog[0]), None)
+        if not window:
+            return None
         picture = d.grab()
-        text = read_text(picture, box)
+        read["text"] = text = read_text(picture, window[1:])
         whole = all(size.search(text) for size in sizes) and len(CHINESE_DATE.findall(text)) >= pictures + 1
         return (picture, text) if whole else None
-    seen, text = d.wait_for(listed, "the seller's folder listed, each date in Chinese form")
+    try:
+        seen, text = d.wait_for(listed, "the seller's folder listed, each date in Chinese form")
+    except StepFailed as failure:
+        raise StepFailed("%s; read last:\n%s" % (failure, read.get("text"))) from None
     english = ENGLISH_DETAILS.findall(text)
     check(not english, "English in the dialog: %r\n%s" % (english, text))
     d.shot("dialog-upload-details", seen)
