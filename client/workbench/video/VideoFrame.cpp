@@ -81,17 +81,18 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
         return source;
 
     // The canvas is drawn row by row as the PNG is written: the margin colour,
-    // and on the picture's rows the picture at its own pixels, centred.
+    // and on the picture's rows the picture at its own pixels, centred. The
+    // margin is opaque and the picture is drawn over it, so the frame is
+    // opaque: R G B alone, a quarter fewer bytes to deflate than with alpha.
     const QImage pixels = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
                               ? picture
                               : picture.convertToFormat(QImage::Format_ARGB32);
     const int canvasWidth = int(geometry->pixelWidth);
-    std::vector<uchar> marginRow(static_cast<size_t>(canvasWidth) * 4);
-    for (size_t x = 0; x < marginRow.size(); x += 4) {
+    std::vector<uchar> marginRow(static_cast<size_t>(canvasWidth) * 3);
+    for (size_t x = 0; x < marginRow.size(); x += 3) {
         marginRow[x] = uchar(margin.red());
         marginRow[x + 1] = uchar(margin.green());
         marginRow[x + 2] = uchar(margin.blue());
-        marginRow[x + 3] = 255;
     }
     const QPoint origin = geometry->origin;
     const int pictureWidth = pixels.width();
@@ -102,17 +103,18 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
         if (pictureRow < 0 || pictureRow >= pixels.height())
             return;
         const auto *source = reinterpret_cast<const QRgb *>(pixels.constScanLine(pictureRow));
-        uchar *target = out + size_t(origin.x()) * 4;
+        uchar *target = out + size_t(origin.x()) * 3;
         if (opaque) {
-            // The picture's own bytes, R G B and a full alpha.
-            for (int x = 0; x < pictureWidth; ++x) {
-                const quint32 p = source[x];
-                const quint32 rgba = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
-                qToLittleEndian<quint32>(rgba, target + size_t(x) * 4);
+            // The picture's own bytes.
+            for (int x = 0; x < pictureWidth; ++x, target += 3) {
+                const QRgb p = source[x];
+                target[0] = uchar(qRed(p));
+                target[1] = uchar(qGreen(p));
+                target[2] = uchar(qBlue(p));
             }
             return;
         }
-        for (int x = 0; x < pictureWidth; ++x, target += 4) {
+        for (int x = 0; x < pictureWidth; ++x, target += 3) {
             // Over the margin, as a painter draws it.
             const QRgb p = source[x];
             const int a = qAlpha(p);
@@ -121,7 +123,7 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
             target[2] = uchar((qBlue(p) * a + target[2] * (255 - a) + 127) / 255);
         }
     };
-    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgba, row);
+    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
     if (png.isEmpty())
         return source;
     return PngWriter::dataUrl(png);

@@ -9,6 +9,8 @@
 #include "workbench/model/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QPainter>
+
 using TestPictures::pictureUrl;
 
 class TestVideoTool : public QObject
@@ -96,6 +98,30 @@ private slots:
         for (int n = 0; n <= bytes.size(); ++n)
             QCOMPARE(PngWriter::dataUrl(bytes.left(n)),
                      QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.left(n).toBase64()));
+    }
+
+    // A picture with see-through pixels is drawn over the margin: the frame is
+    // opaque, its picture the blend a painter gives.
+    void padDrawsTranslucentPicturesOverTheMargin()
+    {
+        WorkbenchModel model(Fixture::session());
+        model.setShopPreset(QStringLiteral("lunebo"));
+        QImage picture(400, 300, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 120, 200, 128));
+        const QString source = TestPictures::dataUrl(TestPictures::encoded(picture), "image/png");
+        const QImage out = WorkbenchModel::nsImage(model.video()->padImageToAspect(source, QStringLiteral("9:16")));
+        QCOMPARE(out.size(), QSize(400, 711));
+        QVERIFY(!out.hasAlphaChannel() || out.pixelColor(0, 0).alpha() == 255);
+
+        QImage expected(1, 1, QImage::Format_RGB32);
+        expected.fill(QColor("#FFF8EF"));
+        QPainter(&expected).fillRect(0, 0, 1, 1, QColor(10, 120, 200, 128));
+        const QColor drawn = out.pixelColor(200, 355);
+        const QColor wanted = expected.pixelColor(0, 0);
+        QVERIFY2(qAbs(drawn.red() - wanted.red()) <= 1 && qAbs(drawn.green() - wanted.green()) <= 1
+                     && qAbs(drawn.blue() - wanted.blue()) <= 1 && drawn.alpha() == 255,
+                 qPrintable(drawn.name(QColor::HexArgb) + QStringLiteral(" vs ") + wanted.name(QColor::HexArgb)));
+        QCOMPARE(out.pixelColor(0, 0), QColor("#FFF8EF"));
     }
 
     void padKeepsWhatIsNoPicture()
