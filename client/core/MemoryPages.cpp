@@ -1,5 +1,6 @@
 #include "core/MemoryPages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <atomic>
 #include <cstdint>
@@ -26,9 +27,19 @@ void populate(void *data, std::size_t size)
     // A failure (an old kernel, memory short right now) only means the pages
     // come one fault at a time, as they would have anyway.
     static std::atomic<bool> supported = true;
-    if (supported.load(std::memory_order_relaxed)
-        && ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
-        supported.store(false, std::memory_order_relaxed);
+    // A piece at a time: the kernel holds the process's memory map while it
+    // fills a range, and every other thread's mapping or unmapping (the main
+    // thread freeing a picture it drew) waits for it; two megabytes take it
+    // for a moment, a photo of thirty for as long as the whole is filled.
+    constexpr std::uintptr_t piece = std::uintptr_t(2) << 20;
+    for (std::uintptr_t at = begin; at < end && supported.load(std::memory_order_relaxed); at += piece) {
+        const std::uintptr_t length = std::min(piece, end - at);
+        if (::madvise(reinterpret_cast<void *>(at), length, MADV_POPULATE_WRITE) != 0) {
+            if (errno == EINVAL)
+                supported.store(false, std::memory_order_relaxed);
+            return;
+        }
+    }
 }
 
 void limitAllocatorRetention()
