@@ -5,7 +5,7 @@
 
 #include "core/ClientLog.h"
 #include "service/Outcome.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QPointer>
 

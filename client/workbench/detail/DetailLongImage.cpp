@@ -4,11 +4,11 @@
 
 #include "core/AtomicFile.h"
 #include "core/FileDialogs.h"
-#include "workbench/model/PictureCheck.h"
-#include "workbench/model/PictureDecoder.h"
-#include "workbench/model/PngWriter.h"
+#include "workbench/pictures/PictureCheck.h"
+#include "workbench/pictures/PictureDecoder.h"
+#include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QCoroFuture>
 #include <QPainter>

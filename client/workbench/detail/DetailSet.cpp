@@ -4,9 +4,9 @@
 
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/PictureCheck.h"
+#include "workbench/pictures/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"

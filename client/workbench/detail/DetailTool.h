@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/SignedInSession.h"
-#include "workbench/model/PictureOrigin.h"
+#include "workbench/pictures/PictureOrigin.h"
 #include "workbench/model/WorkbenchRecords.h"
 
 #include <QImage>

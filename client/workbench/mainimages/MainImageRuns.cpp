@@ -6,7 +6,7 @@
 #include "core/Clock.h"
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/PictureCheck.h"
+#include "workbench/pictures/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"

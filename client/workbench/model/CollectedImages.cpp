@@ -2,7 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QJsonArray>
 

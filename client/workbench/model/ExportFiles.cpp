@@ -3,8 +3,8 @@
 #include "core/AtomicFile.h"
 #include "core/FileDialogs.h"
 #include "core/Questions.h"
-#include "workbench/model/PictureDecoder.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/pictures/PictureDecoder.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QBuffer>
 #include <QCoroFuture>

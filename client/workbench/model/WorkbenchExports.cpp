@@ -3,7 +3,7 @@
 
 #include "core/DesktopServices.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QPointer>
 

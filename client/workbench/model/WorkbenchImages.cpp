@@ -2,7 +2,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "workbench/model/PictureDecoder.h"
+#include "workbench/pictures/PictureDecoder.h"
 
 std::optional<WorkbenchModel::RawImage> WorkbenchModel::rawImageBytes(const QString &source)
 {

@@ -1,6 +1,6 @@
 #include "workbench/model/WorkbenchModel.h"
 
-#include "workbench/model/HexColor.h"
+#include "workbench/text/HexColor.h"
 #include "workbench/runs/ImageRuns.h"
 
 #include <QVariant>

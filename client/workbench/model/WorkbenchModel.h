@@ -6,7 +6,7 @@
 #include "prompt/PromptEngine.h"
 #include "service/BackendClient.h"
 #include "service/SignedInSession.h"
-#include "workbench/model/DraftStore.h"
+#include "workbench/draft/DraftStore.h"
 #include "workbench/model/WorkbenchProduct.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/model/WorkbenchSnapshot.h"

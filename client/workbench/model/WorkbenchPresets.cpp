@@ -3,7 +3,7 @@
 
 #include "workbench/model/WorkbenchModel.h"
 
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QVariantList>
 

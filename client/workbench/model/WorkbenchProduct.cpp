@@ -1,8 +1,8 @@
 #include "workbench/model/WorkbenchProduct.h"
 
-#include "workbench/model/ImageSource.h"
-#include "workbench/model/PictureDecoder.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/pictures/ImageSource.h"
+#include "workbench/pictures/PictureDecoder.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QFutureWatcher>
 #include <QVariant>

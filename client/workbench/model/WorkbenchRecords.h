@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/ProductRow.h"
-#include "workbench/model/ImageSource.h"
+#include "workbench/pictures/ImageSource.h"
 #include "prompt/VisualGroupPalette.h"
 
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include "core/Questions.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 void WorkbenchModel::loadProduct(const ProductRow &clicked)
 {

@@ -1,7 +1,7 @@
 // The image request body and the image read out of a reply.
 
 #include "service/Outcome.h"
-#include "workbench/model/PictureCheck.h"
+#include "workbench/pictures/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"

@@ -3,7 +3,7 @@
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/model/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"

@@ -3,9 +3,9 @@
 #include "workbench/video/VideoTool.h"
 
 #include "service/Outcome.h"
-#include "workbench/model/PictureCheck.h"
+#include "workbench/pictures/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QJsonObject>
 

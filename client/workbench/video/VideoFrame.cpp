@@ -2,8 +2,8 @@
 
 #include "workbench/video/VideoTool.h"
 
-#include "workbench/model/HexColor.h"
-#include "workbench/model/PngWriter.h"
+#include "workbench/text/HexColor.h"
+#include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QBuffer>

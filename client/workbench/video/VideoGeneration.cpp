@@ -5,8 +5,8 @@
 #include "core/Clock.h"
 #include "service/Outcome.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/PictureCheck.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/pictures/PictureCheck.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QJsonObject>
 

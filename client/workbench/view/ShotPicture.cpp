@@ -1,8 +1,8 @@
 #include "workbench/view/ShotPicture.h"
 
 #include "service/BackendClient.h"
-#include "workbench/model/PictureCheck.h"
-#include "workbench/model/PictureDecoder.h"
+#include "workbench/pictures/PictureCheck.h"
+#include "workbench/pictures/PictureDecoder.h"
 
 #include <QGuiApplication>
 #include <QCache>

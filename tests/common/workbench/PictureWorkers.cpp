@@ -2,7 +2,7 @@
 // also waits for the threads the pictures decode on.
 #include "TestSupport.h"
 
-#include "workbench/model/PictureDecoder.h"
+#include "workbench/pictures/PictureDecoder.h"
 
 namespace {
 

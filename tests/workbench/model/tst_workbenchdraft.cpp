@@ -3,7 +3,7 @@
 #include "PageSession.h"
 #include "TestSupport.h"
 
-#include "workbench/model/PictureDecoder.h"
+#include "workbench/pictures/PictureDecoder.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "TestPictures.h"
 
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

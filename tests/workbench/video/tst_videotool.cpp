@@ -6,7 +6,7 @@
 
 #include "RecordingDesktop.h"
 #include "TestPictures.h"
-#include "workbench/model/PngWriter.h"
+#include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "StandInService.h"
 #include "service/AuthStore.h"
 #include "service/BackendClient.h"
-#include "workbench/model/PictureDecoder.h"
+#include "workbench/pictures/PictureDecoder.h"
 #include "workbench/view/ShotPicture.h"
 
 #include <QBuffer>

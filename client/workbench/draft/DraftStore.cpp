@@ -1,8 +1,9 @@
-#include "workbench/model/DraftStore.h"
+#include "workbench/draft/DraftStore.h"
 
 #include "core/AtomicFile.h"
-#include "workbench/model/DraftJsonReader.h"
-#include "workbench/model/DraftJsonWriter.h"
+#include "workbench/draft/DraftJsonReader.h"
+#include "workbench/draft/DraftJsonWriter.h"
+#include "workbench/draft/SnapshotJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +86,7 @@ std::optional<DraftStore::Draft> decodeDraft(DraftJsonReader &json)
             draft.snapshots.clear();
             return json.object([&](QStringView name) {
                 const QString offerId = name.toString();
-                std::optional<WorkbenchSnapshot> snapshot = WorkbenchSnapshot::read(json);
+                std::optional<WorkbenchSnapshot> snapshot = SnapshotJson::read(json);
                 if (snapshot)
                     draft.snapshots.insert(offerId, std::move(*snapshot));
                 return snapshot.has_value();
@@ -114,7 +115,7 @@ bool encodeDraft(QIODevice &device, const DraftStore::Draft &draft)
     json.beginObject();
     for (auto it = draft.snapshots.cbegin(); it != draft.snapshots.cend(); ++it) {
         json.key(it.key());
-        it.value().writeJson(json);
+        SnapshotJson::write(json, it.value());
     }
     json.endObject();
     json.endObject();

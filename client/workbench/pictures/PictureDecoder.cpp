@@ -1,4 +1,4 @@
-#include "workbench/model/PictureDecoder.h"
+#include "workbench/pictures/PictureDecoder.h"
 
 #include "core/MemoryPages.h"
 

@@ -1,4 +1,4 @@
-#include "workbench/model/ImageSource.h"
+#include "workbench/pictures/ImageSource.h"
 
 ImageSource::ImageSource(const QString &text)
     : m_text(text)

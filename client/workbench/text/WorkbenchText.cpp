@@ -1,4 +1,4 @@
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "workbench/model/DraftJsonWriter.h"
+#include "workbench/draft/DraftJsonWriter.h"
 
-#include "workbench/model/ImageSource.h"
+#include "workbench/pictures/ImageSource.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

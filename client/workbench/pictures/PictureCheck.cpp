@@ -1,6 +1,6 @@
-#include "workbench/model/PictureCheck.h"
+#include "workbench/pictures/PictureCheck.h"
 
-#include "workbench/model/PictureDecoder.h"
+#include "workbench/pictures/PictureDecoder.h"
 
 #include <QCoroFuture>
 #include <QUrl>

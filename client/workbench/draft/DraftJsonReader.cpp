@@ -1,8 +1,8 @@
-#include "workbench/model/DraftJsonReader.h"
+#include "workbench/draft/DraftJsonReader.h"
 
 #include "core/MemoryPages.h"
 #include "core/Utf8.h"
-#include "workbench/model/ImageSource.h"
+#include "workbench/pictures/ImageSource.h"
 
 #include <QIODevice>
 

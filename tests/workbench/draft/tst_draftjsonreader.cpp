@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include "workbench/model/DraftJsonReader.h"
+#include "workbench/draft/DraftJsonReader.h"
 
 #include <QBuffer>
 #include <QTest>

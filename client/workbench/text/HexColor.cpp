@@ -1,6 +1,6 @@
-#include "workbench/model/HexColor.h"
+#include "workbench/text/HexColor.h"
 
-#include "workbench/model/WorkbenchText.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "workbench/model/PictureOrigin.h"
+#include "workbench/pictures/PictureOrigin.h"
 
 void PictureOrigin::setOpenProduct(const QString &offerId, const QString &name)
 {

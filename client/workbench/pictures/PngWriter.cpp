@@ -1,4 +1,4 @@
-#include "workbench/model/PngWriter.h"
+#include "workbench/pictures/PngWriter.h"
 
 #include "core/MemoryPages.h"
 

@@ -1,9 +1,8 @@
-#include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/draft/SnapshotJson.h"
 
-#include "workbench/model/DraftJsonReader.h"
-#include "workbench/model/DraftJsonWriter.h"
-#include "workbench/model/WorkbenchText.h"
-
+#include "workbench/draft/DraftJsonReader.h"
+#include "workbench/draft/DraftJsonWriter.h"
+#include "workbench/text/WorkbenchText.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ constexpr TextField textFields[] = {
 
 }
 
-std::optional<WorkbenchSnapshot> WorkbenchSnapshot::read(DraftJsonReader &json)
+std::optional<WorkbenchSnapshot> SnapshotJson::read(DraftJsonReader &json)
 {
     WorkbenchSnapshot snapshot;
     constexpr int textCount = int(std::size(textFields));
@@ -136,23 +135,23 @@ std::optional<WorkbenchSnapshot> WorkbenchSnapshot::read(DraftJsonReader &json)
     return snapshot;
 }
 
-void WorkbenchSnapshot::writeJson(DraftJsonWriter &json) const
+void SnapshotJson::write(DraftJsonWriter &json, const WorkbenchSnapshot &snapshot)
 {
     json.beginObject();
     for (const TextField &field : textFields) {
         json.key(field.key);
-        json.string(this->*field.member);
+        json.string(snapshot.*field.member);
     }
     json.key(Key::uploaded);
     json.beginArray();
-    for (const ImageSource &photo : uploaded)
+    for (const ImageSource &photo : snapshot.uploaded)
         json.source(photo);
     json.endArray();
     json.key(Key::refIndex);
-    json.number(refIndex);
+    json.number(snapshot.refIndex);
     json.key(Key::generated);
     json.beginObject();
-    for (auto it = generated.cbegin(); it != generated.cend(); ++it) {
+    for (auto it = snapshot.generated.cbegin(); it != snapshot.generated.cend(); ++it) {
         json.key(QString::number(it.key()));
         json.beginObject();
         json.key(u"src");
@@ -162,12 +161,12 @@ void WorkbenchSnapshot::writeJson(DraftJsonWriter &json) const
     json.endObject();
     json.key(Key::newShots);
     json.beginArray();
-    for (int shot : newShots)
+    for (int shot : snapshot.newShots)
         json.number(shot);
     json.endArray();
     json.key(Key::activeShot);
-    json.number(activeShot);
+    json.number(snapshot.activeShot);
     json.key(Key::sliderPct);
-    json.number(sliderPct);
+    json.number(snapshot.sliderPct);
     json.endObject();
 }
