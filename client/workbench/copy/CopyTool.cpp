@@ -132,7 +132,7 @@ void CopyTool::startCopy(bool english)
 
 QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, SessionClient client)
 {
-    const RunGuard guard(m_page);
+    const RunGuard guard(m_page.landing());
     const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
@@ -172,14 +172,14 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, SessionClient clie
         applyCopy(*reply);
         co_return;
     }
-    WorkbenchSnapshot *const kept = m_page.storedSnapshot(guard.offerId());
+    WorkbenchSnapshot *const kept = m_page.landing().storedSnapshot(guard.offerId());
     if (!kept)
         co_return;
     kept->productName = texts.productName.value_or(kept->productName);
     kept->title = texts.title.value_or(kept->title);
     kept->subtitle = texts.subtitle.value_or(kept->subtitle);
     kept->pointsText = texts.pointsText.value_or(kept->pointsText);
-    m_page.setToast(QStringLiteral("标题卖点已生成，已存回「") + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+    m_page.setToast(QStringLiteral("标题卖点已生成，已存回「") + m_page.landing().productTitleOf(guard.offerId()) + QStringLiteral("」"));
     m_page.saveDraftToDisk();
 }
 

@@ -58,7 +58,7 @@ void DetailTool::generateDetailSet()
     ImageRuns &runs = *m_page.runs();
     // The detail results of an earlier run go (tiles of that run still out
     // find no place: RunGuard); the plan lines stay for this run.
-    ++m_resetCount;
+    m_page.landing().noteDetailReset();
     // The results to come are made from the open product's photos.
     m_resultFrom.takeOpenProduct();
     setDetailGen({});
@@ -78,7 +78,7 @@ void DetailTool::generateDetailSet()
 QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
 {
     // The tool is the page's child: alive while the page is.
-    const RunGuard guard(m_page);
+    const RunGuard guard(m_page.landing());
     ImageRuns &runs = *m_page.runs();
     const QList<DetailModule> &modules = detailModules();
     // Stopped when its product was left (or collected anew): the module out

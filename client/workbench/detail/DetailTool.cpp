@@ -106,7 +106,7 @@ void DetailTool::setDetailPlanText(const QString &key, const QString &text)
 
 void DetailTool::takeCollected(QStringList sourceImages)
 {
-    ++m_resetCount;
+    m_page.landing().noteDetailReset();
     m_sourceFrom.takeOpenProduct();
     m_resultFrom.takeOpenProduct();
     setDetailGen({});

@@ -81,9 +81,6 @@ public:
     Q_INVOKABLE QString detailPlanText(const QString &key) const { return m_detailPlan.value(key); }
     Q_INVOKABLE void setDetailPlanText(const QString &key, const QString &text);
 
-    // How often the detail results were emptied (by a collection or a new
-    // set run): RunGuard compares it, so a tile of before finds no place.
-    quint64 resetCount() const { return m_resetCount; }
     // A collection replaced the product: the results made for it go and the
     // new product's own detail images come in, shown when there are any.
     void takeCollected(QStringList sourceImages);
@@ -150,7 +147,6 @@ private:
     QString m_detailViewMode = QStringLiteral("result");
     double m_detailSliderPct = 50.0;
     QStringList m_sourceDetailImages;
-    quint64 m_resetCount = 0;
     // The product of the results (the open one when the set run started)
     // and that of the collected detail images.
     PictureOrigin m_resultFrom;

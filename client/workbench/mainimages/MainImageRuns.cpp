@@ -58,7 +58,7 @@ MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int i
     }
     // The product was left while the image was made: it goes into the state
     // kept for it, where the seller finds it on coming back.
-    WorkbenchSnapshot *kept = m_page.storedSnapshot(guard.offerId());
+    WorkbenchSnapshot *kept = m_page.landing().storedSnapshot(guard.offerId());
     if (!kept)
         return Landing::Dropped;
     kept->generated.insert(index, GenImage(source));
@@ -70,7 +70,7 @@ MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int i
 QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchIndex, int batchTotal,
                                                            SessionClient client, QString anchor)
 {
-    const RunGuard guard(m_page);
+    const RunGuard guard(m_page.landing());
     const QList<Shot> &set = shots();
     const Shot shot = index >= 0 && index < set.size() ? set.at(index) : set.constFirst();
     const bool shotWithText = shot.key == QLatin1String("white") ? false : m_withText;
@@ -147,7 +147,7 @@ void MainImageTool::generateOne(int index)
 
 QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString anchor, quint64 run)
 {
-    const RunGuard guard(m_page);
+    const RunGuard guard(m_page.landing());
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
@@ -178,7 +178,7 @@ QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString an
         image = generatedSource(target);
     } else {
         m_page.setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                        + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+                        + m_page.landing().productTitleOf(guard.offerId()) + QStringLiteral("」"));
         image = m_page.snapshots().value(guard.offerId()).generated.value(target).src;
     }
     addHistory(GenBatch(clockTime() + u' ' + (known ? set.at(target).label : QStringLiteral("主图")), {image}));
@@ -237,7 +237,7 @@ void MainImageTool::generateAll()
 
 QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run)
 {
-    const RunGuard guard(m_page);
+    const RunGuard guard(m_page.landing());
     QString anchor;
 
     // The first pass takes every shot in order; the shots that failed in it
@@ -271,7 +271,7 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
                 const QList<Shot> &set = shots();
                 const QString sub = i < set.size() ? set.at(i).sub : QStringLiteral("主图");
                 QString toast = QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                                + m_page.productTitleOf(guard.offerId()) + QStringLiteral("」");
+                                + m_page.landing().productTitleOf(guard.offerId()) + QStringLiteral("」");
                 if (m_genQueueRun == run)
                     toast += QStringLiteral(" · ") + wholeSetStopped();
                 m_page.setToast(toast);

@@ -197,8 +197,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     // product as it was stops, and results still out for it find their
     // places emptied (RunGuard).
     stopSetRun();
-    ++m_collectionCount;
-    ++m_collectionsInto[m_currentOfferId];
+    m_landing->noteCollection();
     m_product->setProductName(fullTitle);
     const QString copyTitle = oneLine(textOf(copy.value(QLatin1String("title"))));
     m_product->setTitle(!copyTitle.isEmpty() ? copyTitle : shortTitle(fullTitle));

@@ -99,8 +99,8 @@ void WorkbenchModel::saveDraftToDisk()
             return;
         m_setAsideUnreadableDraft = false;
     }
-    DraftStore::Draft draft{m_productList->rows(), m_currentOfferId, m_snapshots};
-    draft.snapshots.insert(m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId, m_product->capture());
+    DraftStore::Draft draft{m_productList->rows(), currentOfferId(), m_landing->snapshots()};
+    draft.snapshots.insert(currentOfferId().isEmpty() ? currentKey : currentOfferId(), m_product->capture());
     m_draftStore->write(*path, std::move(draft));
     keepSnapshotsAsBytes();
 }
@@ -109,7 +109,7 @@ void WorkbenchModel::keepSnapshotsAsBytes()
 {
     // The open product's own entry waits to be replaced when it is left; its
     // pictures are the live product's meanwhile.
-    const QString open = m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId;
+    const QString open = currentOfferId().isEmpty() ? currentKey : currentOfferId();
     QList<QString> texts;
     const auto wanted = [&](const ImageSource &source) {
         if (source.isAscii() || source.isEmpty())
@@ -120,7 +120,7 @@ void WorkbenchModel::keepSnapshotsAsBytes()
             && std::none_of(texts.cbegin(), texts.cend(), same))
             texts.append(source.text());
     };
-    for (auto it = m_snapshots.cbegin(); it != m_snapshots.cend(); ++it) {
+    for (auto it = m_landing->snapshots().cbegin(); it != m_landing->snapshots().cend(); ++it) {
         if (it.key() == open)
             continue;
         for (const ImageSource &photo : it->uploaded)
@@ -164,8 +164,8 @@ void WorkbenchModel::takeSnapshotBytes(const QList<QString> &texts, const QList<
         }
         return nullptr;
     };
-    const QString open = m_currentOfferId.isEmpty() ? currentKey : m_currentOfferId;
-    for (auto it = m_snapshots.begin(); it != m_snapshots.end(); ++it) {
+    const QString open = currentOfferId().isEmpty() ? currentKey : currentOfferId();
+    for (auto it = m_landing->snapshots().begin(); it != m_landing->snapshots().end(); ++it) {
         if (it.key() == open)
             continue;
         for (ImageSource &photo : it->uploaded) {
@@ -251,10 +251,10 @@ void WorkbenchModel::applyDraftLoad()
     if (result.draft) {
         DraftStore::Draft &draft = *result.draft;
         m_productList->reset(std::move(draft.productList));
-        m_snapshots = std::move(draft.snapshots);
+        m_landing->snapshots() = std::move(draft.snapshots);
         const QString key = draft.currentOfferId.isEmpty() ? currentKey : draft.currentOfferId;
-        const auto found = m_snapshots.constFind(key);
-        if (found != m_snapshots.constEnd()) {
+        const auto found = m_landing->snapshots().constFind(key);
+        if (found != m_landing->snapshots().constEnd()) {
             setCurrentOfferId(draft.currentOfferId);
             m_product->restore(*found);
         }

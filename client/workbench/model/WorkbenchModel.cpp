@@ -10,6 +10,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     : QObject(parent)
     , m_account(new WorkbenchAccount(session, this))
     , m_productList(new ProductListModel(this))
+    , m_landing(new RunLanding(*m_productList, this))
     , m_runs(new ImageRuns(this))
     , m_product(new WorkbenchProduct(this))
     , m_mainImages(new MainImageTool(*this))
@@ -30,8 +31,8 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     // Pictures that stay when another product is opened know it: the SKU and
     // detail tools are told which product is open and how it is named.
     const auto tellOpenProduct = [this] {
-        m_sku->setOpenProduct(m_currentOfferId, m_product->productName());
-        m_detail->setOpenProduct(m_currentOfferId, m_product->productName());
+        m_sku->setOpenProduct(currentOfferId(), m_product->productName());
+        m_detail->setOpenProduct(currentOfferId(), m_product->productName());
     };
     connect(this, &WorkbenchModel::currentOfferIdChanged, this, tellOpenProduct);
     connect(m_product, &WorkbenchProduct::productNameChanged, this, tellOpenProduct);
@@ -127,7 +128,7 @@ void WorkbenchModel::setProductListOpen(bool value)
 
 void WorkbenchModel::setCurrentOfferId(QString value)
 {
-    m_currentOfferId = std::move(value);
+    m_landing->setOpenOfferId(std::move(value));
     emit currentOfferIdChanged();
 }
 

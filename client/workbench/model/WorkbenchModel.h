@@ -16,6 +16,7 @@
 #include "workbench/poster/PosterTool.h"
 #include "workbench/sku/SkuTool.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunLanding.h"
 #include "workbench/video/VideoTool.h"
 
 #include <QByteArray>
@@ -129,7 +130,7 @@ public:
     WorkbenchAccount *account() const { return m_account; }
     ProductListModel *productList() const { return m_productList; }
     bool productListOpen() const { return m_productListOpen; }
-    const QString &currentOfferId() const { return m_currentOfferId; }
+    const QString &currentOfferId() const { return m_landing->openOfferId(); }
     bool draftLoading() const { return m_draftLoading; }
     const QString &activeType() const { return m_activeType; }
     // The tool whose panels show: MainImages for any key that names none.
@@ -153,11 +154,10 @@ public:
 
     // Plain fields, private to the model's operations (read access for callers
     // that need to look).
-    const QMap<QString, WorkbenchSnapshot> &snapshots() const { return m_snapshots; }
-    // The state kept for a product of the list while another is open, for a
-    // run's result that belongs to it; null for an empty key or a product
-    // with no state kept.
-    WorkbenchSnapshot *storedSnapshot(const QString &offerId);
+    const QMap<QString, WorkbenchSnapshot> &snapshots() const { return m_landing->snapshots(); }
+    // Where a run's result lands: the product open, the snapshots kept, the
+    // collections applied (RunGuard compares them).
+    RunLanding &landing() const { return *m_landing; }
 
     // Stores `platform` as it is; the top-bar tabs go through setPlatform(key).
     void assignPlatform(QString value);
@@ -290,11 +290,6 @@ public:
     // ("请先采集或上传商品素材"), the session, the first that fails shown as
     // the toast; else the session's service client.
     std::optional<SessionClient> photoRunClient();
-    // What RunGuard compares: how many collections were applied, in all and
-    // under one product key (how often the detail results were emptied is
-    // the detail tool's resetCount).
-    quint64 collectionCount() const { return m_collectionCount; }
-    quint64 collectionsInto(const QString &offerId) const { return m_collectionsInto.value(offerId); }
     // The image runs that work for the product open at their start.
     enum class SetRun { WholeSet, DetailSet, OneMainImage };
     // Starts a set run: gives its number, which stays the run under way
@@ -309,8 +304,6 @@ public:
     // when none ran, or for one main image). The request in flight still
     // lands by the rules of RunGuard.
     QString stopSetRun();
-    // The title of a product of the list; "商品" when it has none or is not listed.
-    QString productTitleOf(const QString &offerId) const;
     // Product-link collection.
     Q_INVOKABLE void collect();
     QCoro::Task<bool> collectURLAsync(QString link);
@@ -397,12 +390,13 @@ private:
     WorkbenchAccount *m_account;
     ProductListModel *m_productList;
     bool m_productListOpen = false;
-    QString m_currentOfferId;
     QString m_activeType = QStringLiteral("main");
     // The product's own video
 
     // Plain fields
-    ImageRuns *m_runs; // children, made with the model
+    // Children, made with the model.
+    RunLanding *m_landing;
+    ImageRuns *m_runs;
     WorkbenchProduct *m_product;
     MainImageTool *m_mainImages;
     PosterTool *m_poster;
@@ -411,10 +405,7 @@ private:
     // Made before the video tool, whose first frame follows the SKU pictures.
     SkuTool *m_sku;
     VideoTool *m_video;
-    QMap<QString, WorkbenchSnapshot> m_snapshots;
     QList<QString> m_textsToBytes; // the snapshots' texts a worker makes bytes of
-    quint64 m_collectionCount = 0;
-    QHash<QString, quint64> m_collectionsInto;
     // The set run under way (0: none) and which kind it is.
     quint64 m_setRun = 0;
     SetRun m_setRunKind = SetRun::WholeSet;

@@ -1,5 +1,5 @@
 // What the page gives every tool's runs: the reference photos, the checks and
-// the end of a one-image run, the set runs and a product's title.
+// the end of a one-image run and the set runs.
 
 #include "workbench/model/WorkbenchModel.h"
 
@@ -75,10 +75,4 @@ QString WorkbenchModel::stopSetRun()
         return {};
     }
     return {};
-}
-
-QString WorkbenchModel::productTitleOf(const QString &offerId) const
-{
-    const ProductRow *row = m_productList->find(offerId);
-    return row && !row->title.isEmpty() ? row->title : QStringLiteral("商品");
 }

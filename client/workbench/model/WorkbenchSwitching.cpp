@@ -12,15 +12,15 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     if (m_collecting)
         return;
     setProductListOpen(false);
-    if (row.offerId == m_currentOfferId)
+    if (row.offerId == currentOfferId())
         return;
     if (!mayLeaveUnlistedProduct())
         return;
     // A whole-set or detail-set run worked for the product being left: it
     // stops here, so the product opened next can be worked on at once.
     const QString stopped = stopSetRun();
-    if (!m_currentOfferId.isEmpty())
-        m_snapshots.insert(m_currentOfferId, m_product->capture());
+    if (!currentOfferId().isEmpty())
+        m_landing->snapshots().insert(currentOfferId(), m_product->capture());
     setCurrentOfferId(row.offerId);
     openProduct(row);
     if (!stopped.isEmpty())
@@ -32,7 +32,7 @@ bool WorkbenchModel::mayLeaveUnlistedProduct()
     // A product of the list is kept under its id; one that is not (a pasted
     // link collected, photos uploaded with no product open) has no place to
     // be kept, and what was made for it would go without a word.
-    if (!m_currentOfferId.isEmpty())
+    if (!currentOfferId().isEmpty())
         return true;
     const qsizetype made = m_product->generated().size();
     if (made == 0 && m_product->photos().isEmpty())
@@ -49,8 +49,8 @@ bool WorkbenchModel::mayLeaveUnlistedProduct()
 
 void WorkbenchModel::openProduct(const ProductRow &row)
 {
-    const auto found = m_snapshots.constFind(row.offerId);
-    if (found != m_snapshots.constEnd()) {
+    const auto found = m_landing->snapshots().constFind(row.offerId);
+    if (found != m_landing->snapshots().constEnd()) {
         m_product->restore(*found);
         setToast(QStringLiteral("已切换到「") + (row.title.isEmpty() ? QStringLiteral("商品") : row.title)
                  + QStringLiteral("」"));
@@ -66,11 +66,4 @@ void WorkbenchModel::openProduct(const ProductRow &row)
     collectURLAsync(row.link);
 }
 
-WorkbenchSnapshot *WorkbenchModel::storedSnapshot(const QString &offerId)
-{
-    if (offerId.isEmpty())
-        return nullptr;
-    const auto kept = m_snapshots.find(offerId);
-    return kept == m_snapshots.end() ? nullptr : &*kept;
-}
 

@@ -102,7 +102,7 @@ void PosterTool::generatePoster()
 
 QCoro::Task<> PosterTool::runPoster(SessionClient client)
 {
-    const RunGuard guard(m_page);
+    const RunGuard guard(m_page.landing());
     const QVariantMap context = m_page.buildCtxRaw(QString(), QStringLiteral("活动海报"), true, posterCustomText(),
                                                    false, QStringLiteral("3:4"), m_page.referenceName());
     // An empty prompt (the scripts failed) is not sent: no points spent on it.

@@ -1,32 +1,32 @@
 #include "workbench/runs/RunGuard.h"
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/RunLanding.h"
 
-RunGuard::RunGuard(WorkbenchModel &model)
-    : m_model(&model),
-      m_offerId(model.currentOfferId()),
-      m_productCollections(model.collectionsInto(m_offerId)),
-      m_collections(model.collectionCount()),
-      m_detailResets(model.detail()->resetCount())
+RunGuard::RunGuard(RunLanding &landing)
+    : m_landing(&landing),
+      m_offerId(landing.openOfferId()),
+      m_productCollections(landing.collectionsInto(m_offerId)),
+      m_collections(landing.collectionCount()),
+      m_detailResets(landing.detailResets())
 {
 }
 
 bool RunGuard::productOpen() const
 {
-    return m_model && m_model->currentOfferId() == m_offerId;
+    return m_landing && m_landing->openOfferId() == m_offerId;
 }
 
 bool RunGuard::productKept() const
 {
-    return m_model && m_model->collectionsInto(m_offerId) == m_productCollections;
+    return m_landing && m_landing->collectionsInto(m_offerId) == m_productCollections;
 }
 
 bool RunGuard::skuKept() const
 {
-    return m_model && m_model->collectionCount() == m_collections;
+    return m_landing && m_landing->collectionCount() == m_collections;
 }
 
 bool RunGuard::detailKept() const
 {
-    return m_model && m_model->detail()->resetCount() == m_detailResets;
+    return m_landing && m_landing->detailResets() == m_detailResets;
 }

@@ -3,17 +3,17 @@
 #include <QPointer>
 #include <QString>
 
-class WorkbenchModel;
+class RunLanding;
 
 // Notes, when a generation run starts, the product open then and how often
 // the states it writes had been emptied, so that its result lands where it
 // belongs when it arrives. Take one before the run's first co_await and check
-// alive() after every co_await before touching the model:
+// alive() after every co_await before touching the page:
 //
-//     const RunGuard guard(*this);
+//     const RunGuard guard(landing);
 //     const Outcome<QJsonObject> reply = co_await settle(client.generateImage(body));
 //     if (!guard.alive())
-//         co_return; // the model is gone
+//         co_return; // the page is gone
 //     if (!guard.skuKept())
 //         ...        // a collection emptied the SKU results meanwhile: no place for it
 //
@@ -30,9 +30,9 @@ class WorkbenchModel;
 class RunGuard
 {
 public:
-    explicit RunGuard(WorkbenchModel &model);
+    explicit RunGuard(RunLanding &landing);
 
-    bool alive() const { return !m_model.isNull(); }
+    bool alive() const { return !m_landing.isNull(); }
     // The product the run began for (empty when none of the list was open).
     const QString &offerId() const { return m_offerId; }
     bool productOpen() const;
@@ -41,7 +41,7 @@ public:
     bool detailKept() const;
 
 private:
-    QPointer<WorkbenchModel> m_model;
+    QPointer<RunLanding> m_landing;
     QString m_offerId;
     quint64 m_productCollections = 0;
     quint64 m_collections = 0;

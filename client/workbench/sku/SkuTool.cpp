@@ -141,7 +141,7 @@ void SkuTool::generateSkuWhite()
 
 QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
 {
-    const RunGuard guard(m_page);
+    const RunGuard guard(m_page.landing());
     const BackendClient backend = m_page.backend();
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {

@@ -503,7 +503,7 @@ private slots:
         HeldWorkers held;
         model.loadProduct(productRow("B", "乙"));
         QVERIFY(!model.snapshots().value("A").uploaded.first().isAscii());
-        model.storedSnapshot(QStringLiteral("A"))->generated.insert(1, GenImage(newer));
+        model.landing().storedSnapshot(QStringLiteral("A"))->generated.insert(1, GenImage(newer));
         held.release();
         QVERIFY(TestSupport::waitForWorkers());
 
