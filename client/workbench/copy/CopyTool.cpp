@@ -4,7 +4,7 @@
 #include "core/FileDialogs.h"
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/ExportFiles.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRuns.h"

@@ -4,7 +4,7 @@
 #include "workbench/mainimages/MainImageTool.h"
 
 #include "core/Questions.h"
-#include "workbench/model/ExportFiles.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 
 MainImageTool::MainImageTool(WorkbenchModel &page) : QObject(&page), m_page(page)
@@ -284,6 +284,7 @@ void MainImageTool::exportPackage()
         m_page.setToast(QStringLiteral("还没有已生成的主图，先生成再导出"));
         return;
     }
-    ExportFiles::exportImageFolder(m_page, m_page.backend(), items, QStringLiteral("导出主图"),
+    ExportFiles::exportImageFolder(m_page, [page = &m_page](const QString &text) { page->setToast(text); },
+                                   m_page.backend(), items, QStringLiteral("导出主图"),
                                    QStringLiteral("映岚主图_"), m_page.exportNamePart(20), QStringLiteral(" 张主图"));
 }

@@ -3,6 +3,7 @@
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchRecords.h"
 #include "workbench/runs/ImageRequest.h"
+#include "workbench/runs/PromptContext.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -109,6 +110,8 @@ public:
     bool isDomesticFive() const;
     QString filmstripHint() const;
     KeepOption keepObj() const;
+    // The reference settings every tool's prompt and image request take.
+    ReferenceSettings referenceSettings() const { return {m_refStrength, keepObj(), m_tkUGC}; }
     QString refStrengthWord() const;
     // What the views show (WorkbenchProduct::uploadedView): the photo
     // refIndex names, or empty.

@@ -176,7 +176,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     // show).
     QStringList photos;
     QStringList detailPhotos;
-    const BackendClient backend = m_backend;
+    const BackendClient backend = m_services->backend();
     const QDeadlineTimer photosDue(m_collectionPhotosBound, Qt::PreciseTimer);
     for (const QString &source : photoSources) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(photosDue.remainingTimeAsDuration());

@@ -1,7 +1,7 @@
 // What the exports of the workbench's results share on the page: the product
 // name fit for a file name, and what every export shows when it is done.
 
-#include "core/DesktopServices.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/text/WorkbenchText.h"
 
@@ -14,17 +14,5 @@ QString WorkbenchModel::exportNamePart(int length) const
 
 void WorkbenchModel::showExported(const QString &doneText, const QString &path, bool folder)
 {
-    setToast(doneText);
-    const auto failed = [self = QPointer<WorkbenchModel>(this), doneText, path, folder] {
-        if (!self)
-            return;
-        DesktopServices::current().copyText(path);
-        self->setToast(doneText + (folder ? QStringLiteral(" · 无法打开文件夹，路径已复制：")
-                                          : QStringLiteral(" · 无法打开文件管理器，路径已复制："))
-                       + path);
-    };
-    if (folder)
-        DesktopServices::current().openFolder(path, failed);
-    else
-        DesktopServices::current().revealFile(path, failed);
+    ExportFiles::showExported(*this, [this](const QString &text) { setToast(text); }, doneText, path, folder);
 }

@@ -13,13 +13,15 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_landing(new RunLanding(*m_productList, this))
     , m_runs(new ImageRuns(this))
     , m_product(new WorkbenchProduct(this))
+    , m_shop(new ShopSettings(this))
+    , m_services(new RunServices(session, *m_runs, *m_account, *m_product, this))
+    , m_prompts(*m_shop, *m_product, [this] { return m_mainImages->referenceSettings(); })
     , m_mainImages(new MainImageTool(*this))
     , m_poster(new PosterTool(*this))
     , m_copy(new CopyTool(*this))
     , m_detail(new DetailTool(*this))
     , m_sku(new SkuTool(*this))
     , m_video(new VideoTool(*this))
-    , m_session(session)
 {
     m_platforms = {
         PlatformTab(QStringLiteral("taobao"), QStringLiteral("淘宝/天猫"), false),
@@ -27,6 +29,10 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
         PlatformTab(QStringLiteral("douyin"), QStringLiteral("抖店"), false),
         PlatformTab(QStringLiteral("tiktok"), QStringLiteral("TikTok"), true),
     };
+    connect(m_shop, &ShopSettings::platformChanged, this, &WorkbenchModel::platformChanged);
+    connect(m_shop, &ShopSettings::shopPresetChanged, this, &WorkbenchModel::shopPresetChanged);
+    connect(m_shop, &ShopSettings::compChanged, this, &WorkbenchModel::compChanged);
+    connect(m_services, &RunServices::toast, this, &WorkbenchModel::setToast);
     announceDerivedValues();
     // Pictures that stay when another product is opened know it: the SKU and
     // detail tools are told which product is open and how it is named.
@@ -40,18 +46,6 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
 
 WorkbenchModel::~WorkbenchModel() = default;
 
-QString WorkbenchModel::signInFirstText()
-{
-    return QStringLiteral("请先登录卖家账号");
-}
-
-std::optional<SessionClient> WorkbenchModel::sessionClient()
-{
-    std::optional<SessionClient> client = m_session ? m_session->client() : std::nullopt;
-    if (!client)
-        setToast(signInFirstText());
-    return client;
-}
 
 // Each derived value announces itself whenever one of its inputs does.
 void WorkbenchModel::announceDerivedValues()
@@ -86,20 +80,17 @@ QColor WorkbenchModel::colorFromHex(const QString &text)
 
 void WorkbenchModel::assignPlatform(QString value)
 {
-    m_platform = std::move(value);
-    emit platformChanged();
+    m_shop->setPlatform(std::move(value));
 }
 
 void WorkbenchModel::setShopPreset(QString value)
 {
-    m_shopPreset = std::move(value);
-    emit shopPresetChanged();
+    m_shop->setShopPreset(std::move(value));
 }
 
 void WorkbenchModel::setComp(QString value)
 {
-    m_comp = std::move(value);
-    emit compChanged();
+    m_shop->setComp(std::move(value));
 }
 
 void WorkbenchModel::setToast(QString value)

@@ -17,6 +17,11 @@
 #include "workbench/sku/SkuTool.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunLanding.h"
+#include "workbench/runs/JsonReply.h"
+#include "workbench/runs/PromptContext.h"
+#include "workbench/runs/RunServices.h"
+#include "workbench/runs/ShopSettings.h"
+#include "workbench/pictures/RawImage.h"
 #include "workbench/video/VideoTool.h"
 
 #include <QByteArray>
@@ -119,9 +124,9 @@ public:
     ~WorkbenchModel() override;
 
     // Shop and product settings
-    const QString &platform() const { return m_platform; }
-    const QString &shopPreset() const { return m_shopPreset; }
-    const QString &comp() const { return m_comp; }
+    const QString &platform() const { return m_shop->platform(); }
+    const QString &shopPreset() const { return m_shop->shopPreset(); }
+    const QString &comp() const { return m_shop->comp(); }
     // Copy texts, uploads and main-image generation
     const QString &toast() const { return m_toast; }
     // Collection, account, product list and navigation
@@ -150,7 +155,12 @@ public:
     VideoTool *video() const { return m_video; }
 
     // The client of plain picture downloads (no token), for the tools' exports.
-    const BackendClient &backend() const { return m_backend; }
+    const BackendClient &backend() const { return m_services->backend(); }
+    // What the tools are built from: the shop settings, the services a run
+    // needs, the prompt context and request body.
+    ShopSettings &shop() const { return *m_shop; }
+    RunServices &services() const { return *m_services; }
+    const PromptContext &prompts() const { return m_prompts; }
 
     // Plain fields, private to the model's operations (read access for callers
     // that need to look).
@@ -175,8 +185,8 @@ public:
     const QList<PlatformTab> &platforms() const { return m_platforms; }
 
     // Derived values.
-    bool luneboActive() const;
-    bool isTikTok() const;
+    bool luneboActive() const { return m_shop->luneboActive(); }
+    bool isTikTok() const { return m_shop->isTikTok(); }
     // Visual groups, always those of the preset "lunebo".
     QList<VisualGroup> visualGroups() const;
     QString matchedGroupKey() const;
@@ -197,12 +207,15 @@ public:
     Q_INVOKABLE void cycleLinkGroup();
 
     // The prompt engine the model asks; the shared one unless a test gives its own.
-    PromptEngine &promptEngine() const;
+    PromptEngine &promptEngine() const { return m_services->promptEngine(); }
     void usePromptEngine(PromptEngine &engine);
 
     // The prompt context of one generated image (21 keys).
     QVariantMap buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText, const QString &custom,
-                            bool hasAnchor, const QString &ratio, const QString &refName) const;
+                            bool hasAnchor, const QString &ratio, const QString &refName) const
+    {
+        return m_prompts.buildCtxRaw(shotKey, shotSub, withText, custom, hasAnchor, ratio, refName);
+    }
 
     // Image sources named by a collected product record.
     static QString imageSourceFrom(const QJsonValue &value);
@@ -243,14 +256,10 @@ public:
 
     // The bytes and file extension ("png", "webp" or "jpg") of a data-URL image
     // source whose body is strict Base64; nothing for any other source.
-    struct RawImage
-    {
-        QByteArray bytes;
-        QString extension;
-    };
-    static std::optional<RawImage> rawImageBytes(const QString &source);
+    using RawImage = ::RawImage;
+    static std::optional<RawImage> rawImageBytes(const QString &source) { return RawImage::fromSource(source); }
     // The picture of a data-URL image source; a null image when there is none.
-    static QImage nsImage(const QString &source);
+    static QImage nsImage(const QString &source) { return RawImage::picture(source); }
 
     // Switching products. Leaving a product that is not in the list (no
     // current offer id) while it holds photos or main images asks first
@@ -269,27 +278,19 @@ public:
     //
     // Image requests: the twelve-key body every image generator sends and the
     // photos that go with it.
-    QStringList referenceImages() const;
-    // "参考图" + (refIndex + 1) while refIndex names a photo, else "上传产品图".
-    QString referenceName() const;
-    // The whole body of an image request: `request` and what every request
-    // copies from the page as it is now; made into JSON by sendImageRequest.
-    ImagePayload imagePayload(const ImageRequest &request) const;
-    // The service client of the seller's session; nothing, after the toast
-    // asking to sign in, when no one is signed in. Every tool starts its
-    // service calls with it.
-    std::optional<SessionClient> sessionClient();
-    bool signedIn() const { return m_session && m_session->signedIn(); }
-    // What the toast says when an action needs the seller signed in.
-    static QString signInFirstText();
-    // ImageRuns::finishRampRun, showing `failure` when the run failed; a
-    // result with no place any more (`kept` false) goes quietly.
-    bool finishRampRun(bool kept, bool failed, const QString &failure);
-    // How the poster and the detail set start: nothing while an image run is
-    // under way; else the checks in their order, the prompt engine, the photos
-    // ("请先采集或上传商品素材"), the session, the first that fails shown as
-    // the toast; else the session's service client.
-    std::optional<SessionClient> photoRunClient();
+    QStringList referenceImages() const { return m_prompts.referenceImages(); }
+    QString referenceName() const { return m_prompts.referenceName(); }
+    ImagePayload imagePayload(const ImageRequest &request) const { return m_prompts.imagePayload(request); }
+    // RunServices: the session's client (or the sign-in toast), the checks a
+    // run starts with, the end of a one-image run.
+    std::optional<SessionClient> sessionClient() { return m_services->sessionClient(); }
+    bool signedIn() const { return m_services->signedIn(); }
+    static QString signInFirstText() { return RunServices::signInFirstText(); }
+    bool finishRampRun(bool kept, bool failed, const QString &failure)
+    {
+        return m_services->finishRampRun(kept, failed, failure);
+    }
+    std::optional<SessionClient> photoRunClient() { return m_services->photoRunClient(); }
     // The image runs that work for the product open at their start.
     enum class SetRun { WholeSet, DetailSet, OneMainImage };
     // Starts a set run: gives its number, which stays the run under way
@@ -327,11 +328,11 @@ public:
     // toast says so beside `doneText` and the path goes on the clipboard.
     void showExported(const QString &doneText, const QString &path, bool folder);
 
-    // ---- Replies of the text endpoint (client/workbench/model/JsonReply.cpp) ----
+    // ---- Replies of the text endpoint (JsonReply) ----
     // The JSON object inside a reply of the text endpoint: code fences are
     // removed, then the text from the first "{" to the last "}" must parse as
     // one object. Nothing otherwise. Shared by the detail plan and listing copy.
-    static std::optional<QJsonObject> parseJSONObject(const QString &text);
+    static std::optional<QJsonObject> parseJSONObject(const QString &text) { return JsonReply::parseObject(text); }
 
 signals:
     void billingRequested();
@@ -377,10 +378,6 @@ private:
     // Collection (client/workbench/mainimages).
     QCoro::Task<bool> applyCollected(QJsonObject product);
 
-    // Shop and product settings
-    QString m_platform = QStringLiteral("taobao");
-    QString m_shopPreset = QStringLiteral("lunebo");
-    QString m_comp = QStringLiteral("top");
     // Copy texts, uploads and main-image generation
     QString m_toast;
     // Collection, account, product list and navigation
@@ -398,6 +395,9 @@ private:
     RunLanding *m_landing;
     ImageRuns *m_runs;
     WorkbenchProduct *m_product;
+    ShopSettings *m_shop;
+    RunServices *m_services;
+    PromptContext m_prompts;
     MainImageTool *m_mainImages;
     PosterTool *m_poster;
     CopyTool *m_copy;
@@ -410,11 +410,7 @@ private:
     quint64 m_setRun = 0;
     SetRun m_setRunKind = SetRun::WholeSet;
     quint64 m_setRunsStarted = 0;
-    // Plain picture downloads, which carry no token.
-    BackendClient m_backend;
-    QPointer<SignedInSession> m_session;
     QList<PlatformTab> m_platforms;
-    PromptEngine *m_promptEngine = nullptr;
     // Set when the draft at launch existed but could not be read, nor be
     // moved aside then: the first save moves it first, so as not to overwrite it.
     bool m_setAsideUnreadableDraft = false;

@@ -1,5 +1,4 @@
-// Platform and preset switches, derived texts, visual groups and the prompt
-// context.
+// Platform and preset switches, derived texts and visual groups.
 
 #include "workbench/model/WorkbenchModel.h"
 
@@ -7,19 +6,9 @@
 
 #include <QVariantList>
 
-bool WorkbenchModel::luneboActive() const
-{
-    return m_shopPreset == QLatin1String("lunebo");
-}
-
-bool WorkbenchModel::isTikTok() const
-{
-    return m_platform == QLatin1String("tiktok");
-}
-
 void WorkbenchModel::setPlatform(const QString &key)
 {
-    const bool changesSet = m_mainImages->changesShotSet(key, m_shopPreset);
+    const bool changesSet = m_mainImages->changesShotSet(key, shopPreset());
     if (changesSet) {
         QString name = key;
         for (const PlatformTab &tab : std::as_const(m_platforms)) {
@@ -37,7 +26,7 @@ void WorkbenchModel::setPlatform(const QString &key)
 void WorkbenchModel::toggleDomesticPreset()
 {
     const QString next = luneboActive() ? QString() : QStringLiteral("lunebo");
-    const bool changesSet = m_mainImages->changesShotSet(m_platform, next);
+    const bool changesSet = m_mainImages->changesShotSet(platform(), next);
     if (changesSet
         && !m_mainImages->mayClearMainImages(next.isEmpty() ? QStringLiteral("关闭 Lunebo 预设")
                                                             : QStringLiteral("套用 Lunebo 预设")))
@@ -47,78 +36,13 @@ void WorkbenchModel::toggleDomesticPreset()
         m_mainImages->resetBatch();
 }
 
-QVariantMap WorkbenchModel::buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText,
-                                        const QString &custom, bool hasAnchor, const QString &ratio,
-                                        const QString &refName) const
-{
-    const QStringList sellingPoints = m_product->points();
-    const QString empty;
-
-    const QVariantMap breakdown{
-        {QStringLiteral("productName"), m_product->productName()},
-        {QStringLiteral("proof"), m_product->proof().isEmpty() ? sellingPoints.join(QStringLiteral(" · ")) : m_product->proof()},
-        {QStringLiteral("productLook"), empty},
-        {QStringLiteral("audience"), empty},
-        {QStringLiteral("pain"), empty},
-        {QStringLiteral("scene"), empty},
-        {QStringLiteral("tone"), empty},
-        {QStringLiteral("constraint"), empty},
-    };
-
-    QVariantList pointItems;
-    pointItems.reserve(sellingPoints.size());
-    for (const QString &point : sellingPoints)
-        pointItems << QVariantMap{{QStringLiteral("text"), point}};
-    const QVariantMap copy{
-        {QStringLiteral("productTitle"), m_product->productName()},
-        {QStringLiteral("title"), m_product->title()},
-        {QStringLiteral("subtitle"), m_product->subtitle()},
-        {QStringLiteral("points"), pointItems},
-        {QStringLiteral("core"), empty},
-        {QStringLiteral("bottomBar"), empty},
-        {QStringLiteral("smallTag"), empty},
-    };
-
-    // The main-image tool's reference settings go with every tool's prompt.
-    const MainImageTool &main = *m_mainImages;
-    const KeepOption keep = main.keepObj();
-    return QVariantMap{
-        {QStringLiteral("breakdown"), breakdown},
-        {QStringLiteral("copy"), copy},
-        {QStringLiteral("categoryKey"), m_product->category()},
-        {QStringLiteral("platformKey"), m_platform},
-        {QStringLiteral("compKey"), m_comp},
-        {QStringLiteral("mainRatio"), ratio},
-        {QStringLiteral("copyPoints"), sellingPoints},
-        {QStringLiteral("copyTitle"), m_product->title()},
-        {QStringLiteral("copySubtitle"), m_product->subtitle()},
-        {QStringLiteral("custom"), custom},
-        {QStringLiteral("refStrength"), main.refStrength()},
-        {QStringLiteral("keep"), QVariantMap{{QStringLiteral("prompt"), keep.prompt}, {QStringLiteral("en"), keep.en}}},
-        {QStringLiteral("isSellingPointShot"), shotKey == QLatin1String("selling")},
-        {QStringLiteral("shotKey"), shotKey},
-        {QStringLiteral("shopPresetKey"), m_shopPreset},
-        {QStringLiteral("linkGroupKey"), m_product->linkGroup()},
-        {QStringLiteral("hasStyleAnchor"), hasAnchor},
-        {QStringLiteral("shotSub"), shotSub},
-        {QStringLiteral("refName"), refName},
-        {QStringLiteral("withText"), withText},
-        {QStringLiteral("tkUGC"), main.tkUGC()},
-    };
-}
-
 namespace {
 const QString groupPreset = QStringLiteral("lunebo");
 }
 
-PromptEngine &WorkbenchModel::promptEngine() const
-{
-    return m_promptEngine ? *m_promptEngine : PromptEngine::shared();
-}
-
 void WorkbenchModel::usePromptEngine(PromptEngine &engine)
 {
-    m_promptEngine = &engine;
+    m_services->usePromptEngine(engine);
     emit visualGroupsChanged();
 }
 

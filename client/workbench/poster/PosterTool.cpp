@@ -2,7 +2,7 @@
 
 #include "core/FileDialogs.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/ExportFiles.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"

@@ -9,7 +9,7 @@
 
 // What one image generator puts into the image request body beyond the fields
 // every request copies from the model ("refStrength", "platform", "category",
-// "productName"). WorkbenchModel::imagePayload adds those, and
+// "productName"). PromptContext::imagePayload adds those, and
 // sendImageRequest sends the twelve keys.
 //
 //     ImageRequest request;

@@ -2,7 +2,6 @@
 
 #include "service/Outcome.h"
 #include "workbench/pictures/PictureCheck.h"
-#include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
 
@@ -10,12 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
-
-ImagePayload WorkbenchModel::imagePayload(const ImageRequest &request) const
-{
-    // The reference strength the seller set with the main images goes with every image.
-    return {request, m_mainImages->refStrength(), m_platform, m_product->category(), m_product->productName()};
-}
 
 QJsonObject ImagePayload::toJson() const
 {

@@ -1,7 +1,7 @@
 #include "workbench/sku/SkuTool.h"
 
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/ExportFiles.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRequest.h"
@@ -198,7 +198,8 @@ void SkuTool::exportSkuImages()
         return;
     }
     // Named after the product the SKU pictures came from, whichever is open.
-    ExportFiles::exportImageFolder(m_page, m_page.backend(), items, QStringLiteral("导出 SKU 白底图"),
+    ExportFiles::exportImageFolder(m_page, [page = &m_page](const QString &text) { page->setToast(text); },
+                                   m_page.backend(), items, QStringLiteral("导出 SKU 白底图"),
                                    QStringLiteral("SKU白底_"), WorkbenchText::exportNamePart(m_from.name(), 16),
                                    QStringLiteral(" 张 SKU 白底图"));
 }

@@ -1,6 +1,7 @@
-#include "workbench/model/ExportFiles.h"
+#include "workbench/pictures/ExportFiles.h"
 
 #include "core/AtomicFile.h"
+#include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "core/Questions.h"
 #include "workbench/pictures/PictureDecoder.h"
@@ -24,8 +25,6 @@
 namespace ExportFiles {
 
 namespace {
-
-using RawImage = WorkbenchModel::RawImage;
 
 // A picture file of a folder export: the bytes as they are, named by what
 // they hold (PNG, JPEG or WebP), any other picture as PNG; nothing when the
@@ -105,8 +104,8 @@ struct PreparedFile
 // fetched or cannot be written is a failure. Where the folder holds files of
 // the names to be written, the seller chooses between replacing them and a
 // new folder beside it.
-QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient backend, QString parent, QString prefix,
-                               QString name, QList<FolderItem> items, QString unit)
+QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, BackendClient backend, QString parent,
+                               QString prefix, QString name, QList<FolderItem> items, QString unit)
 {
     // Every picture first: what the folder would receive is known before
     // anything is written there.
@@ -148,8 +147,8 @@ QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient bac
     const QString folder = QDir(parent).filePath(folderName);
     const bool existed = QFileInfo(folder).isDir();
     if (const std::optional<QString> reason = makeFolder(folder)) {
-        if (model)
-            model->setToast(QStringLiteral("导出失败：") + *reason);
+        if (context)
+            tell(QStringLiteral("导出失败：") + *reason);
         co_return;
     }
     int written = 0;
@@ -167,17 +166,17 @@ QCoro::Task<> writeImageFolder(QPointer<WorkbenchModel> model, BackendClient bac
     }
     if (written == 0 && !existed)
         QDir().rmdir(folder); // made for nothing
-    if (!model)
+    if (!context)
         co_return;
     if (written == 0) {
-        model->setToast(QStringLiteral("导出失败：") + firstReason);
+        tell(QStringLiteral("导出失败：") + firstReason);
         co_return;
     }
     QString toast = QStringLiteral("已导出 ") + QString::number(written) + unit + QStringLiteral("到「") + folderName
                     + QStringLiteral("」");
     if (failed > 0)
         toast += QStringLiteral("，") + QString::number(failed) + QStringLiteral(" 张失败");
-    model->showExported(toast, folder, true);
+    showExported(*context, tell, toast, folder, true);
 }
 
 
@@ -191,14 +190,14 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason)
     return !failure;
 }
 
-QCoro::Task<std::optional<WorkbenchModel::RawImage>> imageBytes(BackendClient backend, QString source)
+QCoro::Task<std::optional<RawImage>> imageBytes(BackendClient backend, QString source)
 {
-    std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(source);
+    std::optional<RawImage> raw = RawImage::fromSource(source);
     if (raw || source.startsWith(QLatin1String("data:")))
         co_return raw;
     const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
     if (data)
-        raw = WorkbenchModel::rawImageBytes(*data);
+        raw = RawImage::fromSource(*data);
     co_return raw;
 }
 
@@ -217,17 +216,34 @@ QByteArray asPng(const QByteArray &bytes)
 }
 
 
-void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
+void exportImageFolder(QObject &context, Tell tell, const BackendClient &backend, const QList<FolderItem> &items,
                        const QString &title, const QString &prefix, const QString &name, const QString &unit)
 {
     FileDialogs::FolderRequest request;
     request.title = title;
     request.acceptLabel = QStringLiteral("导出到此文件夹");
-    const QPointer<WorkbenchModel> self(&model);
+    const QPointer<QObject> self(&context);
     const std::optional<QString> chosen = FileDialogs::current().chooseFolder(request);
     if (!self || !chosen || chosen->isEmpty())
         return;
-    writeImageFolder(self, backend, *chosen, prefix, name, items, unit);
+    writeImageFolder(self, std::move(tell), backend, *chosen, prefix, name, items, unit);
+}
+
+void showExported(QObject &context, Tell tell, const QString &doneText, const QString &path, bool folder)
+{
+    tell(doneText);
+    const auto failed = [self = QPointer<QObject>(&context), tell, doneText, path, folder] {
+        if (!self)
+            return;
+        DesktopServices::current().copyText(path);
+        tell(doneText + (folder ? QStringLiteral(" · 无法打开文件夹，路径已复制：")
+                                : QStringLiteral(" · 无法打开文件管理器，路径已复制："))
+             + path);
+    };
+    if (folder)
+        DesktopServices::current().openFolder(path, failed);
+    else
+        DesktopServices::current().revealFile(path, failed);
 }
 
 }

@@ -1,10 +1,8 @@
-// Image sources as bytes and pictures.
-
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/pictures/RawImage.h"
 
 #include "workbench/pictures/PictureDecoder.h"
 
-std::optional<WorkbenchModel::RawImage> WorkbenchModel::rawImageBytes(const QString &source)
+std::optional<RawImage> RawImage::fromSource(const QString &source)
 {
     if (!source.startsWith(QLatin1String("data:")))
         return std::nullopt;
@@ -25,8 +23,8 @@ std::optional<WorkbenchModel::RawImage> WorkbenchModel::rawImageBytes(const QStr
     return RawImage{std::move(*decoded), extension};
 }
 
-QImage WorkbenchModel::nsImage(const QString &source)
+QImage RawImage::picture(const QString &source)
 {
-    const std::optional<RawImage> raw = rawImageBytes(source);
+    const std::optional<RawImage> raw = fromSource(source);
     return raw ? QImage::fromData(raw->bytes) : QImage();
 }

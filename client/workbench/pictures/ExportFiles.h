@@ -1,24 +1,29 @@
 #pragma once
 
 #include "service/BackendClient.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/pictures/RawImage.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 // What the exports of the workbench's results share.
 namespace ExportFiles {
+
+// Where an export says how it went: the text the page shows as its toast.
+using Tell = std::function<void(const QString &text)>;
 
 // Writes `bytes` as the whole new content of `path` (one atomic write), or
 // leaves the old file as it was; the reason of a failure in `reason`.
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 // The bytes of a result: a data URL decoded, a link fetched first.
-QCoro::Task<std::optional<WorkbenchModel::RawImage>> imageBytes(BackendClient backend, QString source);
+QCoro::Task<std::optional<RawImage>> imageBytes(BackendClient backend, QString source);
 
 // PNG bytes as they are; any other picture re-encoded as PNG; empty when the
 // bytes are no picture.
@@ -36,10 +41,17 @@ struct FolderItem
 // that name holds files of the names to be written, the seller is asked first
 // (Questions): "替换" replaces them, "另存到新文件夹" (also Escape and closing
 // the question) writes into the first free "<folder> (2)", "(3)" … instead.
-// Then says on the page how many files were written into which folder and how
-// many failed, and opens the folder when it holds any. A source that is no
-// picture, cannot be fetched or cannot be written is a failure.
-void exportImageFolder(WorkbenchModel &model, const BackendClient &backend, const QList<FolderItem> &items,
+// Then tells how many files were written into which folder and how many
+// failed, and opens the folder when it holds any (showExported). A source
+// that is no picture, cannot be fetched or cannot be written is a failure.
+// Nothing is told once `context` is gone.
+void exportImageFolder(QObject &context, Tell tell, const BackendClient &backend, const QList<FolderItem> &items,
                        const QString &title, const QString &prefix, const QString &name, const QString &unit);
+
+// After an export that told `doneText`: the exported file selected in the
+// file manager, or the folder opened. Where the desktop cannot, it tells
+// `doneText` again with why, and the path goes on the clipboard. Nothing is
+// told once `context` is gone.
+void showExported(QObject &context, Tell tell, const QString &doneText, const QString &path, bool folder);
 
 }

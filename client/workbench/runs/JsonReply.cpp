@@ -1,11 +1,9 @@
-// Reading the JSON object out of a reply of the text endpoint.
-
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/JsonReply.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-std::optional<QJsonObject> WorkbenchModel::parseJSONObject(const QString &text)
+std::optional<QJsonObject> JsonReply::parseObject(const QString &text)
 {
     // The model often wraps its answer in a Markdown code fence, and may talk
     // before or after it: only the text from the first "{" to the last "}" counts.

@@ -1,0 +1,95 @@
+#include "workbench/runs/PromptContext.h"
+
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/ShopSettings.h"
+
+#include <QVariantList>
+
+PromptContext::PromptContext(const ShopSettings &shop, const WorkbenchProduct &product,
+                             std::function<ReferenceSettings()> reference)
+    : m_shop(shop), m_product(product), m_reference(std::move(reference))
+{
+}
+
+QVariantMap PromptContext::buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText,
+                                       const QString &custom, bool hasAnchor, const QString &ratio,
+                                       const QString &refName) const
+{
+    const QStringList sellingPoints = m_product.points();
+    const QString empty;
+
+    const QVariantMap breakdown{
+        {QStringLiteral("productName"), m_product.productName()},
+        {QStringLiteral("proof"), m_product.proof().isEmpty() ? sellingPoints.join(QStringLiteral(" · ")) : m_product.proof()},
+        {QStringLiteral("productLook"), empty},
+        {QStringLiteral("audience"), empty},
+        {QStringLiteral("pain"), empty},
+        {QStringLiteral("scene"), empty},
+        {QStringLiteral("tone"), empty},
+        {QStringLiteral("constraint"), empty},
+    };
+
+    QVariantList pointItems;
+    pointItems.reserve(sellingPoints.size());
+    for (const QString &point : sellingPoints)
+        pointItems << QVariantMap{{QStringLiteral("text"), point}};
+    const QVariantMap copy{
+        {QStringLiteral("productTitle"), m_product.productName()},
+        {QStringLiteral("title"), m_product.title()},
+        {QStringLiteral("subtitle"), m_product.subtitle()},
+        {QStringLiteral("points"), pointItems},
+        {QStringLiteral("core"), empty},
+        {QStringLiteral("bottomBar"), empty},
+        {QStringLiteral("smallTag"), empty},
+    };
+
+    // The main-image tool's reference settings go with every tool's prompt.
+    const ReferenceSettings main = m_reference();
+    const KeepOption &keep = main.keep;
+    return QVariantMap{
+        {QStringLiteral("breakdown"), breakdown},
+        {QStringLiteral("copy"), copy},
+        {QStringLiteral("categoryKey"), m_product.category()},
+        {QStringLiteral("platformKey"), m_shop.platform()},
+        {QStringLiteral("compKey"), m_shop.comp()},
+        {QStringLiteral("mainRatio"), ratio},
+        {QStringLiteral("copyPoints"), sellingPoints},
+        {QStringLiteral("copyTitle"), m_product.title()},
+        {QStringLiteral("copySubtitle"), m_product.subtitle()},
+        {QStringLiteral("custom"), custom},
+        {QStringLiteral("refStrength"), main.refStrength},
+        {QStringLiteral("keep"), QVariantMap{{QStringLiteral("prompt"), keep.prompt}, {QStringLiteral("en"), keep.en}}},
+        {QStringLiteral("isSellingPointShot"), shotKey == QLatin1String("selling")},
+        {QStringLiteral("shotKey"), shotKey},
+        {QStringLiteral("shopPresetKey"), m_shop.shopPreset()},
+        {QStringLiteral("linkGroupKey"), m_product.linkGroup()},
+        {QStringLiteral("hasStyleAnchor"), hasAnchor},
+        {QStringLiteral("shotSub"), shotSub},
+        {QStringLiteral("refName"), refName},
+        {QStringLiteral("withText"), withText},
+        {QStringLiteral("tkUGC"), main.tkUGC},
+    };
+}
+
+QStringList PromptContext::referenceImages() const
+{
+    const QList<ImageSource> &photos = m_product.photos();
+    if (m_product.refIndex() >= 0 && m_product.refIndex() < photos.size())
+        return {photos.at(m_product.refIndex()).toString()};
+    if (!photos.isEmpty())
+        return {photos.constFirst().toString()};
+    return {};
+}
+
+QString PromptContext::referenceName() const
+{
+    if (m_product.refIndex() >= 0 && m_product.refIndex() < m_product.photos().size())
+        return QStringLiteral("参考图") + QString::number(m_product.refIndex() + 1);
+    return QStringLiteral("上传产品图");
+}
+
+ImagePayload PromptContext::imagePayload(const ImageRequest &request) const
+{
+    // The reference strength the seller set with the main images goes with every image.
+    return {request, m_reference().refStrength, m_shop.platform(), m_product.category(), m_product.productName()};
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/runs/ImageRequest.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class ShopSettings;
+class WorkbenchProduct;
+
+// The main-image settings that go with every tool's prompt and image request.
+struct ReferenceSettings
+{
+    int refStrength = 0;
+    KeepOption keep;
+    bool tkUGC = false;
+};
+
+// What every tool's prompt context and image request body read: the shop
+// settings, the product open and the main-image tool's reference settings, as
+// they are when a run starts.
+class PromptContext
+{
+public:
+    PromptContext(const ShopSettings &shop, const WorkbenchProduct &product,
+                  std::function<ReferenceSettings()> reference);
+
+    // The prompt context of one generated image (21 keys).
+    QVariantMap buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText, const QString &custom,
+                            bool hasAnchor, const QString &ratio, const QString &refName) const;
+    // The reference photo: the photo refIndex names, else the first; none
+    // without photos.
+    QStringList referenceImages() const;
+    // "参考图" + (refIndex + 1) while refIndex names a photo, else "上传产品图".
+    QString referenceName() const;
+    // The whole body of an image request: `request` and what every request
+    // copies from the settings and the product as they are now; made into
+    // JSON by sendImageRequest.
+    ImagePayload imagePayload(const ImageRequest &request) const;
+
+private:
+    const ShopSettings &m_shop;
+    const WorkbenchProduct &m_product;
+    std::function<ReferenceSettings()> m_reference;
+};

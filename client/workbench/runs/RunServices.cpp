@@ -1,0 +1,54 @@
+#include "workbench/runs/RunServices.h"
+
+#include "prompt/PromptEngine.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/ImageRuns.h"
+
+RunServices::RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account,
+                         const WorkbenchProduct &product, QObject *parent)
+    : QObject(parent), m_session(session), m_runs(runs), m_account(account), m_product(product)
+{
+}
+
+PromptEngine &RunServices::promptEngine() const
+{
+    return m_promptEngine ? *m_promptEngine : PromptEngine::shared();
+}
+
+QString RunServices::signInFirstText()
+{
+    return QStringLiteral("请先登录卖家账号");
+}
+
+std::optional<SessionClient> RunServices::sessionClient()
+{
+    std::optional<SessionClient> client = m_session ? m_session->client() : std::nullopt;
+    if (!client)
+        emit toast(signInFirstText());
+    return client;
+}
+
+std::optional<SessionClient> RunServices::photoRunClient()
+{
+    if (m_runs.generating())
+        return std::nullopt;
+    if (!promptEngine().ready()) {
+        emit toast(QStringLiteral("提示词引擎未就绪"));
+        return std::nullopt;
+    }
+    if (m_product.photos().isEmpty()) {
+        emit toast(QStringLiteral("请先采集或上传商品素材"));
+        return std::nullopt;
+    }
+    // Shows the sign-in toast when no one is signed in.
+    return sessionClient();
+}
+
+bool RunServices::finishRampRun(bool kept, bool failed, const QString &failure)
+{
+    const bool stored = m_runs.finishRampRun(kept, failed);
+    // A result with no place any more is dropped without a word.
+    if (kept && failed)
+        emit toast(failure);
+    return stored;
+}

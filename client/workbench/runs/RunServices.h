@@ -1,0 +1,65 @@
+#pragma once
+
+#include "service/BackendClient.h"
+#include "service/SignedInSession.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class ImageRuns;
+class PromptEngine;
+class WorkbenchAccount;
+class WorkbenchProduct;
+
+// The services a tool's run needs: the seller's session, the plain picture
+// downloads, the prompt engine and the account to reload after a run, with
+// the checks every run starts with. What a check refuses is said through
+// `toast`, which the page shows. Made by the page, as its child.
+class RunServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Every service call that needs the seller goes through `session`.
+    RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account, const WorkbenchProduct &product,
+                QObject *parent = nullptr);
+
+    // The client of plain picture downloads (no token).
+    const BackendClient &backend() const { return m_backend; }
+    // The prompt engine the tools ask; the shared one unless a test gives its own.
+    PromptEngine &promptEngine() const;
+    void usePromptEngine(PromptEngine &engine) { m_promptEngine = &engine; }
+    WorkbenchAccount &account() const { return m_account; }
+    ImageRuns &runs() const { return m_runs; }
+
+    // The service client of the seller's session; nothing, after the toast
+    // asking to sign in, when no one is signed in. Every tool starts its
+    // service calls with it.
+    std::optional<SessionClient> sessionClient();
+    bool signedIn() const { return m_session && m_session->signedIn(); }
+    // What the toast says when an action needs the seller signed in.
+    static QString signInFirstText();
+    // How the poster and the detail set start: nothing while an image run is
+    // under way; else the checks in their order, the prompt engine, the photos
+    // ("请先采集或上传商品素材"), the session, the first that fails shown as
+    // the toast; else the session's service client.
+    std::optional<SessionClient> photoRunClient();
+    // ImageRuns::finishRampRun, showing `failure` when the run failed; a
+    // result with no place any more (`kept` false) goes quietly.
+    bool finishRampRun(bool kept, bool failed, const QString &failure);
+
+signals:
+    void toast(const QString &text);
+
+private:
+    QPointer<SignedInSession> m_session;
+    ImageRuns &m_runs;
+    WorkbenchAccount &m_account;
+    const WorkbenchProduct &m_product;
+    // Plain picture downloads, which carry no token.
+    BackendClient m_backend;
+    PromptEngine *m_promptEngine = nullptr;
+};
