@@ -5,10 +5,13 @@
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/pictures/ExportFiles.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/JsonReply.h"
 #include "workbench/runs/RunGuard.h"
+#include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -57,7 +60,10 @@ CopyTexts copyTextsOf(const QJsonObject &reply)
 
 }
 
-CopyTool::CopyTool(WorkbenchModel &page) : QObject(&page), m_page(page) {}
+CopyTool::CopyTool(RunServices &services, RunLanding &landing, WorkbenchProduct &product, QObject *parent)
+    : QObject(parent), m_services(services), m_landing(landing), m_product(product)
+{
+}
 
 void CopyTool::setCopyBusy(bool value)
 {
@@ -79,25 +85,25 @@ void CopyTool::setCopyEnText(QString value)
 
 QString CopyTool::copyPrompt() const
 {
-    const QStringList known = m_page.product()->points();
+    const QStringList known = m_product.points();
     return QStringList{
         QStringLiteral("你是资深电商文案（淘宝/天猫/拼多多/抖店/TikTok）。根据商品生成文案，只返回 JSON（不要任何解释、不要 markdown 代码块）："),
         QStringLiteral(R"({"searchTitle":"搜索标题不超过30字，含核心词与卖点","mainTitle":"主图卖点短标题不超过10字","subtitle":"副标题不超过16字","points":["卖点1","卖点2","卖点3","卖点4"]})"),
         QStringLiteral("要求：具体到本商品、有购买理由；不要夸大功效或绝对化用词（如100%、绝对、医用级）。"),
-        QStringLiteral("商品：") + m_page.product()->productName(),
-        QStringLiteral("已知卖点：") + (known.isEmpty() ? m_page.product()->proof() : known.join(u'、')),
+        QStringLiteral("商品：") + m_product.productName(),
+        QStringLiteral("已知卖点：") + (known.isEmpty() ? m_product.proof() : known.join(u'、')),
     }.join(u'\n');
 }
 
 QString CopyTool::copyEnPrompt() const
 {
-    const QStringList known = m_page.product()->points();
+    const QStringList known = m_product.points();
     return QStringList{
         QStringLiteral("You are a TikTok Shop copywriter. Write English listing copy for the product below. Return JSON only (no markdown, no explanation):"),
         QStringLiteral(R"({"title":"main title, Title Case, <=8 words","subtitle":"one benefit line, <=12 words","bullets":["benefit 1","benefit 2","benefit 3"]})"),
         QStringLiteral("Rules: benefit-led, natural American English, Title Case for the title; no fake claims, no percentages, no medical/certification claims, no ALL-CAPS."),
-        QStringLiteral("Product: ") + m_page.product()->productName(),
-        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_page.product()->proof() : known.join(QStringLiteral(", "))),
+        QStringLiteral("Product: ") + m_product.productName(),
+        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_product.proof() : known.join(QStringLiteral(", "))),
     }.join(u'\n');
 }
 
@@ -115,24 +121,24 @@ void CopyTool::generateCopyEn()
 // starts while an image is being generated.
 void CopyTool::startCopy(bool english)
 {
-    if ((english ? m_copyEnBusy : m_copyBusy) || m_page.runs()->generating())
+    if ((english ? m_copyEnBusy : m_copyBusy) || m_services.runs().generating())
         return;
-    const std::optional<SessionClient> client = m_page.sessionClient();
+    const std::optional<SessionClient> client = m_services.sessionClient();
     if (!client)
         return;
     if (english) {
         setCopyEnBusy(true);
-        m_page.setToast(QStringLiteral("AI 正在生成英文文案…"));
+        emit toast(QStringLiteral("AI 正在生成英文文案…"));
     } else {
         setCopyBusy(true);
-        m_page.setToast(QStringLiteral("AI 正在生成标题卖点…"));
+        emit toast(QStringLiteral("AI 正在生成标题卖点…"));
     }
-    m_page.account()->reloadAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
+    m_services.account().reloadAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
 }
 
 QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, SessionClient client)
 {
-    const RunGuard guard(m_page.landing());
+    const RunGuard guard(m_landing);
     const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
@@ -147,13 +153,13 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, SessionClient clie
     const bool shown = english || guard.productOpen();
     if (!outcome.value) {
         if (shown)
-            m_page.setToast(outcome.failureText(QStringLiteral("生成失败，请稍后重试")));
+            emit toast(outcome.failureText(QStringLiteral("生成失败，请稍后重试")));
         co_return;
     }
-    const std::optional<QJsonObject> reply = WorkbenchModel::parseJSONObject(*outcome.value);
+    const std::optional<QJsonObject> reply = JsonReply::parseObject(*outcome.value);
     if (!reply) {
         if (shown)
-            m_page.setToast(QStringLiteral("生成失败，请重试"));
+            emit toast(QStringLiteral("生成失败，请重试"));
         co_return;
     }
     if (english) {
@@ -165,37 +171,37 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, SessionClient clie
     const CopyTexts texts = copyTextsOf(*reply);
     if (!texts.productName && !texts.title && !texts.subtitle && !texts.pointsText) {
         if (shown)
-            m_page.setToast(QStringLiteral("生成失败，请重试"));
+            emit toast(QStringLiteral("生成失败，请重试"));
         co_return;
     }
     if (shown) {
         applyCopy(*reply);
         co_return;
     }
-    WorkbenchSnapshot *const kept = m_page.landing().storedSnapshot(guard.offerId());
+    WorkbenchSnapshot *const kept = m_landing.storedSnapshot(guard.offerId());
     if (!kept)
         co_return;
     kept->productName = texts.productName.value_or(kept->productName);
     kept->title = texts.title.value_or(kept->title);
     kept->subtitle = texts.subtitle.value_or(kept->subtitle);
     kept->pointsText = texts.pointsText.value_or(kept->pointsText);
-    m_page.setToast(QStringLiteral("标题卖点已生成，已存回「") + m_page.landing().productTitleOf(guard.offerId()) + QStringLiteral("」"));
-    m_page.saveDraftToDisk();
+    emit toast(QStringLiteral("标题卖点已生成，已存回「") + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+    emit draftChanged();
 }
 
 void CopyTool::applyCopy(const QJsonObject &reply)
 {
     const CopyTexts texts = copyTextsOf(reply);
     if (texts.productName)
-        m_page.product()->setProductName(*texts.productName);
+        m_product.setProductName(*texts.productName);
     if (texts.title)
-        m_page.product()->setTitle(*texts.title);
+        m_product.setTitle(*texts.title);
     if (texts.subtitle)
-        m_page.product()->setSubtitle(*texts.subtitle);
+        m_product.setSubtitle(*texts.subtitle);
     if (texts.pointsText)
-        m_page.product()->setPointsText(*texts.pointsText);
-    m_page.setToast(QStringLiteral("标题卖点已生成，可继续编辑"));
-    m_page.saveDraftToDisk();
+        m_product.setPointsText(*texts.pointsText);
+    emit toast(QStringLiteral("标题卖点已生成，可继续编辑"));
+    emit draftChanged();
 }
 
 void CopyTool::applyCopyEn(const QJsonObject &reply)
@@ -214,11 +220,11 @@ void CopyTool::applyCopyEn(const QJsonObject &reply)
         }
     }
     if (lines.isEmpty()) {
-        m_page.setToast(QStringLiteral("生成失败，请重试"));
+        emit toast(QStringLiteral("生成失败，请重试"));
         return;
     }
     setCopyEnText(lines.join(u'\n'));
-    m_page.setToast(QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
+    emit toast(QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
 }
 
 void CopyTool::copyEnToClipboard()
@@ -226,21 +232,21 @@ void CopyTool::copyEnToClipboard()
     if (m_copyEnText.isEmpty())
         return;
     DesktopServices::current().copyText(m_copyEnText);
-    m_page.setToast(QStringLiteral("英文文案已复制"));
+    emit toast(QStringLiteral("英文文案已复制"));
 }
 
 QString CopyTool::copyDocText() const
 {
     QStringList lines{
-        QStringLiteral("【搜索标题】"), m_page.product()->productName(), QString(),
-        QStringLiteral("【主图卖点标题】"), m_page.product()->title(), QString(),
-        QStringLiteral("【副标题】"), m_page.product()->subtitle(), QString(),
+        QStringLiteral("【搜索标题】"), m_product.productName(), QString(),
+        QStringLiteral("【主图卖点标题】"), m_product.title(), QString(),
+        QStringLiteral("【副标题】"), m_product.subtitle(), QString(),
         QStringLiteral("【卖点】"),
     };
-    for (const QString &point : m_page.product()->points())
+    for (const QString &point : m_product.points())
         lines.append(QStringLiteral("· ") + point);
-    if (!m_page.product()->proof().isEmpty())
-        lines << QString() << QStringLiteral("【信任背书】") << m_page.product()->proof();
+    if (!m_product.proof().isEmpty())
+        lines << QString() << QStringLiteral("【信任背书】") << m_product.proof();
     if (!m_copyEnText.isEmpty())
         lines << QString() << QStringLiteral("【跨境英文文案】") << m_copyEnText;
     return lines.join(u'\n');
@@ -251,17 +257,18 @@ void CopyTool::exportCopyDoc()
     const QByteArray document = copyDocText().toUtf8();
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出标题卖点");
-    request.suggestedName = QStringLiteral("标题卖点_") + m_page.exportNamePart(12) + QStringLiteral(".txt");
+    request.suggestedName = QStringLiteral("标题卖点_") + WorkbenchText::exportNamePart(m_product.productName(), 12) + QStringLiteral(".txt");
     // A name typed without ".txt" gets it, as a saved picture gets ".png".
     request.suffix = QStringLiteral("txt");
-    const QPointer<WorkbenchModel> page(&m_page);
+    const QPointer<CopyTool> self(this);
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
-    if (!page || !path || path->isEmpty())
+    if (!self || !path || path->isEmpty())
         return;
     QString reason;
     if (!ExportFiles::writeWhole(*path, document, &reason)) {
-        m_page.setToast(QStringLiteral("导出失败：") + reason);
+        emit toast(QStringLiteral("导出失败：") + reason);
         return;
     }
-    m_page.showExported(QStringLiteral("文案已导出"), *path, false);
+    ExportFiles::showExported(
+        *this, [this](const QString &text) { emit toast(text); }, QStringLiteral("文案已导出"), *path, false);
 }

@@ -8,7 +8,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
-class WorkbenchModel;
+class RunLanding;
+class RunServices;
+class WorkbenchProduct;
 
 // The listing copy: the Chinese texts (search title, selling-point title,
 // subtitle, points) and the English copy, each written by the text endpoint,
@@ -16,7 +18,9 @@ class WorkbenchModel;
 //
 // The Chinese texts are the product's own fields (WorkbenchProduct): the tool
 // writes them there. The English copy belongs to no product:
-// it stays whatever product is open, and the draft does not hold it.
+// it stays whatever product is open, and the draft does not hold it. What it
+// has to say goes out as `toast`, and texts worth saving as `draftChanged`:
+// the page shows the one and saves the draft on the other.
 class CopyTool : public QObject
 {
     Q_OBJECT
@@ -28,8 +32,8 @@ class CopyTool : public QObject
     Q_PROPERTY(QString copyEnText READ copyEnText NOTIFY copyEnTextChanged)
 
 public:
-    // Made by the page, as its child.
-    explicit CopyTool(WorkbenchModel &page);
+    // Made by the page, as its child, from what the page holds.
+    CopyTool(RunServices &services, RunLanding &landing, WorkbenchProduct &product, QObject *parent);
 
     bool copyBusy() const { return m_copyBusy; }
     void setCopyBusy(bool value);
@@ -53,6 +57,9 @@ signals:
     void copyBusyChanged();
     void copyEnBusyChanged();
     void copyEnTextChanged();
+    void toast(const QString &text);
+    // The product's texts, or those kept for it, changed: the draft is to be saved.
+    void draftChanged();
 
 private:
     void startCopy(bool english);
@@ -60,7 +67,9 @@ private:
     void applyCopy(const QJsonObject &reply);
     void applyCopyEn(const QJsonObject &reply);
 
-    WorkbenchModel &m_page;
+    RunServices &m_services;
+    RunLanding &m_landing;
+    WorkbenchProduct &m_product;
     bool m_copyBusy = false;
     bool m_copyEnBusy = false;
     QString m_copyEnText;

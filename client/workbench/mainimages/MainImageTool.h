@@ -110,8 +110,8 @@ public:
     bool isDomesticFive() const;
     QString filmstripHint() const;
     KeepOption keepObj() const;
-    // The reference settings every tool's prompt and image request take.
-    ReferenceSettings referenceSettings() const { return {m_refStrength, keepObj(), m_tkUGC}; }
+    // The settings every tool's prompt and image request take.
+    MainImageSettings sharedSettings() const { return {m_refStrength, keepObj(), m_tkUGC, m_customPrompt}; }
     QString refStrengthWord() const;
     // What the views show (WorkbenchProduct::uploadedView): the photo
     // refIndex names, or empty.

@@ -15,10 +15,10 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_product(new WorkbenchProduct(this))
     , m_shop(new ShopSettings(this))
     , m_services(new RunServices(session, *m_runs, *m_account, *m_product, this))
-    , m_prompts(*m_shop, *m_product, [this] { return m_mainImages->referenceSettings(); })
+    , m_prompts(*m_shop, *m_product, [this] { return m_mainImages->sharedSettings(); })
     , m_mainImages(new MainImageTool(*this))
-    , m_poster(new PosterTool(*this))
-    , m_copy(new CopyTool(*this))
+    , m_poster(new PosterTool(*m_services, m_prompts, *m_landing, *m_product, this))
+    , m_copy(new CopyTool(*m_services, *m_landing, *m_product, this))
     , m_detail(new DetailTool(*this))
     , m_sku(new SkuTool(*this))
     , m_video(new VideoTool(*this))
@@ -33,6 +33,9 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     connect(m_shop, &ShopSettings::shopPresetChanged, this, &WorkbenchModel::shopPresetChanged);
     connect(m_shop, &ShopSettings::compChanged, this, &WorkbenchModel::compChanged);
     connect(m_services, &RunServices::toast, this, &WorkbenchModel::setToast);
+    connect(m_poster, &PosterTool::toast, this, &WorkbenchModel::setToast);
+    connect(m_copy, &CopyTool::toast, this, &WorkbenchModel::setToast);
+    connect(m_copy, &CopyTool::draftChanged, this, &WorkbenchModel::saveDraftToDisk);
     announceDerivedValues();
     // Pictures that stay when another product is opened know it: the SKU and
     // detail tools are told which product is open and how it is named.

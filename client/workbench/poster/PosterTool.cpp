@@ -2,11 +2,15 @@
 
 #include "core/FileDialogs.h"
 #include "workbench/account/WorkbenchAccount.h"
+#include "prompt/PromptEngine.h"
+#include "workbench/model/WorkbenchProduct.h"
 #include "workbench/pictures/ExportFiles.h"
-#include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunGuard.h"
+#include "workbench/runs/RunServices.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QPointer>
 
@@ -14,23 +18,26 @@ namespace {
 
 const QString posterFailure = QStringLiteral("活动海报生成失败");
 
-QCoro::Task<> writePoster(QPointer<WorkbenchModel> page, BackendClient backend, QString source, QString path)
+QCoro::Task<> writePoster(QPointer<PosterTool> tool, BackendClient backend, QString source, QString path)
 {
-    const std::optional<WorkbenchModel::RawImage> raw = co_await ExportFiles::imageBytes(backend, source);
+    const std::optional<RawImage> raw = co_await ExportFiles::imageBytes(backend, source);
     const QByteArray png = raw ? ExportFiles::asPng(raw->bytes) : QByteArray();
     const bool written = !png.isEmpty() && ExportFiles::writeWhole(path, png);
-    if (!page)
+    if (!tool)
         co_return;
     if (!written) {
-        page->setToast(QStringLiteral("导出失败"));
+        emit tool->toast(QStringLiteral("导出失败"));
         co_return;
     }
-    page->showExported(QStringLiteral("海报已导出"), path, false);
+    ExportFiles::showExported(
+        *tool, [tool](const QString &text) { emit tool->toast(text); }, QStringLiteral("海报已导出"), path, false);
 }
 
 }
 
-PosterTool::PosterTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+PosterTool::PosterTool(RunServices &services, const PromptContext &prompts, RunLanding &landing,
+                       const WorkbenchProduct &product, QObject *parent)
+    : QObject(parent), m_services(services), m_prompts(prompts), m_landing(landing), m_product(product)
 {
     connect(this, &PosterTool::posterStyleChanged, this, &PosterTool::posterStyleDescChanged);
 }
@@ -82,7 +89,7 @@ QString PosterTool::posterCustomText() const
     }
     QString text = QStringLiteral("活动海报风格【") + name + QStringLiteral("】：") + posterStyleDesc()
                    + QStringLiteral("；产品仍是画面主体、标题醒目、层次分明。");
-    const QString &custom = m_page.mainImages()->customPrompt();
+    const QString custom = m_prompts.mainSettings().customPrompt;
     if (!custom.isEmpty())
         text += QStringLiteral("额外要求：") + custom;
     return text;
@@ -90,41 +97,41 @@ QString PosterTool::posterCustomText() const
 
 void PosterTool::generatePoster()
 {
-    const std::optional<SessionClient> client = m_page.photoRunClient();
+    const std::optional<SessionClient> client = m_services.photoRunClient();
     if (!client)
         return;
-    ImageRuns &runs = *m_page.runs();
+    ImageRuns &runs = m_services.runs();
     runs.setGenerating(true);
-    m_page.setToast(QString());
+    emit toast(QString());
     runs.startProgressRamp();
-    m_page.account()->reloadAfter(runPoster(*client));
+    m_services.account().reloadAfter(runPoster(*client));
 }
 
 QCoro::Task<> PosterTool::runPoster(SessionClient client)
 {
-    const RunGuard guard(m_page.landing());
-    const QVariantMap context = m_page.buildCtxRaw(QString(), QStringLiteral("活动海报"), true, posterCustomText(),
-                                                   false, QStringLiteral("3:4"), m_page.referenceName());
+    const RunGuard guard(m_landing);
+    const QVariantMap context = m_prompts.buildCtxRaw(QString(), QStringLiteral("活动海报"), true, posterCustomText(),
+                                                      false, QStringLiteral("3:4"), m_prompts.referenceName());
     // An empty prompt (the scripts failed) is not sent: no points spent on it.
-    const QString prompt = m_page.promptEngine().buildPrompt(context);
+    const QString prompt = m_services.promptEngine().buildPrompt(context);
     ImageResult result{QString(), posterFailure};
     if (!prompt.isEmpty()) {
         ImageRequest request;
         request.prompt = prompt;
-        request.referenceImages = m_page.referenceImages();
+        request.referenceImages = m_prompts.referenceImages();
         request.referenceImage = request.referenceImages.value(0);
         request.ratio = QStringLiteral("3:4");
         request.outputType = QStringLiteral("poster");
         request.withText = true;
-        result = co_await requestImage(client, m_page.imagePayload(request), posterFailure);
+        result = co_await requestImage(client, m_prompts.imagePayload(request), posterFailure);
     }
 
     // The poster belongs to no product: it lands whatever product is open now.
     // The tool is the page's child: alive while the page is.
-    if (!guard.alive() || !m_page.finishRampRun(true, !result.ok(), result.failure))
+    if (!guard.alive() || !m_services.finishRampRun(true, !result.ok(), result.failure))
         co_return;
     setPosterImage(result.source);
-    m_page.setToast(QStringLiteral("活动海报已生成"));
+    emit toast(QStringLiteral("活动海报已生成"));
 }
 
 void PosterTool::exportPoster()
@@ -132,18 +139,19 @@ void PosterTool::exportPoster()
     const QString poster = m_posterImage;
     const bool link = !poster.startsWith(QLatin1String("data:"))
                       && (poster.startsWith(QLatin1String("http")) || poster.startsWith(QLatin1String("//")));
-    if (!WorkbenchModel::rawImageBytes(poster) && !link) {
-        m_page.setToast(QStringLiteral("还没有海报，先生成再导出"));
+    if (!RawImage::fromSource(poster) && !link) {
+        emit toast(QStringLiteral("还没有海报，先生成再导出"));
         return;
     }
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出活动海报");
-    request.suggestedName = QStringLiteral("活动海报_") + m_page.exportNamePart(16) + QStringLiteral(".png");
+    request.suggestedName = QStringLiteral("活动海报_") + WorkbenchText::exportNamePart(m_product.productName(), 16)
+                            + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
     request.suffix = QStringLiteral("png");
-    const QPointer<WorkbenchModel> page(&m_page);
+    const QPointer<PosterTool> self(this);
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
-    if (!page || !path || path->isEmpty())
+    if (!self || !path || path->isEmpty())
         return;
-    writePoster(page, m_page.backend(), poster, *path);
+    writePoster(self, m_services.backend(), poster, *path);
 }

@@ -9,12 +9,16 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
-class WorkbenchModel;
+class PromptContext;
+class RunLanding;
+class RunServices;
+class WorkbenchProduct;
 
 // The 3:4 campaign poster: its layout style, the poster made last and its
 // export. The poster belongs to no product: it stays whatever product is
 // open, and the draft does not hold it. Its texts are the product's title and
-// subtitle, its photos the page's reference photos.
+// subtitle, its photos the product's reference photos. What it has to say
+// goes out as `toast`, which the page shows.
 class PosterTool : public QObject
 {
     Q_OBJECT
@@ -27,8 +31,9 @@ class PosterTool : public QObject
     Q_PROPERTY(QString posterImage READ posterImage NOTIFY posterImageChanged)
 
 public:
-    // Made by the page, as its child.
-    explicit PosterTool(WorkbenchModel &page);
+    // Made by the page, as its child, from what the page holds.
+    PosterTool(RunServices &services, const PromptContext &prompts, RunLanding &landing,
+               const WorkbenchProduct &product, QObject *parent);
 
     const QString &posterStyle() const { return m_posterStyle; }
     void setPosterStyle(QString value);
@@ -47,11 +52,15 @@ signals:
     void posterStyleChanged();
     void posterStyleDescChanged();
     void posterImageChanged();
+    void toast(const QString &text);
 
 private:
     QCoro::Task<> runPoster(SessionClient client);
 
-    WorkbenchModel &m_page;
+    RunServices &m_services;
+    const PromptContext &m_prompts;
+    RunLanding &m_landing;
+    const WorkbenchProduct &m_product;
     QString m_posterStyle = QStringLiteral("promo");
     QString m_posterImage;
 };

@@ -6,8 +6,8 @@
 #include <QVariantList>
 
 PromptContext::PromptContext(const ShopSettings &shop, const WorkbenchProduct &product,
-                             std::function<ReferenceSettings()> reference)
-    : m_shop(shop), m_product(product), m_reference(std::move(reference))
+                             std::function<MainImageSettings()> mainSettings)
+    : m_shop(shop), m_product(product), m_mainSettings(std::move(mainSettings))
 {
 }
 
@@ -44,7 +44,7 @@ QVariantMap PromptContext::buildCtxRaw(const QString &shotKey, const QString &sh
     };
 
     // The main-image tool's reference settings go with every tool's prompt.
-    const ReferenceSettings main = m_reference();
+    const MainImageSettings main = m_mainSettings();
     const KeepOption &keep = main.keep;
     return QVariantMap{
         {QStringLiteral("breakdown"), breakdown},
@@ -91,5 +91,5 @@ QString PromptContext::referenceName() const
 ImagePayload PromptContext::imagePayload(const ImageRequest &request) const
 {
     // The reference strength the seller set with the main images goes with every image.
-    return {request, m_reference().refStrength, m_shop.platform(), m_product.category(), m_product.productName()};
+    return {request, m_mainSettings().refStrength, m_shop.platform(), m_product.category(), m_product.productName()};
 }

@@ -12,12 +12,15 @@
 class ShopSettings;
 class WorkbenchProduct;
 
-// The main-image settings that go with every tool's prompt and image request.
-struct ReferenceSettings
+// The main-image tool's settings that go with every tool's prompt and image
+// request: the reference strength, how the reference photo is kept, UGC for
+// TikTok, and the seller's extra requirements.
+struct MainImageSettings
 {
     int refStrength = 0;
     KeepOption keep;
     bool tkUGC = false;
+    QString customPrompt;
 };
 
 // What every tool's prompt context and image request body read: the shop
@@ -27,8 +30,10 @@ class PromptContext
 {
 public:
     PromptContext(const ShopSettings &shop, const WorkbenchProduct &product,
-                  std::function<ReferenceSettings()> reference);
+                  std::function<MainImageSettings()> mainSettings);
 
+    // The main-image tool's settings as they are now.
+    MainImageSettings mainSettings() const { return m_mainSettings(); }
     // The prompt context of one generated image (21 keys).
     QVariantMap buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText, const QString &custom,
                             bool hasAnchor, const QString &ratio, const QString &refName) const;
@@ -45,5 +50,5 @@ public:
 private:
     const ShopSettings &m_shop;
     const WorkbenchProduct &m_product;
-    std::function<ReferenceSettings()> m_reference;
+    std::function<MainImageSettings()> m_mainSettings;
 };
