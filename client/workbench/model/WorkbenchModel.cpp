@@ -20,7 +20,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_poster(new PosterTool(*m_services, m_prompts, *m_landing, *m_product, this))
     , m_copy(new CopyTool(*m_services, *m_landing, *m_product, this))
     , m_detail(new DetailTool(*this))
-    , m_sku(new SkuTool(*this))
+    , m_sku(new SkuTool(*m_services, m_prompts, *m_landing, this))
     , m_video(new VideoTool(*this))
 {
     m_platforms = {
@@ -36,6 +36,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     connect(m_poster, &PosterTool::toast, this, &WorkbenchModel::setToast);
     connect(m_copy, &CopyTool::toast, this, &WorkbenchModel::setToast);
     connect(m_copy, &CopyTool::draftChanged, this, &WorkbenchModel::saveDraftToDisk);
+    connect(m_sku, &SkuTool::toast, this, &WorkbenchModel::setToast);
     announceDerivedValues();
     // Pictures that stay when another product is opened know it: the SKU and
     // detail tools are told which product is open and how it is named.

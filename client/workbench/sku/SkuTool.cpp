@@ -2,11 +2,14 @@
 
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/pictures/ExportFiles.h"
-#include "workbench/model/WorkbenchModel.h"
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
+#include "prompt/PromptEngine.h"
+#include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunGuard.h"
+#include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 
 namespace {
 
@@ -14,7 +17,8 @@ const QString skuFailure = QStringLiteral("白底 SKU 图生成失败");
 
 }
 
-SkuTool::SkuTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+SkuTool::SkuTool(RunServices &services, const PromptContext &prompts, RunLanding &landing, QObject *parent)
+    : QObject(parent), m_services(services), m_prompts(prompts), m_landing(landing)
 {
     connect(this, &SkuTool::skuSelectedChanged, this, &SkuTool::skuSelectedMetaChanged);
     connect(this, &SkuTool::skuMetaChanged, this, &SkuTool::skuSelectedMetaChanged);
@@ -120,29 +124,29 @@ void SkuTool::selectSku(const QString &source)
 void SkuTool::generateSkuWhite()
 {
     if (m_skuSelected.isEmpty()) {
-        m_page.setToast(QStringLiteral("请先在上方选一张规格图"));
+        emit toast(QStringLiteral("请先在上方选一张规格图"));
         return;
     }
-    ImageRuns &runs = *m_page.runs();
+    ImageRuns &runs = m_services.runs();
     if (runs.generating())
         return;
-    if (!m_page.promptEngine().ready()) {
-        m_page.setToast(QStringLiteral("提示词引擎未就绪"));
+    if (!m_services.promptEngine().ready()) {
+        emit toast(QStringLiteral("提示词引擎未就绪"));
         return;
     }
-    const std::optional<SessionClient> client = m_page.sessionClient();
+    const std::optional<SessionClient> client = m_services.sessionClient();
     if (!client)
         return;
     runs.setGenerating(true);
-    m_page.setToast(QString());
+    emit toast(QString());
     runs.startProgressRamp();
-    m_page.account()->reloadAfter(runSkuWhite(m_skuSelected, *client));
+    m_services.account().reloadAfter(runSkuWhite(m_skuSelected, *client));
 }
 
 QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
 {
-    const RunGuard guard(m_page.landing());
-    const BackendClient backend = m_page.backend();
+    const RunGuard guard(m_landing);
+    const BackendClient backend = m_services.backend();
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {
         // A link whose download fails goes to the service as it is.
@@ -158,11 +162,11 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
     // A collection that emptied the SKU results during the download leaves
     // the picture no place: nothing is sent for it.
     if (guard.skuKept()) {
-        const QVariantMap context = m_page.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false,
-                                                       QString(), false, QStringLiteral("1:1"),
-                                                       QStringLiteral("SKU规格图"));
+        const QVariantMap context = m_prompts.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false,
+                                                          QString(), false, QStringLiteral("1:1"),
+                                                          QStringLiteral("SKU规格图"));
         // An empty prompt (the scripts failed) is not sent: no points spent on it.
-        const QString prompt = m_page.promptEngine().buildPrompt(context);
+        const QString prompt = m_services.promptEngine().buildPrompt(context);
         if (!prompt.isEmpty()) {
             ImageRequest request;
             request.prompt = prompt;
@@ -171,18 +175,18 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
             request.ratio = QStringLiteral("1:1");
             request.outputType = QStringLiteral("sku");
             request.withText = false;
-            result = co_await requestImage(client, m_page.imagePayload(request), skuFailure);
+            result = co_await requestImage(client, m_prompts.imagePayload(request), skuFailure);
         }
     }
 
     // Whatever product is open now: the result lands unless a collection
     // has emptied the SKU results since the press.
-    if (!guard.alive() || !m_page.finishRampRun(guard.skuKept(), !result.ok(), result.failure))
+    if (!guard.alive() || !m_services.finishRampRun(guard.skuKept(), !result.ok(), result.failure))
         co_return;
     m_skuGenerated.insert(skuKey, GenImage(result.source));
     emit skuGeneratedChanged();
     setSkuViewMode(QStringLiteral("compare"));
-    m_page.setToast(QStringLiteral("白底 SKU 图已生成"));
+    emit toast(QStringLiteral("白底 SKU 图已生成"));
 }
 
 void SkuTool::exportSkuImages()
@@ -194,12 +198,12 @@ void SkuTool::exportSkuImages()
             items.append({QStringLiteral("SKU") + QString::number(i + 1) + QStringLiteral("白底"), found->src});
     }
     if (items.isEmpty()) {
-        m_page.setToast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
+        emit toast(QStringLiteral("还没有已生成的 SKU 白底图，先生成再导出"));
         return;
     }
     // Named after the product the SKU pictures came from, whichever is open.
-    ExportFiles::exportImageFolder(m_page, [page = &m_page](const QString &text) { page->setToast(text); },
-                                   m_page.backend(), items, QStringLiteral("导出 SKU 白底图"),
+    ExportFiles::exportImageFolder(*this, [this](const QString &text) { emit toast(text); },
+                                   m_services.backend(), items, QStringLiteral("导出 SKU 白底图"),
                                    QStringLiteral("SKU白底_"), WorkbenchText::exportNamePart(m_from.name(), 16),
                                    QStringLiteral(" 张 SKU 白底图"));
 }

@@ -12,7 +12,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
-class WorkbenchModel;
+class PromptContext;
+class RunLanding;
+class RunServices;
 
 // The white-background SKU images: the SKU pictures a collection brought in
 // with their names and prices, the one selected, the white image made for
@@ -43,7 +45,7 @@ class SkuTool : public QObject
 
 public:
     // Made by the page, as its child.
-    explicit SkuTool(WorkbenchModel &page);
+    SkuTool(RunServices &services, const PromptContext &prompts, RunLanding &landing, QObject *parent);
 
     const QStringList &skuList() const { return m_skuList; }
     void setSkuList(QStringList value);
@@ -81,6 +83,8 @@ public:
     Q_INVOKABLE void exportSkuImages();
 
 signals:
+    // What the tool has to say, which the page shows.
+    void toast(const QString &text);
     void skuListChanged();
     void skuSelectedChanged();
     void skuGeneratedChanged();
@@ -93,7 +97,9 @@ signals:
 private:
     QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
 
-    WorkbenchModel &m_page;
+    RunServices &m_services;
+    const PromptContext &m_prompts;
+    RunLanding &m_landing;
     QStringList m_skuList;
     QString m_skuSelected;
     QMap<QString, GenImage> m_skuGenerated;
