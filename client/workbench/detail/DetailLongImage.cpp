@@ -7,7 +7,8 @@
 #include "workbench/pictures/PictureCheck.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/pictures/PngWriter.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/pictures/ExportFiles.h"
+#include "workbench/pictures/RawImage.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QCoroFuture>
@@ -141,9 +142,9 @@ QCoro::Task<int> DetailTool::composeDetailLong()
 
 void DetailTool::exportDetailLong()
 {
-    const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(m_detailLongImage);
+    const std::optional<RawImage> raw = RawImage::fromSource(m_detailLongImage);
     if (!raw) {
-        m_page.setToast(QStringLiteral("还没有详情长图，先生成再导出"));
+        emit toast(QStringLiteral("还没有详情长图，先生成再导出"));
         return;
     }
     FileDialogs::SaveRequest request;
@@ -157,8 +158,9 @@ void DetailTool::exportDetailLong()
     if (!path || path->isEmpty())
         return;
     if (AtomicFile::write(*path, raw->bytes)) {
-        m_page.setToast(QStringLiteral("导出失败"));
+        emit toast(QStringLiteral("导出失败"));
         return;
     }
-    m_page.showExported(QStringLiteral("详情长图已导出"), *path, false);
+    ExportFiles::showExported(
+        *this, [this](const QString &text) { emit toast(text); }, QStringLiteral("详情长图已导出"), *path, false);
 }

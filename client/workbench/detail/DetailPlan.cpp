@@ -4,7 +4,10 @@
 
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/JsonReply.h"
+#include "workbench/runs/RunServices.h"
+#include "workbench/runs/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRuns.h"
 
@@ -28,7 +31,7 @@ const QString &planReplyTemplate()
 
 std::optional<QMap<QString, QString>> DetailTool::parsePlanModules(const QString &text)
 {
-    const std::optional<QJsonObject> reply = WorkbenchModel::parseJSONObject(text);
+    const std::optional<QJsonObject> reply = JsonReply::parseObject(text);
     if (!reply)
         return std::nullopt;
     const QJsonValue modules = reply->value(QLatin1String("modules"));
@@ -50,9 +53,9 @@ QString DetailTool::detailBrief(const QString &key) const
     const auto entry = m_detailPlan.constFind(key);
     if (entry != m_detailPlan.constEnd() && !isBlank(*entry))
         return *entry;
-    QString basis = m_page.product()->points().join(QStringLiteral("、"));
+    QString basis = m_product.points().join(QStringLiteral("、"));
     if (basis.isEmpty())
-        basis = m_page.product()->proof();
+        basis = m_product.proof();
     if (key == QLatin1String("detailHero"))
         return QStringLiteral("突出商品整体形象与核心价值：") + basis;
     if (key == QLatin1String("detailSelling"))
@@ -74,25 +77,25 @@ QString DetailTool::detailPlanPrompt(bool forSetRun) const
     lines << planReplyTemplate();
     lines << (forSetRun ? QStringLiteral("要求：要点具体到这个商品，不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。")
                         : QStringLiteral("要求：要点具体到这个商品、不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。"));
-    lines << QStringLiteral("商品：") + (m_page.product()->title().isEmpty() ? m_page.product()->productName() : m_page.product()->title());
-    const QStringList all = m_page.product()->points();
+    lines << QStringLiteral("商品：") + (m_product.title().isEmpty() ? m_product.productName() : m_product.title());
+    const QStringList all = m_product.points();
     const QStringList used = forSetRun ? all.mid(0, 4) : all;
-    lines << QStringLiteral("卖点：") + (used.isEmpty() ? m_page.product()->proof() : used.join(QStringLiteral("、")));
-    if (forSetRun && m_page.shopPreset() == QLatin1String("lunebo"))
+    lines << QStringLiteral("卖点：") + (used.isEmpty() ? m_product.proof() : used.join(QStringLiteral("、")));
+    if (forSetRun && m_shop.shopPreset() == QLatin1String("lunebo"))
         lines << QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。");
     return lines.join(QLatin1Char('\n'));
 }
 
 void DetailTool::planDetail()
 {
-    if (m_detailPlanBusy || m_page.runs()->generating())
+    if (m_detailPlanBusy || m_services.runs().generating())
         return;
-    const std::optional<SessionClient> client = m_page.sessionClient();
+    const std::optional<SessionClient> client = m_services.sessionClient();
     if (!client)
         return;
     setDetailPlanBusy(true);
-    m_page.setToast(QStringLiteral("AI 正在规划详情页…"));
-    m_page.account()->reloadAfter(runPlanDetail(detailPlanPrompt(false), *client));
+    emit toast(QStringLiteral("AI 正在规划详情页…"));
+    m_services.account().reloadAfter(runPlanDetail(detailPlanPrompt(false), *client));
 }
 
 QCoro::Task<> DetailTool::runPlanDetail(QString prompt, SessionClient client)
@@ -106,14 +109,14 @@ QCoro::Task<> DetailTool::runPlanDetail(QString prompt, SessionClient client)
     // The plan belongs to no product (switching and collecting leave it as it
     // is): it lands whatever product is open now.
     if (!reply.value) {
-        m_page.setToast(reply.failureText(QStringLiteral("规划失败")));
+        emit toast(reply.failureText(QStringLiteral("规划失败")));
         co_return;
     }
     if (std::optional<QMap<QString, QString>> plan = parsePlanModules(*reply.value)) {
         setDetailPlan(std::move(*plan));
-        m_page.setToast(QStringLiteral("规划完成 · 可逐条修改再一键生成"));
+        emit toast(QStringLiteral("规划完成 · 可逐条修改再一键生成"));
     } else {
-        m_page.setToast(QStringLiteral("规划失败，请稍后重试"));
+        emit toast(QStringLiteral("规划失败，请稍后重试"));
     }
 }
 

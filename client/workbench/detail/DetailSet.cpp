@@ -5,7 +5,10 @@
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/pictures/PictureCheck.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "prompt/PromptEngine.h"
+#include "workbench/runs/PromptContext.h"
+#include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
@@ -52,13 +55,13 @@ void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
 
 void DetailTool::generateDetailSet()
 {
-    const std::optional<SessionClient> client = m_page.photoRunClient();
+    const std::optional<SessionClient> client = m_services.photoRunClient();
     if (!client)
         return;
-    ImageRuns &runs = *m_page.runs();
+    ImageRuns &runs = m_services.runs();
     // The detail results of an earlier run go (tiles of that run still out
     // find no place: RunGuard); the plan lines stay for this run.
-    m_page.landing().noteDetailReset();
+    m_landing.noteDetailReset();
     // The results to come are made from the open product's photos.
     m_resultFrom.takeOpenProduct();
     setDetailGen({});
@@ -67,23 +70,23 @@ void DetailTool::generateDetailSet()
     for (const DetailModule &module : detailModules())
         queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
     setDetailQueue(std::move(queue));
-    const quint64 run = m_page.beginSetRun(WorkbenchModel::SetRun::DetailSet);
+    const quint64 run = m_services.runs().beginSetRun(ImageRuns::SetRun::DetailSet);
     runs.setGenerating(true);
-    m_page.setToast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…")
+    emit toast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…")
                                          : QStringLiteral("AI 正在规划详情页…"));
     runs.setGenProgress(0);
-    m_page.account()->reloadAfter(runDetailSet(*client, run));
+    m_services.account().reloadAfter(runDetailSet(*client, run));
 }
 
 QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
 {
     // The tool is the page's child: alive while the page is.
-    const RunGuard guard(m_page.landing());
-    ImageRuns &runs = *m_page.runs();
+    const RunGuard guard(m_landing);
+    ImageRuns &runs = m_services.runs();
     const QList<DetailModule> &modules = detailModules();
     // Stopped when its product was left (or collected anew): the module out
     // then still lands by the rules of RunGuard, and nothing more is made.
-    const auto stopped = [this, run] { return !m_page.setRunCurrent(run); };
+    const auto stopped = [this, run] { return !m_services.runs().setRunCurrent(run); };
 
     // The plan lines the seller has, planned or typed, stand as they are;
     // only the modules without one are planned. The plan belongs to no
@@ -96,8 +99,8 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         if (stopped())
             co_return;
     }
-    const QStringList references = m_page.referenceImages();
-    const QString refName = m_page.referenceName();
+    const QStringList references = m_prompts.referenceImages();
+    const QString refName = m_prompts.referenceName();
     QString anchor;
     QString firstError;
 
@@ -107,8 +110,8 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         const bool hasAnchor = !anchor.isEmpty();
         // The module's plan line as it stands now, else its fixed sentence.
         const QString custom = detailBrief(module.key);
-        const QString prompt = m_page.promptEngine().buildPrompt(
-            m_page.buildCtxRaw(module.key, module.title, true, custom, hasAnchor, QStringLiteral("3:4"), refName));
+        const QString prompt = m_services.promptEngine().buildPrompt(
+            m_prompts.buildCtxRaw(module.key, module.title, true, custom, hasAnchor, QStringLiteral("3:4"), refName));
         // As with the main shots, a module without a prompt fails without a request.
         if (prompt.isEmpty()) {
             markDetailQueue(module.key, QStringLiteral("failed"));
@@ -127,7 +130,7 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         request.batchIndex = int(i + 1);
         request.batchTotal = int(modules.size());
 
-        auto sent = sendImageRequest(client, m_page.imagePayload(request));
+        auto sent = sendImageRequest(client, m_prompts.imagePayload(request));
         const Outcome<QString> outcome = co_await settle(std::move(sent));
         const std::optional<QString> &reply = outcome.value;
         // Once a collection or a newer run has emptied the detail results,
@@ -169,7 +172,7 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         const QString source = m_detailGen.at(i).src;
         if (source.startsWith(QLatin1String("data:")))
             continue;
-        const std::optional<QString> data = co_await m_page.backend().fetchImageDataURL(source);
+        const std::optional<QString> data = co_await m_services.backend().fetchImageDataURL(source);
         QSize size;
         if (data)
             size = co_await PictureCheck::pictureSize(*data);
@@ -193,12 +196,12 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
     const int composed = co_await composeDetailLong();
     if (!guard.alive() || stopped())
         co_return;
-    m_page.endSetRun();
+    m_services.runs().endSetRun();
     runs.setGenerating(false);
     // The count is of the modules the long image holds.
     if (composed == 0 && !firstError.isEmpty())
-        m_page.setToast(QStringLiteral("详情页生成失败：") + firstError);
+        emit toast(QStringLiteral("详情页生成失败：") + firstError);
     else
-        m_page.setToast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
+        emit toast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
                         + QString::number(modules.size()) + QStringLiteral(" 张"));
 }

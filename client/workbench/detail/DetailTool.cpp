@@ -4,9 +4,11 @@
 
 #include "workbench/detail/DetailTool.h"
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/RunLanding.h"
 
-DetailTool::DetailTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+DetailTool::DetailTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,
+                       RunLanding &landing, const WorkbenchProduct &product, QObject *parent)
+    : QObject(parent), m_services(services), m_prompts(prompts), m_shop(shop), m_landing(landing), m_product(product)
 {
     connect(this, &DetailTool::detailGenChanged, this, &DetailTool::detailFromChanged);
     connect(this, &DetailTool::detailLongImageChanged, this, &DetailTool::detailFromChanged);
@@ -106,7 +108,7 @@ void DetailTool::setDetailPlanText(const QString &key, const QString &text)
 
 void DetailTool::takeCollected(QStringList sourceImages)
 {
-    m_page.landing().noteDetailReset();
+    m_landing.noteDetailReset();
     m_sourceFrom.takeOpenProduct();
     m_resultFrom.takeOpenProduct();
     setDetailGen({});

@@ -16,7 +16,11 @@
 
 #include <optional>
 
-class WorkbenchModel;
+class PromptContext;
+class RunLanding;
+class RunServices;
+class ShopSettings;
+class WorkbenchProduct;
 
 // The detail page: its five modules, planned line by line (by the plan
 // button, by a set run, or typed by the seller), made one after another by
@@ -27,7 +31,8 @@ class WorkbenchModel;
 // when another product is opened: they remain those of the product the run
 // was made for and of the product collected (detailResultFrom and
 // detailSourceFrom name them, and the long image's export is named after its
-// product). The product's texts and photos are the page's.
+// product). The product's texts and photos are the product's (WorkbenchProduct).
+// What the tool has to say goes out as `toast`, which the page shows.
 class DetailTool : public QObject
 {
     Q_OBJECT
@@ -49,8 +54,9 @@ class DetailTool : public QObject
     Q_PROPERTY(QString detailSourceFrom READ detailSourceFrom NOTIFY detailFromChanged)
 
 public:
-    // Made by the page, as its child.
-    explicit DetailTool(WorkbenchModel &page);
+    // Made by the page, as its child, from what the page holds.
+    DetailTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop, RunLanding &landing,
+               const WorkbenchProduct &product, QObject *parent);
 
     const QList<DetailTile> &detailGen() const { return m_detailGen; }
     const QList<DetailQueueItem> &detailQueue() const { return m_detailQueue; }
@@ -119,6 +125,7 @@ public:
     Q_INVOKABLE void exportDetailLong();
 
 signals:
+    void toast(const QString &text);
     void detailGenChanged();
     void detailQueueChanged();
     void detailLongImageChanged();
@@ -138,7 +145,11 @@ private:
     // has text, else only into the lines that are blank or missing.
     void fillDetailPlan(const QMap<QString, QString> &planned);
 
-    WorkbenchModel &m_page;
+    RunServices &m_services;
+    const PromptContext &m_prompts;
+    const ShopSettings &m_shop;
+    RunLanding &m_landing;
+    const WorkbenchProduct &m_product;
     QList<DetailTile> m_detailGen;
     QList<DetailQueueItem> m_detailQueue;
     QString m_detailLongImage;

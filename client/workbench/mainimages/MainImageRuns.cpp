@@ -125,7 +125,7 @@ void MainImageTool::generateOne(int index)
         }
     }
 
-    const quint64 run = m_page.beginSetRun(WorkbenchModel::SetRun::OneMainImage);
+    const quint64 run = m_page.runs()->beginSetRun(ImageRuns::SetRun::OneMainImage);
     runs.setGenerating(true);
     m_page.setToast(QString());
     m_page.product()->setActiveShot(target);
@@ -154,8 +154,8 @@ QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString an
     const bool made = landing == Landing::Live || landing == Landing::Stored;
     // Leaving its product released `generating` (stopSetRun): it and the
     // progress may be a newer run's by now.
-    if (m_page.setRunCurrent(run)) {
-        m_page.endSetRun();
+    if (m_page.runs()->setRunCurrent(run)) {
+        m_page.runs()->endSetRun();
         ImageRuns &runs = *m_page.runs();
         runs.stopProgressRamp();
         runs.setGenerating(false);
@@ -225,7 +225,7 @@ void MainImageTool::generateAll()
     queue.reserve(set.size());
     for (int i = 0; i < set.size(); ++i)
         queue.append(GenQueueItem(i, set.at(i).label, set.at(i).sub, QStringLiteral("pending")));
-    const quint64 run = m_page.beginSetRun(WorkbenchModel::SetRun::WholeSet);
+    const quint64 run = m_page.runs()->beginSetRun(ImageRuns::SetRun::WholeSet);
     m_genQueueRun = run;
     setGenQueue(std::move(queue));
 
@@ -262,7 +262,7 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
                          : landing == Landing::Dropped ? QStringLiteral("stopped")
                                                        : QStringLiteral("done"));
         }
-        if (!m_page.setRunCurrent(run)) {
+        if (!m_page.runs()->setRunCurrent(run)) {
             // Stopped while this shot was out (its product was left): the shot
             // has landed where it belongs, and nothing more is made. Its toast
             // keeps what the stop said, counted with this shot, while the
@@ -291,7 +291,7 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
         }
     }
 
-    m_page.endSetRun();
+    m_page.runs()->endSetRun();
     ImageRuns &runs = *m_page.runs();
     runs.setGenerating(false);
     runs.setGenProgress(100);

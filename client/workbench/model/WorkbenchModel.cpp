@@ -19,7 +19,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_mainImages(new MainImageTool(*this))
     , m_poster(new PosterTool(*m_services, m_prompts, *m_landing, *m_product, this))
     , m_copy(new CopyTool(*m_services, *m_landing, *m_product, this))
-    , m_detail(new DetailTool(*this))
+    , m_detail(new DetailTool(*m_services, m_prompts, *m_shop, *m_landing, *m_product, this))
     , m_sku(new SkuTool(*m_services, m_prompts, *m_landing, this))
     , m_video(new VideoTool(*this))
 {
@@ -37,6 +37,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     connect(m_copy, &CopyTool::toast, this, &WorkbenchModel::setToast);
     connect(m_copy, &CopyTool::draftChanged, this, &WorkbenchModel::saveDraftToDisk);
     connect(m_sku, &SkuTool::toast, this, &WorkbenchModel::setToast);
+    connect(m_detail, &DetailTool::toast, this, &WorkbenchModel::setToast);
     announceDerivedValues();
     // Pictures that stay when another product is opened know it: the SKU and
     // detail tools are told which product is open and how it is named.

@@ -291,13 +291,6 @@ public:
         return m_services->finishRampRun(kept, failed, failure);
     }
     std::optional<SessionClient> photoRunClient() { return m_services->photoRunClient(); }
-    // The image runs that work for the product open at their start.
-    enum class SetRun { WholeSet, DetailSet, OneMainImage };
-    // Starts a set run: gives its number, which stays the run under way
-    // (setRunCurrent) until it ends (endSetRun) or is stopped (stopSetRun).
-    quint64 beginSetRun(SetRun kind);
-    bool setRunCurrent(quint64 run) const { return m_setRun == run; }
-    void endSetRun() { m_setRun = 0; }
     // Leaving the product a set run works for (or applying a collection)
     // stops the run under way: `generating` is released (with the ramp of one
     // main image), the whole set's or detail set's items not yet started
@@ -406,10 +399,6 @@ private:
     SkuTool *m_sku;
     VideoTool *m_video;
     QList<QString> m_textsToBytes; // the snapshots' texts a worker makes bytes of
-    // The set run under way (0: none) and which kind it is.
-    quint64 m_setRun = 0;
-    SetRun m_setRunKind = SetRun::WholeSet;
-    quint64 m_setRunsStarted = 0;
     QList<PlatformTab> m_platforms;
     // Set when the draft at launch existed but could not be read, nor be
     // moved aside then: the first save moves it first, so as not to overwrite it.

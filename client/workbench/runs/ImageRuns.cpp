@@ -18,6 +18,21 @@ ImageRuns::ImageRuns(QObject *parent) : QObject(parent) {}
 
 ImageRuns::~ImageRuns() = default;
 
+quint64 ImageRuns::beginSetRun(SetRun kind)
+{
+    m_setRun = ++m_setRunsStarted;
+    m_setRunKind = kind;
+    return m_setRun;
+}
+
+std::optional<ImageRuns::SetRun> ImageRuns::takeSetRun()
+{
+    if (m_setRun == 0)
+        return std::nullopt;
+    m_setRun = 0;
+    return m_setRunKind;
+}
+
 void ImageRuns::setGenerating(bool value)
 {
     m_generating = value;

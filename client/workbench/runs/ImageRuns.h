@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 // What every image generation of the workbench shares: the one `generating`
 // flag (one image run at a time, whichever tool started it) and its progress
 // from 0 to 100. While one image is made, a ramp moves the progress up in
@@ -39,6 +41,16 @@ public:
     // False with progress 0 when it failed or has no place any more (`kept` false).
     bool finishRampRun(bool kept, bool failed);
 
+    // The image runs that work for the product open at their start.
+    enum class SetRun { WholeSet, DetailSet, OneMainImage };
+    // Starts a set run: gives its number, which stays the run under way
+    // (setRunCurrent) until it ends (endSetRun) or is stopped (takeSetRun).
+    quint64 beginSetRun(SetRun kind);
+    bool setRunCurrent(quint64 run) const { return m_setRun == run; }
+    void endSetRun() { m_setRun = 0; }
+    // Ends the set run under way and gives its kind; nothing when none runs.
+    std::optional<SetRun> takeSetRun();
+
     // The image of a generation reply: "dataUrl", else "imageUrl", else "url",
     // the first that is a text; empty when none is.
     static QString imageSrc(const QJsonObject &reply);
@@ -51,4 +63,8 @@ private:
     bool m_generating = false;
     double m_genProgress = 0.0;
     QPointer<QTimer> m_progressTimer;
+    // The set run under way (0: none) and which kind it is.
+    quint64 m_setRun = 0;
+    SetRun m_setRunKind = SetRun::WholeSet;
+    quint64 m_setRunsStarted = 0;
 };
