@@ -21,7 +21,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_copy(new CopyTool(*m_services, *m_landing, *m_product, this))
     , m_detail(new DetailTool(*m_services, m_prompts, *m_shop, *m_landing, *m_product, this))
     , m_sku(new SkuTool(*m_services, m_prompts, *m_landing, this))
-    , m_video(new VideoTool(*this))
+    , m_video(new VideoTool(*m_services, *m_shop, *m_landing, *m_product, *m_productList, this))
 {
     m_platforms = {
         PlatformTab(QStringLiteral("taobao"), QStringLiteral("淘宝/天猫"), false),
@@ -38,6 +38,9 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     connect(m_copy, &CopyTool::draftChanged, this, &WorkbenchModel::saveDraftToDisk);
     connect(m_sku, &SkuTool::toast, this, &WorkbenchModel::setToast);
     connect(m_detail, &DetailTool::toast, this, &WorkbenchModel::setToast);
+    connect(m_video, &VideoTool::toast, this, &WorkbenchModel::setToast);
+    // The video's first frame follows the SKU pictures.
+    connect(m_sku, &SkuTool::skuListChanged, m_video, [this] { m_video->setSkuPictures(m_sku->skuList()); });
     announceDerivedValues();
     // Pictures that stay when another product is opened know it: the SKU and
     // detail tools are told which product is open and how it is named.

@@ -21,6 +21,7 @@
 #include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ShopSettings.h"
+#include "workbench/pictures/CollectedImages.h"
 #include "workbench/pictures/RawImage.h"
 #include "workbench/video/VideoTool.h"
 
@@ -218,9 +219,9 @@ public:
     }
 
     // Image sources named by a collected product record.
-    static QString imageSourceFrom(const QJsonValue &value);
-    static QStringList collectedImageSources(const QJsonObject &product);
-    static QStringList skuSourcesFrom(const QJsonObject &product);
+    static QString imageSourceFrom(const QJsonValue &value) { return CollectedImages::sourceFrom(value); }
+    static QStringList collectedImageSources(const QJsonObject &product) { return CollectedImages::photoSources(product); }
+    static QStringList skuSourcesFrom(const QJsonObject &product) { return CollectedImages::skuSources(product); }
 
     // The draft file "workbench-draft.json" in the client's folder.
     static std::optional<QString> draftFilePath();

@@ -4,7 +4,12 @@
 
 #include "service/Outcome.h"
 #include "workbench/pictures/PictureCheck.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/pictures/CollectedImages.h"
+#include "workbench/productlist/ProductListModel.h"
+#include "workbench/account/WorkbenchAccount.h"
+#include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QJsonObject>
@@ -14,9 +19,9 @@ void VideoTool::generateBatchVideos()
     const std::optional<SessionClient> client = videoStartClient();
     if (!client)
         return;
-    const ProductListModel &list = *m_page.productList();
+    const ProductListModel &list = m_productList;
     if (list.isEmpty()) {
-        m_page.setToast(QStringLiteral("选品表是空的，先导入或采集商品"));
+        emit toast(QStringLiteral("选品表是空的，先导入或采集商品"));
         return;
     }
     const int runId = ++m_videoRunId;
@@ -25,16 +30,16 @@ void VideoTool::generateBatchVideos()
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    m_page.account()->reloadAfter(runBatchVideos(list.rows(), *client, runId));
+    m_services.account().reloadAfter(runBatchVideos(list.rows(), *client, runId));
 }
 
 QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId)
 {
     QPointer<VideoTool> self(this);
     const auto current = [&] { return self && m_videoRunId == runId; };
-    const auto end = [this](const QString &toast) {
-        if (!toast.isEmpty())
-            m_page.setToast(toast);
+    const auto end = [this](const QString &said) {
+        if (!said.isEmpty())
+            emit toast(said);
         setBatchBusy(false);
         setBatchStage(QString());
     };
@@ -147,15 +152,15 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
     const auto download = [this](const QString &picture) -> QCoro::Task<std::optional<QString>> {
         if (!picture.startsWith(QLatin1String("http")))
             co_return picture;
-        co_return co_await m_page.backend().fetchImageDataURL(picture);
+        co_return co_await m_services.backend().fetchImageDataURL(picture);
     };
 
     // The product open on the workbench, with changes not yet saved.
-    if (row.offerId == m_page.currentOfferId())
-        co_return BatchMedia{m_page.product()->productVideoUrl(), videoFrame()};
+    if (row.offerId == m_landing.openOfferId())
+        co_return BatchMedia{m_product.productVideoUrl(), videoFrame()};
 
     // Its saved state.
-    const QMap<QString, WorkbenchSnapshot> &snapshots = m_page.snapshots();
+    const QMap<QString, WorkbenchSnapshot> &snapshots = m_landing.snapshots();
     const auto saved = snapshots.constFind(row.offerId);
     if (saved != snapshots.constEnd()
         && (!saved->productVideoUrl.isEmpty() || !saved->uploaded.value(0).isEmpty())) {
@@ -176,7 +181,7 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
             const QString video =
                 sourceVideo.isString() ? WorkbenchText::trimSpaces(sourceVideo.toString()) : QString();
             QString picture;
-            const QStringList photos = WorkbenchModel::collectedImageSources(*product);
+            const QStringList photos = CollectedImages::photoSources(*product);
             if (!photos.isEmpty())
                 picture = (co_await download(photos.first())).value_or(QString());
             if (picture.isEmpty() && row.image.startsWith(QLatin1String("http")))

@@ -4,7 +4,9 @@
 
 #include "workbench/text/HexColor.h"
 #include "workbench/pictures/PngWriter.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/pictures/RawImage.h"
+#include "workbench/runs/ShopSettings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -20,8 +22,8 @@
 
 QString VideoTool::videoPointsText() const
 {
-    const QStringList all = m_page.product()->points();
-    return all.isEmpty() ? m_page.product()->proof() : all.mid(0, 4).join(QStringLiteral("、"));
+    const QStringList all = m_product.points();
+    return all.isEmpty() ? m_product.proof() : all.mid(0, 4).join(QStringLiteral("、"));
 }
 
 QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &points) const
@@ -43,14 +45,14 @@ QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &point
     lines << QStringLiteral("画面：") + style + QStringLiteral("；柔和自然光，干净有质感，商品是绝对主体。");
     lines << QStringLiteral("镜头：缓慢推近并轻微环绕，展现细节与质感，运动流畅自然。");
     lines << QStringLiteral("禁止：不要出现文字、字幕、水印、logo；不要浮夸促销风；不要改变商品真实颜色材质。");
-    if (m_page.shopPreset() == QLatin1String("lunebo"))
+    if (m_shop.shopPreset() == QLatin1String("lunebo"))
         lines << QStringLiteral("整体低饱和浅色、干净柔和、有家庭感；禁正红/荧光/高饱和/直播间促销风。");
     return lines.join(QLatin1Char('\n'));
 }
 
 QColor VideoTool::frameMarginColor() const
 {
-    return ::colorFromHex(m_page.shopPreset() == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
+    return ::colorFromHex(m_shop.shopPreset() == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
                                                                    : QStringLiteral("#F6F3EE"));
 }
 
@@ -61,7 +63,7 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
 
 QString VideoTool::padImageToAspect(const QString &source, const QString &aspect, const QColor &margin)
 {
-    const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(source);
+    const std::optional<RawImage> raw = RawImage::fromSource(source);
     if (!raw)
         return source;
     QByteArray bytes = raw->bytes;

@@ -4,7 +4,10 @@
 
 #include "core/Clock.h"
 #include "service/Outcome.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/account/WorkbenchAccount.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "workbench/text/WorkbenchText.h"
 
@@ -25,7 +28,7 @@ std::optional<SessionClient> VideoTool::videoStartClient()
     // A single run and a batch run exclude each other.
     if (m_videoGenBusy || m_batchBusy)
         return std::nullopt;
-    return m_page.sessionClient();
+    return m_services.sessionClient();
 }
 
 void VideoTool::generateProductVideo()
@@ -35,16 +38,16 @@ void VideoTool::generateProductVideo()
         return;
     const QString frame = videoFrame();
     if (frame.isEmpty()) {
-        m_page.setToast(QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
+        emit toast(QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
         return;
     }
-    const QString name = m_page.product()->title().isEmpty() ? m_page.product()->productName() : m_page.product()->title();
+    const QString name = m_product.title().isEmpty() ? m_product.productName() : m_product.title();
     const int runId = ++m_videoRunId;
     setVideoResultUrl(QString());
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
-    m_page.account()->reloadAfter(
-        runProductVideo(frame, name, videoPointsText(), *client, runId, m_page.currentOfferId()));
+    m_services.account().reloadAfter(
+        runProductVideo(frame, name, videoPointsText(), *client, runId, m_landing.openOfferId()));
 }
 
 QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, SessionClient client,
@@ -52,7 +55,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
 {
     QPointer<VideoTool> self(this);
     if (frame.startsWith(QLatin1String("http"))) {
-        const std::optional<QString> data = co_await m_page.backend().fetchImageDataURL(frame);
+        const std::optional<QString> data = co_await m_services.backend().fetchImageDataURL(frame);
         if (!self)
             co_return;
         if (data)
@@ -74,7 +77,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         setVideoGenBusy(false);
         setVideoStage(QString());
         const bool refused = submitted.error && submitted.error->statusCode == 401;
-        m_page.setToast(refused ? sessionRefusedText : submitted.failureText(QStringLiteral("视频提交失败")));
+        emit toast(refused ? sessionRefusedText : submitted.failureText(QStringLiteral("视频提交失败")));
         co_return;
     }
     const VideoSubmission &submission = *submitted.value;
@@ -92,12 +95,12 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         co_return; // the wait has shown its own message where it had one
     // "Finished" without a link a player may open (none, a file, a script) is no video.
     if (!PictureCheck::isWebLink(*result.url)) {
-        m_page.setToast(QStringLiteral("视频生成失败"));
+        emit toast(QStringLiteral("视频生成失败"));
         co_return;
     }
     setVideoResultUrl(*result.url);
     pushVideoHistory(offerId, name, *result.url);
-    m_page.setToast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+    emit toast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }
 
 QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(SessionClient client, int runId,
@@ -132,14 +135,14 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(SessionClient clien
                 co_return VideoPoll{status->videoUrl, false};
             if (status->status == QLatin1String("failed")) {
                 if (!m_batchBusy)
-                    m_page.setToast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
+                    emit toast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
                                                        : QStringLiteral("视频生成失败：") + status->message);
                 co_return {};
             }
             setStage(QStringLiteral("生成中…（已 ") + seconds + QStringLiteral(" 秒）"));
             if (elapsed > videoWaitLimitSeconds) {
                 if (!m_batchBusy)
-                    m_page.setToast(QStringLiteral("视频生成较久，已停止等待；稍后可重试"));
+                    emit toast(QStringLiteral("视频生成较久，已停止等待；稍后可重试"));
                 co_return {};
             }
             continue;
@@ -150,7 +153,7 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(SessionClient clien
         // else is retried until the time limit.
         if (asked.error && asked.error->statusCode == 401) {
             if (!m_batchBusy)
-                m_page.setToast(sessionRefusedText);
+                emit toast(sessionRefusedText);
             co_return VideoPoll{std::nullopt, false, true};
         }
         static const QStringList fatalMarkers = {QStringLiteral("未配置"), QStringLiteral("未部署"),
@@ -159,12 +162,12 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(SessionClient clien
         if (std::any_of(fatalMarkers.cbegin(), fatalMarkers.cend(),
                         [&failure](const QString &marker) { return failure.contains(marker); })) {
             if (!m_batchBusy)
-                m_page.setToast(failure);
+                emit toast(failure);
             co_return VideoPoll{std::nullopt, true};
         }
         if (elapsed > videoWaitLimitSeconds) {
             if (!m_batchBusy)
-                m_page.setToast(QStringLiteral("网络持续异常，已停止等待"));
+                emit toast(QStringLiteral("网络持续异常，已停止等待"));
             co_return {};
         }
         setStage(QStringLiteral("网络波动，重试中…（已 ") + seconds + QStringLiteral(" 秒）"));
@@ -181,5 +184,5 @@ void VideoTool::cancelVideoGen()
     setBatchBusy(false);
     setVideoStage(QString());
     setBatchStage(QString());
-    m_page.setToast(QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
+    emit toast(QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
 }

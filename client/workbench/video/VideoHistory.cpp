@@ -4,7 +4,8 @@
 
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/RunLanding.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -29,12 +30,12 @@ void VideoTool::pushVideoHistory(const QString &offerId, const QString &name, co
 
 void VideoTool::saveSourceVideoToHistory()
 {
-    const QString &url = m_page.product()->productVideoUrl();
+    const QString &url = m_product.productVideoUrl();
     if (url.isEmpty())
         return;
-    pushVideoHistory(m_page.currentOfferId(), m_page.product()->title().isEmpty() ? m_page.product()->productName() : m_page.product()->title(), url,
+    pushVideoHistory(m_landing.openOfferId(), m_product.title().isEmpty() ? m_product.productName() : m_product.title(), url,
                      true);
-    m_page.setToast(QStringLiteral("已把商品自带视频加入成片列表"));
+    emit toast(QStringLiteral("已把商品自带视频加入成片列表"));
 }
 
 void VideoTool::openVideoUrl(const QString &url)
@@ -48,7 +49,7 @@ void VideoTool::openVideoUrl(const QString &url)
         if (!self)
             return;
         DesktopServices::current().copyText(url);
-        self->m_page.setToast(QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));
+        emit self->toast(QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));
     });
 }
 
@@ -62,7 +63,7 @@ void VideoTool::copyVideoUrl(const QString &url)
     if (url.isEmpty())
         return;
     DesktopServices::current().copyText(url);
-    m_page.setToast(QStringLiteral("视频链接已复制"));
+    emit toast(QStringLiteral("视频链接已复制"));
 }
 
 void VideoTool::copyVideoResultUrl()

@@ -3,14 +3,21 @@
 
 #include "workbench/video/VideoTool.h"
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
 
-VideoTool::VideoTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
+                     const WorkbenchProduct &product, const ProductListModel &productList, QObject *parent)
+    : QObject(parent), m_services(services), m_shop(shop), m_landing(landing), m_product(product),
+      m_productList(productList)
 {
     connect(this, &VideoTool::videoAspectChanged, this, &VideoTool::aspectTextChanged);
-    // The page makes its product and its SKU tool before this one.
-    connect(page.product(), &WorkbenchProduct::uploadedChanged, this, &VideoTool::videoFrameChanged);
-    connect(page.sku(), &SkuTool::skuListChanged, this, &VideoTool::videoFrameChanged);
+    connect(&m_product, &WorkbenchProduct::uploadedChanged, this, &VideoTool::videoFrameChanged);
+}
+
+void VideoTool::setSkuPictures(QStringList pictures)
+{
+    m_skuPictures = std::move(pictures);
+    emit videoFrameChanged();
 }
 
 void VideoTool::setVideoStyle(QString value)
@@ -84,10 +91,10 @@ QString VideoTool::aspectText() const
 
 QString VideoTool::videoFrame() const
 {
-    for (const ImageSource &photo : m_page.product()->photos()) {
+    for (const ImageSource &photo : m_product.photos()) {
         if (!photo.isEmpty())
             return photo.toString();
     }
-    const QStringList &skus = m_page.sku()->skuList();
+    const QStringList &skus = m_skuPictures;
     return skus.isEmpty() ? QString() : skus.first();
 }

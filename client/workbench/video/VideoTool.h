@@ -10,18 +10,25 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 #include <optional>
 
-class WorkbenchModel;
+class ProductListModel;
+class RunLanding;
+class RunServices;
+class ShopSettings;
+class WorkbenchProduct;
 
 // Product videos: the style and aspect of a video, the run for the open
 // product and the batch run over the product list with their stages, the
 // latest video, the history of videos made or added since the client
-// started, and the link actions. The product itself (its photos, SKU
-// pictures, name, points and own video) is the page's: the tool reads it
-// there. The history belongs to no product and the draft does not hold it.
+// started, and the link actions. The product itself (its photos, name, points
+// and own video) is the product's, the SKU pictures the SKU tool's, which the
+// page hands on: the tool reads them. The history belongs to no product and
+// the draft does not hold it. What the tool has to say goes out as `toast`,
+// which the page shows.
 //
 // Video runs stop through the run counter m_videoRunId: every start and every
 // stop adds 1, and a run that finds the counter changed after an await ends at
@@ -48,8 +55,13 @@ class VideoTool : public QObject
     Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
 
 public:
-    // Made by the page, as its child.
-    explicit VideoTool(WorkbenchModel &page);
+    // Made by the page, as its child, from what the page holds.
+    VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
+              const WorkbenchProduct &product, const ProductListModel &productList, QObject *parent);
+
+    // The SKU pictures, whose first is the first frame of a product without
+    // photos; the page hands them on whenever they change.
+    void setSkuPictures(QStringList pictures);
 
     const QString &videoStyle() const { return m_videoStyle; }
     const QString &videoAspect() const { return m_videoAspect; }
@@ -145,6 +157,7 @@ public:
     };
 
 signals:
+    void toast(const QString &text);
     void videoStyleChanged();
     void videoAspectChanged();
     void videoHistoryChanged();
@@ -168,7 +181,12 @@ private:
     QCoro::Task<> runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId);
     QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, SessionClient client);
 
-    WorkbenchModel &m_page;
+    RunServices &m_services;
+    const ShopSettings &m_shop;
+    const RunLanding &m_landing;
+    const WorkbenchProduct &m_product;
+    const ProductListModel &m_productList;
+    QStringList m_skuPictures;
     QString m_videoStyle = QStringLiteral("product");
     QString m_videoAspect = QStringLiteral("9:16");
     QList<ProductVideo> m_videoHistory;

@@ -1,6 +1,6 @@
 // Image sources named by a collected product record.
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/pictures/CollectedImages.h"
 
 #include "workbench/text/WorkbenchText.h"
 
@@ -18,14 +18,14 @@ void gatherSources(QStringList &sources, const QJsonValue &candidate, qsizetype 
 {
     if (sources.size() >= limit)
         return;
-    const QString source = WorkbenchModel::imageSourceFrom(candidate);
+    const QString source = CollectedImages::sourceFrom(candidate);
     if (isUsableSource(source) && !sources.contains(source))
         sources << source;
 }
 
 }
 
-QString WorkbenchModel::imageSourceFrom(const QJsonValue &value)
+QString CollectedImages::sourceFrom(const QJsonValue &value)
 {
     static const char *const keys[] = {"dataUrl", "imageDataUrl", "url", "pic_url", "picUrl", "image_url",
                                        "image",   "img",          "src", "path",    "thumb",  "thumbnail"};
@@ -48,12 +48,12 @@ QString WorkbenchModel::imageSourceFrom(const QJsonValue &value)
     return source;
 }
 
-QStringList WorkbenchModel::collectedImageSources(const QJsonObject &product)
+QStringList CollectedImages::photoSources(const QJsonObject &product)
 {
     constexpr qsizetype limit = 12;
     QStringList sources;
     // The main photo: "imageDataUrl", or "imageUrl" when that names no usable source.
-    const QString dataUrl = imageSourceFrom(product.value(QLatin1String("imageDataUrl")));
+    const QString dataUrl = sourceFrom(product.value(QLatin1String("imageDataUrl")));
     gatherSources(sources,
                   isUsableSource(dataUrl) ? QJsonValue(dataUrl) : product.value(QLatin1String("imageUrl")), limit);
     for (const char *key : {"images", "detailImages", "itemImages"}) {
@@ -63,7 +63,7 @@ QStringList WorkbenchModel::collectedImageSources(const QJsonObject &product)
     return sources;
 }
 
-QStringList WorkbenchModel::skuSourcesFrom(const QJsonObject &product)
+QStringList CollectedImages::skuSources(const QJsonObject &product)
 {
     constexpr qsizetype limit = 24;
     const QJsonValue skuImages = product.value(QLatin1String("skuImages"));
