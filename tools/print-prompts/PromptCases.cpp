@@ -130,15 +130,15 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
     const QString refName = QStringLiteral("参考图1");
     switch (c.image) {
     case PromptCase::Image::MainShot:
-        return model.buildCtxRaw(c.key, c.sub, c.withText, model.mainImages()->customPrompt(), c.anchor, c.ratio, refName);
+        return model.prompts().buildCtxRaw(c.key, c.sub, c.withText, model.mainImages()->customPrompt(), c.anchor, c.ratio, refName);
     case PromptCase::Image::DetailModule:
-        return model.buildCtxRaw(c.key, c.sub, c.withText, model.detail()->detailBrief(c.key), c.anchor, c.ratio, refName);
+        return model.prompts().buildCtxRaw(c.key, c.sub, c.withText, model.detail()->detailBrief(c.key), c.anchor, c.ratio, refName);
     case PromptCase::Image::Poster:
         model.poster()->setPosterStyle(c.key);
-        return model.buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText, model.poster()->posterCustomText(), c.anchor,
+        return model.prompts().buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText, model.poster()->posterCustomText(), c.anchor,
                                  c.ratio, refName);
     case PromptCase::Image::Sku:
-        return model.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), c.withText, QString(), c.anchor,
+        return model.prompts().buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), c.withText, QString(), c.anchor,
                                  c.ratio, QStringLiteral("SKU规格图"));
     }
     return {};

@@ -6,7 +6,7 @@
 
 #include "workbench/mainimages/MainImageTool.h"
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/pictures/RawImage.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -38,7 +38,7 @@ std::optional<QStringList> thumbnailsOf(const QStringList &images)
 
 QString MainImageTool::historyThumbnail(const QString &source)
 {
-    const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(source);
+    const std::optional<RawImage> raw = RawImage::fromSource(source);
     if (!raw)
         return source;
     QBuffer buffer;

@@ -3,7 +3,7 @@
 
 #include "workbench/mainimages/MainImageTool.h"
 
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
 
 // The views are handed what the product's views get: a picture's text, or an
 // empty text while it is being made (WorkbenchProduct).
@@ -43,39 +43,39 @@ QString shown(const ImageSource *source)
 
 QString MainImageTool::refSrc() const
 {
-    return shown(refPhoto(*m_page.product()));
+    return shown(refPhoto(m_product));
 }
 
 QString MainImageTool::resultSrc() const
 {
-    return shown(activeResult(*m_page.product()));
+    return shown(activeResult(m_product));
 }
 
 QString MainImageTool::canvasSrc() const
 {
-    return shown(canvasPicture(*m_page.product()));
+    return shown(canvasPicture(m_product));
 }
 
 bool MainImageTool::canvasHasPicture() const
 {
-    const ImageSource *picture = canvasPicture(*m_page.product());
+    const ImageSource *picture = canvasPicture(m_product);
     return picture && !picture->isEmpty();
 }
 
 void MainImageTool::selectShot(int index)
 {
-    const QMap<int, GenImage> &generated = m_page.product()->generated();
+    const QMap<int, GenImage> &generated = m_product.generated();
     const auto found = generated.constFind(index);
     const bool hasResult = found != generated.cend() && !found->src.isEmpty();
-    m_page.product()->setActiveShot(index);
-    m_page.product()->setCanvasMode(hasResult ? QStringLiteral("result") : QStringLiteral("material"));
+    m_product.setActiveShot(index);
+    m_product.setCanvasMode(hasResult ? QStringLiteral("result") : QStringLiteral("material"));
 }
 
 void MainImageTool::selectRef(int index)
 {
-    if (index < 0 || index >= m_page.product()->photos().size())
+    if (index < 0 || index >= m_product.photos().size())
         return;
-    m_page.product()->setRefIndex(index);
-    m_page.product()->setCompareMode(QStringLiteral("before"));
-    m_page.product()->setCanvasMode(QStringLiteral("material"));
+    m_product.setRefIndex(index);
+    m_product.setCompareMode(QStringLiteral("before"));
+    m_product.setCanvasMode(QStringLiteral("material"));
 }

@@ -2,17 +2,20 @@
 
 #include "workbench/mainimages/MainImageTool.h"
 
-#include "workbench/model/WorkbenchModel.h"
+#include "prompt/PromptEngine.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/PromptContext.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/runs/ImageRequest.h"
 
 std::optional<QString> MainImageTool::preflight() const
 {
-    if (!m_page.promptEngine().ready())
+    if (!m_services.promptEngine().ready())
         return QStringLiteral("提示词引擎未就绪");
-    if (m_page.product()->photos().isEmpty())
+    if (m_product.photos().isEmpty())
         return QStringLiteral("请先上传商品素材");
-    if (!m_page.signedIn())
-        return WorkbenchModel::signInFirstText();
+    if (!m_services.signedIn())
+        return RunServices::signInFirstText();
     return std::nullopt;
 }
 
@@ -34,5 +37,5 @@ ImagePayload MainImageTool::mainPayload(const QString &prompt, const QStringList
     request.withText = m_withText;
     request.batchIndex = batchIndex;
     request.batchTotal = batchTotal;
-    return m_page.imagePayload(request);
+    return m_prompts.imagePayload(request);
 }

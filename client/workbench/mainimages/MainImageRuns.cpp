@@ -7,7 +7,11 @@
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/pictures/PictureCheck.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "prompt/PromptEngine.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/PromptContext.h"
+#include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"
 
@@ -47,40 +51,40 @@ MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int i
     if (!guard.productKept())
         return Landing::Dropped;
     if (guard.productOpen()) {
-        QMap<int, GenImage> generated = m_page.product()->generated();
+        QMap<int, GenImage> generated = m_product.generated();
         generated.insert(index, GenImage(source));
-        m_page.product()->setGenerated(std::move(generated));
-        QSet<int> newShots = m_page.product()->newShots();
+        m_product.setGenerated(std::move(generated));
+        QSet<int> newShots = m_product.newShots();
         newShots.insert(index);
-        m_page.product()->setNewShots(std::move(newShots));
-        m_page.saveDraftToDisk();
+        m_product.setNewShots(std::move(newShots));
+        emit draftChanged();
         return Landing::Live;
     }
     // The product was left while the image was made: it goes into the state
     // kept for it, where the seller finds it on coming back.
-    WorkbenchSnapshot *kept = m_page.landing().storedSnapshot(guard.offerId());
+    WorkbenchSnapshot *kept = m_landing.storedSnapshot(guard.offerId());
     if (!kept)
         return Landing::Dropped;
     kept->generated.insert(index, GenImage(source));
     kept->newShots.insert(index);
-    m_page.saveDraftToDisk();
+    emit draftChanged();
     return Landing::Stored;
 }
 
 QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchIndex, int batchTotal,
                                                            SessionClient client, QString anchor)
 {
-    const RunGuard guard(m_page.landing());
+    const RunGuard guard(m_landing);
     const QList<Shot> &set = shots();
     const Shot shot = index >= 0 && index < set.size() ? set.at(index) : set.constFirst();
     const bool shotWithText = shot.key == QLatin1String("white") ? false : m_withText;
-    const QVariantMap context = m_page.buildCtxRaw(shot.key, shot.sub, shotWithText, m_customPrompt,
-                                                   !anchor.isEmpty(), m_mainRatio, m_page.referenceName());
-    const QString prompt = m_page.promptEngine().buildPrompt(context);
+    const QVariantMap context = m_prompts.buildCtxRaw(shot.key, shot.sub, shotWithText, m_customPrompt,
+                                                      !anchor.isEmpty(), m_mainRatio, m_prompts.referenceName());
+    const QString prompt = m_services.promptEngine().buildPrompt(context);
     if (prompt.isEmpty())
         co_return Landing::Failed;
 
-    QStringList refs = m_page.referenceImages();
+    QStringList refs = m_prompts.referenceImages();
     if (!anchor.isEmpty())
         refs.append(anchor);
     auto sent = sendImageRequest(client, mainPayload(prompt, refs, batchIndex, batchTotal));
@@ -102,21 +106,21 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
 
 void MainImageTool::generateOne(int index)
 {
-    ImageRuns &runs = *m_page.runs();
+    ImageRuns &runs = m_services.runs();
     if (runs.generating())
         return;
     if (const std::optional<QString> refusal = preflight()) {
-        m_page.setToast(*refusal);
+        emit toast(*refusal);
         return;
     }
-    const std::optional<SessionClient> client = m_page.sessionClient();
+    const std::optional<SessionClient> client = m_services.sessionClient();
     if (!client)
         return;
     const int count = mainCount();
-    const QMap<int, GenImage> &generated = m_page.product()->generated();
+    const QMap<int, GenImage> &generated = m_product.generated();
 
     int target = index;
-    if (generated.contains(index) && m_page.product()->canvasMode() == QLatin1String("material")) {
+    if (generated.contains(index) && m_product.canvasMode() == QLatin1String("material")) {
         for (int shot = 0; shot < count; ++shot) {
             if (!generated.contains(shot)) {
                 target = shot;
@@ -125,11 +129,11 @@ void MainImageTool::generateOne(int index)
         }
     }
 
-    const quint64 run = m_page.runs()->beginSetRun(ImageRuns::SetRun::OneMainImage);
+    const quint64 run = m_services.runs().beginSetRun(ImageRuns::SetRun::OneMainImage);
     runs.setGenerating(true);
-    m_page.setToast(QString());
-    m_page.product()->setActiveShot(target);
-    m_page.product()->setCanvasMode(QStringLiteral("result"));
+    emit toast(QString());
+    m_product.setActiveShot(target);
+    m_product.setCanvasMode(QStringLiteral("result"));
     runs.startProgressRamp();
 
     QString anchor;
@@ -142,21 +146,21 @@ void MainImageTool::generateOne(int index)
             }
         }
     }
-    m_page.account()->reloadAfter(runOne(target, *client, anchor, run));
+    m_services.account().reloadAfter(runOne(target, *client, anchor, run));
 }
 
 QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString anchor, quint64 run)
 {
-    const RunGuard guard(m_page.landing());
+    const RunGuard guard(m_landing);
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
     const bool made = landing == Landing::Live || landing == Landing::Stored;
     // Leaving its product released `generating` (stopSetRun): it and the
     // progress may be a newer run's by now.
-    if (m_page.runs()->setRunCurrent(run)) {
-        m_page.runs()->endSetRun();
-        ImageRuns &runs = *m_page.runs();
+    if (m_services.runs().setRunCurrent(run)) {
+        m_services.runs().endSetRun();
+        ImageRuns &runs = m_services.runs();
         runs.stopProgressRamp();
         runs.setGenerating(false);
         runs.setGenProgress(made ? 100 : 0);
@@ -164,7 +168,7 @@ QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString an
     if (!made) {
         // A failure is told only while its product is on screen.
         if (landing == Landing::Failed && guard.productOpen())
-            m_page.setToast(QStringLiteral("生成失败，请稍后再试"));
+            emit toast(QStringLiteral("生成失败，请稍后再试"));
         co_return;
     }
 
@@ -173,13 +177,13 @@ QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString an
     const QString sub = known ? set.at(target).sub : QStringLiteral("主图");
     QString image;
     if (landing == Landing::Live) {
-        m_page.product()->setCompareMode(QStringLiteral("after"));
-        m_page.setToast(QStringLiteral("已生成 ") + sub);
+        m_product.setCompareMode(QStringLiteral("after"));
+        emit toast(QStringLiteral("已生成 ") + sub);
         image = generatedSource(target);
     } else {
-        m_page.setToast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                        + m_page.landing().productTitleOf(guard.offerId()) + QStringLiteral("」"));
-        image = m_page.snapshots().value(guard.offerId()).generated.value(target).src;
+        emit toast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
+                        + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+        image = m_landing.snapshots().value(guard.offerId()).generated.value(target).src;
     }
     addHistory(GenBatch(clockTime() + u' ' + (known ? set.at(target).label : QStringLiteral("主图")), {image}));
 }
@@ -209,14 +213,14 @@ QString MainImageTool::wholeSetStopped() const
 
 void MainImageTool::generateAll()
 {
-    ImageRuns &runs = *m_page.runs();
+    ImageRuns &runs = m_services.runs();
     if (runs.generating())
         return;
     if (const std::optional<QString> refusal = preflight()) {
-        m_page.setToast(*refusal);
+        emit toast(*refusal);
         return;
     }
-    const std::optional<SessionClient> client = m_page.sessionClient();
+    const std::optional<SessionClient> client = m_services.sessionClient();
     if (!client)
         return;
     const QList<Shot> set = shots();
@@ -225,19 +229,19 @@ void MainImageTool::generateAll()
     queue.reserve(set.size());
     for (int i = 0; i < set.size(); ++i)
         queue.append(GenQueueItem(i, set.at(i).label, set.at(i).sub, QStringLiteral("pending")));
-    const quint64 run = m_page.runs()->beginSetRun(ImageRuns::SetRun::WholeSet);
+    const quint64 run = m_services.runs().beginSetRun(ImageRuns::SetRun::WholeSet);
     m_genQueueRun = run;
     setGenQueue(std::move(queue));
 
     runs.setGenerating(true);
     runs.setGenProgress(0);
-    m_page.setToast(QString());
-    m_page.account()->reloadAfter(runAll(int(set.size()), *client, run));
+    emit toast(QString());
+    m_services.account().reloadAfter(runAll(int(set.size()), *client, run));
 }
 
 QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run)
 {
-    const RunGuard guard(m_page.landing());
+    const RunGuard guard(m_landing);
     QString anchor;
 
     // The first pass takes every shot in order; the shots that failed in it
@@ -249,9 +253,9 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
         const int i = attempts.at(step);
         const bool firstPass = step < count;
         markQueue(i, QStringLiteral("running"));
-        m_page.product()->setActiveShot(i);
+        m_product.setActiveShot(i);
         if (firstPass)
-            m_page.product()->setCanvasMode(QStringLiteral("result"));
+            m_product.setCanvasMode(QStringLiteral("result"));
         const QString shotAnchor = m_batchAnchor ? anchor : QString();
         const Landing landing = co_await genShot(i, i + 1, count, client, shotAnchor);
         if (!guard.alive())
@@ -262,7 +266,7 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
                          : landing == Landing::Dropped ? QStringLiteral("stopped")
                                                        : QStringLiteral("done"));
         }
-        if (!m_page.runs()->setRunCurrent(run)) {
+        if (!m_services.runs().setRunCurrent(run)) {
             // Stopped while this shot was out (its product was left): the shot
             // has landed where it belongs, and nothing more is made. Its toast
             // keeps what the stop said, counted with this shot, while the
@@ -270,11 +274,11 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
             if (landing == Landing::Stored) {
                 const QList<Shot> &set = shots();
                 const QString sub = i < set.size() ? set.at(i).sub : QStringLiteral("主图");
-                QString toast = QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                                + m_page.landing().productTitleOf(guard.offerId()) + QStringLiteral("」");
+                QString said = QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
+                               + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」");
                 if (m_genQueueRun == run)
-                    toast += QStringLiteral(" · ") + wholeSetStopped();
-                m_page.setToast(toast);
+                    said += QStringLiteral(" · ") + wholeSetStopped();
+                emit toast(said);
             }
             co_return;
         }
@@ -282,7 +286,7 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
             anchor = generatedSource(i);
         if (!firstPass)
             continue;
-        m_page.runs()->setGenProgress(double(i + 1) / double(count) * 100.0);
+        m_services.runs().setGenProgress(double(i + 1) / double(count) * 100.0);
         if (step == count - 1) {
             for (const GenQueueItem &item : std::as_const(m_genQueue)) {
                 if (item.status == QLatin1String("failed"))
@@ -291,17 +295,17 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
         }
     }
 
-    m_page.runs()->endSetRun();
-    ImageRuns &runs = *m_page.runs();
+    m_services.runs().endSetRun();
+    ImageRuns &runs = m_services.runs();
     runs.setGenerating(false);
     runs.setGenProgress(100);
     qsizetype done = 0;
     for (const GenQueueItem &item : std::as_const(m_genQueue))
         done += item.status == QLatin1String("done") ? 1 : 0;
-    m_page.setToast(QStringLiteral("整套生成完成：%1/%2 张").arg(done).arg(count));
+    emit toast(QStringLiteral("整套生成完成：%1/%2 张").arg(done).arg(count));
 
     QStringList images;
-    const QMap<int, GenImage> &generated = m_page.product()->generated();
+    const QMap<int, GenImage> &generated = m_product.generated();
     for (int i = 0; i < count; ++i) {
         const auto found = generated.constFind(i);
         if (found != generated.constEnd())

@@ -5,31 +5,36 @@
 
 #include "core/Questions.h"
 #include "workbench/pictures/ExportFiles.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/runs/RunServices.h"
+#include "workbench/runs/ShopSettings.h"
+#include "workbench/text/WorkbenchText.h"
 
-MainImageTool::MainImageTool(WorkbenchModel &page) : QObject(&page), m_page(page)
+MainImageTool::MainImageTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,
+                             RunLanding &landing, WorkbenchProduct &product, QObject *parent)
+    : QObject(parent), m_services(services), m_prompts(prompts), m_shop(shop), m_landing(landing), m_product(product)
 {
     announceDerivedValues();
 }
 
-// Each derived value announces itself whenever one of its inputs does, on the
-// page or here.
+// Each derived value announces itself whenever one of its inputs does, in the
+// shop settings, on the product or here.
 void MainImageTool::announceDerivedValues()
 {
-    const auto page = [this](void (WorkbenchModel::*input)(), std::initializer_list<void (MainImageTool::*)()> outputs) {
+    const auto shop = [this](void (ShopSettings::*input)(), std::initializer_list<void (MainImageTool::*)()> outputs) {
         for (auto output : outputs)
-            connect(&m_page, input, this, output);
+            connect(&m_shop, input, this, output);
     };
     const auto product = [this](void (WorkbenchProduct::*input)(), std::initializer_list<void (MainImageTool::*)()> outputs) {
         for (auto output : outputs)
-            connect(m_page.product(), input, this, output);
+            connect(&m_product, input, this, output);
     };
     const auto own = [this](void (MainImageTool::*input)(), std::initializer_list<void (MainImageTool::*)()> outputs) {
         for (auto output : outputs)
             connect(this, input, this, output);
     };
-    page(&WorkbenchModel::platformChanged, {&MainImageTool::shotsChanged, &MainImageTool::curShotChanged});
-    page(&WorkbenchModel::shopPresetChanged, {&MainImageTool::shotsChanged, &MainImageTool::curShotChanged});
+    shop(&ShopSettings::platformChanged, {&MainImageTool::shotsChanged, &MainImageTool::curShotChanged});
+    shop(&ShopSettings::shopPresetChanged, {&MainImageTool::shotsChanged, &MainImageTool::curShotChanged});
     product(&WorkbenchProduct::activeShotChanged, {&MainImageTool::curShotChanged});
     own(&MainImageTool::refKeepChanged, {&MainImageTool::keepObjChanged});
     own(&MainImageTool::refStrengthChanged, {&MainImageTool::refStrengthWordChanged});
@@ -186,13 +191,13 @@ QString MainImageTool::signatureOf(const QList<Shot> &set)
 
 const QList<Shot> &MainImageTool::shots() const
 {
-    return shotsFor(m_page.platform(), m_page.shopPreset());
+    return shotsFor(m_shop.platform(), m_shop.shopPreset());
 }
 
 Shot MainImageTool::curShot() const
 {
     const QList<Shot> &set = shots();
-    const int active = m_page.product()->activeShot();
+    const int active = m_product.activeShot();
     return active >= 0 && active < set.size() ? set.at(active) : set.first();
 }
 
@@ -203,8 +208,8 @@ QString MainImageTool::shotSignature() const
 
 bool MainImageTool::isDomesticFive() const
 {
-    const QString &platform = m_page.platform();
-    return m_page.luneboActive()
+    const QString &platform = m_shop.platform();
+    return m_shop.luneboActive()
         && (platform == QLatin1String("taobao") || platform == QLatin1String("pdd")
             || platform == QLatin1String("douyin"));
 }
@@ -212,7 +217,7 @@ bool MainImageTool::isDomesticFive() const
 QString MainImageTool::filmstripHint() const
 {
     return QString::number(mainCount())
-        + (m_page.isTikTok() ? QStringLiteral(" 张 · TikTok 跨境套图 · 首图白底") : QStringLiteral(" 张 · 第⑤张白底图"));
+        + (m_shop.isTikTok() ? QStringLiteral(" 张 · TikTok 跨境套图 · 首图白底") : QStringLiteral(" 张 · 第⑤张白底图"));
 }
 
 KeepOption MainImageTool::keepObj() const
@@ -237,12 +242,12 @@ QString MainImageTool::refStrengthWord() const
 
 QString MainImageTool::generatedSource(int shot) const
 {
-    return m_page.product()->generated().value(shot).src;
+    return m_product.generated().value(shot).src;
 }
 
 bool MainImageTool::isNewShot(int shot) const
 {
-    return m_page.product()->newShots().contains(shot);
+    return m_product.newShots().contains(shot);
 }
 
 bool MainImageTool::changesShotSet(const QString &platform, const QString &preset) const
@@ -252,7 +257,7 @@ bool MainImageTool::changesShotSet(const QString &platform, const QString &prese
 
 bool MainImageTool::mayClearMainImages(const QString &change)
 {
-    const qsizetype made = m_page.product()->generated().size();
+    const qsizetype made = m_product.generated().size();
     if (made == 0)
         return true;
     Questions::Request question;
@@ -265,10 +270,10 @@ bool MainImageTool::mayClearMainImages(const QString &change)
 
 void MainImageTool::resetBatch()
 {
-    m_page.product()->setGenerated({});
-    m_page.product()->setNewShots({});
-    m_page.product()->setActiveShot(0);
-    m_page.product()->setCompareMode(QStringLiteral("before"));
+    m_product.setGenerated({});
+    m_product.setNewShots({});
+    m_product.setActiveShot(0);
+    m_product.setCompareMode(QStringLiteral("before"));
 }
 
 void MainImageTool::exportPackage()
@@ -281,10 +286,10 @@ void MainImageTool::exportPackage()
             items.append({QString::number(i + 1) + u'-' + set.at(i).sub, source});
     }
     if (items.isEmpty()) {
-        m_page.setToast(QStringLiteral("还没有已生成的主图，先生成再导出"));
+        emit toast(QStringLiteral("还没有已生成的主图，先生成再导出"));
         return;
     }
-    ExportFiles::exportImageFolder(m_page, [page = &m_page](const QString &text) { page->setToast(text); },
-                                   m_page.backend(), items, QStringLiteral("导出主图"),
-                                   QStringLiteral("映岚主图_"), m_page.exportNamePart(20), QStringLiteral(" 张主图"));
+    ExportFiles::exportImageFolder(*this, [this](const QString &text) { emit toast(text); }, m_services.backend(), items,
+                                   QStringLiteral("导出主图"), QStringLiteral("映岚主图_"),
+                                   WorkbenchText::exportNamePart(m_product.productName(), 20), QStringLiteral(" 张主图"));
 }

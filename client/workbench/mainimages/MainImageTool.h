@@ -16,7 +16,10 @@
 #include <optional>
 
 class RunGuard;
-class WorkbenchModel;
+class RunLanding;
+class RunServices;
+class ShopSettings;
+class WorkbenchProduct;
 
 // The platform main images: the settings of their generation, the shot set of
 // the platform and preset, one shot or the whole set made with its queue and
@@ -24,9 +27,11 @@ class WorkbenchModel;
 //
 // The results themselves (generated, newShots, activeShot, the canvas and
 // compare modes) and the photos (uploaded, refIndex) are the product's fields:
-// they live on the page's product (WorkbenchProduct), which the page saves per
+// they live on the product (WorkbenchProduct), which the page saves per
 // product; the tool reads and writes them there. Its own settings belong to no
-// product.
+// product. What the tool has to say goes out as `toast`, and results or photos
+// worth saving as `draftChanged`: the page shows the one and saves the draft
+// on the other.
 //
 // As on the page, every setter stores the value and announces it, also when it
 // is unchanged, and every derived value announces itself when an input does.
@@ -66,8 +71,9 @@ class MainImageTool : public QObject
     Q_PROPERTY(bool canvasHasPicture READ canvasHasPicture NOTIFY canvasSrcChanged)
 
 public:
-    // Made by the page, as its child.
-    explicit MainImageTool(WorkbenchModel &page);
+    // Made by the page, as its child, from what the page holds.
+    MainImageTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop, RunLanding &landing,
+                  WorkbenchProduct &product, QObject *parent);
 
     const QString &mainRatio() const { return m_mainRatio; }
     bool withText() const { return m_withText; }
@@ -144,7 +150,7 @@ public:
     // Photos from disk, held as data URLs.
     Q_INVOKABLE void uploadImages();
 
-    // The request body of a main image: the page's twelve keys with this tool's
+    // The request body of a main image: the twelve keys with this tool's
     // ratio and text switch.
     ImagePayload mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
     // The checks before a main-image run, in their order.
@@ -184,6 +190,10 @@ public:
     Q_INVOKABLE void exportPackage();
 
 signals:
+    void toast(const QString &text);
+    // The product's results or photos changed, or those kept for it: the
+    // draft is to be saved.
+    void draftChanged();
     void mainRatioChanged();
     void withTextChanged();
     void refStrengthChanged();
@@ -209,7 +219,11 @@ private:
     QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
     void thumbnailHistoryBatch(const GenBatch &batch);
 
-    WorkbenchModel &m_page;
+    RunServices &m_services;
+    const PromptContext &m_prompts;
+    const ShopSettings &m_shop;
+    RunLanding &m_landing;
+    WorkbenchProduct &m_product;
     QString m_mainRatio = QStringLiteral("1:1");
     bool m_withText = true;
     int m_refStrength = 72;

@@ -3,7 +3,7 @@
 #include "workbench/mainimages/MainImageTool.h"
 
 #include "core/FileDialogs.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "workbench/model/WorkbenchProduct.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +35,7 @@ void MainImageTool::uploadImages()
     if (!self || !files)
         return;
 
-    QList<ImageSource> photos = m_page.product()->photos();
+    QList<ImageSource> photos = m_product.photos();
     for (const QString &path : *files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -46,10 +46,10 @@ void MainImageTool::uploadImages()
         photos.append(QStringLiteral("data:") + mediaTypeForName(path) + QStringLiteral(";base64,")
                       + QString::fromLatin1(bytes.toBase64()));
     }
-    m_page.product()->setPhotos(std::move(photos));
-    if (m_page.product()->refIndex() >= m_page.product()->photos().size())
-        m_page.product()->setRefIndex(0);
-    if (!m_page.product()->photos().isEmpty())
-        m_page.product()->setCanvasMode(QStringLiteral("material"));
-    m_page.saveDraftToDisk();
+    m_product.setPhotos(std::move(photos));
+    if (m_product.refIndex() >= m_product.photos().size())
+        m_product.setRefIndex(0);
+    if (!m_product.photos().isEmpty())
+        m_product.setCanvasMode(QStringLiteral("material"));
+    emit draftChanged();
 }

@@ -16,7 +16,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_shop(new ShopSettings(this))
     , m_services(new RunServices(session, *m_runs, *m_account, *m_product, this))
     , m_prompts(*m_shop, *m_product, [this] { return m_mainImages->sharedSettings(); })
-    , m_mainImages(new MainImageTool(*this))
+    , m_mainImages(new MainImageTool(*m_services, m_prompts, *m_shop, *m_landing, *m_product, this))
     , m_poster(new PosterTool(*m_services, m_prompts, *m_landing, *m_product, this))
     , m_copy(new CopyTool(*m_services, *m_landing, *m_product, this))
     , m_detail(new DetailTool(*m_services, m_prompts, *m_shop, *m_landing, *m_product, this))
@@ -33,6 +33,8 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     connect(m_shop, &ShopSettings::shopPresetChanged, this, &WorkbenchModel::shopPresetChanged);
     connect(m_shop, &ShopSettings::compChanged, this, &WorkbenchModel::compChanged);
     connect(m_services, &RunServices::toast, this, &WorkbenchModel::setToast);
+    connect(m_mainImages, &MainImageTool::toast, this, &WorkbenchModel::setToast);
+    connect(m_mainImages, &MainImageTool::draftChanged, this, &WorkbenchModel::saveDraftToDisk);
     connect(m_poster, &PosterTool::toast, this, &WorkbenchModel::setToast);
     connect(m_copy, &CopyTool::toast, this, &WorkbenchModel::setToast);
     connect(m_copy, &CopyTool::draftChanged, this, &WorkbenchModel::saveDraftToDisk);

@@ -155,8 +155,6 @@ public:
     SkuTool *sku() const { return m_sku; }
     VideoTool *video() const { return m_video; }
 
-    // The client of plain picture downloads (no token), for the tools' exports.
-    const BackendClient &backend() const { return m_services->backend(); }
     // What the tools are built from: the shop settings, the services a run
     // needs, the prompt context and request body.
     ShopSettings &shop() const { return *m_shop; }
@@ -210,13 +208,6 @@ public:
     // The prompt engine the model asks; the shared one unless a test gives its own.
     PromptEngine &promptEngine() const { return m_services->promptEngine(); }
     void usePromptEngine(PromptEngine &engine);
-
-    // The prompt context of one generated image (21 keys).
-    QVariantMap buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText, const QString &custom,
-                            bool hasAnchor, const QString &ratio, const QString &refName) const
-    {
-        return m_prompts.buildCtxRaw(shotKey, shotSub, withText, custom, hasAnchor, ratio, refName);
-    }
 
     // Image sources named by a collected product record.
     static QString imageSourceFrom(const QJsonValue &value) { return CollectedImages::sourceFrom(value); }
@@ -274,24 +265,13 @@ public:
     // set; tests set a small limit).
     void setImportByteLimit(qint64 bytes) { m_importByteLimit = bytes; }
 
-    // What every tool's runs share, and product-link collection
-    // (client/workbench/model/WorkbenchRuns.cpp, client/workbench/mainimages).
+    // Stopping a set run (WorkbenchRuns.cpp) and product-link collection
+    // (ProductCollection.cpp).
     //
-    // Image requests: the twelve-key body every image generator sends and the
-    // photos that go with it.
-    QStringList referenceImages() const { return m_prompts.referenceImages(); }
-    QString referenceName() const { return m_prompts.referenceName(); }
-    ImagePayload imagePayload(const ImageRequest &request) const { return m_prompts.imagePayload(request); }
-    // RunServices: the session's client (or the sign-in toast), the checks a
-    // run starts with, the end of a one-image run.
+    // The service client of the seller's session; nothing, after the toast
+    // asking to sign in, when no one is signed in (RunServices).
     std::optional<SessionClient> sessionClient() { return m_services->sessionClient(); }
     bool signedIn() const { return m_services->signedIn(); }
-    static QString signInFirstText() { return RunServices::signInFirstText(); }
-    bool finishRampRun(bool kept, bool failed, const QString &failure)
-    {
-        return m_services->finishRampRun(kept, failed, failure);
-    }
-    std::optional<SessionClient> photoRunClient() { return m_services->photoRunClient(); }
     // Leaving the product a set run works for (or applying a collection)
     // stops the run under way: `generating` is released (with the ramp of one
     // main image), the whole set's or detail set's items not yet started
@@ -312,15 +292,6 @@ public:
     // What the page asks of the shell: the billing page, an update check.
     Q_INVOKABLE void openBilling() { emit billingRequested(); }
     Q_INVOKABLE void checkForUpdates() { emit updateCheckRequested(); }
-
-    // ---- Exports (WorkbenchExports.cpp) ----
-    // `productName` fit for a file name: "/" becomes "-", control characters
-    // go, then the first `length` characters (graphemes).
-    QString exportNamePart(int length) const;
-    // After an export that showed `doneText`: the exported file selected in
-    // the file manager, or the folder opened. Where the desktop cannot, the
-    // toast says so beside `doneText` and the path goes on the clipboard.
-    void showExported(const QString &doneText, const QString &path, bool folder);
 
     // ---- Replies of the text endpoint (JsonReply) ----
     // The JSON object inside a reply of the text endpoint: code fences are

@@ -75,15 +75,15 @@ private slots:
     void referencePhotosAndSelection()
     {
         WorkbenchModel model(Fixture::session());
-        QCOMPARE(model.referenceImages(), QStringList());
-        QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
+        QCOMPARE(model.prompts().referenceImages(), QStringList());
+        QCOMPARE(model.prompts().referenceName(), QStringLiteral("上传产品图"));
         model.product()->setUploaded({QStringLiteral("data:a"), QStringLiteral("data:b"), QStringLiteral("data:c")});
         model.product()->setRefIndex(1);
-        QCOMPARE(model.referenceImages(), QStringList{"data:b"});
-        QCOMPARE(model.referenceName(), QStringLiteral("参考图2"));
+        QCOMPARE(model.prompts().referenceImages(), QStringList{"data:b"});
+        QCOMPARE(model.prompts().referenceName(), QStringLiteral("参考图2"));
         model.product()->setRefIndex(7);
-        QCOMPARE(model.referenceImages(), QStringList{"data:a"});
-        QCOMPARE(model.referenceName(), QStringLiteral("上传产品图"));
+        QCOMPARE(model.prompts().referenceImages(), QStringList{"data:a"});
+        QCOMPARE(model.prompts().referenceName(), QStringLiteral("上传产品图"));
 
         // Out of range: nothing changes; in range: the photo, "before", and the
         // canvas shows the material.

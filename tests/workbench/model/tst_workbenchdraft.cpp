@@ -457,7 +457,7 @@ private slots:
         QCOMPARE(product.generatedSource(0), bResult);
         QCOMPARE(model.mainImages()->canvasSrc(), QString());
         QVERIFY(model.mainImages()->canvasHasPicture());
-        QCOMPARE(model.referenceImages(), QStringList{b1});
+        QCOMPARE(model.prompts().referenceImages(), QStringList{b1});
         // A result lands meanwhile.
         const QString landed = QStringLiteral("data:image/png;base64,NEW");
         QMap<int, GenImage> generated = product.generated();

@@ -3,6 +3,7 @@
 #include "ToolBench.h"
 
 #include "core/AtomicFile.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QImageReader>
 #include <QStandardPaths>
@@ -70,7 +71,7 @@ private slots:
         QFETCH(QString, expected);
         WorkbenchModel model(Fixture::session());
         model.product()->setProductName(name);
-        QCOMPARE(model.exportNamePart(length), expected);
+        QCOMPARE(WorkbenchText::exportNamePart(model.product()->productName(), length), expected);
     }
 
     // Preset off, results on shots 0 and 2, held as data URLs or as links.

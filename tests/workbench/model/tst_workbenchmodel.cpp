@@ -558,7 +558,7 @@ QtObject {
     {
         WorkbenchModel model(Fixture::session());
         model.mainImages()->setRefKeep(QStringLiteral("compose"));
-        const QVariantMap ctx = model.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底图"), false,
+        const QVariantMap ctx = model.prompts().buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底图"), false,
                                                   QStringLiteral("c"), true, QStringLiteral("3:4"),
                                                   QStringLiteral("参考图1"));
         QCOMPARE(ctx.size(), 21);
@@ -596,7 +596,7 @@ QtObject {
         // A proof of its own stands alone; no points leave both lists empty.
         model.product()->setProof(QStringLiteral("证书"));
         model.product()->setPointsText(QString());
-        const QVariantMap bare = model.buildCtxRaw({}, {}, true, {}, false, {}, {});
+        const QVariantMap bare = model.prompts().buildCtxRaw({}, {}, true, {}, false, {}, {});
         QCOMPARE(bare.value(QStringLiteral("breakdown")).toMap().value(QStringLiteral("proof")),
                  QVariant(QStringLiteral("证书")));
         QVERIFY(bare.value(QStringLiteral("copyPoints")).toStringList().isEmpty());
@@ -609,7 +609,7 @@ QtObject {
         model.setShopPreset(QString());
         QList<bool> marks;
         for (const Shot &shot : model.mainImages()->shots())
-            marks << model.buildCtxRaw(shot.key, shot.sub, true, {}, false, {}, {})
+            marks << model.prompts().buildCtxRaw(shot.key, shot.sub, true, {}, false, {}, {})
                          .value(QStringLiteral("isSellingPointShot"))
                          .toBool();
         QCOMPARE(marks, (QList<bool>{true, false, false, false, false, true}));
