@@ -8,17 +8,17 @@
 #include <QCoroTask>
 
 // What one image generator puts into the image request body beyond the fields
-// every request copies from the model ("refStrength", "platform", "category",
-// "productName"). PromptContext::imagePayload adds those, and
-// sendImageRequest sends the twelve keys.
+// every request copies from the settings and the product ("refStrength",
+// "platform", "category", "productName"). PromptContext::imagePayload adds
+// those, and sendImageRequest sends the twelve keys.
 //
 //     ImageRequest request;
 //     request.prompt = prompt;
-//     request.referenceImages = referenceImages();
+//     request.referenceImages = prompts.referenceImages();
 //     request.referenceImage = request.referenceImages.value(0);
 //     request.ratio = QStringLiteral("3:4");
 //     request.outputType = QStringLiteral("poster");
-//     const Outcome<QString> image = co_await settle(sendImageRequest(client, imagePayload(request)));
+//     const Outcome<QString> image = co_await settle(sendImageRequest(client, prompts.imagePayload(request)));
 struct ImageRequest
 {
     QString prompt;
@@ -31,8 +31,8 @@ struct ImageRequest
     int batchTotal = 1;
 };
 
-// The whole body of one image request: the generator's part and the page's
-// fields as they were when it was made. A plain value sharing its texts (the
+// The whole body of one image request: the generator's part and the fields of
+// the settings and the product as they were when it was made (PromptContext). A plain value sharing its texts (the
 // photos among them), so it is handed to a worker without a copy.
 struct ImagePayload
 {
