@@ -2,16 +2,22 @@
 
 #include "core/MemoryPages.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -103,6 +109,54 @@ bool repeatsAbove(const Band &band, qsizetype rowBytes, const PngWriter::RowSour
     return true;
 }
 
+// Runs work(0) … work(count - 1) on the calling thread and up to threads - 1
+// of the pool, each taking the next index as it finishes one: the bands are
+// begun top to bottom, one at a time, so a row source that hands out rows as
+// they come (a picture still being decoded) keeps every thread on the rows
+// nearest to it. (QtConcurrent's map hands a thread ever larger blocks of
+// indices once the first ones go fast, such as repeated margin bands, and one
+// thread then works through a block of slow bands alone.)
+void inOrder(int count, int threads, const std::function<void(int)> &work)
+{
+    // Shared with the helpers: one that starts only after the work is done
+    // (the pool busy elsewhere) finds nothing left and goes, and the caller
+    // waits for none that has not begun.
+    struct Shared
+    {
+        std::atomic<int> next = 0;
+        std::mutex lock;
+        std::condition_variable idle;
+        int running = 0; // helpers inside the work; -1 once the caller has gone. Under lock.
+    };
+    const auto shared = std::make_shared<Shared>();
+    const auto take = [count, &work](Shared &state) {
+        for (int i = state.next.fetch_add(1); i < count; i = state.next.fetch_add(1))
+            work(i);
+    };
+    const int helpers = std::clamp(count - 1, 0, threads - 1);
+    for (int h = 0; h < helpers; ++h) {
+        QThreadPool::globalInstance()->start([shared, take] {
+            {
+                const std::lock_guard<std::mutex> hold(shared->lock);
+                if (shared->running < 0)
+                    return; // the caller has finished and gone
+                ++shared->running;
+            }
+            take(*shared);
+            {
+                const std::lock_guard<std::mutex> hold(shared->lock);
+                --shared->running;
+            }
+            shared->idle.notify_all();
+        });
+    }
+    take(*shared);
+    std::unique_lock<std::mutex> hold(shared->lock);
+    shared->idle.wait(hold, [&] { return shared->running == 0; });
+    // Helpers that start from here on find the work gone.
+    shared->running = -1;
+}
+
 // The deflated bytes of bands whose rows all repeat the row above depend only
 // on their row count and on whether they end the stream: each kind is made
 // once and shared by every such band.
@@ -159,13 +213,13 @@ uchar *putChunk(uchar *out, const char type[4], const QByteArray &data)
 
 namespace PngWriter {
 
-QByteArray encodeRows(int width, int height, Channels channels, const RowSource &row)
+QByteArray encodeRows(int width, int height, Channels channels, const RowSource &row, int maxThreads)
 {
     if (width <= 0 || height <= 0)
         return {};
     const int bytesPerPixel = channels == Channels::Rgba ? 4 : 3;
     const qint64 filteredBytes = qint64(height) * (qint64(width) * bytesPerPixel + 1);
-    const int threads = std::max(1, QThread::idealThreadCount());
+    const int threads = maxThreads > 0 ? maxThreads : std::max(1, QThread::idealThreadCount());
     const qint64 wanted = std::max<qint64>(threads * 2, (filteredBytes + bandBytes - 1) / bandBytes);
     const int bandCount = int(std::clamp<qint64>(wanted, 1, std::max(1, height / minBandRows)));
     std::vector<Band> bands;
@@ -177,7 +231,8 @@ QByteArray encodeRows(int width, int height, Channels channels, const RowSource 
         band.last = i == bandCount - 1;
     }
     RepeatedBands repeated(width, bytesPerPixel);
-    QtConcurrent::blockingMap(bands, [&](Band &band) {
+    inOrder(bandCount, threads, [&](int i) {
+        Band &band = bands[size_t(i)];
         if (repeatsAbove(band, qsizetype(width) * bytesPerPixel, row))
             repeated.fill(band);
         else

@@ -20,7 +20,11 @@ enum class Channels { Rgb, Rgba };
 using RowSource = std::function<void(int y, uchar *out)>;
 
 // The PNG bytes of a picture given row by row; empty when it cannot be made.
-QByteArray encodeRows(int width, int height, Channels channels, const RowSource &row);
+// The bands are begun top to bottom, on the calling thread and the pool, by
+// at most `maxThreads` threads at once (0: as many as the machine has); fewer
+// leave room for a row source that is itself working, such as a decoder
+// handing out rows as they come.
+QByteArray encodeRows(int width, int height, Channels channels, const RowSource &row, int maxThreads = 0);
 
 // The PNG bytes of `image` (any format); empty for a null image.
 QByteArray encode(const QImage &image, Channels channels);

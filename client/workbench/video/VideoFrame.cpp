@@ -3,6 +3,7 @@
 #include "workbench/video/VideoTool.h"
 
 #include "workbench/text/HexColor.h"
+#include "workbench/pictures/JpegRows.h"
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchProduct.h"
 #include "workbench/pictures/RawImage.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
@@ -18,6 +20,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 QString VideoTool::videoPointsText() const
@@ -66,19 +70,40 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
     const std::optional<RawImage> raw = RawImage::fromSource(source);
     if (!raw)
         return source;
-    QByteArray bytes = raw->bytes;
-    QBuffer input(&bytes);
-    input.open(QIODevice::ReadOnly);
-    QImageReader reader(&input);
-    // The size first: a picture that needs no canvas, or too large a one, is
-    // never decoded.
-    const QSize announced = reader.size();
-    if (announced.isValid() && !padGeometry(announced, aspect))
-        return source;
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return source;
-    const std::optional<PadGeometry> geometry = padGeometry(picture.size(), aspect);
+
+    // The picture's rows: a JPEG's as they are decoded, on a thread of its
+    // own, so the frame's first bands are written while the rest is decoded;
+    // any other picture decoded whole first.
+    QSize size;
+    bool opaque = true;
+    std::function<const QRgb *(int)> pictureRow;
+    std::unique_ptr<JpegRows> jpeg = JpegRows::open(raw->bytes, maxPadPixels);
+    QImage pixels;
+    if (jpeg) {
+        size = jpeg->size();
+        if (!padGeometry(size, aspect))
+            return source; // a picture that needs no canvas, or too large a one, is never decoded
+        jpeg->start();
+        pictureRow = [rows = jpeg.get()](int y) { return rows->row(y); };
+    } else {
+        QByteArray bytes = raw->bytes;
+        QBuffer input(&bytes);
+        input.open(QIODevice::ReadOnly);
+        QImageReader reader(&input);
+        const QSize announced = reader.size();
+        if (announced.isValid() && !padGeometry(announced, aspect))
+            return source;
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            return source;
+        pixels = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                     ? picture
+                     : picture.convertToFormat(QImage::Format_ARGB32);
+        size = pixels.size();
+        opaque = !pixels.hasAlphaChannel();
+        pictureRow = [&pixels](int y) { return reinterpret_cast<const QRgb *>(pixels.constScanLine(y)); };
+    }
+    const std::optional<PadGeometry> geometry = padGeometry(size, aspect);
     if (!geometry)
         return source;
 
@@ -86,9 +111,6 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
     // and on the picture's rows the picture at its own pixels, centred. The
     // margin is opaque and the picture is drawn over it, so the frame is
     // opaque: R G B alone, a quarter fewer bytes to deflate than with alpha.
-    const QImage pixels = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_ARGB32);
     const int canvasWidth = int(geometry->pixelWidth);
     std::vector<uchar> marginRow(static_cast<size_t>(canvasWidth) * 3);
     for (size_t x = 0; x < marginRow.size(); x += 3) {
@@ -97,14 +119,16 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
         marginRow[x + 2] = uchar(margin.blue());
     }
     const QPoint origin = geometry->origin;
-    const int pictureWidth = pixels.width();
-    const bool opaque = !pixels.hasAlphaChannel();
+    const int pictureWidth = size.width();
+    const int pictureHeight = size.height();
     const auto row = [&](int y, uchar *out) {
         std::memcpy(out, marginRow.data(), marginRow.size());
-        const int pictureRow = y - origin.y();
-        if (pictureRow < 0 || pictureRow >= pixels.height())
+        const int at = y - origin.y();
+        if (at < 0 || at >= pictureHeight)
             return;
-        const auto *source = reinterpret_cast<const QRgb *>(pixels.constScanLine(pictureRow));
+        const QRgb *source = pictureRow(at);
+        if (!source)
+            return; // a broken picture: the frame is not used
         uchar *target = out + size_t(origin.x()) * 3;
         if (opaque) {
             // The picture's own bytes.
@@ -125,7 +149,13 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
             target[2] = uchar((qBlue(p) * a + target[2] * (255 - a) + 127) / 255);
         }
     };
-    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
+    // While the JPEG is decoded the rows come no faster than its thread makes
+    // them: half the machine's threads deflate beside it, and take as long as
+    // it does; more would only take processor time from the decoding.
+    const int deflaters = jpeg ? std::max(1, QThread::idealThreadCount() / 2) : 0;
+    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row, deflaters);
+    if (jpeg && !jpeg->finish())
+        return source;
     if (png.isEmpty())
         return source;
     return PngWriter::dataUrl(png);

@@ -9,6 +9,8 @@
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 
 using TestPictures::pictureUrl;
@@ -124,11 +126,64 @@ private slots:
         QCOMPARE(out.pixelColor(0, 0), QColor("#FFF8EF"));
     }
 
+    // A JPEG's rows are decoded on a thread of their own while the frame is
+    // written: the frame holds exactly the pixels Qt's reader gives, whatever
+    // kind of JPEG, and a broken one neither hangs nor gives a wrong frame.
+    void padJpegRowsAsQtReadsThem_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<int>("cutAt"); // percent of the file kept; 100: whole
+        QTest::newRow("colour") << QImage::Format_RGB32 << false << 100;
+        QTest::newRow("progressive") << QImage::Format_RGB32 << true << 100;
+        QTest::newRow("greyscale") << QImage::Format_Grayscale8 << false << 100;
+        QTest::newRow("cut short") << QImage::Format_RGB32 << false << 60;
+        QTest::newRow("progressive, cut short") << QImage::Format_RGB32 << true << 60;
+    }
+    void padJpegRowsAsQtReadsThem()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, progressive);
+        QFETCH(int, cutAt);
+        // Odd sizes: the last blocks of each row and column are partial.
+        QImage picture(301, 203, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255));
+        QByteArray jpeg;
+        {
+            QBuffer out(&jpeg);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QImageWriter writer(&out, "jpeg");
+            writer.setQuality(90);
+            writer.setProgressiveScanWrite(progressive);
+            QVERIFY(writer.write(picture.convertToFormat(format)));
+        }
+        jpeg.truncate(jpeg.size() * cutAt / 100);
+        const QString source = TestPictures::dataUrl(jpeg, "image/jpeg");
+        const QImage read = QImage::fromData(jpeg, "jpeg").convertToFormat(QImage::Format_RGB32);
+
+        WorkbenchModel model(Fixture::session());
+        model.setShopPreset(QString());
+        const QString padded = model.video()->padImageToAspect(source, QStringLiteral("9:16"));
+        if (read.isNull()) {
+            QCOMPARE(padded, source);
+            return;
+        }
+        const QImage out = WorkbenchModel::nsImage(padded).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(out.size(), QSize(301, 535));
+        const int dy = (535 - 203) / 2;
+        QCOMPARE(out.copy(0, dy, 301, 203), read);
+        QCOMPARE(out.pixelColor(0, 0), QColor("#F6F3EE"));
+        QCOMPARE(out.pixelColor(300, 534), QColor("#F6F3EE"));
+    }
+
     void padKeepsWhatIsNoPicture()
     {
         WorkbenchModel model(Fixture::session());
         for (const QString &source : {QStringLiteral("https://img.example.com/a.jpg"), QString(),
-                                      QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data:image/png;base64,@@")})
+                                      QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data:image/png;base64,@@"),
+                                      TestPictures::dataUrl(QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16), "image/jpeg")})
             QCOMPARE(model.video()->padImageToAspect(source, QStringLiteral("9:16")), source);
     }
 

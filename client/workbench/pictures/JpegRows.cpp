@@ -1,0 +1,156 @@
+#include "workbench/pictures/JpegRows.h"
+
+#include <QtGlobal>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return:
+// it jumps back to the call that began the work.
+struct ErrorJump
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOut(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorJump *>(info->err)->jump, 1);
+}
+
+void stayQuiet(j_common_ptr)
+{
+}
+
+// Pixels as QImage::Format_RGB32 holds them: one 32-bit word 0xffRRGGBB.
+constexpr J_COLOR_SPACE rgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// Rows decoded between two announcements to the threads waiting for them.
+constexpr int rowsAtOnce = 16;
+
+}
+
+struct JpegRows::Decoder
+{
+    jpeg_decompress_struct info{};
+    ErrorJump error{};
+};
+
+std::unique_ptr<JpegRows> JpegRows::open(QByteArray bytes, qint64 maxPixels)
+{
+    if (bytes.size() < 4 || uchar(bytes.at(0)) != 0xff || uchar(bytes.at(1)) != 0xd8)
+        return nullptr;
+    auto decoder = std::make_unique<Decoder>();
+    jpeg_decompress_struct &info = decoder->info;
+    info.err = jpeg_std_error(&decoder->error.manager);
+    decoder->error.manager.error_exit = jumpOut;
+    decoder->error.manager.output_message = stayQuiet;
+    if (setjmp(decoder->error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    const bool known = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK
+                       && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE
+                           || info.jpeg_color_space == JCS_RGB)
+                       && info.image_width > 0 && info.image_height > 0
+                       && qint64(info.image_width) * qint64(info.image_height) <= maxPixels;
+    if (!known) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    info.out_color_space = rgb32;
+    const QSize size(int(info.image_width), int(info.image_height));
+    return std::unique_ptr<JpegRows>(new JpegRows(std::move(bytes), std::move(decoder), size));
+}
+
+JpegRows::JpegRows(QByteArray bytes, std::unique_ptr<Decoder> decoder, QSize size)
+    : m_bytes(std::move(bytes)), m_decoder(std::move(decoder)), m_size(size)
+{
+}
+
+JpegRows::~JpegRows()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    else if (m_decoder)
+        jpeg_destroy_decompress(&m_decoder->info); // never started
+}
+
+void JpegRows::start()
+{
+    m_pixels = QImage(m_size, QImage::Format_RGB32);
+    if (m_pixels.isNull()) {
+        // No memory for the pixels: a picture that came to nothing.
+        jpeg_destroy_decompress(&m_decoder->info);
+        m_decoder.reset();
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_ended = true;
+        return;
+    }
+    m_firstRow = m_pixels.bits();
+    m_stride = m_pixels.bytesPerLine();
+    m_thread = std::thread([this] { decode(); });
+}
+
+void JpegRows::decode()
+{
+    jpeg_decompress_struct &info = m_decoder->info;
+    // Set after the jump point and read after a jump back: volatile.
+    volatile bool whole = false;
+    if (setjmp(m_decoder->error.jump) == 0) {
+        jpeg_start_decompress(&info);
+        if (int(info.output_width) == m_size.width() && int(info.output_height) == m_size.height()
+            && info.output_components == 4) {
+            JSAMPROW rows[rowsAtOnce];
+            while (info.output_scanline < info.output_height) {
+                const int at = int(info.output_scanline);
+                const int count = std::min<int>(rowsAtOnce, m_size.height() - at);
+                for (int i = 0; i < count; ++i)
+                    rows[i] = m_firstRow + qsizetype(at + i) * m_stride;
+                if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0)
+                    break; // no rows from data in memory: nothing more will come
+                {
+                    const std::lock_guard<std::mutex> hold(m_lock);
+                    m_rowsDone = int(info.output_scanline);
+                }
+                m_rowsCame.notify_all();
+            }
+            if (info.output_scanline == info.output_height) {
+                jpeg_finish_decompress(&info);
+                whole = true;
+            }
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_ended = true;
+        m_whole = whole;
+    }
+    m_rowsCame.notify_all();
+}
+
+const QRgb *JpegRows::row(int y)
+{
+    if (y < 0 || y >= m_size.height())
+        return nullptr;
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_rowsCame.wait(hold, [&] { return m_rowsDone > y || m_ended; });
+    if (m_rowsDone <= y)
+        return nullptr;
+    return reinterpret_cast<const QRgb *>(m_firstRow + qsizetype(y) * m_stride);
+}
+
+bool JpegRows::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_ended && m_whole;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A JPEG decoded on a thread of its own, its rows handed out as they come, so
+// that work on the first rows (writing them into a PNG) runs beside the
+// decoding of the rest. Decodes the JPEGs a camera or a shop writes (YCbCr,
+// greyscale or RGB, baseline or progressive) into opaque 32-bit pixels, the
+// pixels Qt's own reader gives without its optional transforms; anything else
+// (CMYK) is for Qt's reader: open() gives nothing for it.
+class JpegRows
+{
+public:
+    // The header read; nothing when `bytes` is not a JPEG this decodes, or
+    // holds more than `maxPixels` pixels.
+    static std::unique_ptr<JpegRows> open(QByteArray bytes, qint64 maxPixels);
+    ~JpegRows();
+    JpegRows(const JpegRows &) = delete;
+    JpegRows &operator=(const JpegRows &) = delete;
+
+    QSize size() const { return m_size; }
+
+    // Starts decoding; every row afterwards comes from row().
+    void start();
+    // Row `y` as 0xffRRGGBB pixels once it is decoded (waiting for it), or
+    // null when the picture turned out broken before it. Any thread.
+    const QRgb *row(int y);
+    // Waits for the end; whether every row was decoded whole.
+    bool finish();
+
+private:
+    struct Decoder;
+    JpegRows(QByteArray bytes, std::unique_ptr<Decoder> decoder, QSize size);
+    void decode();
+
+    QByteArray m_bytes;
+    std::unique_ptr<Decoder> m_decoder;
+    QSize m_size;
+    QImage m_pixels;
+    uchar *m_firstRow = nullptr; // of m_pixels, taken before the decoding thread starts
+    qsizetype m_stride = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_rowsCame;
+    int m_rowsDone = 0;  // under m_lock
+    bool m_ended = false; // under m_lock
+    bool m_whole = false; // under m_lock
+};
