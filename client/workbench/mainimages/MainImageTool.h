@@ -147,7 +147,9 @@ public:
     // Makes shot `index` the active one, shown as its result when it has one
     // and as the material when not.
     Q_INVOKABLE void selectShot(int index);
-    // Photos from disk, held as data URLs.
+    // Photos from disk, held as data URLs. The files are read and made into
+    // text on a worker; the photos join the product they were chosen for
+    // (its kept state when it has been left meanwhile).
     Q_INVOKABLE void uploadImages();
 
     // The request body of a main image: the twelve keys with this tool's
@@ -215,6 +217,7 @@ signals:
 
 private:
     void announceDerivedValues();
+    QCoro::Task<> addPhotos(QStringList files);
     QCoro::Task<> runOne(int target, SessionClient client, QString anchor, quint64 run);
     QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
     void thumbnailHistoryBatch(const GenBatch &batch);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ClientTraffic.h"
+#include "HeldWorkers.h"
 #include "WorkbenchFixture.h"
 
 #include "service/BackendError.h"
@@ -160,7 +161,7 @@ private slots:
             "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("j").toBase64()),
             "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("n").toBase64()),
         };
-        QCOMPARE(model.product()->uploaded(), expected);
+        QTRY_COMPARE(model.product()->uploaded(), expected);
         QCOMPARE(model.product()->refIndex(), 0);
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         model.waitForDraftSaves();
@@ -193,7 +194,7 @@ private slots:
         model.product()->setUploaded(QStringList(before, QStringLiteral("data:old")));
         model.product()->setRefIndex(refIndex);
         model.mainImages()->uploadImages();
-        QCOMPARE(model.product()->uploaded().size(), before + 2);
+        QTRY_COMPARE(model.product()->uploaded().size(), before + 2);
         QCOMPARE(model.product()->refIndex(), after);
     }
 
@@ -211,11 +212,48 @@ private slots:
 
         dialogs.openAnswers.enqueue(QStringList{QDir::temp().filePath("no-such-photo.png")});
         model.mainImages()->uploadImages();
+        QTRY_COMPARE(model.product()->refIndex(), 0);
         QCOMPARE(model.product()->uploaded(), QStringList{"data:old"});
-        QCOMPARE(model.product()->refIndex(), 0);
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         model.waitForDraftSaves();
         QVERIFY(QFile::exists(draftPath()));
+    }
+
+    // The files are read on a worker; a product opened meanwhile does not get
+    // them: they join the state kept for the product they were chosen for.
+    void uploadLandsInTheProductItWasChosenFor()
+    {
+        QTemporaryDir dir;
+        QFile photo(dir.filePath("p.png"));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("a-photo");
+        photo.close();
+        const QString chosen = "data:image/png;base64," + QString::fromLatin1(QByteArray("a-photo").toBase64());
+        FakeDialogs dialogs;
+        WorkbenchModel model(Fixture::session());
+        ProductRow a;
+        a.offerId = a.title = QStringLiteral("A");
+        ProductRow b;
+        b.offerId = b.title = QStringLiteral("B");
+        model.productList()->reset({a, b});
+        model.loadProduct(b); // B kept with no photos
+        model.loadProduct(a);
+        model.product()->setUploaded({QStringLiteral("data:a0")});
+        dialogs.openAnswers.enqueue(QStringList{photo.fileName()});
+        {
+            HeldWorkers held;
+            model.mainImages()->uploadImages();
+            QCOMPARE(model.product()->uploaded(), QStringList{"data:a0"});
+            model.loadProduct(b);
+            held.release();
+            QVERIFY(TestSupport::waitForWorkers());
+        }
+        QTRY_COMPARE(model.snapshots().value("A").uploaded.size(), 2);
+        QCOMPARE(ImageSource::textsOf(model.snapshots().value("A").uploaded), (QStringList{"data:a0", chosen}));
+        QVERIFY(model.product()->uploaded().isEmpty());
+        model.loadProduct(a);
+        QCOMPARE(model.product()->uploaded(), (QStringList{"data:a0", chosen}));
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
     }
 };
 
