@@ -8,8 +8,8 @@ import Mavelo
 ColumnLayout {
     id: group
     required property MainImageTool tool
-    // The page: whether the platform is TikTok.
-    required property WorkbenchModel m
+    // Whether the platform is TikTok.
+    required property bool tikTok
 
     Layout.fillWidth: true
     spacing: 16
@@ -140,7 +140,7 @@ ColumnLayout {
     PanelSwitch {
         objectName: "tkUGCSwitch"
         Layout.fillWidth: true
-        visible: group.m.isTikTok
+        visible: group.tikTok
         text: "TikTok UGC 生活方式"
         checked: group.tool.tkUGC
         onToggled: group.tool.tkUGC = checked

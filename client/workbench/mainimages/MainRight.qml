@@ -3,14 +3,20 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Mavelo
 
-// The right column of the main-image tool: the shop's visual group, the ways
-// a product comes in (link, photos, sheet), the copy fields, the generation
-// parameters, and the action bar that generates and exports the main images.
+// The right column of the main-image tool: the sections the page puts on top
+// (the shop's visual group, the ways a product comes in), the copy fields, the
+// generation parameters, and the action bar that generates and exports the
+// main images.
 ColumnLayout {
     id: root
     required property MainImageTool tool
-    // The page: the shop's visual group, the product and its copy, the runs.
-    required property WorkbenchModel m
+    required property WorkbenchProduct product
+    required property CopyTool copy
+    required property ImageRuns runs
+    // Whether the platform is TikTok.
+    required property bool tikTok
+    // The page's sections above the tool's own.
+    default property alias pageSections: pageColumn.data
 
     spacing: 0
 
@@ -35,10 +41,14 @@ ColumnLayout {
             height: implicitHeight
             spacing: 16
 
-            MainVisualGroupCard { m: root.m }
-            MainMaterialGroup { tool: root.tool; m: root.m }
-            MainCopyGroup { product: root.m.product; copy: root.m.copy }
-            MainParametersGroup { tool: root.tool; m: root.m }
+            ColumnLayout {
+                id: pageColumn
+                Layout.fillWidth: true
+                spacing: 16
+                visible: children.length > 0
+            }
+            MainCopyGroup { product: root.product; copy: root.copy }
+            MainParametersGroup { tool: root.tool; tikTok: root.tikTok }
             Item { Layout.preferredHeight: 0 }
         }
     }
@@ -49,5 +59,5 @@ ColumnLayout {
         color: Theme.hair
     }
 
-    MainActionBar { tool: root.tool; product: root.m.product; runs: root.m.runs }
+    MainActionBar { tool: root.tool; product: root.product; runs: root.runs }
 }

@@ -5,12 +5,15 @@ import Mavelo
 
 // The centre column of the video tool: the product a video is made from, its
 // own video, the running job with its stop control, the latest video and the
-// videos made or added since the client started. The product (its name and
-// own video) and the product list are the page's `m`.
+// videos made or added since the client started.
 ColumnLayout {
     id: root
     required property VideoTool tool
-    required property WorkbenchModel m
+    // The open product: its name and its own video.
+    required property WorkbenchProduct product
+    required property ProductListModel productList
+    // The seller asks for the product list (to import one or switch product).
+    signal productListWanted()
     readonly property bool busy: tool.videoGenBusy || tool.batchBusy
 
     spacing: 0
@@ -64,8 +67,8 @@ ColumnLayout {
             textColor: Theme.brand
             symbol: "qrc:/icons/rectangle.stack.svg"
             symbolSize: 13
-            text: root.m.productList.count === 0 ? "导入选品表" : "切换商品"
-            onClicked: root.m.productListOpen = true
+            text: root.productList.count === 0 ? "导入选品表" : "切换商品"
+            onClicked: root.productListWanted()
         }
     }
 
@@ -133,7 +136,7 @@ ColumnLayout {
                         PageText {
                             objectName: "videoProductName"
                             Layout.fillWidth: true
-                            text: root.m.product.productName
+                            text: root.product.productName
                             size: 13.5
                             font.weight: Font.Bold
                             wrapMode: Text.Wrap
@@ -143,12 +146,12 @@ ColumnLayout {
                         PageText {
                             objectName: "videoProductStatus"
                             Layout.fillWidth: true
-                            text: root.m.product.productVideoUrl !== "" ? "✓ 商品自带视频，可直接用"
+                            text: root.product.productVideoUrl !== "" ? "✓ 商品自带视频，可直接用"
                                 : root.tool.hasVideoProduct ? "以此商品主图为首帧生成视频"
                                 : "该商品还没有主图，先采集或导入"
                             size: 11
-                            font.weight: root.m.product.productVideoUrl !== "" ? Font.DemiBold : Font.Normal
-                            color: root.m.product.productVideoUrl !== "" ? Theme.success : Theme.sub
+                            font.weight: root.product.productVideoUrl !== "" ? Font.DemiBold : Font.Normal
+                            color: root.product.productVideoUrl !== "" ? Theme.success : Theme.sub
                             wrapMode: Text.Wrap
                         }
                     }
@@ -158,7 +161,7 @@ ColumnLayout {
             // The product's own video
             ColumnLayout {
                 objectName: "ownVideoSection"
-                visible: root.m.product.productVideoUrl !== ""
+                visible: root.product.productVideoUrl !== ""
                 Layout.fillWidth: true
                 spacing: 8
                 RowLayout {
@@ -191,7 +194,7 @@ ColumnLayout {
                 }
                 VideoFrame {
                     objectName: "ownVideoFrame"
-                    urlString: root.m.product.productVideoUrl
+                    urlString: root.product.productVideoUrl
                 }
                 RowLayout {
                     spacing: 8
@@ -201,7 +204,7 @@ ColumnLayout {
                         symbol: "qrc:/icons/arrow.down.circle.svg"
                         textColor: "white"
                         fill: Theme.success
-                        onClicked: root.tool.openVideoUrl(root.m.product.productVideoUrl)
+                        onClicked: root.tool.openVideoUrl(root.product.productVideoUrl)
                     }
                     SmallButton {
                         objectName: "ownVideoAdd"
@@ -215,7 +218,7 @@ ColumnLayout {
                         text: "复制链接"
                         textColor: Theme.sub
                         fill: Theme.field
-                        onClicked: root.tool.copyVideoUrl(root.m.product.productVideoUrl)
+                        onClicked: root.tool.copyVideoUrl(root.product.productVideoUrl)
                     }
                 }
                 PageText {
@@ -227,7 +230,7 @@ ColumnLayout {
                 }
             }
             Divider {
-                visible: root.m.product.productVideoUrl !== ""
+                visible: root.product.productVideoUrl !== ""
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2

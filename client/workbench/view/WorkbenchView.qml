@@ -52,7 +52,7 @@ Item {
         }
     }
 
-    Component { id: mainRight; MainRight { tool: root.m.main; m: root.m } }
+    Component { id: mainRight; PageMainRight { m: root.m } }
     Component { id: skuCenter; SkuCenter { tool: root.m.sku; runs: root.m.runs } }
     Component { id: skuRight; SkuRight { tool: root.m.sku; runs: root.m.runs } }
     Component { id: detailCenter; DetailCenter { tool: root.m.detail; runs: root.m.runs; product: root.m.product } }
@@ -61,7 +61,7 @@ Item {
     Component { id: posterRight; PosterRight { tool: root.m.poster; product: root.m.product; runs: root.m.runs } }
     Component { id: copyCenter; CopyCenter { product: root.m.product } }
     Component { id: copyRight; CopyRight { tool: root.m.copy; product: root.m.product } }
-    Component { id: videoCenter; VideoCenter { tool: root.m.video; m: root.m } }
+    Component { id: videoCenter; PageVideoCenter { m: root.m } }
     Component { id: videoRight; VideoRight { tool: root.m.video; productList: root.m.productList } }
 
     implicitWidth: 1360

@@ -15,7 +15,7 @@ Item {
         if (!m)
             return
         if (tool === "video")
-            column.setSource("qrc:/Mavelo/VideoCenter.qml", { "tool": m.video, "m": m })
+            column.setSource("qrc:/Mavelo/PageVideoCenter.qml", { "m": m })
         else
             column.setSource("qrc:/Mavelo/SkuCenter.qml", { "tool": m.sku, "runs": m.runs })
     }

@@ -16,11 +16,11 @@ Rectangle {
         case "CopyRight": return { "tool": model.copy, "product": model.product }
         case "DetailCenter": return { "tool": model.detail, "runs": model.runs, "product": model.product }
         case "DetailRight": return { "tool": model.detail, "runs": model.runs }
-        case "MainRight": return { "tool": model.main, "m": model }
+        case "PageMainRight": return { "m": model }
         case "MainCenter":
         case "Filmstrip": return { "tool": model.main, "product": model.product, "runs": model.runs }
         case "CopyCenter": return { "product": model.product }
-        case "VideoCenter": return { "tool": model.video, "m": model }
+        case "PageVideoCenter": return { "m": model }
         case "VideoRight": return { "tool": model.video, "productList": model.productList }
         case "SkuCenter":
         case "SkuRight": return { "tool": model.sku, "runs": model.runs }

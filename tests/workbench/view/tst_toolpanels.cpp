@@ -102,7 +102,7 @@ private slots:
         PromptEngine prompts(scripts.path());
         m().usePromptEngine(prompts);
         m().product()->setProductName(QStringLiteral("bee box"));
-        QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
+        QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
 
         // Preset on, group found from the texts: its name and the automatic badge.
         QVERIFY(host.shown(QStringLiteral("visualGroupCard")));
@@ -154,7 +154,7 @@ private slots:
         PromptEngine prompts(scripts.path());
         m().usePromptEngine(prompts);
         m().product()->setLinkGroup(QStringLiteral("g"));
-        QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
+        QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
         QVERIFY(host.shown(QStringLiteral("swatchRow")));
         QCOMPARE(colourNames(host.items(QStringLiteral("swatch"))), swatches);
         QCOMPARE(host.text(QStringLiteral("paletteLine")), line);
@@ -181,7 +181,7 @@ private slots:
         QFETCH(double, position);
         QFETCH(int, stored);
         QFETCH(QString, word);
-        QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
+        QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
         QQuickItem *slider = host.item(QStringLiteral("strengthSlider"));
         QVERIFY(slider->setProperty("value", position));
         QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
@@ -210,7 +210,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(bool, tikTokSwitch);
         m().mainImages()->setTkUGC(true);
-        QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
+        QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
         m().setPlatform(platform);
         m().setShopPreset(preset);
         host.settle();
@@ -226,12 +226,12 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("button");
         QTest::addColumn<qreal>("outline"); // 0: no outline, only the corner
-        QTest::newRow("upload") << "MainRight" << "uploadButton" << 1.2;
-        QTest::newRow("generate all") << "MainRight" << "generateAllButton" << 1.2;
+        QTest::newRow("upload") << "PageMainRight" << "uploadButton" << 1.2;
+        QTest::newRow("generate all") << "PageMainRight" << "generateAllButton" << 1.2;
         QTest::newRow("detail plan") << "DetailRight" << "planButton" << 1.2;
         QTest::newRow("video batch") << "VideoRight" << "videoBatchButton" << 1.5;
-        QTest::newRow("sheet import") << "MainRight" << "importSheetButton" << 0.0;
-        QTest::newRow("product count") << "MainRight" << "productCountButton" << 0.0;
+        QTest::newRow("sheet import") << "PageMainRight" << "importSheetButton" << 0.0;
+        QTest::newRow("product count") << "PageMainRight" << "productCountButton" << 0.0;
     }
     void outlineWidthsAndCorners()
     {
@@ -262,7 +262,7 @@ private slots:
     void generatingLocksGenerateButtonsOnly()
     {
         CountingDialogs dialogs;
-        QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
+        QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
         QCOMPARE(host.text(QStringLiteral("generateOneButton")), QStringLiteral("生成当前主图"));
         m().runs()->setGenerating(true);
         host.settle();
@@ -279,7 +279,7 @@ private slots:
 
     void busyButtonsOfCollectAndRewrite()
     {
-        QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
+        QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
         QCOMPARE(host.text(QStringLiteral("collectButton")), QStringLiteral("采集"));
         QVERIFY(host.enabled(QStringLiteral("collectButton")));
         QVERIFY(!hasVisibleSpinner(host.item(QStringLiteral("collectButton"))));
@@ -305,8 +305,8 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("property");
-        QTest::newRow("main, search title") << "MainRight" << "searchTitleField" << "productName";
-        QTest::newRow("main, title") << "MainRight" << "mainTitleField" << "title";
+        QTest::newRow("main, search title") << "PageMainRight" << "searchTitleField" << "productName";
+        QTest::newRow("main, title") << "PageMainRight" << "mainTitleField" << "title";
         QTest::newRow("copy, search title") << "CopyRight" << "copySearchTitleField" << "productName";
         QTest::newRow("copy, subtitle") << "CopyRight" << "copySubtitleField" << "subtitle";
         QTest::newRow("poster, title") << "PosterRight" << "posterTitleField" << "title";
@@ -339,7 +339,7 @@ private slots:
 
     void pointsEditorWritesEveryKey()
     {
-        QVERIFY(host.show(QStringLiteral("MainRight"), m(), {330, 900}));
+        QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
         auto *area = host.item(QStringLiteral("pointsEditorArea"));
         m().product()->setPointsText(QStringLiteral("一"));
         host.settle();
@@ -567,7 +567,7 @@ private slots:
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("button");
         QTest::newRow("sku white image") << "SkuCenter" << "SkuRight" << "skuGenerateButton";
-        QTest::newRow("product video") << "VideoCenter" << "VideoRight" << "videoGenerateButton";
+        QTest::newRow("product video") << "PageVideoCenter" << "VideoRight" << "videoGenerateButton";
     }
     void disabledGenerateButtonsLookDisabled()
     {
@@ -711,7 +711,7 @@ private slots:
         const QString signIn = QStringLiteral("请先登录卖家账号");
         QTest::newRow("Chinese copy") << "CopyRight" << "copyGenerateButton" << signIn << QStringList() << 0;
         QTest::newRow("English copy") << "CopyRight" << "copyEnGenerateButton" << signIn << QStringList() << 0;
-        QTest::newRow("main-image rewrite") << "MainRight" << "rewriteButton" << signIn << QStringList() << 0;
+        QTest::newRow("main-image rewrite") << "PageMainRight" << "rewriteButton" << signIn << QStringList() << 0;
         QTest::newRow("clipboard") << "CopyRight" << "copyEnCopyButton" << "英文文案已复制" << QStringList{"Hat"} << 0;
         QTest::newRow("export") << "CopyRight" << "copyExportButton" << "" << QStringList() << 1;
     }
@@ -739,7 +739,7 @@ private slots:
     void ownVideoSectionAndHistory()
     {
         m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
-        QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
+        QVERIFY(host.showTool(QStringLiteral("PageVideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
         QCOMPARE(host.text(QStringLiteral("videoProductStatus")), QStringLiteral("✓ 商品自带视频，可直接用"));
         for (const char *name : {"ownVideoOpen", "ownVideoAdd", "ownVideoCopy"})
             QVERIFY2(host.shown(QLatin1String(name)), name);
@@ -791,7 +791,7 @@ private slots:
             m().product()->setUploaded({pictureSource(Qt::darkCyan)});
         m().video()->setVideoGenBusy(single);
         m().video()->setBatchBusy(batch);
-        QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
+        QVERIFY(host.showTool(QStringLiteral("PageVideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
 
         QQuickItem *generate = host.item(QStringLiteral("videoGenerateButton"));
         QCOMPARE(host.text(QStringLiteral("videoGenerateButton")), label);
@@ -816,7 +816,7 @@ private slots:
                                       ProductVideo(QStringLiteral("https://cdn.example.com/v.mp4"), QString(), QStringLiteral("成片"),
                                                    QStringLiteral("https://cdn.example.com/v.mp4"), QStringLiteral("16:9"),
                                                    QStringLiteral("14:05"))});
-        QVERIFY(host.show(QStringLiteral("VideoCenter"), m(), {700, 1200}));
+        QVERIFY(host.show(QStringLiteral("PageVideoCenter"), m(), {700, 1200}));
         QCOMPARE(child(host.item(QStringLiteral("videoHistoryRow1")), QStringLiteral("videoRowDetail"))
                      ->property("text")
                      .toString(),
@@ -847,7 +847,7 @@ private slots:
         m().product()->setActiveShot(1);
         m().runs()->setGenerating(true);
         m().runs()->setGenProgress(42.7);
-        QVERIFY(host.showTool(QStringLiteral("MainCenter"), QStringLiteral("MainRight"), m(), {1100, 860}));
+        QVERIFY(host.showTool(QStringLiteral("MainCenter"), QStringLiteral("PageMainRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("main"));
         m().runs()->setGenerating(false);
 
@@ -888,7 +888,7 @@ private slots:
                                                    QStringLiteral("https://cdn.example.com/b.mp4"), QStringLiteral("16:9"), QStringLiteral("14:07"))});
         m().video()->setVideoGenBusy(true);
         m().video()->setVideoStage(QStringLiteral("生成中（已等待 25 秒）"));
-        QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1100, 1300}));
+        QVERIFY(host.showTool(QStringLiteral("PageVideoCenter"), QStringLiteral("VideoRight"), m(), {1100, 1300}));
         host.grab(QStringLiteral("video"));
     }
 };

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Mavelo
 
-// The main-image tool's card of the shop's visual group (shown while the
-// Lunebo preset is on): the group's name, whether it was chosen automatically,
+// The page's card of the shop's visual group at the top of the main-image
+// tool's column (shown while the Lunebo preset is on): the group's name, whether it was chosen automatically,
 // its palette, and the button that picks another.
 Rectangle {
     id: group

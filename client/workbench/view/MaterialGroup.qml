@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Mavelo
 
-// The main-image tool's material: the product link to collect from, photo
-// upload, the selection-sheet import and the count of products it brought.
+// The ways a product comes in, in the main-image tool's column: the product
+// link the page collects from, the tool's photo upload, the page's
+// selection-sheet import and the count of products it brought.
 ColumnLayout {
     id: group
     required property MainImageTool tool
