@@ -7,6 +7,7 @@
 // gap between the ticks of a 4 ms timer) from the click to the photos drawn,
 // and how long that took. Goal: no stall over 50 ms.
 #include "BenchPage.h"
+#include "BenchPictures.h"
 #include "BenchProcess.h"
 #include "StallTicker.h"
 #include "StandInService.h"
@@ -37,21 +38,9 @@ constexpr int photoCount = 12;
 constexpr qsizetype photoBytes = qsizetype(29) * 1000 * 1000;
 
 // A noisy RGB PNG of about `bytes`, stored without compression.
-QByteArray noisyPng(qsizetype bytes, quint32 seed)
+QByteArray noisyPngOfSize(qsizetype bytes, quint32 seed)
 {
-    const int side = int(std::sqrt(double(bytes) / 3.0));
-    QImage image(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0x00ffffffu);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 100);
-    return png;
+    return noisyPng(int(std::sqrt(double(bytes) / 3.0)), seed);
 }
 
 int runService(int argc, char **argv)
@@ -63,7 +52,7 @@ int runService(int argc, char **argv)
     QJsonArray images;
     for (int i = 0; i < photoCount; ++i) {
         const QString path = QStringLiteral("/files/large-photo-%1.png").arg(i);
-        const QByteArray png = noisyPng(photoBytes, 700 + quint32(i));
+        const QByteArray png = noisyPngOfSize(photoBytes, 700 + quint32(i));
         service.script(path, StandInService::Reply::file(png, "image/png"));
         images.append(service.url(path));
     }

@@ -4,6 +4,8 @@
 // 210 MB draft of a seller who works through a sheet.
 #pragma once
 
+#include "BenchPictures.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -32,18 +34,7 @@ inline QString pictureDataUrl(qsizetype characters, quint32 seed)
 {
     // An RGB PNG row is 1 + 3 × side bytes; Base64 adds a third.
     const int side = std::max(8, int(std::sqrt(double(characters) * 3.0 / 4.0 / 3.0)));
-    QImage image(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0x00ffffffu);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 100);
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(noisyPng(side, seed).toBase64());
 }
 
 inline QString offerId(int product)

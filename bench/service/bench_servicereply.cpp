@@ -25,6 +25,7 @@
 
 #include "BenchMemory.h"
 #include "BenchPage.h"
+#include "BenchPictures.h"
 #include "BenchProcess.h"
 #include "StallTicker.h"
 #include "StandInService.h"
@@ -115,18 +116,7 @@ int runChild(const QString &root)
 QByteArray pictureReply()
 {
     const int side = int(std::sqrt(double(replyBytes) * 3.0 / 4.0 / 3.0));
-    QImage image(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(36);
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0x00ffffffu);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 100);
-    return R"({"dataUrl":"data:image/png;base64,)" + png.toBase64() + R"("})";
+    return R"({"dataUrl":"data:image/png;base64,)" + noisyPng(side, 36).toBase64() + R"("})";
 }
 
 // Child: one main image on the open page whose reply is the picture above;

@@ -13,6 +13,7 @@
 //     (5 photos, 5 results) decoded; goal: median within 100 ms.
 #include "BenchDraft.h"
 #include "BenchPage.h"
+#include "BenchPictures.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/ShotPicture.h"
@@ -39,18 +40,7 @@ namespace {
 // A PNG data URL of a noisy side × side picture (noise hardly compresses: 600 gives about 1 MB).
 QString noisyPicture(int side, quint32 seed)
 {
-    QImage image(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = 0xff000000u | (random.generate() & 0x00ffffffu);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(noisyPng(side, seed, -1).toBase64());
 }
 
 // Builds the page over the model, shows it and renders its first frame.
