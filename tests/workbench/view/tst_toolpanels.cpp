@@ -833,6 +833,19 @@ private slots:
         QCOMPARE(desktop.opened, QList<QUrl>{QUrl(QStringLiteral("https://cdn.example.com/v.mp4"))});
     }
 
+    // The video column asks the page for the product list's sheet.
+    void videoColumnOpensTheProductList()
+    {
+        QVERIFY(host.show(QStringLiteral("PageVideoCenter"), m(), {700, 900}));
+        QCOMPARE(host.text(QStringLiteral("videoListButton")), QStringLiteral("导入选品表"));
+        m().productList()->reset({ProductRow()});
+        host.settle();
+        QCOMPARE(host.text(QStringLiteral("videoListButton")), QStringLiteral("切换商品"));
+        QVERIFY(!m().productListOpen());
+        host.click(QStringLiteral("videoListButton"));
+        QVERIFY(m().productListOpen());
+    }
+
     // ---- Pictures of every tool, filled ----
 
     void grabFilledTools()
