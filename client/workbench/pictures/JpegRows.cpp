@@ -3,7 +3,6 @@
 #include <QtGlobal>
 
 #include <csetjmp>
-#include <cstdio>
 
 #include <jpeglib.h>
 

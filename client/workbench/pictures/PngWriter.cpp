@@ -2,9 +2,7 @@
 
 #include "core/MemoryPages.h"
 
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
@@ -16,8 +14,6 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -109,52 +105,22 @@ bool repeatsAbove(const Band &band, qsizetype rowBytes, const PngWriter::RowSour
     return true;
 }
 
-// Runs work(0) … work(count - 1) on the calling thread and up to threads - 1
-// of the pool, each taking the next index as it finishes one: the bands are
+// Runs work(0) … work(count - 1) on up to `threads` threads (the calling one
+// among them), each taking the next index as it finishes one: the bands are
 // begun top to bottom, one at a time, so a row source that hands out rows as
 // they come (a picture still being decoded) keeps every thread on the rows
-// nearest to it. (QtConcurrent's map hands a thread ever larger blocks of
-// indices once the first ones go fast, such as repeated margin bands, and one
-// thread then works through a block of slow bands alone.)
+// nearest to it. QtConcurrent's map over the bands themselves would hand a
+// thread ever larger blocks of them once the first ones go fast (repeated
+// margin bands), and one thread then works through a block of slow bands
+// alone: its map runs the takers instead, one each.
 void inOrder(int count, int threads, const std::function<void(int)> &work)
 {
-    // Shared with the helpers: one that starts only after the work is done
-    // (the pool busy elsewhere) finds nothing left and goes, and the caller
-    // waits for none that has not begun.
-    struct Shared
-    {
-        std::atomic<int> next = 0;
-        std::mutex lock;
-        std::condition_variable idle;
-        int running = 0; // helpers inside the work; -1 once the caller has gone. Under lock.
-    };
-    const auto shared = std::make_shared<Shared>();
-    const auto take = [count, &work](Shared &state) {
-        for (int i = state.next.fetch_add(1); i < count; i = state.next.fetch_add(1))
+    std::atomic<int> next = 0;
+    std::vector<int> takers(size_t(std::clamp(count, 1, std::max(1, threads))));
+    QtConcurrent::blockingMap(takers, [&](int) {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
             work(i);
-    };
-    const int helpers = std::clamp(count - 1, 0, threads - 1);
-    for (int h = 0; h < helpers; ++h) {
-        QThreadPool::globalInstance()->start([shared, take] {
-            {
-                const std::lock_guard<std::mutex> hold(shared->lock);
-                if (shared->running < 0)
-                    return; // the caller has finished and gone
-                ++shared->running;
-            }
-            take(*shared);
-            {
-                const std::lock_guard<std::mutex> hold(shared->lock);
-                --shared->running;
-            }
-            shared->idle.notify_all();
-        });
-    }
-    take(*shared);
-    std::unique_lock<std::mutex> hold(shared->lock);
-    shared->idle.wait(hold, [&] { return shared->running == 0; });
-    // Helpers that start from here on find the work gone.
-    shared->running = -1;
+    });
 }
 
 // The deflated bytes of bands whose rows all repeat the row above depend only
