@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE declared first
 
 #include <jpeglib.h>
 
