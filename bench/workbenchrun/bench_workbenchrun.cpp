@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
@@ -105,6 +106,27 @@ bool wholeSetRun(WorkbenchModel &model)
     return !model.runs()->generating();
 }
 
+// A whole-set run with the main thread watched; nothing when it did not end.
+struct WatchedRun
+{
+    double seconds = 0;
+    double longestMs = 0;
+    int stallsOver50 = 0;
+};
+std::optional<WatchedRun> watchedWholeSetRun(WorkbenchModel &model)
+{
+    StallTicker ticks;
+    QElapsedTimer run;
+    run.start();
+    const bool ended = wholeSetRun(model);
+    const double seconds = run.nsecsElapsed() / 1e9;
+    ticks.stop();
+    model.waitForDraftSaves();
+    if (!ended)
+        return std::nullopt;
+    return WatchedRun{seconds, ticks.longestMs(), ticks.countOver(50)};
+}
+
 int runStall(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -123,16 +145,11 @@ int runStall(int argc, char **argv)
     auto view = BenchPage::showWorkbench(engine, model);
     settle(1500);
 
-    StallTicker ticks;
-    QElapsedTimer run;
-    run.start();
-    const bool ended = wholeSetRun(model);
-    const double seconds = run.nsecsElapsed() / 1e9;
-    ticks.stop();
-    model.waitForDraftSaves();
-    if (!ended)
+    const std::optional<WatchedRun> watched = watchedWholeSetRun(model);
+    if (!watched)
         return 1;
-    const double ms = ticks.longestMs();
+    const double seconds = watched->seconds;
+    const double ms = watched->longestMs;
     std::printf("whole-set run of %d shots (1 MB results) with the %d-product draft loaded: %.1f s, %s\n",
                 model.mainImages()->mainCount(), products, seconds, qPrintable(model.toast()));
     std::printf("  longest main-thread stall %.1f ms (goal: within 50 ms: %s)\n", ms, verdict(ms <= 50));
@@ -158,21 +175,16 @@ int runPhotos(int argc, char **argv)
     BenchPage::runUntil([&view] { return BenchPage::picturesShown(*view); }, 60000);
     settle(1000);
 
-    StallTicker ticks;
-    QElapsedTimer run;
-    run.start();
-    const bool ended = wholeSetRun(model);
-    const double seconds = run.nsecsElapsed() / 1e9;
-    ticks.stop();
-    model.waitForDraftSaves();
-    if (!ended)
+    const std::optional<WatchedRun> watched = watchedWholeSetRun(model);
+    if (!watched)
         return 1;
-    const double ms = ticks.longestMs();
+    const double seconds = watched->seconds;
+    const double ms = watched->longestMs;
     std::printf("whole-set run of %d shots (1 MB results) with %d uploaded photos of %.1f MB: %.1f s, %s\n",
                 model.mainImages()->mainCount(), largePhotos, photoCharacters * 3 / 4 / 1e6, seconds,
                 qPrintable(model.toast()));
     std::printf("  longest main-thread stall %.1f ms, %d stalls over 50 ms (goal: within 50 ms: %s)\n", ms,
-                ticks.countOver(50), verdict(ms <= 50));
+                watched->stallsOver50, verdict(ms <= 50));
     return 0;
 }
 
