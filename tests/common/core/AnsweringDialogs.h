@@ -31,7 +31,7 @@ public:
     QStringList replaceAsked;
 
     // How many dialogs were asked for, of every kind.
-    qsizetype asked() const { return openRequests.size() + saveRequests.size() + folderRequests.size(); }
+    int asked() const { return int(openRequests.size() + saveRequests.size() + folderRequests.size()); }
 
 protected:
     std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &startFolder) override

@@ -1,5 +1,9 @@
+#include "AnsweringDialogs.h"
 #include "PageSession.h"
 #include "PanelFixture.h"
+#include "RecordingDesktop.h"
+#include "TestSupport.h"
+#include "workbench/model/WorkbenchModel.h"
 
 #include "prompt/PromptEngine.h"
 
@@ -74,24 +78,14 @@ class TestToolPanels : public QObject
     Q_OBJECT
 
 private:
-    QQmlEngine engine;
-    PanelHost host{engine};
-    std::unique_ptr<WorkbenchModel> model;
+    PanelBench<WorkbenchModel> bench;
+    PanelHost &host = bench.host;
 
-    WorkbenchModel &m() { return *model; }
+    WorkbenchModel &m() { return *bench.model; }
 
 private slots:
-    void init()
-    {
-        // A binding error in any panel is a fault of that panel.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/(Mavelo|panels-test)/")));
-        model = std::make_unique<WorkbenchModel>(Fixture::session());
-    }
-    void cleanup()
-    {
-        host.close();
-        model.reset();
-    }
+    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
+    void cleanup() { bench.cleanup(); }
 
     // ---- Main-image settings ----
 
@@ -261,7 +255,7 @@ private slots:
 
     void generatingLocksGenerateButtonsOnly()
     {
-        CountingDialogs dialogs;
+        AnsweringDialogs dialogs;
         QVERIFY(host.show(QStringLiteral("PageMainRight"), m(), {330, 900}));
         QCOMPARE(host.text(QStringLiteral("generateOneButton")), QStringLiteral("生成当前主图"));
         m().runs()->setGenerating(true);
@@ -274,7 +268,7 @@ private slots:
 
         host.click(QStringLiteral("exportPackageButton"));
         QCOMPARE(m().toast(), QStringLiteral("还没有已生成的主图，先生成再导出"));
-        QCOMPARE(dialogs.asked, 0);
+        QCOMPARE(dialogs.asked(), 0);
     }
 
     void busyButtonsOfCollectAndRewrite()
@@ -723,14 +717,14 @@ private slots:
         QFETCH(QStringList, copied);
         QFETCH(int, dialogs);
         Fixture::signOut();
-        CountingDialogs counting;
+        AnsweringDialogs counting;
         RecordingDesktop desktop;
         m().copy()->setCopyEnText(QStringLiteral("Hat"));
         QVERIFY(host.show(panel, m(), {330, 900}));
         host.click(button);
         QCOMPARE(m().toast(), toast);
         QCOMPARE(desktop.copied, copied);
-        QCOMPARE(counting.asked, dialogs);
+        QCOMPARE(counting.asked(), dialogs);
         QVERIFY(!m().copy()->copyBusy() && !m().copy()->copyEnBusy());
     }
 

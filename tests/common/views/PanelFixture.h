@@ -1,34 +1,35 @@
+// The workbench's panels offscreen over a page's model (PanelTestFrame.qml,
+// built into this support as qrc:/panels-test/PanelTestFrame.qml): a host that
+// shows them and finds, reads and clicks their items, what a panel test holds
+// for each test function, and the pictures the panels are given.
 #pragma once
 
 #include "TestPictures.h"
-#include "TestSupport.h"
 #include "ViewTesting.h"
-
-#include "RecordingDesktop.h"
-#include "core/FileDialogs.h"
-#include "workbench/model/WorkbenchModel.h"
 
 #include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QRegularExpression>
 
 #include <memory>
 
 // Shows one or two panel files of the workbench page over a model, offscreen,
-// the way the page does: each built with the model as its `m`; two of them
-// side by side as a tool's centre column, a divider and its 330-wide right
-// column. Items are found by objectName.
+// the way the page does: each built with what the page hands it (its tool, the
+// product, the runs, or the model as its `m`); two of them side by side as a
+// tool's centre column, a divider and its 330-wide right column. Items are
+// found by objectName.
 class PanelHost
 {
 public:
     explicit PanelHost(QQmlEngine &engine) : m_engine(engine) {}
 
     // One panel filling the view.
-    bool show(const QString &panel, WorkbenchModel &model, QSize size) { return showTool(panel, QString(), model, size); }
+    bool show(const QString &panel, QObject &model, QSize size) { return showTool(panel, QString(), model, size); }
 
     // A tool: the centre column beside its right column (right may be empty).
-    bool showTool(const QString &centre, const QString &right, WorkbenchModel &model, QSize size)
+    bool showTool(const QString &centre, const QString &right, QObject &model, QSize size)
     {
         m_view = std::make_unique<QQuickWidget>(&m_engine, nullptr);
         m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
@@ -142,15 +143,26 @@ inline QString pictureSource(const QColor &colour, QSize size = {240, 240})
 }
 
 
-// Counts the dialogs asked for and cancels each.
-class CountingDialogs : public FileDialogs
+// What a panel test holds: the engine and the host, and a fresh model for
+// each test function. A binding error in any panel (or in the frame) is a
+// fault of that panel and fails the test function.
+template <class Model>
+struct PanelBench
 {
-public:
-    CountingDialogs() { FileDialogs::setCurrent(this); }
-    ~CountingDialogs() override { FileDialogs::setCurrent(nullptr); }
-    int asked = 0;
-    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return ++asked, std::nullopt; }
-    std::optional<QString> askSaveFile(const SaveRequest &, const QString &) override { return ++asked, std::nullopt; }
-    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return ++asked, std::nullopt; }
-    bool askReplace(const QString &) override { return ++asked, false; }
+    QQmlEngine engine;
+    PanelHost host{engine};
+    std::unique_ptr<Model> model;
+
+    // For init: the model the test function works on.
+    void init(std::unique_ptr<Model> fresh)
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/(Mavelo|panels-test)/")));
+        model = std::move(fresh);
+    }
+    // For cleanup: the panels go before their model.
+    void cleanup()
+    {
+        host.close();
+        model.reset();
+    }
 };
