@@ -130,6 +130,22 @@ private:
     std::unique_ptr<QQuickWidget> m_view;
 };
 
+// Whether a busy indicator shows anywhere inside `button`.
+inline bool hasVisibleSpinner(QQuickItem *button)
+{
+    for (QQuickItem *child : button->childItems())
+        if ((child->inherits("QQuickBusyIndicator") && child->isVisible()) || hasVisibleSpinner(child))
+            return true;
+    return false;
+}
+
+// The first item of that name inside `from`.
+inline QQuickItem *child(QQuickItem *from, const QString &name)
+{
+    const QList<QQuickItem *> found = PanelHost::itemsUnder(from, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 // A PNG data URL of a simple picture: a colour field with a lighter band, so
 // a grab shows where each image lies.
 inline QString pictureSource(const QColor &colour, QSize size = {240, 240})

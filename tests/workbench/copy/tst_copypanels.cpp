@@ -1,0 +1,104 @@
+#include "AnsweringDialogs.h"
+#include "PageSession.h"
+#include "PanelFixture.h"
+#include "RecordingDesktop.h"
+#include "TestSupport.h"
+#include "workbench/model/WorkbenchModel.h"
+
+// The listing copy's panels offscreen over a model set directly: the preview,
+// the English copy's box and what each copy button calls.
+class TestCopyPanels : public QObject
+{
+    Q_OBJECT
+
+private:
+    PanelBench<WorkbenchModel> bench;
+    PanelHost &host = bench.host;
+
+    WorkbenchModel &m() { return *bench.model; }
+
+private slots:
+    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
+    void cleanup() { bench.cleanup(); }
+
+    void copyPreviewValue_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "—";
+        QTest::newRow("spaces") << "   " << "   ";
+        QTest::newRow("markup stays text") << "<b>x</b>" << "<b>x</b>";
+    }
+    void copyPreviewValue()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        m().product()->setProductName(name);
+        QVERIFY(host.show(QStringLiteral("CopyCenter"), m(), {700, 700}));
+        QCOMPARE(host.text(QStringLiteral("previewSearchTitle:value")), shown);
+        QCOMPARE(host.item(QStringLiteral("previewSearchTitle:value"))->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    void englishCopyBox()
+    {
+        QVERIFY(host.show(QStringLiteral("CopyRight"), m(), {330, 900}));
+        QVERIFY(!host.shown(QStringLiteral("copyEnBox")));
+        QVERIFY(!host.shown(QStringLiteral("copyEnCopyButton")));
+        m().copy()->setCopyEnText(QStringLiteral("Title\n• <b>bold</b>"));
+        host.settle();
+        QVERIFY(host.shown(QStringLiteral("copyEnBox")));
+        QVERIFY(host.shown(QStringLiteral("copyEnCopyButton")));
+        QQuickItem *box = host.item(QStringLiteral("copyEnBox"));
+        QCOMPARE(box->property("text").toString(), QStringLiteral("Title\n• <b>bold</b>"));
+        QVERIFY(box->property("readOnly").toBool());
+        QVERIFY(box->property("selectByMouse").toBool());
+        QCOMPARE(box->property("textFormat").toInt(), int(Qt::PlainText));
+
+        // Each generate button follows its own flag only.
+        m().copy()->setCopyBusy(true);
+        host.settle();
+        QVERIFY(!host.enabled(QStringLiteral("copyGenerateButton")));
+        QVERIFY(hasVisibleSpinner(host.item(QStringLiteral("copyGenerateButton"))));
+        QVERIFY(host.enabled(QStringLiteral("copyEnGenerateButton")));
+        QCOMPARE(host.text(QStringLiteral("copyEnGenerateButton")), QStringLiteral("AI 生成英文"));
+    }
+
+    // Each copy button calls its own action of the copy tool: signed out, a
+    // generate button asks to sign in; the clipboard button copies the
+    // English copy; the export asks where to save.
+    void copyButtonsCallTheTool_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QStringList>("copied");
+        QTest::addColumn<int>("dialogs");
+        const QString signIn = QStringLiteral("请先登录卖家账号");
+        QTest::newRow("Chinese copy") << "CopyRight" << "copyGenerateButton" << signIn << QStringList() << 0;
+        QTest::newRow("English copy") << "CopyRight" << "copyEnGenerateButton" << signIn << QStringList() << 0;
+        QTest::newRow("main-image rewrite") << "PageMainRight" << "rewriteButton" << signIn << QStringList() << 0;
+        QTest::newRow("clipboard") << "CopyRight" << "copyEnCopyButton" << "英文文案已复制" << QStringList{"Hat"} << 0;
+        QTest::newRow("export") << "CopyRight" << "copyExportButton" << "" << QStringList() << 1;
+    }
+    void copyButtonsCallTheTool()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        QFETCH(QString, toast);
+        QFETCH(QStringList, copied);
+        QFETCH(int, dialogs);
+        Fixture::signOut();
+        AnsweringDialogs counting;
+        RecordingDesktop desktop;
+        m().copy()->setCopyEnText(QStringLiteral("Hat"));
+        QVERIFY(host.show(panel, m(), {330, 900}));
+        host.click(button);
+        QCOMPARE(m().toast(), toast);
+        QCOMPARE(desktop.copied, copied);
+        QCOMPARE(counting.asked(), dialogs);
+        QVERIFY(!m().copy()->copyBusy() && !m().copy()->copyEnBusy());
+    }
+};
+
+MAVELO_TEST_MAIN(TestCopyPanels)
+#include "tst_copypanels.moc"

@@ -1,0 +1,36 @@
+#include "PageSession.h"
+#include "PanelFixture.h"
+#include "TestSupport.h"
+#include "workbench/model/WorkbenchModel.h"
+
+// The poster's panels offscreen over a model set directly: the frame in its
+// area, empty and with a poster.
+class TestPosterPanels : public QObject
+{
+    Q_OBJECT
+
+private:
+    PanelBench<WorkbenchModel> bench;
+    PanelHost &host = bench.host;
+
+    WorkbenchModel &m() { return *bench.model; }
+
+private slots:
+    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
+    void cleanup() { bench.cleanup(); }
+
+    void posterFrameFitsTheArea()
+    {
+        QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QString(), m(), {500, 748}));
+        const QRectF placeholder = host.sceneRect(QStringLiteral("posterPlaceholder"));
+        QCOMPARE(placeholder.size(), QSizeF(345, 460));
+        QCOMPARE(placeholder.center(), QPointF(250, 48 + 350));
+        m().poster()->setPosterImage(pictureSource(Qt::darkMagenta, {300, 400}));
+        host.settle();
+        QVERIFY(!host.shown(QStringLiteral("posterPlaceholder")));
+        QCOMPARE(host.sceneRect(QStringLiteral("posterFramed")).size(), QSizeF(345, 460));
+    }
+};
+
+MAVELO_TEST_MAIN(TestPosterPanels)
+#include "tst_posterpanels.moc"
