@@ -1,0 +1,150 @@
+#include "TestSupport.h"
+#include "ToolBench.h"
+
+#include <unistd.h>
+
+using namespace Fixture;
+
+// The main images' package: its folder and file names, what is written
+// (links fetched first), the failures it names and a folder name cut to what
+// the file system takes. What every export shares is tested in
+// tests/workbench/pictures/tst_exportfiles.
+class TestMainImageExports : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+
+    QString png() const { return pictureDataUrl("PNG", "image/png"); }
+    QString jpeg() const { return pictureDataUrl("JPEG", "image/jpeg"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(service.start());
+        service.useAsServiceRoot();
+        service.script(QStringLiteral("/files/a.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        service.script(QStringLiteral("/files/b.jpg"),
+                       StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary"));
+    }
+
+    void init() { TestSupport::wipeClientState(); }
+
+    // Preset off, results on shots 0 and 2, held as data URLs or as links.
+    void mainImagePackage_data()
+    {
+        QTest::addColumn<bool>("links");
+        QTest::newRow("data URLs") << false;
+        QTest::newRow("links") << true;
+    }
+    void mainImagePackage()
+    {
+        QFETCH(bool, links);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(QStringLiteral("A/B 套装"));
+        model.product()->setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
+                            {2, GenImage(links ? service.url("/files/b.jpg") : jpeg())},
+                            {3, GenImage(QString())},
+                            {9, GenImage(png())}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图到「映岚主图_A-B 套装」"));
+        const QString folder = target.filePath(QStringLiteral("映岚主图_A-B 套装"));
+        QCOMPARE(desktop.folders, QStringList{folder});
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"1-卖点主图.png", "3-细节特写.jpg"}));
+        QCOMPARE(fileBytes(folder + "/1-卖点主图.png"), pictureBytes("PNG"));
+        QCOMPARE(fileBytes(folder + "/3-细节特写.jpg"), pictureBytes("JPEG"));
+    }
+
+    // A folder export says what failed: nothing written is a failure with its
+    // reason (and no folder is opened or left behind), a partial export counts
+    // the failures, and only pictures are written.
+    void folderExportFailuresAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QString>("obstacle"); // "file": a file where the folder goes; "readonly": a read-only target
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QStringList>("written");
+
+        const QString html = QStringLiteral("data:image/png;base64,")
+                             + QString::fromLatin1(QByteArray("<!doctype html><title>502</title>").toBase64());
+        const QString missing = service.url("/files/missing.png");
+        const QString broken = QStringLiteral("data:image/png;base64,@@@@");
+        QTest::newRow("nothing could be had") << QStringList{missing, broken} << "" << "导出失败：图片无法取得"
+                                              << QStringList{};
+        QTest::newRow("html bytes are no picture") << QStringList{html} << "" << "导出失败：不是可用的图片" << QStringList{};
+        QTest::newRow("two of five") << QStringList{png(), html, jpeg(), missing, broken} << ""
+                                     << "已导出 2 张主图到「映岚主图_x」，3 张失败" << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
+        QTest::newRow("a file in the folder's place") << QStringList{png()} << "file"
+                                                      << "导出失败：已有同名文件「映岚主图_x」" << QStringList{};
+        QTest::newRow("read-only folder") << QStringList{png()} << "readonly"
+                                          << "导出失败：无法创建文件夹「映岚主图_x」：Permission denied" << QStringList{};
+    }
+    void folderExportFailuresAreNamed()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QString, obstacle);
+        QFETCH(QString, toast);
+        QFETCH(QStringList, written);
+        if (obstacle == "readonly" && ::geteuid() == 0)
+            QSKIP("the superuser writes into read-only folders");
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(QStringLiteral("x"));
+        QMap<int, GenImage> results;
+        for (int i = 0; i < sources.size(); ++i)
+            results.insert(i, GenImage(sources.at(i)));
+        model.product()->setGenerated(results);
+        const QString folder = target.filePath(QStringLiteral("映岚主图_x"));
+        if (obstacle == "file")
+            QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+        if (obstacle == "readonly")
+            QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_VERIFY(!model.toast().isEmpty());
+        QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(model.toast(), toast);
+        if (written.isEmpty()) {
+            QVERIFY(desktop.folders.isEmpty());
+            QCOMPARE(QFileInfo(folder).isDir(), false);
+        } else {
+            QCOMPARE(desktop.folders, QStringList{folder});
+            QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), written);
+        }
+    }
+
+    // The folder's name is cut to what the file system takes, in bytes: twenty
+    // letters carrying twelve accents each are 500 bytes of UTF-8.
+    void folderNameFitsTheFileSystem()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        const QString family = u'e' + QString(12, QChar(0x0301));
+        model.toggleDomesticPreset();
+        model.product()->setProductName(family.repeated(20));
+        model.product()->setGenerated({{0, GenImage(png())}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_VERIFY(!desktop.folders.isEmpty());
+        const QString name = QFileInfo(desktop.folders.value(0)).fileName();
+        QCOMPARE(model.toast(), QStringLiteral("已导出 1 张主图到「") + name + QStringLiteral("」"));
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+        // Cut between whole characters: as many as fit after the prefix.
+        QCOMPARE(name, QStringLiteral("映岚主图_") + family.repeated((255 - 13) / family.toUtf8().size()));
+        QCOMPARE(QDir(target.filePath(name)).entryList(QDir::Files), QStringList{"1-卖点主图.png"});
+    }
+};
+
+MAVELO_TEST_MAIN(TestMainImageExports)
+#include "tst_mainimageexports.moc"
