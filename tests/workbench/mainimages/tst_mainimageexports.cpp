@@ -1,7 +1,6 @@
+#include "PermissionsHold.h"
 #include "TestSupport.h"
 #include "ToolBench.h"
-
-#include <unistd.h>
 
 using namespace Fixture;
 
@@ -91,8 +90,8 @@ private slots:
         QFETCH(QString, obstacle);
         QFETCH(QString, toast);
         QFETCH(QStringList, written);
-        if (obstacle == "readonly" && ::geteuid() == 0)
-            QSKIP("the superuser writes into read-only folders");
+        // The folder's mode holds for the superuser too (CI runs the tests so).
+        const PermissionsHold permissions;
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
