@@ -11,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QDirIterator>
 #include <QJsonDocument>
+#include <QProcess>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -140,11 +141,25 @@ private slots:
             QCOMPARE(filesHolding(root, password), QStringList());
     }
 
-    // Run alone with the session bus pointed nowhere (see CMakeLists.txt).
+    // With the session bus pointed nowhere nothing is kept, in no file. The
+    // run beside the Secret Service runs this function again in a child
+    // program whose session bus is nowhere, and that child checks it.
     void withoutSecretService()
     {
-        if (!expectNoSecretService())
-            QSKIP("needs a run without a Secret Service");
+        if (!expectNoSecretService()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("MAVELO_EXPECT_NO_SECRET_SERVICE"), QStringLiteral("1"));
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("withoutSecretService")});
+            QVERIFY(child.waitForFinished(120000));
+            const QString output = QString::fromUtf8(child.readAll());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+            QVERIFY2(output.contains(QLatin1String("PASS   : TestRememberedLogin::withoutSecretService()")), qPrintable(output));
+            return;
+        }
         const QByteArray password = "Plain-Text-Marker-7Zw";
         QCoro::waitFor(store.saveRemembered("13800000004", QString::fromLatin1(password)));
         QCOMPARE(readBack(), std::nullopt);
