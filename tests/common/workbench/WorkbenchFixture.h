@@ -6,6 +6,7 @@
 #include "AnsweringDialogs.h"
 #include "AnsweringQuestions.h"
 #include "PageSession.h"
+#include "PromptScriptFolder.h"
 #include "StandInService.h"
 #include "TestPictures.h"
 #include "core/Clock.h"
@@ -31,7 +32,7 @@ namespace Fixture {
 // "copyTitle" or "custom" text is "NOPROMPT" gets the empty prompt (the
 // scripts failing): the first for every image of a product, the second for
 // one detail module.
-class EchoScripts
+class EchoScripts : public PromptScriptFolder
 {
 public:
     EchoScripts()
@@ -43,19 +44,10 @@ var MaveloPromptEngine = { version: 'echo',
   buildPrompt: function(ctx) {
     return ctx.copyTitle === 'NOPROMPT' || ctx.custom === 'NOPROMPT' ? '' : JSON.stringify(ctx); } };
 )JS");
-        engine = std::make_unique<PromptEngine>(m_dir.path());
+        engine = std::make_unique<PromptEngine>(path());
     }
 
     std::unique_ptr<PromptEngine> engine;
-
-private:
-    void write(const QString &name, const char *content)
-    {
-        QFile file(m_dir.filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(content);
-    }
-    QTemporaryDir m_dir;
 };
 
 // File dialogs that answer from queues and note each request.
@@ -70,9 +62,14 @@ inline QString dataUrl(const QString &name)
     return TestPictures::dataUrl(TestPictures::encoded(image));
 }
 
+// An image reply carrying `source`; a text reply carrying `text`.
 inline StandInService::Reply imageReply(const QString &source)
 {
     return StandInService::Reply::json(200, {{"dataUrl", source}});
+}
+inline StandInService::Reply textReply(const QString &text)
+{
+    return StandInService::Reply::json(200, {{"text", text}});
 }
 
 using TestPictures::pngClaiming;

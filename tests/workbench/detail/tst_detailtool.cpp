@@ -17,27 +17,14 @@
 
 using TestPictures::pictureUrl;
 using TestPictures::pngBytes;
+using Fixture::imageReply;
+using Fixture::textReply;
+using Fixture::promptContext;
 
 namespace {
 
 const QByteArray textPath = "/mavelo-api/ai/text";
 const QByteArray imagePath = "/mavelo-api/ai/image";
-
-StandInService::Reply textReply(const QString &text)
-{
-    return StandInService::Reply::json(200, {{QStringLiteral("text"), text}});
-}
-
-StandInService::Reply imageReply(const QString &source)
-{
-    return StandInService::Reply::json(200, {{QStringLiteral("dataUrl"), source}});
-}
-
-// The prompt context a request's prompt was built from.
-QJsonObject contextOf(const StandInService::Request &request)
-{
-    return QJsonDocument::fromJson(request.json().value(QStringLiteral("prompt")).toString().toUtf8()).object();
-}
 
 }
 
@@ -272,13 +259,13 @@ private slots:
             QCOMPARE(body.value(QStringLiteral("outputType")).toString(), QStringLiteral("detail"));
             QCOMPARE(body.value(QStringLiteral("ratio")).toString(), QStringLiteral("3:4"));
             QCOMPARE(body.value(QStringLiteral("withText")).toBool(), true);
-            const QJsonObject ctx = contextOf(images.at(i));
+            const QJsonObject ctx = promptContext(images.at(i));
             QCOMPARE(ctx.value(QStringLiteral("hasStyleAnchor")).toBool(), i >= 2);
             QCOMPARE(ctx.value(QStringLiteral("refName")).toString(), QStringLiteral("参考图1"));
             QCOMPARE(ctx.value(QStringLiteral("shotKey")).toString(), DetailTool::detailModules().at(i).key);
         }
-        QCOMPARE(contextOf(images.at(1)).value(QStringLiteral("custom")).toString(), QStringLiteral("三个卖点并排"));
-        QCOMPARE(contextOf(images.at(2)).value(QStringLiteral("custom")).toString(),
+        QCOMPARE(promptContext(images.at(1)).value(QStringLiteral("custom")).toString(), QStringLiteral("三个卖点并排"));
+        QCOMPARE(promptContext(images.at(2)).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("特写商品材质与工艺细节，传达品质感"));
 
         // Long image: 800 × (1200 + 533.3 + 1066.7 + 1066.7), red on top.
@@ -320,7 +307,7 @@ private slots:
         QCOMPARE(model->runs()->genProgress(), 100.0);
         QVERIFY(model->detail()->detailPlan().isEmpty());
         // With planning failed every module goes with its fixed sentence.
-        QCOMPARE(contextOf(service.requestsTo(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
+        QCOMPARE(promptContext(service.requestsTo(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("规整平铺展示，便于后期标注尺寸"));
         const QImage long_ = WorkbenchModel::nsImage(model->detail()->detailLongImage());
         if (tiles == 0) {
@@ -430,7 +417,7 @@ private slots:
         const QStringList kept{"首屏甲", "改过的卖点", "新材质", "新场景", "新尺寸"};
         QStringList sent;
         for (const StandInService::Request &request : service.requestsTo(imagePath))
-            sent << contextOf(request).value(QStringLiteral("custom")).toString();
+            sent << promptContext(request).value(QStringLiteral("custom")).toString();
         QCOMPARE(sent, kept);
         QCOMPARE(model->detail()->detailPlan(), (QMap<QString, QString>{{"detailHero", "首屏甲"},
                                                              {"detailSelling", "改过的卖点"},
@@ -444,7 +431,7 @@ private slots:
         QCOMPARE(model->toast(), QStringLiteral("AI 正在生成详情页…"));
         QTRY_VERIFY(!model->runs()->generating());
         QVERIFY(service.requestsTo(textPath).isEmpty());
-        QCOMPARE(contextOf(service.requestsTo(imagePath).first()).value(QStringLiteral("custom")).toString(),
+        QCOMPARE(promptContext(service.requestsTo(imagePath).first()).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("再改一次"));
         QCOMPARE(model->detail()->detailPlanText(QStringLiteral("detailSelling")), QStringLiteral("改过的卖点"));
     }

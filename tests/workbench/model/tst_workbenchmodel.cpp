@@ -1,5 +1,7 @@
 #include "AnsweringQuestions.h"
+#include "MetaProperty.h"
 #include "PageSession.h"
+#include "PromptScriptFolder.h"
 #include "TestSupport.h"
 #include "TestPictures.h"
 
@@ -18,43 +20,12 @@
 
 namespace {
 
-// A prompt-script folder whose preset "lunebo" has the groups A, B and C; the
-// matcher picks B for any text holding "bee".
-class GroupScripts
-{
-public:
-    GroupScripts()
-    {
-        write(QStringLiteral("prompt-templates.js"), R"JS(
-var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', visualGroups: [
-  { key: 'a', name: 'Alpha', base: '#111111', main: '#222222', accent: '#333333', text: '#444444' },
-  { key: 'b', name: 'Bee', base: '#AA0000' } ],
-  defaultGroup: { key: 'c', name: 'Sea', base: '#0000CC' } } ] };
-)JS");
-        write(QStringLiteral("prompt-engine.js"), R"JS(
-var MaveloPromptEngine = { version: '1',
-  resolveHierarchy: function() { return { productSubject: 'x' }; },
-  buildPrompt: function() { return 'p'; },
-  matchShopGroup: function(preset, text) { return text.indexOf('bee') >= 0 ? preset.visualGroups[1] : null; } };
-)JS");
-    }
-    QString path() const { return m_dir.path(); }
-
-private:
-    void write(const QString &name, const char *content)
-    {
-        QFile file(m_dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QTemporaryDir m_dir;
-};
-
-QMetaProperty metaProperty(const QObject &object, const char *name)
-{
-    const int index = object.metaObject()->indexOfProperty(name);
-    return index < 0 ? QMetaProperty() : object.metaObject()->property(index);
-}
+// The groups of the preset "lunebo" the page's tests use: A with all four
+// colours and B; C is its default group. The matcher picks B for any text
+// holding "bee".
+const QString groupsAB = QStringLiteral("{ key: 'a', name: 'Alpha', base: '#111111', main: '#222222', accent: '#333333', text: '#444444' },"
+                                        "{ key: 'b', name: 'Bee', base: '#AA0000' }");
+const QString groupC = QStringLiteral("{ key: 'c', name: 'Sea', base: '#0000CC' }");
 
 // The objects that hold the page's state: the page and its tools' own
 // objects. No two of them have a property of the same name.
@@ -409,7 +380,7 @@ QtObject {
         QFETCH(QVariant, value);
         QFETCH(QString, derived);
         QFETCH(QVariant, expected);
-        GroupScripts scripts;
+        GroupScripts scripts(groupsAB, groupC);
         PromptEngine engine(scripts.path());
         WorkbenchModel model(Fixture::session());
         model.usePromptEngine(engine);
@@ -707,7 +678,7 @@ QtObject {
 
     void cycleLinkGroup()
     {
-        GroupScripts scripts;
+        GroupScripts scripts(groupsAB, groupC);
         PromptEngine engine(scripts.path());
         WorkbenchModel model(Fixture::session());
         model.usePromptEngine(engine);
@@ -791,7 +762,7 @@ QtObject {
     // The page reads fields, lists, maps and records straight from the model.
     void qmlReadsTheModel()
     {
-        GroupScripts scripts;
+        GroupScripts scripts(groupsAB, groupC);
         PromptEngine prompts(scripts.path());
         WorkbenchModel model(Fixture::session());
         model.usePromptEngine(prompts);

@@ -1,3 +1,4 @@
+#include "MetaProperty.h"
 #include "ToolBench.h"
 
 #include <QJsonArray>
@@ -21,12 +22,6 @@ ProductRow row(const QString &offerId)
     product.offerId = offerId;
     product.title = offerId;
     return product;
-}
-
-QMetaProperty metaProperty(const QObject &object, const char *name)
-{
-    const int index = object.metaObject()->indexOfProperty(name);
-    return index < 0 ? QMetaProperty() : object.metaObject()->property(index);
 }
 
 using MetaMap = QMap<QString, SkuMeta>;

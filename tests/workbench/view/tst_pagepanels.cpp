@@ -1,12 +1,10 @@
 #include "PageSession.h"
 #include "PanelFixture.h"
+#include "PromptScriptFolder.h"
 #include "TestSupport.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include "prompt/PromptEngine.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 // The page's own sections of the tools' columns offscreen over a model set
 // directly (the shop's visual group, the ways a product comes in, the video
@@ -15,35 +13,6 @@
 // another product's pictures, generate buttons that cannot act. Each tool's
 // own panels are tested beside it (tests/workbench/<tool>/tst_<tool>panels).
 namespace {
-
-// Prompt scripts whose shop preset has the given visual groups.
-class GroupScripts
-{
-public:
-    explicit GroupScripts(const QString &groups)
-    {
-        write(QStringLiteral("prompt-templates.js"),
-              QStringLiteral("var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', visualGroups: [ %1 ],"
-                             " defaultGroup: { key: 'z', name: 'Zed', base: '#000000' } } ] };")
-                  .arg(groups));
-        write(QStringLiteral("prompt-engine.js"), QStringLiteral(R"JS(
-var MaveloPromptEngine = { version: '1',
-  resolveHierarchy: function() { return { productSubject: 'x' }; },
-  buildPrompt: function() { return 'p'; },
-  matchShopGroup: function(preset, text) { return text.indexOf('bee') >= 0 ? preset.visualGroups[0] : null; } };
-)JS"));
-    }
-    QString path() const { return m_dir.path(); }
-
-private:
-    void write(const QString &name, const QString &content)
-    {
-        QFile file(m_dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content.toUtf8());
-    }
-    QTemporaryDir m_dir;
-};
 
 QStringList colourNames(const QList<QQuickItem *> &swatches)
 {
