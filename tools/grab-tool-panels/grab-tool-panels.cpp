@@ -9,15 +9,15 @@
 #include "TestSupport.h"
 #include "workbench/model/WorkbenchModel.h"
 
-class GrabToolPanels : public QObject
+class GrabToolPanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    GrabToolPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
     void initTestCase()
@@ -25,8 +25,6 @@ private slots:
         if (qEnvironmentVariableIsEmpty("MAVELO_GRAB_DIR"))
             QFAIL("set MAVELO_GRAB_DIR to the folder for the pictures");
     }
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
 
     void grabFilledTools()
     {

@@ -1,7 +1,7 @@
 // The workbench's panels offscreen over a page's model (PanelTestFrame.qml,
 // built into this support as qrc:/panels-test/PanelTestFrame.qml): a host that
-// shows them and finds, reads and clicks their items, what a panel test holds
-// for each test function, and the pictures the panels are given.
+// shows them and finds, reads and clicks their items, the object of a panel
+// test, and the pictures the panels are given.
 #pragma once
 
 #include "TestPictures.h"
@@ -13,6 +13,7 @@
 #include <QQuickWidget>
 #include <QRegularExpression>
 
+#include <functional>
 #include <memory>
 
 // Shows one or two panel files of the workbench page over a model, offscreen,
@@ -158,27 +159,40 @@ inline QString pictureSource(const QColor &colour, QSize size = {240, 240})
     return TestPictures::dataUrl(TestPictures::encoded(image));
 }
 
-
-// What a panel test holds: the engine and the host, and a fresh model for
-// each test function. A binding error in any panel (or in the frame) is a
-// fault of that panel and fails the test function.
-template <class Model>
-struct PanelBench
+// A panel test's object: the engine and the host, and for each test function
+// a fresh model made by `makeModel`, which test functions read through
+// model<Model>(). A binding error in any panel (or in the frame) is a fault of
+// that panel and fails the test function.
+class PanelTest : public QObject
 {
+    Q_OBJECT
+
+protected:
+    explicit PanelTest(std::function<std::unique_ptr<QObject>()> makeModel) : m_makeModel(std::move(makeModel)) {}
+
     QQmlEngine engine;
     PanelHost host{engine};
-    std::unique_ptr<Model> model;
 
-    // For init: the model the test function works on.
-    void init(std::unique_ptr<Model> fresh)
+    template <class Model>
+    Model &model() const
+    {
+        return static_cast<Model &>(*m_model);
+    }
+
+private slots:
+    void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/(Mavelo|panels-test)/")));
-        model = std::move(fresh);
+        m_model = m_makeModel();
     }
-    // For cleanup: the panels go before their model.
+    // The panels go before their model.
     void cleanup()
     {
         host.close();
-        model.reset();
+        m_model.reset();
     }
+
+private:
+    std::function<std::unique_ptr<QObject>()> m_makeModel;
+    std::unique_ptr<QObject> m_model;
 };

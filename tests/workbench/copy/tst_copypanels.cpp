@@ -7,20 +7,17 @@
 
 // The listing copy's panels offscreen over a model set directly: the preview,
 // the English copy's box and what each copy button calls.
-class TestCopyPanels : public QObject
+class TestCopyPanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    TestCopyPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
-
     void copyPreviewValue_data()
     {
         QTest::addColumn<QString>("name");

@@ -6,20 +6,17 @@
 
 // The detail page's panels offscreen over a model set directly: the product's
 // own detail images, the tiles and the plan's lines, the queue's statuses.
-class TestDetailPanels : public QObject
+class TestDetailPanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    TestDetailPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
-
     // The product's own detail images: each drawn once, at the width it is
     // shown and the height its aspect gives, and nothing larger is painted
     // for them (no hidden item that measures them at 30,000 high).

@@ -7,20 +7,17 @@
 // The main-image tool's panels offscreen over a model set directly: its
 // settings in the page's right column, the buttons a run locks, and the
 // filmstrip's tiles, queue and history.
-class TestMainImagePanels : public QObject
+class TestMainImagePanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    TestMainImagePanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
-
     void strengthSlider_data()
     {
         QTest::addColumn<double>("position");

@@ -5,20 +5,17 @@
 
 // The poster's panels offscreen over a model set directly: the frame in its
 // area, empty and with a poster.
-class TestPosterPanels : public QObject
+class TestPosterPanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    TestPosterPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
-
     void posterFrameFitsTheArea()
     {
         QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QString(), m(), {500, 748}));

@@ -5,20 +5,17 @@
 
 // The SKU tool's panels offscreen over a model set directly: its buttons as
 // the white images and the runs make them.
-class TestSkuPanels : public QObject
+class TestSkuPanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    TestSkuPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
-
     void skuExportButton()
     {
         m().sku()->setSkuList({pictureSource(Qt::darkRed), pictureSource(Qt::darkBlue)});

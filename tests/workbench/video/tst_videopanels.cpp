@@ -7,20 +7,17 @@
 // The video tool's panels offscreen over a model set directly: the product's
 // own video and the history, the buttons as the job makes them, and the
 // links a history row opens.
-class TestVideoPanels : public QObject
+class TestVideoPanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    TestVideoPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
-
     void ownVideoSectionAndHistory()
     {
         m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));

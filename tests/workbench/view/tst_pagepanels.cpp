@@ -26,20 +26,17 @@ QStringList colourNames(const QList<QQuickItem *> &swatches)
 
 } // namespace
 
-class TestPagePanels : public QObject
+class TestPagePanels : public PanelTest
 {
     Q_OBJECT
 
-private:
-    PanelBench<WorkbenchModel> bench;
-    PanelHost &host = bench.host;
+public:
+    TestPagePanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
 
-    WorkbenchModel &m() { return *bench.model; }
+private:
+    WorkbenchModel &m() { return model<WorkbenchModel>(); }
 
 private slots:
-    void init() { bench.init(std::make_unique<WorkbenchModel>(Fixture::session())); }
-    void cleanup() { bench.cleanup(); }
-
     void visualGroupCard()
     {
         GroupScripts scripts(QStringLiteral("{ key: 'b', name: 'Bee', base: '#AA0000' },"
