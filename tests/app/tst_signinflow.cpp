@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "FakeService.h"
+#include "ShellFixture.h"
 #include "StandInService.h"
 #include "ViewTesting.h"
 #include "app/AlertPresenter.h"
@@ -10,16 +11,6 @@
 
 #include <QQuickItem>
 #include <QQuickWidget>
-
-namespace {
-
-class SilentAlerts : public AlertPresenter
-{
-public:
-    int present(const AlertRequest &) override { return 0; }
-};
-
-}
 
 // The whole way in: the client starts on the sign-in page, the user signs in
 // with a password, and the window turns to the workbench.
@@ -40,7 +31,7 @@ private slots:
     void passwordSignInOpensTheWorkbench()
     {
         AppDelegate delegate;
-        delegate.setAlertPresenter(std::make_unique<SilentAlerts>());
+        delegate.setAlertPresenter(std::make_unique<ScriptedAlerts>(std::make_shared<AlertScript>()));
         delegate.setVisibleFrameProvider([] { return QRect(0, 0, 1920, 1080); });
         delegate.applicationDidFinishLaunching();
         QTRY_COMPARE(delegate.currentPageName(), QStringLiteral("login"));

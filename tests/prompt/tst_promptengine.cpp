@@ -1,3 +1,4 @@
+#include "PromptScriptFolder.h"
 #include "TestSupport.h"
 
 #include "prompt/PromptEngine.h"
@@ -7,30 +8,6 @@
 #include <memory>
 
 namespace {
-
-// A web folder of its own for one engine: each script is written when given
-// (a null text leaves the file out).
-class WebFolder
-{
-public:
-    WebFolder(const QByteArray &templates, const QByteArray &engine)
-    {
-        write(QStringLiteral("prompt-templates.js"), templates);
-        write(QStringLiteral("prompt-engine.js"), engine);
-    }
-    QString path() const { return m_dir.path(); }
-
-private:
-    void write(const QString &name, const QByteArray &content)
-    {
-        if (content.isNull())
-            return;
-        QFile file(m_dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QTemporaryDir m_dir;
-};
 
 const QByteArray plainTemplates = "var MaveloPromptTemplates = { shopPresets: [] };";
 
@@ -126,7 +103,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QStringList, events);
 
-        WebFolder web(templates, engine);
+        PromptScriptFolder web(templates, engine);
         PromptEngine prompts(web.path());
         // An expected event ending in "*" stands for any event that begins with the rest
         // (the engine's own wording of a syntax error).
@@ -144,7 +121,7 @@ private slots:
 
     void glueReplacesAScriptGlobalOfItsName()
     {
-        WebFolder web(plainTemplates, engineScript("return 'engine';") + "\nvar __maveloBuildPrompt = function() { return 'script'; };");
+        PromptScriptFolder web(plainTemplates, engineScript("return 'engine';") + "\nvar __maveloBuildPrompt = function() { return 'script'; };");
         PromptEngine prompts(web.path());
         QCOMPARE(prompts.buildPrompt({}), QStringLiteral("engine"));
     }
@@ -159,7 +136,7 @@ private slots:
     void notReadyGivesEmptyResultsWithoutTouchingScripts()
     {
         // The engine script is never read, so its matcher's throw cannot happen.
-        WebFolder web(QByteArray(), groupEngine);
+        PromptScriptFolder web(QByteArray(), groupEngine);
         PromptEngine prompts(web.path());
         QVERIFY(!prompts.ready());
         QCOMPARE(prompts.buildPrompt({{"shotKey", "selling"}}), QString());
@@ -214,7 +191,7 @@ private slots:
         // resolveHierarchy throws where a row expects it not to be called, or asks it to.
         const QByteArray resolve = ctx.contains("hierarchy") || ctx.contains("resolveThrows") ? "throw 'called';"
                                                               : "return { productSubject: 'S:' + (input.breakdown.productName || '') };";
-        WebFolder web("var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', name: 'Lunebo' } ] };",
+        PromptScriptFolder web("var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', name: 'Lunebo' } ] };",
                       engineScript(body, resolve));
         PromptEngine prompts(web.path());
         QVERIFY(prompts.ready());
@@ -228,7 +205,7 @@ private slots:
     // prompt, one log line.
     void promptWhoseTextThrows()
     {
-        WebFolder web(plainTemplates,
+        PromptScriptFolder web(plainTemplates,
                       engineScript("return { toString: function() { throw new Error('no text'); } };"));
         PromptEngine prompts(web.path());
         QVERIFY(prompts.ready());
@@ -263,7 +240,7 @@ private slots:
         QFETCH(bool, isMap);
         QFETCH(QStringList, events);
 
-        WebFolder web(plainTemplates, engineScript("return '';", resolveBody));
+        PromptScriptFolder web(plainTemplates, engineScript("return '';", resolveBody));
         PromptEngine prompts(web.path());
         const auto hierarchy = prompts.resolveHierarchy({{"breakdown", QVariantMap{{"productName", "x"}}}, {"copy", QVariantMap{}}});
         QCOMPARE(bool(hierarchy), isMap);
@@ -273,7 +250,7 @@ private slots:
 
     void groupQueries()
     {
-        WebFolder web(groupTemplates, groupEngine);
+        PromptScriptFolder web(groupTemplates, groupEngine);
         PromptEngine prompts(web.path());
         QVERIFY(prompts.ready());
 
@@ -305,7 +282,7 @@ private slots:
 
     void queriesWithoutMatcherOrTemplates()
     {
-        WebFolder web("var Unrelated = 1;", "var MaveloPromptEngine = { version: 'v' };");
+        PromptScriptFolder web("var Unrelated = 1;", "var MaveloPromptEngine = { version: 'v' };");
         PromptEngine prompts(web.path());
         QVERIFY(prompts.ready());
         QVERIFY(prompts.visualGroups("p").isEmpty());

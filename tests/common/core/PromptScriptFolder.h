@@ -11,6 +11,16 @@
 class PromptScriptFolder
 {
 public:
+    PromptScriptFolder() = default;
+    // A folder of these two scripts; a null one is left out.
+    PromptScriptFolder(const QByteArray &templates, const QByteArray &engine)
+    {
+        if (!templates.isNull())
+            QVERIFY(write(QStringLiteral("prompt-templates.js"), templates));
+        if (!engine.isNull())
+            QVERIFY(write(QStringLiteral("prompt-engine.js"), engine));
+    }
+
     QString path() const { return m_dir.path(); }
 
     // Writes one script of the folder (prompt-templates.js, prompt-engine.js);
