@@ -11,6 +11,7 @@
 
 #include "BenchMemory.h"
 #include "service/SignedInSession.h"
+#include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
 
-    const QString path = *WorkbenchModel::draftFilePath();
+    const QString path = *DraftFile::path();
     const qint64 before = statusField("VmRSS:");
     resetPeak();
     const double handOver = seconds([&] { model.saveDraftToDisk(); });

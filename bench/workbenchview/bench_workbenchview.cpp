@@ -15,6 +15,7 @@
 #include "BenchPage.h"
 #include "BenchPictures.h"
 #include "service/SignedInSession.h"
+#include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/ShotPicture.h"
 
@@ -281,7 +282,7 @@ int main(int argc, char **argv)
     if (chosen(4)) {
         std::printf("writing the draft…\n");
         std::fflush(stdout);
-        const QString path = *WorkbenchModel::draftFilePath();
+        const QString path = *DraftFile::path();
         const qint64 bytes = BenchDraft::writeDraft(path);
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);

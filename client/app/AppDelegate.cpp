@@ -7,6 +7,7 @@
 #include "prompt/PromptEngine.h"
 #include "service/BackendClient.h"
 #include "signin/LoginModel.h"
+#include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QAction>
@@ -294,12 +295,12 @@ void AppDelegate::tellOfSetAsideDrafts()
     if (m_currentPageName != QLatin1String("native-workbench") || !m_workbenchModel
         || m_workbenchModel->draftLoading() || !m_window || !m_window->isVisible())
         return;
-    const QStringList paths = WorkbenchModel::setAsideDraftsToTell();
+    const QStringList paths = DraftFile::setAsideToTell();
     if (paths.isEmpty())
         return;
     // Noted as told before the box shows: it waits for the seller, and
     // nothing meanwhile may show it a second time.
-    WorkbenchModel::setAsideDraftsTold(paths);
+    DraftFile::setAsideTold(paths);
     AlertRequest alert{QStringLiteral("上次的草稿无法读取"),
                        QStringLiteral("草稿文件已原样另存为：\n") + paths.join(QLatin1Char('\n'))
                            + QStringLiteral("\n\n工作台从空白开始。"),

@@ -3,8 +3,10 @@
 
 #include "core/TextRules.h"
 #include "service/Outcome.h"
+#include "workbench/pictures/CollectedImages.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/text/CollectedText.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QDeadlineTimer>
@@ -44,45 +46,6 @@ QString priceText(const QJsonValue &value)
     return {};
 }
 
-}
-
-bool WorkbenchModel::isSpec(const QString &point)
-{
-    // A name of 1 to 10 characters, none a colon, then ":" or "：".
-    qsizetype colon = -1;
-    for (qsizetype i = 0; i < point.size(); ++i) {
-        if (point.at(i) == u':' || point.at(i) == u'：') {
-            colon = i;
-            break;
-        }
-    }
-    if (colon <= 0)
-        return false;
-    return TextRules::graphemeCount(point.left(colon)) <= 10;
-}
-
-QString WorkbenchModel::shortTitle(const QString &title)
-{
-    static const QRegularExpression squareBrackets(QStringLiteral("【[^】]*】"));
-    static const QRegularExpression plainBrackets(QStringLiteral("\\[[^\\]]*\\]"));
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression separators(QStringLiteral("[，,｜|/]"));
-
-    QString text = title;
-    text.remove(squareBrackets);
-    text.remove(plainBrackets);
-    text.replace(whiteSpace, QStringLiteral(" "));
-    text = WorkbenchText::trimSpaces(text);
-    QString piece = text;
-    for (const QString &part : text.split(separators)) {
-        if (!part.isEmpty()) {
-            piece = part;
-            break;
-        }
-    }
-    const QString cut = WorkbenchText::leftGraphemes(piece, 16);
-    return cut.isEmpty() ? QStringLiteral("采集商品") : cut;
 }
 
 void WorkbenchModel::collect()
@@ -154,17 +117,17 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
         else
             continue;
         point = oneLine(point);
-        (isSpec(point) ? specLines : sellingPoints).append(point);
+        (CollectedText::isAttributeLine(point) ? specLines : sellingPoints).append(point);
     }
 
     const QJsonValue titleValue = product.value(QLatin1String("title"));
     const QString fullTitle =
         WorkbenchText::trimSpaces(titleValue.isString() ? oneLine(titleValue.toString()) : QStringLiteral("采集商品"));
     const QString description = WorkbenchText::trimSpaces(oneLine(textOf(product.value(QLatin1String("description")))));
-    const QStringList photoSources = collectedImageSources(product);
+    const QStringList photoSources = CollectedImages::photoSources(product);
     QSet<QString> detailSources;
     for (const QJsonValue &item : product.value(QLatin1String("detailImages")).toArray()) {
-        const QString source = imageSourceFrom(item);
+        const QString source = CollectedImages::sourceFrom(item);
         if (source.startsWith(QLatin1String("http")) || source.startsWith(QLatin1String("data:")))
             detailSources.insert(source);
     }
@@ -200,7 +163,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     m_landing->noteCollection();
     m_product->setProductName(fullTitle);
     const QString copyTitle = oneLine(textOf(copy.value(QLatin1String("title"))));
-    m_product->setTitle(!copyTitle.isEmpty() ? copyTitle : shortTitle(fullTitle));
+    m_product->setTitle(!copyTitle.isEmpty() ? copyTitle : CollectedText::shortTitle(fullTitle));
     const QString copySubtitle = oneLine(textOf(copy.value(QLatin1String("subtitle"))));
     m_product->setSubtitle(!copySubtitle.isEmpty() ? copySubtitle : WorkbenchText::leftGraphemes(description, 34));
     if (!sellingPoints.isEmpty())
@@ -232,7 +195,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
         if (allObjects) {
             for (const QJsonValue &item : items) {
                 const QJsonObject sku = item.toObject();
-                const QString picture = imageSourceFrom(sku.value(QLatin1String("image")));
+                const QString picture = CollectedImages::sourceFrom(sku.value(QLatin1String("image")));
                 if (picture.isEmpty())
                     continue;
                 meta.insert(picture, SkuMeta(oneLine(textOf(sku.value(QLatin1String("name")))),
@@ -240,7 +203,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
             }
         }
     }
-    m_sku->takeCollected(skuSourcesFrom(product), std::move(meta));
+    m_sku->takeCollected(CollectedImages::skuSources(product), std::move(meta));
     m_detail->takeCollected(detailPhotos);
     m_mainImages->resetBatch();
     saveDraftToDisk();

@@ -3,13 +3,11 @@
 #include "workbench/model/WorkbenchModel.h"
 
 #include "core/ClientLog.h"
+#include "workbench/draft/DraftFile.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -17,70 +15,19 @@
 namespace {
 
 const QString currentKey = QStringLiteral("__current__");
-// The set-aside drafts whose seller has not been told yet.
-const QString toTellKey = QStringLiteral("mavelo.unreadableDraftsToTell");
-
-void rememberToTell(const QStringList &paths)
-{
-    QSettings settings;
-    if (paths.isEmpty())
-        settings.remove(toTellKey);
-    else
-        settings.setValue(toTellKey, paths);
-    settings.sync();
-}
 
 }
 
 bool WorkbenchModel::setAsideUnreadableDraft(const QString &path)
 {
-    // Moved out of the way under a name of its own, so that the next save
-    // cannot overwrite what the seller may still want back.
     if (!QFile::exists(path))
         return true;
-    const QString base = path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = base;
-    for (int n = 1; QFile::exists(target); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    // Noted before the move: a launch that ends right after it still leaves
-    // the seller to be told (a name whose file is not there is never told).
-    QStringList toTell = QSettings().value(toTellKey).toStringList();
-    rememberToTell(toTell + QStringList{target});
-    if (!QFile::rename(path, target)) {
-        rememberToTell(toTell);
+    const std::optional<QString> target = DraftFile::setAside(path);
+    if (!target)
         return false;
-    }
-    maveloAppendLog(QStringLiteral("draft_set_aside ") + QFileInfo(target).fileName());
-    emit draftSetAside(target);
+    maveloAppendLog(QStringLiteral("draft_set_aside ") + QFileInfo(*target).fileName());
+    emit draftSetAside(*target);
     return true;
-}
-
-QStringList WorkbenchModel::setAsideDraftsToTell()
-{
-    QStringList paths;
-    for (const QString &path : QSettings().value(toTellKey).toStringList()) {
-        if (QFileInfo(path).isFile() && !paths.contains(path))
-            paths << path;
-    }
-    return paths;
-}
-
-void WorkbenchModel::setAsideDraftsTold(const QStringList &paths)
-{
-    QStringList left = setAsideDraftsToTell();
-    for (const QString &path : paths)
-        left.removeAll(path);
-    rememberToTell(left);
-}
-
-std::optional<QString> WorkbenchModel::draftFilePath()
-{
-    const std::optional<QString> folder = maveloSupportDirectory();
-    if (!folder)
-        return std::nullopt;
-    QDir().mkpath(*folder);
-    return *folder + QStringLiteral("/workbench-draft.json");
 }
 
 void WorkbenchModel::saveDraftToDisk()
@@ -91,7 +38,7 @@ void WorkbenchModel::saveDraftToDisk()
         m_saveAfterDraftLoad = true;
         return;
     }
-    const std::optional<QString> path = draftFilePath();
+    const std::optional<QString> path = DraftFile::path();
     if (!path)
         return;
     if (m_setAsideUnreadableDraft) {
@@ -189,7 +136,7 @@ void WorkbenchModel::waitForDraftSaves()
 
 void WorkbenchModel::promiseDraftLoad()
 {
-    if (m_draftLoading || m_draftLoad || !draftFilePath())
+    if (m_draftLoading || m_draftLoad || !DraftFile::path())
         return;
     m_draftLoadPromised = true;
     setDraftLoading(true);
@@ -200,7 +147,7 @@ void WorkbenchModel::beginDraftLoad()
     if (m_draftLoad || (m_draftLoading && !m_draftLoadPromised))
         return;
     m_draftLoadPromised = false;
-    const std::optional<QString> path = draftFilePath();
+    const std::optional<QString> path = DraftFile::path();
     if (!path) {
         if (m_draftLoading)
             applyDraftLoad();
@@ -261,7 +208,7 @@ void WorkbenchModel::applyDraftLoad()
     } else if (result.exists) {
         // Moved aside at once, so the seller can be told where it is; when
         // it cannot be moved now, the first save tries again before writing.
-        const std::optional<QString> path = draftFilePath();
+        const std::optional<QString> path = DraftFile::path();
         m_setAsideUnreadableDraft = !path || !setAsideUnreadableDraft(*path);
     }
     setDraftLoading(false);

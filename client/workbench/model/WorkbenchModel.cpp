@@ -81,7 +81,7 @@ void WorkbenchModel::announceDerivedValues()
 // Views of maps and sets for QML. The values are implicitly shared, so no
 // image text is copied.
 
-QColor WorkbenchModel::colorFromHex(const QString &text)
+QColor WorkbenchModel::colorFromHex(const QString &text) const
 {
     return ::colorFromHex(text);
 }

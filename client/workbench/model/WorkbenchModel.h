@@ -17,12 +17,9 @@
 #include "workbench/sku/SkuTool.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunLanding.h"
-#include "workbench/runs/JsonReply.h"
 #include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ShopSettings.h"
-#include "workbench/pictures/CollectedImages.h"
-#include "workbench/pictures/RawImage.h"
 #include "workbench/video/VideoTool.h"
 
 #include <QByteArray>
@@ -195,8 +192,8 @@ public:
     // The palette for QML: a visualGroupPalette value, or null.
     QVariant visualGroupPaletteView() const;
 
-    // Colour swatches and margins from colour texts.
-    Q_INVOKABLE static QColor colorFromHex(const QString &text);
+    // Colour swatches from colour texts, for the views (C++ calls ::colorFromHex).
+    Q_INVOKABLE QColor colorFromHex(const QString &text) const;
 
     // Settings operations. A platform or preset change that changes the shot
     // set clears the main images; with some generated, the seller is asked
@@ -209,13 +206,6 @@ public:
     PromptEngine &promptEngine() const { return m_services->promptEngine(); }
     void usePromptEngine(PromptEngine &engine);
 
-    // Image sources named by a collected product record.
-    static QString imageSourceFrom(const QJsonValue &value) { return CollectedImages::sourceFrom(value); }
-    static QStringList collectedImageSources(const QJsonObject &product) { return CollectedImages::photoSources(product); }
-    static QStringList skuSourcesFrom(const QJsonObject &product) { return CollectedImages::skuSources(product); }
-
-    // The draft file "workbench-draft.json" in the client's folder.
-    static std::optional<QString> draftFilePath();
     // Says that the draft will be read (by beginDraftLoad, later): from now
     // on `draftLoading` is true and saves wait for the read, so nothing
     // shown or saved before the read starts can stand in for the draft.
@@ -238,20 +228,6 @@ public:
     // that waits for the draft read included.
     void waitForDraftSaves();
     DraftStore &draftStore() { return *m_draftStore; }
-    // Drafts that existed but could not be read, set aside under a name of
-    // their own ("workbench-draft.json.unreadable-<time>"), whose seller has
-    // not been told yet: their paths, oldest first. Remembered in the
-    // settings from the moment a draft is set aside until
-    // setAsideDraftsTold, across launches; a file no longer there is dropped.
-    static QStringList setAsideDraftsToTell();
-    static void setAsideDraftsTold(const QStringList &paths);
-
-    // The bytes and file extension ("png", "webp" or "jpg") of a data-URL image
-    // source whose body is strict Base64; nothing for any other source.
-    using RawImage = ::RawImage;
-    static std::optional<RawImage> rawImageBytes(const QString &source) { return RawImage::fromSource(source); }
-    // The picture of a data-URL image source; a null image when there is none.
-    static QImage nsImage(const QString &source) { return RawImage::picture(source); }
 
     // Switching products. Leaving a product that is not in the list (no
     // current offer id) while it holds photos or main images asks first
@@ -287,17 +263,9 @@ public:
     // not in by then is left out like one that failed. Tests set a shorter one.
     static constexpr std::chrono::seconds defaultCollectionPhotosBound{60};
     void setCollectionPhotosBound(std::chrono::milliseconds bound) { m_collectionPhotosBound = bound; }
-    static QString shortTitle(const QString &title);
-    static bool isSpec(const QString &point);
     // What the page asks of the shell: the billing page, an update check.
     Q_INVOKABLE void openBilling() { emit billingRequested(); }
     Q_INVOKABLE void checkForUpdates() { emit updateCheckRequested(); }
-
-    // ---- Replies of the text endpoint (JsonReply) ----
-    // The JSON object inside a reply of the text endpoint: code fences are
-    // removed, then the text from the first "{" to the last "}" must parse as
-    // one object. Nothing otherwise. Shared by the detail plan and listing copy.
-    static std::optional<QJsonObject> parseJSONObject(const QString &text) { return JsonReply::parseObject(text); }
 
 signals:
     void billingRequested();
@@ -335,7 +303,8 @@ private:
     // True when the product open may be left: it is in the list, holds
     // nothing made or uploaded, or the seller chose to let it go.
     bool mayLeaveUnlistedProduct();
-    // Moves the unreadable draft at `path` aside; false when it is still there.
+    // Moves the unreadable draft at `path` aside (DraftFile::setAside) and
+    // announces it; false when it is still there.
     bool setAsideUnreadableDraft(const QString &path);
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);

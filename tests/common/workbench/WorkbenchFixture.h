@@ -11,6 +11,7 @@
 #include "TestPictures.h"
 #include "core/Clock.h"
 #include "prompt/PromptEngine.h"
+#include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>
@@ -108,7 +109,7 @@ inline QStringList referenceList(const StandInService::Request &request)
 
 inline QString draftPath()
 {
-    return WorkbenchModel::draftFilePath().value_or(QString());
+    return DraftFile::path().value_or(QString());
 }
 
 inline QJsonObject savedDraft()

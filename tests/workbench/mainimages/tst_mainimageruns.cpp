@@ -3,6 +3,8 @@
 #include "HeldWorkers.h"
 #include "WorkbenchFixture.h"
 
+#include "workbench/pictures/RawImage.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -268,7 +270,7 @@ private slots:
             }
             QVERIFY(shown.at(i).startsWith(QLatin1String("data:image/png;base64,")));
             QVERIFY(shown.at(i).size() < results.at(i).size());
-            QCOMPARE(WorkbenchModel::nsImage(shown.at(i)).size(), sizes.at(i));
+            QCOMPARE(RawImage::picture(shown.at(i)).size(), sizes.at(i));
         }
     }
 

@@ -2,6 +2,8 @@
 #include "TestPictures.h"
 #include "WorkbenchFixture.h"
 
+#include "workbench/text/CollectedText.h"
+
 #include <QScopeGuard>
 
 using namespace Fixture;
@@ -64,7 +66,7 @@ private slots:
     {
         QFETCH(QString, point);
         QFETCH(bool, spec);
-        QCOMPARE(WorkbenchModel::isSpec(point), spec);
+        QCOMPARE(CollectedText::isAttributeLine(point), spec);
     }
 
     void shortTitles_data()
@@ -81,7 +83,7 @@ private slots:
     {
         QFETCH(QString, title);
         QFETCH(QString, expected);
-        QCOMPARE(WorkbenchModel::shortTitle(title), expected);
+        QCOMPARE(CollectedText::shortTitle(title), expected);
     }
 
     void collectsAndAppliesAProduct()

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/JsonReply.h"
 
 #include <QJsonDocument>
 
@@ -31,7 +32,7 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, object);
-        const std::optional<QJsonObject> parsed = WorkbenchModel::parseJSONObject(reply);
+        const std::optional<QJsonObject> parsed = JsonReply::parseObject(reply);
         QCOMPARE(parsed ? QString::fromUtf8(QJsonDocument(*parsed).toJson(QJsonDocument::Compact)) : QString(), object);
     }
 };

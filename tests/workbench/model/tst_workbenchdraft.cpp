@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "workbench/pictures/PictureDecoder.h"
+#include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QDir>
@@ -348,7 +349,7 @@ private slots:
         QCOMPARE(kept.readAll(), bytes);
         QCOMPARE(setAside.size(), 1);
         QCOMPARE(setAside.first().first().toString(), asidePath);
-        QCOMPARE(WorkbenchModel::setAsideDraftsToTell(), QStringList{asidePath});
+        QCOMPARE(DraftFile::setAsideToTell(), QStringList{asidePath});
         QVERIFY(TestSupport::logEvents().contains(QStringLiteral("draft_set_aside ") + aside.first()));
 
         model.saveDraftToDisk();
@@ -357,8 +358,8 @@ private slots:
         QCOMPARE(setAsideFiles(), aside);
 
         // Told once: the note goes, the file stays.
-        WorkbenchModel::setAsideDraftsTold({asidePath});
-        QVERIFY(WorkbenchModel::setAsideDraftsToTell().isEmpty());
+        DraftFile::setAsideTold({asidePath});
+        QVERIFY(DraftFile::setAsideToTell().isEmpty());
         QVERIFY(QFile::exists(asidePath));
     }
 

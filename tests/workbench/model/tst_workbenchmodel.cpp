@@ -6,7 +6,10 @@
 #include "TestPictures.h"
 
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/text/HexColor.h"
 #include "workbench/text/WorkbenchText.h"
+#include "workbench/pictures/RawImage.h"
+#include "workbench/pictures/CollectedImages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -609,7 +612,7 @@ QtObject {
     {
         QFETCH(QString, text);
         QFETCH(QList<int>, rgb);
-        const QColor color = WorkbenchModel::colorFromHex(text);
+        const QColor color = ::colorFromHex(text);
         QCOMPARE((QList<int>{color.red(), color.green(), color.blue()}), rgb);
         QCOMPARE(color.alphaF(), 1.0f);
         QCOMPARE(color.spec(), QColor::Rgb);
@@ -640,7 +643,7 @@ QtObject {
     {
         QFETCH(QJsonValue, value);
         QFETCH(QString, source);
-        QCOMPARE(WorkbenchModel::imageSourceFrom(value), source);
+        QCOMPARE(CollectedImages::sourceFrom(value), source);
     }
 
     void collectedPhotosAndSkuPictures()
@@ -654,26 +657,26 @@ QtObject {
             {"detailImages", QJsonArray{"http://a", "http://d"}},
             {"itemImages", many},
         };
-        QCOMPARE(WorkbenchModel::collectedImageSources(product),
+        QCOMPARE(CollectedImages::photoSources(product),
                  (QStringList{"https://main", "http://a", "data:x", "http://d", "http://p/0", "http://p/1", "http://p/2",
                               "http://p/3", "http://p/4", "http://p/5", "http://p/6", "http://p/7"}));
         // Without "skuImages" the item pictures serve, the first 24.
-        const QStringList sku = WorkbenchModel::skuSourcesFrom(product);
+        const QStringList sku = CollectedImages::skuSources(product);
         QCOMPARE(sku.size(), 24);
         QCOMPARE(sku.last(), QStringLiteral("http://p/23"));
 
         QJsonObject withSku = product;
         withSku.insert(QStringLiteral("skuImages"), QJsonArray());
-        QVERIFY(WorkbenchModel::skuSourcesFrom(withSku).isEmpty());
+        QVERIFY(CollectedImages::skuSources(withSku).isEmpty());
         withSku.insert(QStringLiteral("skuImages"), QJsonArray{"//s", "//s", "ftp://x"});
-        QCOMPARE(WorkbenchModel::skuSourcesFrom(withSku), QStringList{"https://s"});
+        QCOMPARE(CollectedImages::skuSources(withSku), QStringList{"https://s"});
 
         // A usable data URL is the main photo; one that names nothing gives way to the link.
-        QCOMPARE(WorkbenchModel::collectedImageSources({{"imageDataUrl", "data:m"}, {"imageUrl", "http://u"}}),
+        QCOMPARE(CollectedImages::photoSources({{"imageDataUrl", "data:m"}, {"imageUrl", "http://u"}}),
                  QStringList{"data:m"});
-        QCOMPARE(WorkbenchModel::collectedImageSources({{"imageDataUrl", QJsonValue::Null}, {"imageUrl", "http://u"}}),
+        QCOMPARE(CollectedImages::photoSources({{"imageDataUrl", QJsonValue::Null}, {"imageUrl", "http://u"}}),
                  QStringList{"http://u"});
-        QVERIFY(WorkbenchModel::collectedImageSources({{"images", "http://not-a-list"}}).isEmpty());
+        QVERIFY(CollectedImages::photoSources({{"images", "http://not-a-list"}}).isEmpty());
     }
 
     void cycleLinkGroup()
@@ -742,7 +745,7 @@ QtObject {
         QFETCH(QString, source);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, extension);
-        const std::optional<WorkbenchModel::RawImage> raw = WorkbenchModel::rawImageBytes(source);
+        const std::optional<RawImage> raw = RawImage::fromSource(source);
         QCOMPARE(raw.has_value(), !extension.isNull());
         if (raw) {
             QCOMPARE(raw->bytes, bytes);
@@ -750,12 +753,12 @@ QtObject {
         }
     }
 
-    void nsImage()
+    void rawImagePicture()
     {
         const QString source = TestPictures::dataUrl(TestPictures::pngBytes(3, 2));
-        QCOMPARE(WorkbenchModel::nsImage(source).size(), QSize(3, 2));
-        QVERIFY(WorkbenchModel::nsImage(QStringLiteral("https://x/y.png")).isNull());
-        QVERIFY(WorkbenchModel::nsImage(QStringLiteral("data:image/png;base64,aGk=")).isNull());
+        QCOMPARE(RawImage::picture(source).size(), QSize(3, 2));
+        QVERIFY(RawImage::picture(QStringLiteral("https://x/y.png")).isNull());
+        QVERIFY(RawImage::picture(QStringLiteral("data:image/png;base64,aGk=")).isNull());
     }
 
 

@@ -5,6 +5,7 @@
 #include "TextFaces.h"
 
 #include "StandInService.h"
+#include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/HatchedBacking.h"
 
@@ -758,7 +759,7 @@ private slots:
         // The position is part of the product's state in the draft.
         model->saveDraftToDisk();
         model->waitForDraftSaves();
-        QFile draft(*WorkbenchModel::draftFilePath());
+        QFile draft(*DraftFile::path());
         QVERIFY(draft.open(QIODevice::ReadOnly));
         QVERIFY2(draft.readAll().contains(QByteArray("\"sliderPct\":") + QByteArray::number(pct)),
                  "sliderPct saved");
