@@ -1,40 +1,18 @@
 #include "import/ProductRow.h"
 
-namespace {
-
-struct Field
-{
-    const char *key;
-    QString ProductRow::*member;
-};
-
-constexpr Field fields[] = {
-    {"offerId", &ProductRow::offerId},
-    {"title", &ProductRow::title},
-    {"link", &ProductRow::link},
-    {"image", &ProductRow::image},
-    {"price", &ProductRow::price},
-    {"sales", &ProductRow::sales},
-    {"repurchaseRate", &ProductRow::repurchaseRate},
-    {"shop", &ProductRow::shop},
-    {"region", &ProductRow::region},
-};
-
-}
-
 QJsonObject ProductRow::toJson() const
 {
     QJsonObject object;
-    for (const Field &field : fields)
-        object.insert(QLatin1String(field.key), this->*field.member);
+    for (const ProductRowField &field : productRowFields)
+        object.insert(field.key, this->*field.member);
     return object;
 }
 
 std::optional<ProductRow> ProductRow::fromJson(const QJsonObject &object)
 {
     ProductRow row;
-    for (const Field &field : fields) {
-        const QJsonValue value = object.value(QLatin1String(field.key));
+    for (const ProductRowField &field : productRowFields) {
+        const QJsonValue value = object.value(field.key);
         if (!value.isString())
             return std::nullopt;
         row.*field.member = value.toString();

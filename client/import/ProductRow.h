@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringView>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -45,6 +46,25 @@ public:
     static std::optional<ProductRow> fromJson(const QJsonObject &object);
 
     friend bool operator==(const ProductRow &, const ProductRow &) = default;
+};
+
+// The nine members of a row's JSON form, each the field of the same name, a
+// string: toJson, fromJson and the draft's reader go by this one list.
+struct ProductRowField
+{
+    QStringView key;
+    QString ProductRow::*member;
+};
+inline constexpr ProductRowField productRowFields[] = {
+    {u"offerId", &ProductRow::offerId},
+    {u"title", &ProductRow::title},
+    {u"link", &ProductRow::link},
+    {u"image", &ProductRow::image},
+    {u"price", &ProductRow::price},
+    {u"sales", &ProductRow::sales},
+    {u"repurchaseRate", &ProductRow::repurchaseRate},
+    {u"shop", &ProductRow::shop},
+    {u"region", &ProductRow::region},
 };
 
 // Nine QStrings move by their bytes, so lists of rows grow by reallocation.

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "workbench/draft/DraftJsonReader.h"
+#include "workbench/draft/DraftMembers.h"
 #include "workbench/draft/DraftJsonWriter.h"
 #include "workbench/draft/SnapshotJson.h"
 
@@ -28,32 +29,20 @@ void runHook(bool writing)
         hook(writing);
 }
 
-// The nine members of a product row.
-struct RowField
-{
-    QStringView key;
-    QString ProductRow::*member;
-};
-constexpr RowField rowFields[] = {
-    {u"offerId", &ProductRow::offerId}, {u"title", &ProductRow::title},   {u"link", &ProductRow::link},
-    {u"image", &ProductRow::image},     {u"price", &ProductRow::price},   {u"sales", &ProductRow::sales},
-    {u"repurchaseRate", &ProductRow::repurchaseRate}, {u"shop", &ProductRow::shop}, {u"region", &ProductRow::region},
-};
-
 std::optional<ProductRow> readRow(DraftJsonReader &json)
 {
     ProductRow row;
     quint32 seen = 0;
     const bool ok = json.object([&](QStringView key) {
-        for (int i = 0; i < int(std::size(rowFields)); ++i) {
-            if (key == rowFields[i].key) {
+        for (int i = 0; i < int(std::size(productRowFields)); ++i) {
+            if (key == productRowFields[i].key) {
                 seen |= 1u << i;
-                return json.string(row.*rowFields[i].member);
+                return json.string(row.*productRowFields[i].member);
             }
         }
         return json.skip();
     });
-    if (!ok || seen != (1u << std::size(rowFields)) - 1)
+    if (!ok || seen != (1u << std::size(productRowFields)) - 1)
         return std::nullopt;
     return row;
 }
@@ -67,7 +56,7 @@ std::optional<DraftStore::Draft> decodeDraft(DraftJsonReader &json)
     bool hasCurrent = false;
     bool hasSnapshots = false;
     const bool ok = json.object([&](QStringView key) {
-        if (key == u"productList") {
+        if (key == DraftMembers::productList) {
             hasProducts = true;
             draft.productList.clear();
             return json.array([&] {
@@ -77,11 +66,11 @@ std::optional<DraftStore::Draft> decodeDraft(DraftJsonReader &json)
                 return row.has_value();
             });
         }
-        if (key == u"currentOfferId") {
+        if (key == DraftMembers::currentOfferId) {
             hasCurrent = true;
             return json.string(draft.currentOfferId);
         }
-        if (key == u"snapshots") {
+        if (key == DraftMembers::snapshots) {
             hasSnapshots = true;
             draft.snapshots.clear();
             return json.object([&](QStringView name) {
@@ -104,14 +93,14 @@ bool encodeDraft(QIODevice &device, const DraftStore::Draft &draft)
 {
     DraftJsonWriter json(device);
     json.beginObject();
-    json.key(u"productList");
+    json.key(DraftMembers::productList);
     json.beginArray();
     for (const ProductRow &row : draft.productList)
         json.value(row.toJson());
     json.endArray();
-    json.key(u"currentOfferId");
+    json.key(DraftMembers::currentOfferId);
     json.string(draft.currentOfferId);
-    json.key(u"snapshots");
+    json.key(DraftMembers::snapshots);
     json.beginObject();
     for (auto it = draft.snapshots.cbegin(); it != draft.snapshots.cend(); ++it) {
         json.key(it.key());

@@ -2,131 +2,141 @@
 
 #include "workbench/draft/DraftJsonReader.h"
 #include "workbench/draft/DraftJsonWriter.h"
+#include "workbench/draft/DraftMembers.h"
 #include "workbench/text/WorkbenchText.h"
 
 namespace {
 
-// The draft's member names of the sixteen fields, for the reader and the
-// writer alike.
-namespace Key {
-constexpr QStringView productName = u"productName";
-constexpr QStringView title = u"title";
-constexpr QStringView subtitle = u"subtitle";
-constexpr QStringView pointsText = u"pointsText";
-constexpr QStringView proof = u"proof";
-constexpr QStringView category = u"category";
-constexpr QStringView linkGroup = u"linkGroup";
-constexpr QStringView uploaded = u"uploaded";
-constexpr QStringView refIndex = u"refIndex";
-constexpr QStringView generated = u"generated";
-constexpr QStringView newShots = u"newShots";
-constexpr QStringView activeShot = u"activeShot";
-constexpr QStringView compareMode = u"compareMode";
-constexpr QStringView canvasMode = u"canvasMode";
-constexpr QStringView sliderPct = u"sliderPct";
-constexpr QStringView productVideoUrl = u"productVideoUrl";
+// A member's value read by its type (DraftMembers::SnapshotField); false fails the read.
+
+bool readValue(DraftJsonReader &json, QString &out)
+{
+    return json.string(out);
 }
 
-// The ten text fields.
-struct TextField
+bool readValue(DraftJsonReader &json, int &out)
 {
-    QStringView key;
-    QString WorkbenchSnapshot::*member;
-};
-constexpr TextField textFields[] = {
-    {Key::productName, &WorkbenchSnapshot::productName}, {Key::title, &WorkbenchSnapshot::title},
-    {Key::subtitle, &WorkbenchSnapshot::subtitle},       {Key::pointsText, &WorkbenchSnapshot::pointsText},
-    {Key::proof, &WorkbenchSnapshot::proof},             {Key::category, &WorkbenchSnapshot::category},
-    {Key::linkGroup, &WorkbenchSnapshot::linkGroup},     {Key::compareMode, &WorkbenchSnapshot::compareMode},
-    {Key::canvasMode, &WorkbenchSnapshot::canvasMode},   {Key::productVideoUrl, &WorkbenchSnapshot::productVideoUrl},
-};
+    double number = 0;
+    if (!json.number(number))
+        return false;
+    const std::optional<int> value = WorkbenchText::intFromJson(QJsonValue(number));
+    if (value)
+        out = *value;
+    return value.has_value();
+}
+
+bool readValue(DraftJsonReader &json, double &out)
+{
+    return json.number(out);
+}
+
+bool readValue(DraftJsonReader &json, QList<ImageSource> &out)
+{
+    out.clear();
+    return json.array([&] {
+        ImageSource photo;
+        if (!json.string(photo))
+            return false;
+        out.append(std::move(photo));
+        return true;
+    });
+}
+
+bool readValue(DraftJsonReader &json, QMap<int, GenImage> &out)
+{
+    out.clear();
+    return json.object([&](QStringView shotKey) {
+        const std::optional<int> shot = WorkbenchText::intFromDecimal(shotKey);
+        if (!shot)
+            return false;
+        GenImage image;
+        bool hasSrc = false;
+        const bool read = json.object([&](QStringView member) {
+            if (member != DraftMembers::generatedSource)
+                return json.skip();
+            hasSrc = true;
+            return json.string(image.src);
+        });
+        if (!read || !hasSrc)
+            return false;
+        out.insert(*shot, std::move(image));
+        return true;
+    });
+}
+
+bool readValue(DraftJsonReader &json, QSet<int> &out)
+{
+    out.clear();
+    return json.array([&] {
+        int shot = 0;
+        if (!readValue(json, shot))
+            return false;
+        out.insert(shot);
+        return true;
+    });
+}
+
+// A member's value written by its type.
+
+void writeValue(DraftJsonWriter &json, const QString &value)
+{
+    json.string(value);
+}
+
+void writeValue(DraftJsonWriter &json, int value)
+{
+    json.number(value);
+}
+
+void writeValue(DraftJsonWriter &json, double value)
+{
+    json.number(value);
+}
+
+void writeValue(DraftJsonWriter &json, const QList<ImageSource> &photos)
+{
+    json.beginArray();
+    for (const ImageSource &photo : photos)
+        json.source(photo);
+    json.endArray();
+}
+
+void writeValue(DraftJsonWriter &json, const QMap<int, GenImage> &images)
+{
+    json.beginObject();
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        json.key(QString::number(it.key()));
+        json.beginObject();
+        json.key(DraftMembers::generatedSource);
+        json.source(it.value().src);
+        json.endObject();
+    }
+    json.endObject();
+}
+
+void writeValue(DraftJsonWriter &json, const QSet<int> &shots)
+{
+    json.beginArray();
+    for (int shot : shots)
+        json.number(shot);
+    json.endArray();
+}
 
 }
 
 std::optional<WorkbenchSnapshot> SnapshotJson::read(DraftJsonReader &json)
 {
     WorkbenchSnapshot snapshot;
-    constexpr int textCount = int(std::size(textFields));
-    enum : quint32 {
-        uploadedSeen = 1u << textCount,
-        refIndexSeen = uploadedSeen << 1,
-        activeShotSeen = uploadedSeen << 2,
-        sliderPctSeen = uploadedSeen << 3,
-        generatedSeen = uploadedSeen << 4,
-        newShotsSeen = uploadedSeen << 5,
-        allSeen = (newShotsSeen << 1) - 1,
-    };
+    constexpr int count = int(std::size(DraftMembers::snapshot));
+    constexpr quint32 allSeen = count == 32 ? ~quint32(0) : (quint32(1) << count) - 1;
     quint32 seen = 0;
-    const auto readInt = [&json](int &out) {
-        double number = 0;
-        if (!json.number(number))
-            return false;
-        const std::optional<int> value = WorkbenchText::intFromJson(QJsonValue(number));
-        if (value)
-            out = *value;
-        return value.has_value();
-    };
     const bool ok = json.object([&](QStringView key) {
-        for (int i = 0; i < textCount; ++i) {
-            if (key == textFields[i].key) {
-                seen |= 1u << i;
-                return json.string(snapshot.*textFields[i].member);
+        for (int i = 0; i < count; ++i) {
+            const DraftMembers::SnapshotMember &member = DraftMembers::snapshot[i];
+            if (key == member.key) {
+                seen |= quint32(1) << i;
+                return std::visit([&](auto field) { return readValue(json, snapshot.*field); }, member.field);
             }
-        }
-        if (key == Key::uploaded) {
-            seen |= uploadedSeen;
-            snapshot.uploaded.clear();
-            return json.array([&] {
-                ImageSource photo;
-                if (!json.string(photo))
-                    return false;
-                snapshot.uploaded.append(std::move(photo));
-                return true;
-            });
-        }
-        if (key == Key::refIndex) {
-            seen |= refIndexSeen;
-            return readInt(snapshot.refIndex);
-        }
-        if (key == Key::activeShot) {
-            seen |= activeShotSeen;
-            return readInt(snapshot.activeShot);
-        }
-        if (key == Key::sliderPct) {
-            seen |= sliderPctSeen;
-            return json.number(snapshot.sliderPct);
-        }
-        if (key == Key::generated) {
-            seen |= generatedSeen;
-            snapshot.generated.clear();
-            return json.object([&](QStringView shotKey) {
-                const std::optional<int> shot = WorkbenchText::intFromDecimal(shotKey);
-                if (!shot)
-                    return false;
-                GenImage image;
-                bool hasSrc = false;
-                const bool read = json.object([&](QStringView member) {
-                    if (member != u"src")
-                        return json.skip();
-                    hasSrc = true;
-                    return json.string(image.src);
-                });
-                if (!read || !hasSrc)
-                    return false;
-                snapshot.generated.insert(*shot, std::move(image));
-                return true;
-            });
-        }
-        if (key == Key::newShots) {
-            seen |= newShotsSeen;
-            snapshot.newShots.clear();
-            return json.array([&] {
-                int shot = 0;
-                if (!readInt(shot))
-                    return false;
-                snapshot.newShots.insert(shot);
-                return true;
-            });
         }
         return json.skip();
     });
@@ -138,35 +148,9 @@ std::optional<WorkbenchSnapshot> SnapshotJson::read(DraftJsonReader &json)
 void SnapshotJson::write(DraftJsonWriter &json, const WorkbenchSnapshot &snapshot)
 {
     json.beginObject();
-    for (const TextField &field : textFields) {
-        json.key(field.key);
-        json.string(snapshot.*field.member);
+    for (const DraftMembers::SnapshotMember &member : DraftMembers::snapshot) {
+        json.key(member.key);
+        std::visit([&](auto field) { writeValue(json, snapshot.*field); }, member.field);
     }
-    json.key(Key::uploaded);
-    json.beginArray();
-    for (const ImageSource &photo : snapshot.uploaded)
-        json.source(photo);
-    json.endArray();
-    json.key(Key::refIndex);
-    json.number(snapshot.refIndex);
-    json.key(Key::generated);
-    json.beginObject();
-    for (auto it = snapshot.generated.cbegin(); it != snapshot.generated.cend(); ++it) {
-        json.key(QString::number(it.key()));
-        json.beginObject();
-        json.key(u"src");
-        json.source(it.value().src);
-        json.endObject();
-    }
-    json.endObject();
-    json.key(Key::newShots);
-    json.beginArray();
-    for (int shot : snapshot.newShots)
-        json.number(shot);
-    json.endArray();
-    json.key(Key::activeShot);
-    json.number(snapshot.activeShot);
-    json.key(Key::sliderPct);
-    json.number(snapshot.sliderPct);
     json.endObject();
 }

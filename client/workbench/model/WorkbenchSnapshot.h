@@ -7,10 +7,10 @@
 #include <QSet>
 #include <QString>
 
-// The saved main-image work of one product: sixteen fields mirroring the
-// product's fields of the same names (WorkbenchProduct). Kept for each
-// product of the list that is not open, and in the draft file, where each
-// field is a member of the same name (SnapshotJson).
+// The saved main-image work of one product: fields mirroring the product's
+// fields of the same names (WorkbenchProduct capture and restore). Kept for
+// each product of the list that is not open, and in the draft file, where each
+// field is a member of the same name, listed in DraftMembers::snapshot.
 struct WorkbenchSnapshot
 {
     QString productName;
