@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BenchPictures.h"
+#include "DraftFixture.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -56,10 +57,10 @@ inline qint64 writeDraft(const QString &path, int productCount = products,
 
     QJsonArray rows;
     for (int p = 0; p < productCount; ++p) {
-        rows.append(QJsonObject{{"offerId", offerId(p)}, {"title", QStringLiteral("商品 %1").arg(p)},
-                                {"link", QStringLiteral("https://detail.1688.com/offer/%1.html").arg(p)},
-                                {"image", ""}, {"price", "19.9"}, {"sales", "1200"}, {"repurchaseRate", "12%"},
-                                {"shop", "样品店"}, {"region", "浙江 杭州"}});
+        rows.append(DraftFixture::row(ProductRow{offerId(p), QStringLiteral("商品 %1").arg(p),
+                                                 QStringLiteral("https://detail.1688.com/offer/%1.html").arg(p), {},
+                                                 QStringLiteral("19.9"), QStringLiteral("1200"), QStringLiteral("12%"),
+                                                 QStringLiteral("样品店"), QStringLiteral("浙江 杭州")}));
     }
     file.write("{\"productList\":");
     file.write(QJsonDocument(rows).toJson(QJsonDocument::Compact));
@@ -82,12 +83,18 @@ inline qint64 writeDraft(const QString &path, int productCount = products,
             file.write(pictureDataUrl(characters, ++seed).toLatin1());
             file.write("\"}");
         }
-        QByteArray rest = json(QJsonObject{
-            {"productName", QStringLiteral("商品 %1 宝宝游戏围栏").arg(p)}, {"title", "宝宝专属活动区"},
-            {"subtitle", "宽敞空间 安心陪伴"}, {"pointsText", "透气网布\n加固连接\n可视陪伴"}, {"proof", ""},
-            {"category", "baby"}, {"linkGroup", ""}, {"refIndex", 0}, {"newShots", QJsonArray{0, 1, 2, 3, 4}},
-            {"activeShot", 0}, {"compareMode", "after"}, {"canvasMode", "result"}, {"sliderPct", 50},
-            {"productVideoUrl", ""}});
+        // The other members, the pictures' written above.
+        WorkbenchSnapshot fields;
+        fields.productName = QStringLiteral("商品 %1 宝宝游戏围栏").arg(p);
+        fields.title = QStringLiteral("宝宝专属活动区");
+        fields.subtitle = QStringLiteral("宽敞空间 安心陪伴");
+        fields.pointsText = QStringLiteral("透气网布\n加固连接\n可视陪伴");
+        fields.category = QStringLiteral("baby");
+        fields.newShots = {0, 1, 2, 3, 4};
+        fields.compareMode = QStringLiteral("after");
+        fields.canvasMode = QStringLiteral("result");
+        QByteArray rest = json(DraftFixture::snapshot(
+            fields, {{"uploaded", DraftFixture::missing}, {"generated", DraftFixture::missing}}));
         rest[0] = ',';
         file.write("}");
         file.write(rest);

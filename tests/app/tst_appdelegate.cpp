@@ -1,3 +1,4 @@
+#include "DraftFixture.h"
 #include "SellerFolder.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
@@ -59,29 +60,27 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-QString draftFile()
-{
-    return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
-}
+using DraftFixture::draftPath;
+using DraftFixture::setAsideDrafts;
 
 // A draft of one product "A", open, named "草稿里的商品".
 void writeOneProductDraft()
 {
-    writeFile(draftFile(),
-              R"({"productList":[{"offerId":"A","title":"甲","link":"","image":"","price":"","sales":"",)"
-              R"("repurchaseRate":"","shop":"","region":""}],"currentOfferId":"A","snapshots":{"A":{)"
-              R"("productName":"草稿里的商品","title":"t","subtitle":"s","pointsText":"p","proof":"",)"
-              R"("category":"toys","linkGroup":"","uploaded":[],"refIndex":0,"generated":{},"newShots":[],)"
-              R"("activeShot":0,"compareMode":"before","canvasMode":"material","sliderPct":50,"productVideoUrl":""}}})");
+    WorkbenchSnapshot open;
+    open.productName = QStringLiteral("草稿里的商品");
+    open.title = QStringLiteral("t");
+    open.subtitle = QStringLiteral("s");
+    open.pointsText = QStringLiteral("p");
+    open.category = QStringLiteral("toys");
+    const QJsonObject draft = DraftFixture::draft({DraftFixture::row(ProductRow{QStringLiteral("A"), QStringLiteral("甲")})},
+                                                  QStringLiteral("A"), {{"A", DraftFixture::snapshot(open)}});
+    writeFile(draftPath(), QJsonDocument(draft).toJson(QJsonDocument::Compact));
 }
 
 // The state of the open product in the draft file.
 QJsonObject savedProduct(const QString &offerId)
 {
-    QFile file(draftFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value("snapshots").toObject().value(offerId).toObject();
+    return DraftFixture::savedDraft().value("snapshots").toObject().value(offerId).toObject();
 }
 
 // What a page asks of the shell.
@@ -166,12 +165,6 @@ bool pageDrawn(AppDelegate &delegate)
         return false;
     QCoreApplication::processEvents();
     return true;
-}
-
-QStringList setAsideDrafts()
-{
-    return QDir(TestSupport::clientFolderPath())
-        .entryList({QStringLiteral("workbench-draft.json.unreadable-*")}, QDir::Files);
 }
 
 
@@ -593,7 +586,7 @@ private slots:
     {
         QFETCH(QString, order);
         const QByteArray truncated = R"({"productList":[{"offerId":"A","title":"甲","link":"",)";
-        writeFile(draftFile(), truncated);
+        writeFile(draftPath(), truncated);
         QSemaphore entered;
         QSemaphore proceed;
         const bool workbenchFirst = order == QLatin1String("workbench");
@@ -830,7 +823,7 @@ private slots:
         QCOMPARE(QFile::exists(sessionFile()), sessionPresent);
         // The workbench goes through the same session.
         QCOMPARE(app.workbenchModel()->signedIn(), sessionPresent);
-        const QString draft = TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
+        const QString draft = draftPath();
         app.workbenchModel()->saveDraftToDisk();
         app.workbenchModel()->waitForDraftSaves();
         QVERIFY(QFile::exists(draft));

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "DraftFixture.h"
 #include "TestSupport.h"
 
 #include "core/ClientLog.h"
@@ -13,10 +14,7 @@
 
 namespace {
 
-QString draftPath()
-{
-    return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
-}
+using DraftFixture::draftPath;
 
 bool logHas(const QString &event)
 {

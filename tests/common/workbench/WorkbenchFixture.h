@@ -5,13 +5,13 @@
 
 #include "AnsweringDialogs.h"
 #include "AnsweringQuestions.h"
+#include "DraftFixture.h"
 #include "PageSession.h"
 #include "PromptScriptFolder.h"
 #include "StandInService.h"
 #include "TestPictures.h"
 #include "core/Clock.h"
 #include "prompt/PromptEngine.h"
-#include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>
@@ -107,17 +107,7 @@ inline QStringList referenceList(const StandInService::Request &request)
     return list;
 }
 
-inline QString draftPath()
-{
-    return DraftFile::path().value_or(QString());
-}
-
-inline QJsonObject savedDraft()
-{
-    QFile file(draftPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
+using DraftFixture::draftPath;
+using DraftFixture::savedDraft;
 
 }

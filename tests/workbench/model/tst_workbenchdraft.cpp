@@ -1,4 +1,5 @@
 #include "AnsweringQuestions.h"
+#include "DraftFixture.h"
 #include "HeldWorkers.h"
 #include "PageSession.h"
 #include "TestSupport.h"
@@ -18,10 +19,11 @@
 
 namespace {
 
-QString draftPath()
-{
-    return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
-}
+using DraftFixture::draftBytes;
+using DraftFixture::draftPath;
+using DraftFixture::missing;
+using DraftFixture::savedDraft;
+using DraftFixture::setAsideDrafts;
 
 void writeDraft(const QByteArray &bytes)
 {
@@ -36,27 +38,10 @@ void writeDraft(const QJsonObject &draft)
     writeDraft(QJsonDocument(draft).toJson(QJsonDocument::Compact));
 }
 
-QByteArray draftBytes()
-{
-    QFile file(draftPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QJsonObject savedDraft()
-{
-    return QJsonDocument::fromJson(draftBytes()).object();
-}
-
-QStringList setAsideFiles()
-{
-    return QDir(TestSupport::clientFolderPath())
-        .entryList({QStringLiteral("workbench-draft.json.unreadable-*")}, QDir::Files);
-}
-
 QJsonObject productJson(const QString &offerId, const QString &title, const QString &link = {})
 {
-    return QJsonObject{{"offerId", offerId}, {"title", title}, {"link", link},  {"image", ""}, {"price", "9.9"},
-                       {"sales", "12"},      {"repurchaseRate", "3%"},         {"shop", "s"}, {"region", "浙江"}};
+    return DraftFixture::row(ProductRow{offerId, title, link, {}, QStringLiteral("9.9"), QStringLiteral("12"),
+                                        QStringLiteral("3%"), QStringLiteral("s"), QStringLiteral("浙江")});
 }
 
 ProductRow productRow(const QString &offerId, const QString &title, const QString &link = {})
@@ -64,26 +49,28 @@ ProductRow productRow(const QString &offerId, const QString &title, const QStrin
     return *ProductRow::fromJson(productJson(offerId, title, link));
 }
 
-const QJsonValue missing = QStringLiteral("<missing>");
-
-// A snapshot object with all sixteen members; `changes` replaces members, or
-// removes those it gives the value `missing`.
+// A snapshot object with every member, its fields named after `name`;
+// `changes` replaces members, or removes those it gives the value `missing`.
 QJsonObject snapshotJson(const QString &name, const QJsonObject &changes = {})
 {
-    QJsonObject snapshot{
-        {"productName", name},  {"title", name + "-t"},  {"subtitle", "sub"},   {"pointsText", "a\nb"},
-        {"proof", "p"},         {"category", "toys"},    {"linkGroup", "g"},    {"uploaded", QJsonArray{"data:1", "data:2"}},
-        {"refIndex", 1},        {"generated", QJsonObject{{"0", QJsonObject{{"src", "data:g0"}}}}},
-        {"newShots", QJsonArray{0}}, {"activeShot", 0},  {"compareMode", "after"}, {"canvasMode", "compare"},
-        {"sliderPct", 30.5},    {"productVideoUrl", "https://v/" + name},
-    };
-    for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.value() == missing)
-            snapshot.remove(it.key());
-        else
-            snapshot.insert(it.key(), it.value());
-    }
-    return snapshot;
+    WorkbenchSnapshot fields;
+    fields.productName = name;
+    fields.title = name + QStringLiteral("-t");
+    fields.subtitle = QStringLiteral("sub");
+    fields.pointsText = QStringLiteral("a\nb");
+    fields.proof = QStringLiteral("p");
+    fields.category = QStringLiteral("toys");
+    fields.linkGroup = QStringLiteral("g");
+    fields.uploaded = ImageSource::listOf({QStringLiteral("data:1"), QStringLiteral("data:2")});
+    fields.refIndex = 1;
+    fields.generated = {{0, GenImage(QStringLiteral("data:g0"))}};
+    fields.newShots = {0};
+    fields.activeShot = 0;
+    fields.compareMode = QStringLiteral("after");
+    fields.canvasMode = QStringLiteral("compare");
+    fields.sliderPct = 30.5;
+    fields.productVideoUrl = QStringLiteral("https://v/") + name;
+    return DraftFixture::snapshot(fields, changes);
 }
 
 // Holds the draft store's reads or writes until the test lets each go on:
@@ -104,11 +91,6 @@ struct HeldDraftWork
     QSemaphore entered;
     QSemaphore proceed;
 };
-
-QJsonObject draftJson(const QJsonArray &products, const QString &current, const QJsonObject &snapshots)
-{
-    return QJsonObject{{"productList", products}, {"currentOfferId", current}, {"snapshots", snapshots}};
-}
 
 // The value at a path of member names.
 QJsonValue member(const QJsonObject &object, std::initializer_list<const char *> path)
@@ -158,7 +140,7 @@ private slots:
         QCOMPARE(current.value("uploaded"), QJsonValue(QJsonArray()));
         QCOMPARE(current.value("generated"), QJsonValue(QJsonObject()));
         QCOMPARE(current.value("newShots"), QJsonValue(QJsonArray()));
-        QVERIFY(setAsideFiles().isEmpty());
+        QVERIFY(setAsideDrafts().isEmpty());
 
         // What was saved loads back into a new model unchanged.
         WorkbenchModel again(Fixture::session());
@@ -234,7 +216,7 @@ private slots:
 
     void loadRestoresTheCurrentProduct()
     {
-        writeDraft(draftJson(
+        writeDraft(DraftFixture::draft(
             {productJson("o1", "一"), productJson("o2", "二")}, "o2",
             {{"o1", snapshotJson("one")},
              {"o2", snapshotJson("two", {{"generated", QJsonObject{{"0", QJsonObject{{"src", "data:a"}, {"extra", 1}}},
@@ -269,7 +251,7 @@ private slots:
 
     void currentProductWithoutSnapshotRestoresNothing()
     {
-        writeDraft(draftJson({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}}));
+        writeDraft(DraftFixture::draft({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QCOMPARE(model.productList()->count(), 1);
@@ -278,7 +260,7 @@ private slots:
         QCOMPARE(model.snapshots().keys(), QStringList{"__current__"});
 
         // With no product open the "__current__" entry is the live state.
-        writeDraft(draftJson({}, "", {{"__current__", snapshotJson("cur")}}));
+        writeDraft(DraftFixture::draft({}, "", {{"__current__", snapshotJson("cur")}}));
         WorkbenchModel fresh(Fixture::session());
         fresh.loadDraftFromDisk();
         QCOMPARE(fresh.product()->productName(), QStringLiteral("cur"));
@@ -293,7 +275,7 @@ private slots:
         };
         const QJsonArray products{productJson("o1", "一")};
         const auto withSnapshot = [&](const QJsonObject &changes) {
-            return draftJson(products, "o1", {{"o1", snapshotJson("x", changes)}});
+            return DraftFixture::draft(products, "o1", {{"o1", snapshotJson("x", changes)}});
         };
         QTest::newRow("not json") << QByteArray("{\"productList\":[");
         QTest::newRow("top-level array") << QByteArray("[]");
@@ -311,8 +293,8 @@ private slots:
         row("generated spaced", withSnapshot({{"generated", QJsonObject{{" 1", QJsonObject{{"src", "x"}}}}}}));
         row("src number", withSnapshot({{"generated", QJsonObject{{"0", QJsonObject{{"src", 1}}}}}}));
         row("src missing", withSnapshot({{"generated", QJsonObject{{"0", QJsonObject{}}}}}));
-        row("product without region", draftJson({QJsonObject{{"offerId", "o"}}}, "", {}));
-        row("product null", draftJson({QJsonValue::Null}, "", {}));
+        row("product without region", DraftFixture::draft({QJsonObject{{"offerId", "o"}}}, "", {}));
+        row("product null", DraftFixture::draft({QJsonValue::Null}, "", {}));
         row("currentOfferId null", QJsonObject{{"productList", products}, {"currentOfferId", QJsonValue::Null},
                                                {"snapshots", QJsonObject()}});
         row("no snapshots", QJsonObject{{"productList", products}, {"currentOfferId", ""}});
@@ -338,7 +320,7 @@ private slots:
         QVERIFY(model.snapshots().isEmpty());
 
         QVERIFY(!QFile::exists(draftPath()));
-        const QStringList aside = setAsideFiles();
+        const QStringList aside = setAsideDrafts();
         QCOMPARE(aside.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral(R"(^workbench-draft\.json\.unreadable-\d{8}T\d{6}Z$)"))
                     .match(aside.first())
@@ -355,7 +337,7 @@ private slots:
         model.saveDraftToDisk();
         model.waitForDraftSaves();
         QCOMPARE(savedDraft().value("snapshots").toObject().keys(), QStringList{"__current__"});
-        QCOMPARE(setAsideFiles(), aside);
+        QCOMPARE(setAsideDrafts(), aside);
 
         // Told once: the note goes, the file stays.
         DraftFile::setAsideTold({asidePath});
@@ -365,7 +347,7 @@ private slots:
 
     void switchingBetweenStoredProducts()
     {
-        writeDraft(draftJson({productJson("A", "甲"), productJson("B", "乙")}, "A",
+        writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
                              {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
@@ -404,7 +386,7 @@ private slots:
     void snapshotsShareThePictures()
     {
         const QString stored = QStringLiteral("data:image/png;base64,") + QString(3000, u'S');
-        writeDraft(draftJson({productJson("A", "甲")}, "A",
+        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A",
                              {{"A", snapshotJson("a", {{"uploaded", QJsonArray{stored}}})}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
@@ -436,7 +418,7 @@ private slots:
         const QString b1 = QStringLiteral("data:image/png;base64,B1");
         const QString b2 = QStringLiteral("data:image/png;base64,B2");
         const QString bResult = QStringLiteral("data:image/png;base64,BG");
-        writeDraft(draftJson({productJson("A", "甲"), productJson("B", "乙")}, "A",
+        writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
                              {{"A", snapshotJson("a", {{"uploaded", QJsonArray{a1}}})},
                               {"B", snapshotJson("b", {{"uploaded", QJsonArray{b1, b2}},
                                                        {"refIndex", 0},
@@ -490,7 +472,7 @@ private slots:
     // its snapshot meanwhile keeps its place.
     void leftProductsKeepTheirPicturesAsBytes()
     {
-        writeDraft(draftJson({productJson("A", "甲"), productJson("B", "乙")}, "A",
+        writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
                              {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
@@ -521,7 +503,7 @@ private slots:
 
     void clickingTheOpenProductOnlyClosesTheList()
     {
-        writeDraft(draftJson({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
+        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(QFile::remove(draftPath()));
@@ -615,7 +597,7 @@ private slots:
         QFETCH(QStringList, photos);
         QFETCH(QList<int>, made);
         QFETCH(QString, question);
-        writeDraft(draftJson({productJson("B", "乙")}, "", {{"B", snapshotJson("b")}}));
+        writeDraft(DraftFixture::draft({productJson("B", "乙")}, "", {{"B", snapshotJson("b")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(QFile::remove(draftPath()));
@@ -664,7 +646,7 @@ private slots:
     void savesLeaveTheSnapshotMapAlone()
     {
         // "__current__" read at launch is written back unchanged once a product is open.
-        writeDraft(draftJson({productJson("A", "甲")}, "", {{"__current__", snapshotJson("cur")}}));
+        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "", {{"__current__", snapshotJson("cur")}}));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         AnsweringQuestions questions(true); // "__current__" is in no list: it may go
@@ -716,7 +698,7 @@ private slots:
     // replace the file: it follows once the draft is restored.
     void draftIsReadOffTheMainThread()
     {
-        writeDraft(draftJson({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
+        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
         const QByteArray original = draftBytes();
         HeldDraftWork held(false);
         WorkbenchModel model(Fixture::session());
@@ -778,7 +760,7 @@ private slots:
                          .entryList({QStringLiteral("workbench-draft.json.*")}, QDir::Files | QDir::Hidden),
                      QStringList());
         }
-        QVERIFY(setAsideFiles().isEmpty());
+        QVERIFY(setAsideDrafts().isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "PageSession.h"
 #include "SheetFixtures.h"
 #include "TestSupport.h"
+#include "DraftFixture.h"
 #include "AnsweringDialogs.h"
 #include "core/FileDialogs.h"
 #include "import/ImportParser.h"
@@ -29,10 +30,7 @@ QStringList idsAndTitles(const QList<ProductRow> &rows)
     return out;
 }
 
-QString draftPath()
-{
-    return TestSupport::clientFolderPath() + QStringLiteral("/workbench-draft.json");
-}
+using DraftFixture::draftPath;
 
 const QString compressed = QStringLiteral(
     "这个 Excel 文件使用了压缩格式，暂不支持直接解析；请改用同批导出的 .txt/.csv 文件，或用「另存为 CSV」后再导入。");
