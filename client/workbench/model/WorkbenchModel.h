@@ -26,9 +26,7 @@
 #include <chrono>
 #include <QColor>
 #include <QHash>
-#include <QImage>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QObject>
