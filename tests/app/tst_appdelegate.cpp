@@ -74,7 +74,7 @@ void writeOneProductDraft()
     open.category = QStringLiteral("toys");
     const QJsonObject draft = DraftFixture::draft({DraftFixture::row(ProductRow{QStringLiteral("A"), QStringLiteral("甲")})},
                                                   QStringLiteral("A"), {{"A", DraftFixture::snapshot(open)}});
-    writeFile(draftPath(), QJsonDocument(draft).toJson(QJsonDocument::Compact));
+    QVERIFY(DraftFixture::writeDraft(draft));
 }
 
 // The state of the open product in the draft file.
@@ -586,7 +586,7 @@ private slots:
     {
         QFETCH(QString, order);
         const QByteArray truncated = R"({"productList":[{"offerId":"A","title":"甲","link":"",)";
-        writeFile(draftPath(), truncated);
+        QVERIFY(DraftFixture::writeDraft(truncated));
         QSemaphore entered;
         QSemaphore proceed;
         const bool workbenchFirst = order == QLatin1String("workbench");

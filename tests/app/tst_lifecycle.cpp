@@ -185,11 +185,7 @@ private slots:
         QFETCH(bool, firstWithoutBus);
         QFETCH(bool, secondWithoutBus);
         QFETCH(bool, firstHangs);
-        QDir().mkpath(TestSupport::clientFolderPath());
-        QFile draft(draftPath());
-        QVERIFY(draft.open(QIODevice::WriteOnly));
-        draft.write(R"({"productList":[]})");
-        draft.close();
+        QVERIFY(DraftFixture::writeDraft(QByteArray(R"({"productList":[]})")));
 
         QProcess first;
         prepareClient(first, firstWithoutBus);

@@ -109,6 +109,18 @@ inline QString draftPath()
     return DraftFile::path().value_or(QString());
 }
 
+// Puts `bytes` in the draft file's place; false when it could not be written.
+[[nodiscard]] inline bool writeDraft(const QByteArray &bytes)
+{
+    QFile file(draftPath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+[[nodiscard]] inline bool writeDraft(const QJsonObject &draft)
+{
+    return writeDraft(QJsonDocument(draft).toJson(QJsonDocument::Compact));
+}
+
 // The draft file's bytes; empty when there is none.
 inline QByteArray draftBytes()
 {

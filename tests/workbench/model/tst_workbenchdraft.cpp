@@ -24,19 +24,7 @@ using DraftFixture::draftPath;
 using DraftFixture::missing;
 using DraftFixture::savedDraft;
 using DraftFixture::setAsideDrafts;
-
-void writeDraft(const QByteArray &bytes)
-{
-    QDir().mkpath(TestSupport::clientFolderPath());
-    QFile file(draftPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-void writeDraft(const QJsonObject &draft)
-{
-    writeDraft(QJsonDocument(draft).toJson(QJsonDocument::Compact));
-}
+using DraftFixture::writeDraft;
 
 QJsonObject productJson(const QString &offerId, const QString &title, const QString &link = {})
 {
@@ -216,14 +204,14 @@ private slots:
 
     void loadRestoresTheCurrentProduct()
     {
-        writeDraft(DraftFixture::draft(
+        QVERIFY(writeDraft(DraftFixture::draft(
             {productJson("o1", "一"), productJson("o2", "二")}, "o2",
             {{"o1", snapshotJson("one")},
              {"o2", snapshotJson("two", {{"generated", QJsonObject{{"0", QJsonObject{{"src", "data:a"}, {"extra", 1}}},
                                                                   {"3", QJsonObject{{"src", "https://b"}}}}},
                                          {"newShots", QJsonArray{3, 3, 0.9}},
                                          {"refIndex", 2.9},
-                                         {"activeShot", -1.5}})}}));
+                                         {"activeShot", -1.5}})}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
 
@@ -251,7 +239,7 @@ private slots:
 
     void currentProductWithoutSnapshotRestoresNothing()
     {
-        writeDraft(DraftFixture::draft({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QCOMPARE(model.productList()->count(), 1);
@@ -260,7 +248,7 @@ private slots:
         QCOMPARE(model.snapshots().keys(), QStringList{"__current__"});
 
         // With no product open the "__current__" entry is the live state.
-        writeDraft(DraftFixture::draft({}, "", {{"__current__", snapshotJson("cur")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({}, "", {{"__current__", snapshotJson("cur")}})));
         WorkbenchModel fresh(Fixture::session());
         fresh.loadDraftFromDisk();
         QCOMPARE(fresh.product()->productName(), QStringLiteral("cur"));
@@ -309,7 +297,7 @@ private slots:
     void unreadableDraftIsSetAside()
     {
         QFETCH(QByteArray, bytes);
-        writeDraft(bytes);
+        QVERIFY(writeDraft(bytes));
         WorkbenchModel model(Fixture::session());
         QSignalSpy setAside(&model, &WorkbenchModel::draftSetAside);
         model.loadDraftFromDisk();
@@ -347,8 +335,8 @@ private slots:
 
     void switchingBetweenStoredProducts()
     {
-        writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
-                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
+                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         model.product()->setProductName(QStringLiteral("a edited"));
@@ -386,8 +374,8 @@ private slots:
     void snapshotsShareThePictures()
     {
         const QString stored = QStringLiteral("data:image/png;base64,") + QString(3000, u'S');
-        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A",
-                             {{"A", snapshotJson("a", {{"uploaded", QJsonArray{stored}}})}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A",
+                             {{"A", snapshotJson("a", {{"uploaded", QJsonArray{stored}}})}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(TestSupport::waitForWorkers());
@@ -418,12 +406,12 @@ private slots:
         const QString b1 = QStringLiteral("data:image/png;base64,B1");
         const QString b2 = QStringLiteral("data:image/png;base64,B2");
         const QString bResult = QStringLiteral("data:image/png;base64,BG");
-        writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
                              {{"A", snapshotJson("a", {{"uploaded", QJsonArray{a1}}})},
                               {"B", snapshotJson("b", {{"uploaded", QJsonArray{b1, b2}},
                                                        {"refIndex", 0},
                                                        {"canvasMode", "result"},
-                                                       {"generated", QJsonObject{{"0", QJsonObject{{"src", bResult}}}}}})}}));
+                                                       {"generated", QJsonObject{{"0", QJsonObject{{"src", bResult}}}}}})}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(TestSupport::waitForWorkers());
@@ -472,8 +460,8 @@ private slots:
     // its snapshot meanwhile keeps its place.
     void leftProductsKeepTheirPicturesAsBytes()
     {
-        writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
-                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
+                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(TestSupport::waitForWorkers());
@@ -503,7 +491,7 @@ private slots:
 
     void clickingTheOpenProductOnlyClosesTheList()
     {
-        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(QFile::remove(draftPath()));
@@ -597,7 +585,7 @@ private slots:
         QFETCH(QStringList, photos);
         QFETCH(QList<int>, made);
         QFETCH(QString, question);
-        writeDraft(DraftFixture::draft({productJson("B", "乙")}, "", {{"B", snapshotJson("b")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("B", "乙")}, "", {{"B", snapshotJson("b")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(QFile::remove(draftPath()));
@@ -646,7 +634,7 @@ private slots:
     void savesLeaveTheSnapshotMapAlone()
     {
         // "__current__" read at launch is written back unchanged once a product is open.
-        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "", {{"__current__", snapshotJson("cur")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲")}, "", {{"__current__", snapshotJson("cur")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         AnsweringQuestions questions(true); // "__current__" is in no list: it may go
@@ -698,7 +686,7 @@ private slots:
     // replace the file: it follows once the draft is restored.
     void draftIsReadOffTheMainThread()
     {
-        writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}}));
+        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A", {{"A", snapshotJson("a")}})));
         const QByteArray original = draftBytes();
         HeldDraftWork held(false);
         WorkbenchModel model(Fixture::session());

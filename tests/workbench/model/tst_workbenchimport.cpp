@@ -172,10 +172,8 @@ void TestWorkbenchImport::importRun()
     model.waitForDraftSaves();
     QCOMPARE(QFile::exists(draftPath()), saved);
     if (saved) {
-        QFile draft(draftPath());
-        QVERIFY(draft.open(QIODevice::ReadOnly));
         QList<ProductRow> stored;
-        for (const QJsonValue &value : QJsonDocument::fromJson(draft.readAll()).object().value(u"productList").toArray())
+        for (const QJsonValue &value : DraftFixture::savedDraft().value(u"productList").toArray())
             stored << ProductRow::fromJson(value.toObject()).value_or(ProductRow());
         QCOMPARE(stored, model.productList()->rows());
     }
