@@ -5,9 +5,9 @@
 // adds. Goal: each under 150 ms.
 
 #include "BenchMemory.h"
+#include "SourcePicture.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/pictures/RawImage.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -29,7 +29,6 @@ namespace {
 
 constexpr double goalMs = 150;
 constexpr int runs = 7;
-
 
 // A photo-like picture: soft gradients, a few shapes and sensor-like noise, so
 // the encoders work as hard as on a real product photo.
@@ -114,7 +113,7 @@ int main(int argc, char **argv)
             tiles << DetailTile(QStringLiteral("m%1").arg(i), QString(), dataUrl(photo(1024, 1365, i), format, type));
         model.detail()->setDetailGen(tiles);
         const Figure compose = measure([&] { QCoro::waitFor(model.detail()->composeDetailLong()); });
-        const QImage result = RawImage::picture(model.detail()->detailLongImage());
+        const QImage result = sourcePicture(model.detail()->detailLongImage());
         std::printf("long image %dx%d, %.1f MiB as data URL\n", result.width(), result.height(),
                     model.detail()->detailLongImage().size() * 2 / (1024.0 * 1024.0));
         report(qPrintable(QStringLiteral("composeDetailLong, five %1 tiles").arg(QLatin1String(type))), compose);
@@ -124,7 +123,7 @@ int main(int argc, char **argv)
     const QString source = dataUrl(photo(4000, 3000, 7), "JPG", "jpeg");
     QString padded;
     const Figure pad = measure([&] { padded = model.video()->padImageToAspect(source, QStringLiteral("9:16")); });
-    const QImage frame = RawImage::picture(padded);
+    const QImage frame = sourcePicture(padded);
     std::printf("first frame %dx%d, %.1f MiB as data URL\n", frame.width(), frame.height(),
                 padded.size() * 2 / (1024.0 * 1024.0));
     report("padImageToAspect, 4000x3000 jpeg to 9:16", pad);

@@ -22,9 +22,3 @@ std::optional<RawImage> RawImage::fromSource(const QString &source)
                                                                        : QStringLiteral("jpg");
     return RawImage{std::move(*decoded), extension};
 }
-
-QImage RawImage::picture(const QString &source)
-{
-    const std::optional<RawImage> raw = fromSource(source);
-    return raw ? QImage::fromData(raw->bytes) : QImage();
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -15,6 +14,4 @@ struct RawImage
 
     // Nothing for any other source.
     static std::optional<RawImage> fromSource(const QString &source);
-    // The picture of a data-URL image source; a null image when there is none.
-    static QImage picture(const QString &source);
 };

@@ -4,11 +4,11 @@
 
 #include "AnsweringDialogs.h"
 #include "FileSizeLimit.h"
+#include "SourcePicture.h"
 #include "TestPictures.h"
 #include "ToolBench.h"
 #include "prompt/PromptEngine.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/pictures/RawImage.h"
 #include "workbench/runs/JsonReply.h"
 
 #include <QDir>
@@ -271,7 +271,7 @@ private slots:
                  QStringLiteral("特写商品材质与工艺细节，传达品质感"));
 
         // Long image: 800 × (1200 + 533.3 + 1066.7 + 1066.7), red on top.
-        const QImage long_ = RawImage::picture(model->detail()->detailLongImage());
+        const QImage long_ = sourcePicture(model->detail()->detailLongImage());
         QCOMPARE(long_.width(), 800);
         QVERIFY(qAbs(long_.height() - 3867) <= 1);
         QCOMPARE(long_.pixelColor(400, 600), QColor(Qt::red));
@@ -311,7 +311,7 @@ private slots:
         // With planning failed every module goes with its fixed sentence.
         QCOMPARE(promptContext(service.requestsTo(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("规整平铺展示，便于后期标注尺寸"));
-        const QImage long_ = RawImage::picture(model->detail()->detailLongImage());
+        const QImage long_ = sourcePicture(model->detail()->detailLongImage());
         if (tiles == 0) {
             QCOMPARE(model->detail()->detailLongImage(), QString());
         } else {
@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(model->detail()->detailQueue().first().status, QStringLiteral("failed"));
         QCOMPARE(model->detail()->detailGen().size(), 4);
         QCOMPARE(model->detail()->detailGen().first().key, QStringLiteral("detailSelling"));
-        QCOMPARE(RawImage::picture(model->detail()->detailLongImage()).size(), QSize(800, 4267));
+        QCOMPARE(sourcePicture(model->detail()->detailLongImage()).size(), QSize(800, 4267));
     }
 
     // Replies that are no picture fail their modules.
@@ -467,7 +467,7 @@ private slots:
         QTRY_COMPARE(model->detail()->detailQueue().at(1).status, QStringLiteral("done"));
         QCOMPARE(model->detail()->detailGen().size(), 2);
         QTRY_VERIFY(!model->detail()->detailLongImage().isEmpty());
-        const QImage long_ = RawImage::picture(model->detail()->detailLongImage());
+        const QImage long_ = sourcePicture(model->detail()->detailLongImage());
         QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
         QCOMPARE(long_.pixelColor(400, long_.height() - 10), QColor(Qt::blue));
         QCOMPARE(service.requestsTo(imagePath).size(), 2);
@@ -500,7 +500,7 @@ private slots:
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：5/5 张"));
         QCOMPARE(model->detail()->detailGen().size(), 5);
         for (const DetailTile &tile : model->detail()->detailGen())
-            QCOMPARE(RawImage::picture(tile.src).pixelColor(0, 0), QColor(Qt::red));
+            QCOMPARE(sourcePicture(tile.src).pixelColor(0, 0), QColor(Qt::red));
     }
     // ---- The long image and its export ----
 
@@ -512,7 +512,7 @@ private slots:
                             DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
         QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 2);
         QVERIFY(model.detail()->detailLongImage().startsWith(QStringLiteral("data:image/png;base64,")));
-        const QImage long_ = RawImage::picture(model.detail()->detailLongImage());
+        const QImage long_ = sourcePicture(model.detail()->detailLongImage());
         QCOMPARE(long_.width(), 800);
         QVERIFY2(long_.height() == 1733 || long_.height() == 1734, qPrintable(QString::number(long_.height())));
         // First tile on top, scaled to 800 × 1200; the second below it.
@@ -532,7 +532,7 @@ private slots:
         model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(10, 400, Qt::red)),
                             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureUrl(600, 800, Qt::blue))});
         QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 1);
-        QCOMPARE(RawImage::picture(model.detail()->detailLongImage()).size(), QSize(800, 1067));
+        QCOMPARE(sourcePicture(model.detail()->detailLongImage()).size(), QSize(800, 1067));
     }
 
     // Each module takes 800 × its own height ÷ its own width of the long image,
@@ -547,7 +547,7 @@ private slots:
                             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), TestPictures::dataUrl(TestPictures::encoded(seeThrough))),
                             DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(1000, 1333, Qt::green, "JPG"))});
         QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 3);
-        const QImage long_ = RawImage::picture(model.detail()->detailLongImage());
+        const QImage long_ = sourcePicture(model.detail()->detailLongImage());
         // Three times 1066.4: the edges at 1066 and 2133, 3199 in all.
         QCOMPARE(long_.size(), QSize(800, 3199));
         QCOMPARE(long_.pixelColor(400, 0), QColor(Qt::red));

@@ -1,9 +1,8 @@
+#include "SourcePicture.h"
 #include "TestSupport.h"
 #include "ClientTraffic.h"
 #include "HeldWorkers.h"
 #include "WorkbenchFixture.h"
-
-#include "workbench/pictures/RawImage.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -270,7 +269,7 @@ private slots:
             }
             QVERIFY(shown.at(i).startsWith(QLatin1String("data:image/png;base64,")));
             QVERIFY(shown.at(i).size() < results.at(i).size());
-            QCOMPARE(RawImage::picture(shown.at(i)).size(), sizes.at(i));
+            QCOMPARE(sourcePicture(shown.at(i)).size(), sizes.at(i));
         }
     }
 

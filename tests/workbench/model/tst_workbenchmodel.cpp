@@ -2,6 +2,7 @@
 #include "MetaProperty.h"
 #include "PageSession.h"
 #include "PromptScriptFolder.h"
+#include "SourcePicture.h"
 #include "TestSupport.h"
 #include "TestPictures.h"
 
@@ -756,11 +757,10 @@ QtObject {
     void rawImagePicture()
     {
         const QString source = TestPictures::dataUrl(TestPictures::pngBytes(3, 2));
-        QCOMPARE(RawImage::picture(source).size(), QSize(3, 2));
-        QVERIFY(RawImage::picture(QStringLiteral("https://x/y.png")).isNull());
-        QVERIFY(RawImage::picture(QStringLiteral("data:image/png;base64,aGk=")).isNull());
+        QCOMPARE(sourcePicture(source).size(), QSize(3, 2));
+        QVERIFY(sourcePicture(QStringLiteral("https://x/y.png")).isNull());
+        QVERIFY(sourcePicture(QStringLiteral("data:image/png;base64,aGk=")).isNull());
     }
-
 
     // The page reads fields, lists, maps and records straight from the model.
     void qmlReadsTheModel()

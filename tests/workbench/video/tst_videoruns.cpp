@@ -2,10 +2,9 @@
 // polling, the stop action and the batch run over the product list. Waits are
 // sped up, so the 5 s polls and the 360 s limit take milliseconds.
 
+#include "SourcePicture.h"
 #include "TestPictures.h"
 #include "ToolBench.h"
-
-#include "workbench/pictures/RawImage.h"
 
 #include <QJsonArray>
 
@@ -31,7 +30,6 @@ StandInService::Reply accepted(const QString &task = QStringLiteral("task-1"))
 {
     return StandInService::Reply::json(200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
 }
-
 
 }
 
@@ -82,7 +80,7 @@ private slots:
         const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
         QCOMPARE(body.value(QStringLiteral("aspectRatio")).toString(), QStringLiteral("9:16"));
         QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n卖点氛围：透气网布、加固连接、可视陪伴。\n")));
-        QCOMPARE(RawImage::picture(body.value(QStringLiteral("image")).toString()).size(), QSize(800, 1422));
+        QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(800, 1422));
         const QJsonObject poll = service.requestsTo(statusPath.toUtf8()).first().json();
         QCOMPARE(poll.value(QStringLiteral("taskId")).toString(), QStringLiteral("task-1"));
         QCOMPARE(poll.value(QStringLiteral("reqKey")).toString(), QStringLiteral("rk"));
@@ -236,7 +234,7 @@ private slots:
         QVERIFY(video.videoGenBusy());
         QVERIFY(!model.toast().contains(QStringLiteral("已生成")));
         // The first frame was downloaded and letterboxed: 600 × 800 to 9:16.
-        QCOMPARE(RawImage::picture(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
+        QCOMPARE(sourcePicture(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
                  QSize(600, 1067));
         // Stopped too: the second run's own answer, when it comes, ends it
         // quietly.
@@ -293,7 +291,7 @@ private slots:
         const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
         QVERIFY(!body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("卖点氛围")));
         QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
-        QCOMPARE(RawImage::picture(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
+        QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
         QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
     }
 

@@ -2,13 +2,13 @@
 // frame, the video history and the link actions.
 
 #include "PageSession.h"
+#include "SourcePicture.h"
 #include "TestSupport.h"
 
 #include "RecordingDesktop.h"
 #include "TestPictures.h"
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/pictures/RawImage.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -81,7 +81,7 @@ private slots:
             return;
         }
         QVERIFY(padded.startsWith(QStringLiteral("data:image/png;base64,")));
-        const QImage out = RawImage::picture(padded);
+        const QImage out = sourcePicture(padded);
         QCOMPARE(out.size(), canvas);
         // Margins on both sides of the long axis, the picture centred at its own size.
         const int dx = (canvas.width() - picture.width()) / 2;
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(out.pixelColor(dx + 1, dy + 1), QColor(10, 120, 200));
         QCOMPARE(out.pixelColor(dx + picture.width() - 2, dy + picture.height() - 2), QColor(10, 120, 200));
         const QImage inner = out.copy(dx, dy, picture.width(), picture.height()).convertToFormat(QImage::Format_RGB32);
-        const QImage original = RawImage::picture(source).convertToFormat(QImage::Format_RGB32);
+        const QImage original = sourcePicture(source).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(inner, original);
     }
 
@@ -112,7 +112,7 @@ private slots:
         QImage picture(400, 300, QImage::Format_ARGB32);
         picture.fill(QColor(10, 120, 200, 128));
         const QString source = TestPictures::dataUrl(TestPictures::encoded(picture), "image/png");
-        const QImage out = RawImage::picture(model.video()->padImageToAspect(source, QStringLiteral("9:16")));
+        const QImage out = sourcePicture(model.video()->padImageToAspect(source, QStringLiteral("9:16")));
         QCOMPARE(out.size(), QSize(400, 711));
         QVERIFY(!out.hasAlphaChannel() || out.pixelColor(0, 0).alpha() == 255);
 
@@ -171,7 +171,7 @@ private slots:
             QCOMPARE(padded, source);
             return;
         }
-        const QImage out = RawImage::picture(padded).convertToFormat(QImage::Format_RGB32);
+        const QImage out = sourcePicture(padded).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(out.size(), QSize(301, 535));
         const int dy = (535 - 203) / 2;
         QCOMPARE(out.copy(0, dy, 301, 203), read);
