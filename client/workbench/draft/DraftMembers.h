@@ -15,6 +15,7 @@
 //
 // The file is one object:
 //   {"productList": [row, …], "currentOfferId": "…", "snapshots": {"<offer id>": snapshot, …}}
+// ("__current__" in place of an offer id: the product open, when it has none)
 // where a row holds the members of productRowFields (all strings) and a
 // snapshot the members of `snapshot`. The reader requires every member with
 // its type and skips members it does not know; the writer writes them in the
@@ -24,6 +25,8 @@ namespace DraftMembers {
 inline constexpr QStringView productList = u"productList";
 inline constexpr QStringView currentOfferId = u"currentOfferId";
 inline constexpr QStringView snapshots = u"snapshots";
+// The snapshot of the product open when it is not in the list (no offer id).
+inline constexpr QStringView unlistedProduct = u"__current__";
 // The member of a main image that holds its source.
 inline constexpr QStringView generatedSource = u"src";
 

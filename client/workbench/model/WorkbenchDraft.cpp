@@ -4,6 +4,7 @@
 
 #include "core/ClientLog.h"
 #include "workbench/draft/DraftFile.h"
+#include "workbench/draft/DraftMembers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString currentKey = QStringLiteral("__current__");
+const QString currentKey = DraftMembers::unlistedProduct.toString();
 
 }
 
