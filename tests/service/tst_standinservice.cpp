@@ -170,7 +170,8 @@ private slots:
         QVERIFY(sent.value);
     }
 
-    // A held reply is sent only on release, after any answered meanwhile.
+    // A held reply is sent only on release, after any answered meanwhile; a
+    // release of one answers the first held.
     void heldRepliesWaitForRelease()
     {
         StandInService::Reply held = StandInService::Reply::json(200, {{"held", true}});
@@ -187,9 +188,15 @@ private slots:
         auto plain = get("/plain");
         QTRY_VERIFY(plain->isFinished());
         QVERIFY(!first->isFinished() && !second->isFinished());
+        QCOMPARE(service.heldCount(), 2);
 
+        service.releaseHeld(1);
+        QCOMPARE(service.heldCount(), 1);
+        QTRY_VERIFY(first->isFinished());
+        QVERIFY(!second->isFinished());
         service.releaseHeld();
-        QTRY_VERIFY(first->isFinished() && second->isFinished());
+        QCOMPARE(service.heldCount(), 0);
+        QTRY_VERIFY(second->isFinished());
         for (QNetworkReply *reply : {first.get(), second.get()}) {
             QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
             QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object(), QJsonObject({{"held", true}}));

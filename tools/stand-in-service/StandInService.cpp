@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 
 namespace {
@@ -344,9 +346,11 @@ void StandInService::handle(QTcpSocket *socket, Request request)
     send(socket, *reply);
 }
 
-void StandInService::releaseHeld()
+void StandInService::releaseHeld(qsizetype count)
 {
-    const auto held = std::exchange(m_held, {});
+    const qsizetype taken = count < 0 ? m_held.size() : std::min(count, m_held.size());
+    const auto held = m_held.first(taken);
+    m_held.remove(0, taken);
     for (const auto &[socket, reply] : held) {
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
             send(socket, reply);

@@ -109,9 +109,13 @@ public:
     void scriptApi(const QString &apiPath, const Reply &reply); // "/mavelo-api" + apiPath
     void scriptOnce(const QString &path, const Reply &reply);
     void clearScripts();
-    // Answers every request held back by a reply with `held` set, in the
-    // order they came (those whose connection is gone are skipped).
-    void releaseHeld();
+    // Answers the requests held back by a reply with `held` set, in the order
+    // they came: all of them, or only the first `count` (those whose
+    // connection is gone are skipped). A test that needs one answer before
+    // another releases them one at a time.
+    void releaseHeld(qsizetype count = -1);
+    // How many requests are held back and not yet released.
+    qsizetype heldCount() const { return m_held.size(); }
     void setFakeServiceEnabled(bool enabled);
 
     // The largest request body read: a request announcing more is answered 413
