@@ -450,9 +450,9 @@ private slots:
         model->loadProduct(model->productList()->at(0));
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
         service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
-        StandInService::Reply slow = imageReply(pictureUrl(30, 40, Qt::blue));
-        slow.delayMs = 400;
-        service.scriptOnce(QString::fromLatin1(imagePath), slow);
+        StandInService::Reply out = imageReply(pictureUrl(30, 40, Qt::blue));
+        out.held = true; // until the product is left
+        service.scriptOnce(QString::fromLatin1(imagePath), out);
         model->detail()->generateDetailSet();
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 2);
         model->loadProduct(model->productList()->at(1));
@@ -464,6 +464,7 @@ private slots:
             statuses << item.status;
         QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
 
+        service.releaseHeld();
         QTRY_COMPARE(model->detail()->detailQueue().at(1).status, QStringLiteral("done"));
         QCOMPARE(model->detail()->detailGen().size(), 2);
         QTRY_VERIFY(!model->detail()->detailLongImage().isEmpty());
@@ -482,19 +483,25 @@ private slots:
         AnsweringQuestions questions(true); // the photos open before A are in no list
         model->loadProduct(ProductRow{QStringLiteral("A")});
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
-        // Every answer takes as long, so the stopped run's answer, asked for
-        // first, comes while the newer run is under way.
+        // The stopped run's answer, asked for first, and the newer run's
+        // first are held until both are out: the stopped run's answer comes
+        // first, while the newer run waits for its own.
         StandInService::Reply old = imageReply(pictureUrl(30, 40, Qt::blue));
-        old.delayMs = 200;
+        old.held = true;
         service.scriptOnce(QString::fromLatin1(imagePath), old);
-        StandInService::Reply fresh = imageReply(pictureUrl(30, 40, Qt::red));
-        fresh.delayMs = 200;
-        service.script(QString::fromLatin1(imagePath), fresh);
+        StandInService::Reply freshFirst = imageReply(pictureUrl(30, 40, Qt::red));
+        freshFirst.held = true;
+        service.scriptOnce(QString::fromLatin1(imagePath), freshFirst);
+        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
         model->detail()->generateDetailSet();
         QTRY_COMPARE(service.requestsTo(imagePath).size(), 1);
         model->loadProduct(ProductRow{QStringLiteral("B")});
         model->detail()->generateDetailSet();
         QVERIFY(model->runs()->generating());
+        QTRY_COMPARE(service.heldCount(), 2);
+        service.releaseHeld(1);
+        QTRY_VERIFY(bench.traffic.cameBack(imagePath, 0));
+        service.releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(!model->runs()->generating(), 20000);
         QCOMPARE(service.requestsTo(imagePath).size(), 6);
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：5/5 张"));

@@ -126,9 +126,7 @@ private slots:
     void rampWhileBusy()
     {
         auto model = readyModel();
-        StandInService::Reply slow = imageReply(dataUrl("slow"));
-        slow.delayMs = 400;
-        service.script(imagePath, slow);
+        service.script(imagePath, heldImage("slow"));
         double highest = 0;
         connect(model->runs(), &ImageRuns::genProgressChanged, this,
                 [&] { highest = std::max(highest, model->runs()->genProgress()); });
@@ -137,6 +135,8 @@ private slots:
         model->mainImages()->generateOne(1);
         model->mainImages()->generateAll();
         QVERIFY(model->mainImages()->genQueue().isEmpty());
+        QTRY_COMPARE(service.heldCount(), 1);
+        service.releaseHeld();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(highest, 100.0);
         QCOMPARE(imageRequests().size(), 1);
@@ -547,9 +547,7 @@ private slots:
 
     void modelGoneWhileWaiting()
     {
-        StandInService::Reply slow = imageReply(dataUrl("late"));
-        slow.delayMs = 100;
-        service.script(imagePath, slow);
+        service.script(imagePath, heldImage("late"));
         for (const bool all : {false, true}) {
             service.clearRequests();
             traffic.clear();
@@ -557,6 +555,7 @@ private slots:
             all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
             QTRY_COMPARE(imageRequests().size(), 1);
             model.reset();
+            service.releaseHeld();
             // The shot's reply comes back to a run whose page is gone; what
             // that run would go on to (a picture check on a worker, the next
             // shot's request) has ended too.

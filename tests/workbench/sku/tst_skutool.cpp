@@ -333,16 +333,18 @@ QtObject {
         model->loadProduct(row("A"));
         model->product()->setUploaded({dataUrl("p")});
         model->sku()->setSkuSelected(dataUrl("sku"));
-        StandInService::Reply slowImage = imageReply(dataUrl("late"));
-        slowImage.delayMs = 300;
-        service.script(imagePath, slowImage);
-        StandInService::Reply slowText = StandInService::Reply::json(200, {{"text", R"({"mainTitle":"迟到","title":"Late"})"}});
-        slowText.delayMs = 300;
-        service.script(textPath, slowText);
+        // Every answer is held until the other product is open.
+        StandInService::Reply lateImage = imageReply(dataUrl("late"));
+        lateImage.held = true;
+        service.script(imagePath, lateImage);
+        StandInService::Reply lateText = StandInService::Reply::json(200, {{"text", R"({"mainTitle":"迟到","title":"Late"})"}});
+        lateText.held = true;
+        service.script(textPath, lateText);
 
         model->poster()->generatePoster();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->loadProduct(row("B"));
+        service.releaseHeld();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->poster()->posterImage(), dataUrl("late"));
         QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
@@ -353,6 +355,7 @@ QtObject {
         model->sku()->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size() + sent(textPath).size(), 4);
         model->loadProduct(row("A"));
+        service.releaseHeld();
         QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy());
         QCOMPARE(model->sku()->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
         QCOMPARE(model->sku()->skuViewMode(), QStringLiteral("compare"));
@@ -371,15 +374,16 @@ QtObject {
         auto model = newModel();
         model->sku()->setSkuSelected(dataUrl("sku"));
         model->setLinkInput(QStringLiteral("https://detail.1688.com/offer/2.html"));
-        StandInService::Reply slowImage = imageReply(dataUrl("late"));
-        slowImage.delayMs = 400;
-        service.script(imagePath, slowImage);
+        StandInService::Reply lateImage = imageReply(dataUrl("late"));
+        lateImage.held = true; // until the collection is in
+        service.script(imagePath, lateImage);
         service.scriptApi(QStringLiteral("/collect/product-link"),
                           StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
         model->sku()->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->collect();
         QTRY_VERIFY(!model->collecting());
+        service.releaseHeld();
         QTRY_VERIFY(!model->runs()->generating());
         QVERIFY(model->sku()->skuGenerated().isEmpty());
         QCOMPARE(model->runs()->genProgress(), 0.0);

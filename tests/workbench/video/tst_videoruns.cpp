@@ -209,7 +209,7 @@ private slots:
         model.product()->setUploaded({service.url(QStringLiteral("/files/p.png"))});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         StandInService::Reply late = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
-        late.delayMs = 300;
+        late.held = true; // until the next run is under way
         service.script(statusPath, late);
 
         video.generateProductVideo();
@@ -227,7 +227,8 @@ private slots:
         video.generateProductVideo();
         QVERIFY(video.videoGenBusy());
         QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(statusPath.toUtf8()).size() == 2, 10000); // the new run's, held
-        QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(statusPath.toUtf8(), 0), 10000);           // the stopped run's
+        service.releaseHeld(1);                                                               // the stopped run's
+        QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(statusPath.toUtf8(), 0), 10000);
         TestSupport::runClock(std::chrono::seconds(10)); // two polls' time to act on it
         QCOMPARE(video.videoResultUrl(), QString());
         QVERIFY(video.videoHistory().isEmpty());
@@ -420,14 +421,15 @@ private slots:
         VideoTool &video = *model.video();
         model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                          service.url(QStringLiteral("/files/p.png"))}});
-        StandInService::Reply slow = StandInService::Reply::json(502, {});
-        slow.delayMs = 200;
-        service.script(submitPath, slow);
+        StandInService::Reply refused = StandInService::Reply::json(502, {});
+        refused.held = true; // until the stop
+        service.script(submitPath, refused);
         video.generateBatchVideos();
         QTRY_COMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
         video.cancelVideoGen();
         // The submission's answer (a failure) comes back after the stop and
         // changes nothing.
+        service.releaseHeld();
         QVERIFY(traffic.waitQuiet());
         TestSupport::runClock(std::chrono::seconds(10));
         QCOMPARE(traffic.finished(submitPath.toUtf8()), 1);

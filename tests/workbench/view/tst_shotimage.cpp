@@ -245,19 +245,22 @@ private slots:
 
     void changedSourceDropsTheOldLoad()
     {
+        // The link's picture is held until the test lets it go.
         service.script(QStringLiteral("/pics/slow.png"),
                        [&] {
                            auto r = StandInService::Reply::file(encoded(filled(10, 10), "PNG"), "image/png");
-                           r.delayMs = 300;
+                           r.held = true;
                            return r;
                        }());
         traffic.clear();
         Shown shown = show(service.url(QStringLiteral("/pics/slow.png")), QSizeF(40, 40));
         QObject *picture = shown.picture();
+        QTRY_COMPARE(service.heldCount(), 1);
         const QString local = dataUrl(encoded(filled(40, 10, Qt::blue), "PNG"));
         shown.item->setProperty("src", local);
         QTRY_COMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
-        // The old load has ended (dropped or answered) and drew nothing.
+        // The old load has ended (dropped, or answered once let go) and drew nothing.
+        service.releaseHeld();
         QVERIFY(traffic.waitQuiet());
         QVERIFY(TestSupport::waitForWorkers());
         QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 15, 40, 10));
