@@ -612,12 +612,19 @@ private slots:
 
     void onePollAtATime()
     {
-        // Replies that take some 30 poll intervals: no request while one is
+        // Replies held for some 30 poll intervals: no request while one is
         // under way, the next one as soon as it is back.
-        Reply slow = Reply::json(200, statusReply("pending", "NOTPAY"));
-        slow.delayMs = 100;
-        service.scriptApi(QStringLiteral("/orders/W1/status"), slow);
+        Reply held = Reply::json(200, statusReply("pending", "NOTPAY"));
+        held.held = true;
+        service.scriptApi(QStringLiteral("/orders/W1/status"), held);
         openSheet("W1");
+        for (int poll = 1; poll <= 3; ++poll) {
+            QTRY_COMPARE(service.heldCount(), 1);
+            TestSupport::runClock(30 * BillingModel::pollInterval);
+            if (poll == 3) // the polls after it are answered at once
+                service.scriptApi(QStringLiteral("/orders/W1/status"), Reply::json(200, statusReply("pending", "NOTPAY")));
+            service.releaseHeld();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(traffic.made(statusPath("W1")) >= 3, 10000);
         QCOMPARE(traffic.mostAtOnce(statusPath("W1")), 1);
     }
@@ -692,14 +699,14 @@ private slots:
     {
         QFETCH(QString, then);
         Reply late = Reply::json(200, statusReply("paid", "SUCCESS"));
-        late.delayMs = 150;
+        late.held = true; // until the sheet has gone on
         service.scriptOnce(QString::fromUtf8(statusPath("A1")), late);
         service.scriptApi(QStringLiteral("/orders/A1/status"), Reply::json(200, statusReply("pending", "NOTPAY")));
         service.scriptApi(QStringLiteral("/orders/B1/status"), Reply::json(200, statusReply("pending", "NOTPAY")));
         service.scriptApi(QStringLiteral("/orders/A1/cancel"), Reply::json(200, {}));
         service.scriptApi(QStringLiteral("/orders/A1/pay"), Reply::json(200, orderReply("A1", {{"qrText", "again"}})));
         openSheet("A1");
-        QTRY_COMPARE(requestCount(statusPath("A1")), 1); // the delayed one is under way
+        QTRY_COMPARE(requestCount(statusPath("A1")), 1); // the held one is under way
         QPointer<BillingModel> watched = model.get();
         if (then == QLatin1String("cancel")) {
             model->cancelPay();
@@ -713,6 +720,7 @@ private slots:
         } else {
             model.reset();
         }
+        service.releaseHeld();
         // The late reply has come back (and been dropped), and the client has
         // had the time of ten polls to act on it.
         QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(statusPath("A1"), 0), 10000);
@@ -743,13 +751,15 @@ private slots:
 
     void secondOrderWhileBusyDoesNothing()
     {
-        Reply slow = Reply::json(200, orderReply("S1", {{"qrText", "x"}}));
-        slow.delayMs = 100;
-        service.scriptOnce(QString::fromUtf8(ordersPath), slow);
+        Reply created = Reply::json(200, orderReply("S1", {{"qrText", "x"}}));
+        created.held = true;
+        service.scriptOnce(QString::fromUtf8(ordersPath), created);
         model->buyPackage(model->packages().at(1));
         model->buyTier(model->tiers().first());
         model->reopenOrder(BillingOrder("Z", "t", "pending", "待支付", "", 1, true));
         QCOMPARE(model->toast(), QStringLiteral("正在生成订单…"));
+        QTRY_COMPARE(service.heldCount(), 1);
+        service.releaseHeld();
         QTRY_VERIFY(model->payOpen());
         QCOMPARE(requestCount(ordersPath), 1);
         QCOMPARE(requestCount(ordersPath + "/Z/pay"), 0);

@@ -269,9 +269,9 @@ private slots:
     void buttonsFollowBusy()
     {
         scriptHistory();
-        Reply slow = Reply::json(200, {{"order", QJsonObject{{"id", "B1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}});
-        slow.delayMs = 300;
-        service.scriptOnce(QStringLiteral("/mavelo-api/orders"), slow);
+        Reply created = Reply::json(200, {{"order", QJsonObject{{"id", "B1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}});
+        created.held = true; // until the busy page is looked at
+        service.scriptOnce(QStringLiteral("/mavelo-api/orders"), created);
         show();
         QTRY_COMPARE(model()->orders().size(), 4);
         settle();
@@ -286,6 +286,8 @@ private slots:
         QVERIFY(shown(QStringLiteral("toast")));
         QCOMPARE(text(QStringLiteral("toastText")), QStringLiteral("正在生成订单…"));
         grab(QStringLiteral("busy"));
+        QTRY_COMPARE(service.heldCount(), 1);
+        service.releaseHeld();
         QTRY_VERIFY(model()->payOpen());
         QVERIFY(!model()->busy());
         QCOMPARE(service.requestsTo("/mavelo-api/orders").first().json().value("itemKey").toString(),

@@ -492,12 +492,14 @@ private slots:
 
     void clientMayGoWhileItsRequestRuns()
     {
-        Reply slow = Reply::json(200, {{"product", QJsonObject{{"title", "t"}}}});
-        slow.delayMs = 200;
-        service.scriptApi("/collect/product-link", slow);
+        Reply held = Reply::json(200, {{"product", QJsonObject{{"title", "t"}}}});
+        held.held = true; // until the client is gone
+        service.scriptApi("/collect/product-link", held);
         auto client = std::make_unique<BackendClient>();
         auto pending = client->collectProductLink("u", "T");
         client.reset();
+        QTRY_COMPARE(service.heldCount(), 1);
+        service.releaseHeld();
         QCOMPARE(run(std::move(pending)).value, std::optional(QJsonObject{{"title", "t"}}));
     }
 

@@ -442,8 +442,9 @@ void TestLoginModel::failures()
 // remembered or logged: the values of the press do.
 void TestLoginModel::valuesOfThePressDecideAfterTheReply()
 {
+    // Held until the box has changed.
     auto reply = StandInService::Reply::json(200, {{"token", "T"}});
-    reply.delayMs = 300;
+    reply.held = true;
 
     // A password sign-in: typing another password meanwhile must not get it remembered.
     auto model = makeModel();
@@ -453,6 +454,8 @@ void TestLoginModel::valuesOfThePressDecideAfterTheReply()
     model->setPhone(QStringLiteral("13000000001"));
     model->setPassword(QStringLiteral("never-checked"));
     model->setTab(Tab::Code);
+    QTRY_COMPARE(service.heldCount(), 1);
+    service.releaseHeld();
     QTRY_VERIFY_WITH_TIMEOUT(!model->loading(), 5000);
     QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("native_login_ok mode=login tab=pwd"));
     QTRY_VERIFY(remembered().has_value());
@@ -466,6 +469,8 @@ void TestLoginModel::valuesOfThePressDecideAfterTheReply()
     model->submit();
     model->setTab(Tab::Pwd);
     model->setMode(Mode::Register);
+    QTRY_COMPARE(service.heldCount(), 1);
+    service.releaseHeld();
     QTRY_VERIFY_WITH_TIMEOUT(!model->loading(), 5000);
     QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("native_login_ok mode=login tab=code"));
     QVERIFY(remembered().has_value());
@@ -475,7 +480,7 @@ void TestLoginModel::valuesOfThePressDecideAfterTheReply()
 void TestLoginModel::secondPressWhileLoadingDoesNothing()
 {
     auto reply = StandInService::Reply::json(200, {{"token", "T"}});
-    reply.delayMs = 200;
+    reply.held = true;
     service.scriptApi(QStringLiteral("/auth/login/sms"), reply);
     auto model = makeModel();
     fill(*model, Mode::Login, Tab::Code);
@@ -485,6 +490,8 @@ void TestLoginModel::secondPressWhileLoadingDoesNothing()
     model->setCode(QStringLiteral("1"));
     model->submit(); // no check, no toast, no request
     QCOMPARE(model->toast(), QString());
+    QTRY_COMPARE(service.heldCount(), 1);
+    service.releaseHeld();
     QTRY_VERIFY(!model->loading());
     QCOMPARE(service.requests().size(), 1);
     QCOMPARE(successes, 1);
@@ -596,10 +603,10 @@ void TestLoginModel::rememberedPasswordStaysOutOfRegistration()
 void TestLoginModel::modelGoneBeforeReplies()
 {
     QCoro::waitFor(AuthStore().saveRemembered(phone, password));
-    auto slow = StandInService::Reply::json(200, {{"token", "T"}, {"expiresAt", 1e20}, {"devCode", "1"}});
-    slow.delayMs = 150;
-    service.scriptApi(QStringLiteral("/auth/sms/send"), slow);
-    service.scriptApi(QStringLiteral("/auth/login/password"), slow);
+    auto granted = StandInService::Reply::json(200, {{"token", "T"}, {"expiresAt", 1e20}, {"devCode", "1"}});
+    granted.held = true; // until the page is gone
+    service.scriptApi(QStringLiteral("/auth/sms/send"), granted);
+    service.scriptApi(QStringLiteral("/auth/login/password"), granted);
 
     auto reader = std::make_unique<LoginModel>(); // gone before the Secret Service answers
     reader->loadRemembered();
@@ -612,6 +619,7 @@ void TestLoginModel::modelGoneBeforeReplies()
     model->submit();
     model.reset();
     QTRY_COMPARE(service.requests().size(), 2);
+    service.releaseHeld();
     QTRY_VERIFY(QFile::exists(sessionPath()));
     QVERIFY(session->signedIn());
     // An integral expiry is plain digits, however large.

@@ -430,10 +430,9 @@ void TestLoginView::sendCodeButtonCountsDown()
 
 void TestLoginView::primaryButtonWhileLoading()
 {
-    // Long enough that the second press surely lands while the first request
-    // is still out, even on a loaded machine.
+    // Held until the second press has landed while the first request is out.
     auto reply = StandInService::Reply::json(200, {{"token", "T"}});
-    reply.delayMs = 2500;
+    reply.held = true;
     service.scriptApi(QStringLiteral("/auth/login/password"), reply);
     service.clearRequests();
     LoginModel *m = model();
@@ -452,6 +451,8 @@ void TestLoginView::primaryButtonWhileLoading()
     click("eyeButton");     // the rest of the card still acts
     QVERIFY(m->showPwd());
 
+    QTRY_COMPARE(service.heldCount(), 1);
+    service.releaseHeld();
     QTRY_COMPARE(success.size(), 1);
     QCOMPARE(service.requests().size(), 1);
     QCOMPARE(m->toast(), QStringLiteral("登录成功，正在进入工作台…"));
