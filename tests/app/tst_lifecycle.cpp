@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <signal.h>
 
@@ -87,12 +88,16 @@ private slots:
         QFETCH(QString, how);
         ShellFixture shell;
         shell.delegate->attachTo(QCoreApplication::instance());
+        QSignalSpy launched(shell.delegate.get(), &AppDelegate::launchCompleted);
         shell.delegate->applicationDidFinishLaunching();
         QMainWindow *window = shell.delegate->window();
         QTRY_VERIFY(window->isVisible());
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTimer::singleShot(400, window, [window, how] {
+        // The quit item is in the menu once the launch has finished; the
+        // window is closed, or the item pressed, once the event loop runs.
+        QTRY_COMPARE(launched.size(), 1);
+        QTimer::singleShot(0, window, [window, how] {
             if (how == QLatin1String("close"))
                 window->close();
             else
