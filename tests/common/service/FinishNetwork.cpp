@@ -1,7 +1,6 @@
 // Every test of the service floor and above: once the test functions have
-// run, the process's network managers are ended while the event loop can
-// still run, so their worker threads finish and free their connections
-// before exit.
+// run, the process's network managers are ended before exit, their worker
+// threads finished and their connections freed.
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -29,12 +28,14 @@ void finishNetwork()
         },
         30000);
     for (QNetworkAccessManager *manager : managers) {
+        // Ends the manager's worker thread and waits for it to finish: the
+        // connections it held are closed and freed there, and none is left.
         manager->clearConnectionCache();
-        QTest::qWait(20);
         delete manager;
     }
-    // The managers' worker threads delete their last objects on their way out.
-    QTest::qWait(managers.isEmpty() ? 0 : 50);
+    // What the managers handed to deleteLater on this thread goes now, while
+    // the application still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 [[maybe_unused]] const bool added = (TestSupport::addAtEnd(finishNetwork), true);
