@@ -1145,7 +1145,8 @@ private slots:
         const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(styleBefore); });
         MessageBoxAlertPresenter presenter;
         QStringList seen;
-        QTimer::singleShot(50, [&] {
+        // Runs in the box's own event loop, the box shown.
+        QTimer::singleShot(0, [&] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(widget);
                 if (!box || !box->isVisible())
