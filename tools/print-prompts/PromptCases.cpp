@@ -127,19 +127,26 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
     model.mainImages()->setTkUGC(c.ugc);
     model.setComp(compositions.value(ratios.indexOf(c.ratio), compositions.first()));
 
-    const QString refName = QStringLiteral("参考图1");
+    PromptRequest request{.shotKey = c.key, .shotSub = c.sub, .withText = c.withText, .hasAnchor = c.anchor,
+                          .ratio = c.ratio, .refName = QStringLiteral("参考图1")};
     switch (c.image) {
     case PromptCase::Image::MainShot:
-        return model.prompts().buildCtxRaw(c.key, c.sub, c.withText, model.mainImages()->customPrompt(), c.anchor, c.ratio, refName);
+        request.custom = model.mainImages()->customPrompt();
+        return model.prompts().buildCtxRaw(request);
     case PromptCase::Image::DetailModule:
-        return model.prompts().buildCtxRaw(c.key, c.sub, c.withText, model.detail()->detailBrief(c.key), c.anchor, c.ratio, refName);
+        request.custom = model.detail()->detailBrief(c.key);
+        return model.prompts().buildCtxRaw(request);
     case PromptCase::Image::Poster:
         model.poster()->setPosterStyle(c.key);
-        return model.prompts().buildCtxRaw(QString(), QStringLiteral("活动海报"), c.withText, model.poster()->posterCustomText(), c.anchor,
-                                 c.ratio, refName);
+        request.shotKey = QString();
+        request.shotSub = QStringLiteral("活动海报");
+        request.custom = model.poster()->posterCustomText();
+        return model.prompts().buildCtxRaw(request);
     case PromptCase::Image::Sku:
-        return model.prompts().buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), c.withText, QString(), c.anchor,
-                                 c.ratio, QStringLiteral("SKU规格图"));
+        request.shotKey = QStringLiteral("white");
+        request.shotSub = QStringLiteral("白底SKU图");
+        request.refName = QStringLiteral("SKU规格图");
+        return model.prompts().buildCtxRaw(request);
     }
     return {};
 }

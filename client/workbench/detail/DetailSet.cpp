@@ -111,7 +111,8 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         // The module's plan line as it stands now, else its fixed sentence.
         const QString custom = detailBrief(module.key);
         const QString prompt = m_services.promptEngine().buildPrompt(
-            m_prompts.buildCtxRaw(module.key, module.title, true, custom, hasAnchor, QStringLiteral("3:4"), refName));
+            m_prompts.buildCtxRaw({.shotKey = module.key, .shotSub = module.title, .withText = true, .custom = custom,
+                                   .hasAnchor = hasAnchor, .ratio = QStringLiteral("3:4"), .refName = refName}));
         // As with the main shots, a module without a prompt fails without a request.
         if (prompt.isEmpty()) {
             markDetailQueue(module.key, QStringLiteral("failed"));

@@ -78,8 +78,10 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     const QList<Shot> &set = shots();
     const Shot shot = index >= 0 && index < set.size() ? set.at(index) : set.constFirst();
     const bool shotWithText = shot.key == QLatin1String("white") ? false : m_withText;
-    const QVariantMap context = m_prompts.buildCtxRaw(shot.key, shot.sub, shotWithText, m_customPrompt,
-                                                      !anchor.isEmpty(), m_mainRatio, m_prompts.referenceName());
+    const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = shot.key, .shotSub = shot.sub,
+                                                       .withText = shotWithText, .custom = m_customPrompt,
+                                                       .hasAnchor = !anchor.isEmpty(), .ratio = m_mainRatio,
+                                                       .refName = m_prompts.referenceName()});
     const QString prompt = m_services.promptEngine().buildPrompt(context);
     if (prompt.isEmpty())
         co_return Landing::Failed;

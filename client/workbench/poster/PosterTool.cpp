@@ -110,8 +110,9 @@ void PosterTool::generatePoster()
 QCoro::Task<> PosterTool::runPoster(SessionClient client)
 {
     const RunGuard guard(m_landing);
-    const QVariantMap context = m_prompts.buildCtxRaw(QString(), QStringLiteral("活动海报"), true, posterCustomText(),
-                                                      false, QStringLiteral("3:4"), m_prompts.referenceName());
+    const QVariantMap context = m_prompts.buildCtxRaw({.shotSub = QStringLiteral("活动海报"), .withText = true,
+                                                       .custom = posterCustomText(), .ratio = QStringLiteral("3:4"),
+                                                       .refName = m_prompts.referenceName()});
     // An empty prompt (the scripts failed) is not sent: no points spent on it.
     const QString prompt = m_services.promptEngine().buildPrompt(context);
     ImageResult result{QString(), posterFailure};

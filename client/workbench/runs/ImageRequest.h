@@ -7,6 +7,25 @@
 #include <QStringList>
 #include <QCoroTask>
 
+// What one generated image asks of the prompt scripts beyond the keys every
+// prompt context copies from the settings, the product and the main-image
+// tool's reference settings. PromptContext::buildCtxRaw adds those and makes
+// the 21 keys; a new key goes here, there, into the script and its test.
+//
+//     const QVariantMap context = prompts.buildCtxRaw({.shotKey = shot.key, .shotSub = shot.sub,
+//                                                      .withText = true, .ratio = QStringLiteral("3:4"),
+//                                                      .refName = prompts.referenceName()});
+struct PromptRequest
+{
+    QString shotKey;        // "shotKey"; "selling" also sets "isSellingPointShot"
+    QString shotSub;        // "shotSub"
+    bool withText = true;   // "withText"
+    QString custom;         // "custom": the seller's own words for this image
+    bool hasAnchor = false; // "hasStyleAnchor": an earlier image of the set goes along
+    QString ratio;          // "mainRatio"
+    QString refName;        // "refName"
+};
+
 // What one image generator puts into the image request body beyond the fields
 // every request copies from the settings and the product ("refStrength",
 // "platform", "category", "productName"). PromptContext::imagePayload adds

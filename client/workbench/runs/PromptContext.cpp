@@ -11,9 +11,7 @@ PromptContext::PromptContext(const ShopSettings &shop, const WorkbenchProduct &p
 {
 }
 
-QVariantMap PromptContext::buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText,
-                                       const QString &custom, bool hasAnchor, const QString &ratio,
-                                       const QString &refName) const
+QVariantMap PromptContext::buildCtxRaw(const PromptRequest &request) const
 {
     const QStringList sellingPoints = m_product.points();
     const QString empty;
@@ -52,21 +50,21 @@ QVariantMap PromptContext::buildCtxRaw(const QString &shotKey, const QString &sh
         {QStringLiteral("categoryKey"), m_product.category()},
         {QStringLiteral("platformKey"), m_shop.platform()},
         {QStringLiteral("compKey"), m_shop.comp()},
-        {QStringLiteral("mainRatio"), ratio},
+        {QStringLiteral("mainRatio"), request.ratio},
         {QStringLiteral("copyPoints"), sellingPoints},
         {QStringLiteral("copyTitle"), m_product.title()},
         {QStringLiteral("copySubtitle"), m_product.subtitle()},
-        {QStringLiteral("custom"), custom},
+        {QStringLiteral("custom"), request.custom},
         {QStringLiteral("refStrength"), main.refStrength},
         {QStringLiteral("keep"), QVariantMap{{QStringLiteral("prompt"), keep.prompt}, {QStringLiteral("en"), keep.en}}},
-        {QStringLiteral("isSellingPointShot"), shotKey == QLatin1String("selling")},
-        {QStringLiteral("shotKey"), shotKey},
+        {QStringLiteral("isSellingPointShot"), request.shotKey == QLatin1String("selling")},
+        {QStringLiteral("shotKey"), request.shotKey},
         {QStringLiteral("shopPresetKey"), m_shop.shopPreset()},
         {QStringLiteral("linkGroupKey"), m_product.linkGroup()},
-        {QStringLiteral("hasStyleAnchor"), hasAnchor},
-        {QStringLiteral("shotSub"), shotSub},
-        {QStringLiteral("refName"), refName},
-        {QStringLiteral("withText"), withText},
+        {QStringLiteral("hasStyleAnchor"), request.hasAnchor},
+        {QStringLiteral("shotSub"), request.shotSub},
+        {QStringLiteral("refName"), request.refName},
+        {QStringLiteral("withText"), request.withText},
         {QStringLiteral("tkUGC"), main.tkUGC},
     };
 }

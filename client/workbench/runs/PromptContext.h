@@ -34,9 +34,9 @@ public:
 
     // The main-image tool's settings as they are now.
     MainImageSettings mainSettings() const { return m_mainSettings(); }
-    // The prompt context of one generated image (21 keys).
-    QVariantMap buildCtxRaw(const QString &shotKey, const QString &shotSub, bool withText, const QString &custom,
-                            bool hasAnchor, const QString &ratio, const QString &refName) const;
+    // The prompt context of one generated image (21 keys): `request` and what
+    // every prompt copies from the settings and the product as they are now.
+    QVariantMap buildCtxRaw(const PromptRequest &request) const;
     // The reference photo: the photo refIndex names, else the first; none
     // without photos.
     QStringList referenceImages() const;

@@ -162,9 +162,11 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
     // A collection that emptied the SKU results during the download leaves
     // the picture no place: nothing is sent for it.
     if (guard.skuKept()) {
-        const QVariantMap context = m_prompts.buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底SKU图"), false,
-                                                          QString(), false, QStringLiteral("1:1"),
-                                                          QStringLiteral("SKU规格图"));
+        const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = QStringLiteral("white"),
+                                                           .shotSub = QStringLiteral("白底SKU图"),
+                                                           .withText = false,
+                                                           .ratio = QStringLiteral("1:1"),
+                                                           .refName = QStringLiteral("SKU规格图")});
         // An empty prompt (the scripts failed) is not sent: no points spent on it.
         const QString prompt = m_services.promptEngine().buildPrompt(context);
         if (!prompt.isEmpty()) {

@@ -533,9 +533,13 @@ QtObject {
     {
         WorkbenchModel model(Fixture::session());
         model.mainImages()->setRefKeep(QStringLiteral("compose"));
-        const QVariantMap ctx = model.prompts().buildCtxRaw(QStringLiteral("white"), QStringLiteral("白底图"), false,
-                                                  QStringLiteral("c"), true, QStringLiteral("3:4"),
-                                                  QStringLiteral("参考图1"));
+        const QVariantMap ctx = model.prompts().buildCtxRaw({.shotKey = QStringLiteral("white"),
+                                                             .shotSub = QStringLiteral("白底图"),
+                                                             .withText = false,
+                                                             .custom = QStringLiteral("c"),
+                                                             .hasAnchor = true,
+                                                             .ratio = QStringLiteral("3:4"),
+                                                             .refName = QStringLiteral("参考图1")});
         QCOMPARE(ctx.size(), 21);
         QVERIFY(!ctx.contains(QStringLiteral("hierarchy")));
         const QJsonObject json = QJsonObject::fromVariantMap(ctx);
@@ -571,7 +575,7 @@ QtObject {
         // A proof of its own stands alone; no points leave both lists empty.
         model.product()->setProof(QStringLiteral("证书"));
         model.product()->setPointsText(QString());
-        const QVariantMap bare = model.prompts().buildCtxRaw({}, {}, true, {}, false, {}, {});
+        const QVariantMap bare = model.prompts().buildCtxRaw(PromptRequest{});
         QCOMPARE(bare.value(QStringLiteral("breakdown")).toMap().value(QStringLiteral("proof")),
                  QVariant(QStringLiteral("证书")));
         QVERIFY(bare.value(QStringLiteral("copyPoints")).toStringList().isEmpty());
@@ -584,7 +588,7 @@ QtObject {
         model.setShopPreset(QString());
         QList<bool> marks;
         for (const Shot &shot : model.mainImages()->shots())
-            marks << model.prompts().buildCtxRaw(shot.key, shot.sub, true, {}, false, {}, {})
+            marks << model.prompts().buildCtxRaw({.shotKey = shot.key, .shotSub = shot.sub})
                          .value(QStringLiteral("isSellingPointShot"))
                          .toBool();
         QCOMPARE(marks, (QList<bool>{true, false, false, false, false, true}));
