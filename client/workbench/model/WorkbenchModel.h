@@ -88,7 +88,7 @@ class WorkbenchModel : public QObject
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
     // The tools' own objects.
-    Q_PROPERTY(MainImageTool *main READ mainImages CONSTANT)
+    Q_PROPERTY(MainImageTool *mainImages READ mainImages CONSTANT)
     Q_PROPERTY(PosterTool *poster READ poster CONSTANT)
     // The product being worked on: what a snapshot holds of it.
     Q_PROPERTY(WorkbenchProduct *product READ product CONSTANT)

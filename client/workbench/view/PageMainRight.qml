@@ -8,12 +8,12 @@ MainRight {
     id: root
     required property WorkbenchModel m
 
-    tool: m.main
+    tool: m.mainImages
     product: m.product
     copy: m.copy
     runs: m.runs
     tikTok: m.isTikTok
 
     VisualGroupCard { m: root.m }
-    MaterialGroup { tool: root.m.main; m: root.m }
+    MaterialGroup { tool: root.m.mainImages; m: root.m }
 }

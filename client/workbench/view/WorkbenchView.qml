@@ -121,7 +121,7 @@ Item {
                     MainCenter {
                         anchors.fill: parent
                         visible: root.m.activeTool === WorkbenchModel.MainImages
-                        tool: root.m.main
+                        tool: root.m.mainImages
                         product: root.m.product
                         runs: root.m.runs
                     }

@@ -18,7 +18,7 @@ Rectangle {
         case "DetailRight": return { "tool": model.detail, "runs": model.runs }
         case "PageMainRight": return { "m": model }
         case "MainCenter":
-        case "Filmstrip": return { "tool": model.main, "product": model.product, "runs": model.runs }
+        case "Filmstrip": return { "tool": model.mainImages, "product": model.product, "runs": model.runs }
         case "CopyCenter": return { "product": model.product }
         case "PageVideoCenter": return { "m": model }
         case "VideoRight": return { "tool": model.video, "productList": model.productList }

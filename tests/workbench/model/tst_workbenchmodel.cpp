@@ -790,10 +790,10 @@ import QtQml
 import Mavelo
 QtObject {
     required property WorkbenchModel m
-    property string summary: [m.productList.count, m.productList.at(0).title, m.main.genQueue[0].status,
-        m.main.shots.length, m.main.shots[4].sub, (m.product.generated["3"] || {}).src, m.product.newShots.join("+"),
-        m.main.genHistory[0].images[1], m.platforms[3].cross, m.main.keepOptions[2].key, m.poster.posterStyles.length,
-        m.detail.detailModules[0].title, m.main.curShot.label, m.toast === "", m.visualGroupName,
+    property string summary: [m.productList.count, m.productList.at(0).title, m.mainImages.genQueue[0].status,
+        m.mainImages.shots.length, m.mainImages.shots[4].sub, (m.product.generated["3"] || {}).src, m.product.newShots.join("+"),
+        m.mainImages.genHistory[0].images[1], m.platforms[3].cross, m.mainImages.keepOptions[2].key, m.poster.posterStyles.length,
+        m.detail.detailModules[0].title, m.mainImages.curShot.label, m.toast === "", m.visualGroupName,
         m.visualGroupPalette.swatchHexes[0]].join("|")
     function open() { m.loadProduct(m.productList.at(0)) }
 }
