@@ -135,7 +135,7 @@ int main(int argc, char **argv)
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded({photo});
-        model.setActiveType(QStringLiteral("detail"));
+        model.showTool(WorkbenchModel::Tool::Detail);
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
         const QByteArray strip = png(10, 8000, QColor(90, 120, 200));
         service.scriptOnce(QStringLiteral("/mavelo-api/ai/image"),
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded({photo});
-        model.setActiveType(QStringLiteral("sku"));
+        model.showTool(WorkbenchModel::Tool::Sku);
         auto view = BenchPage::showWorkbench(engine, model);
         const auto links = [](const QString &src) { return src.startsWith(QLatin1String("http")); };
         const Figure figure = measure(
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
         model.product()->setUploaded({photo});
         model.detail()->setSourceDetailImages(sources);
         model.detail()->setDetailViewMode(QStringLiteral("material"));
-        model.setActiveType(QStringLiteral("detail"));
+        model.showTool(WorkbenchModel::Tool::Detail);
         std::unique_ptr<QQuickWidget> view;
         const auto data = [](const QString &src) { return src.startsWith(QLatin1String("data:image")); };
         const Figure figure = measure([&] { view = BenchPage::showWorkbench(engine, model); },

@@ -133,13 +133,6 @@ void WorkbenchModel::setCurrentOfferId(QString value)
     emit currentOfferIdChanged();
 }
 
-void WorkbenchModel::setActiveType(QString value)
-{
-    m_activeType = std::move(value);
-    emit activeTypeChanged();
-    emit activeToolChanged();
-}
-
 namespace {
 struct ToolName
 {
@@ -156,14 +149,6 @@ constexpr ToolName toolNames[] = {
 };
 } // namespace
 
-WorkbenchModel::Tool WorkbenchModel::activeTool() const
-{
-    for (const ToolName &name : toolNames)
-        if (m_activeType == name.key)
-            return name.tool;
-    return Tool::MainImages;
-}
-
 QString WorkbenchModel::toolKey(Tool tool)
 {
     for (const ToolName &name : toolNames)
@@ -174,6 +159,7 @@ QString WorkbenchModel::toolKey(Tool tool)
 
 void WorkbenchModel::showTool(Tool tool)
 {
-    setActiveType(toolKey(tool));
+    m_activeTool = tool;
+    emit activeToolChanged();
 }
 

@@ -46,9 +46,12 @@ struct ImageRequest;
 struct ImagePayload;
 class RunGuard;
 
-// The workbench's one state object: every setting, text, image, result list,
-// mode and busy flag the workbench page shows. Created once at launch and kept
-// for the life of the process, on the main thread.
+// The workbench page's object: the QObject its QML reads, not a Qt item model.
+// It makes the product and the six tools and wires them (each tool's reports to
+// the page's toast, its changes to the draft), and holds what is the page's
+// own: the shop settings, the tool on screen, the product list, collection and
+// the draft. Created once at launch and kept for the life of the process, on
+// the main thread.
 //
 // Every published field is a property whose setter stores the value and then
 // emits its change signal, also when the value is unchanged. An in-place change
@@ -80,9 +83,8 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString currentOfferId READ currentOfferId NOTIFY currentOfferIdChanged)
     // True while the draft read at launch is not in yet.
     Q_PROPERTY(bool draftLoading READ draftLoading NOTIFY draftLoadingChanged)
-    // The tool on screen, and the same as the key the log and the rail use.
+    // The tool on screen.
     Q_PROPERTY(Tool activeTool READ activeTool NOTIFY activeToolChanged)
-    Q_PROPERTY(QString activeType READ activeType NOTIFY activeTypeChanged)
     // The product's own video
 
     // The state every image run shares: `generating` and its progress.
@@ -133,11 +135,11 @@ public:
     bool productListOpen() const { return m_productListOpen; }
     const QString &currentOfferId() const { return m_landing->openOfferId(); }
     bool draftLoading() const { return m_draftLoading; }
-    const QString &activeType() const { return m_activeType; }
-    // The tool whose panels show: MainImages for any key that names none.
-    Tool activeTool() const;
+    // The tool whose panels show, MainImages until another is shown.
+    Tool activeTool() const { return m_activeTool; }
     Q_INVOKABLE void showTool(WorkbenchModel::Tool tool);
-    // A tool's key: "main", "sku", "detail", "poster", "copy" or "video".
+    // A tool's key, which names its rail row ("nav:<key>"): "main", "sku",
+    // "detail", "poster", "copy" or "video".
     Q_INVOKABLE static QString toolKey(WorkbenchModel::Tool tool);
     // The product's own video
 
@@ -172,7 +174,6 @@ public:
     void setCollecting(bool value);
     void setProductListOpen(bool value);
     void setCurrentOfferId(QString value);
-    void setActiveType(QString value);
 
 
     // Platform tabs and preset tables.
@@ -280,7 +281,6 @@ signals:
     // A draft that could not be read was set aside (at the read, or at the
     // first save when it could not be moved then).
     void draftSetAside(const QString &path);
-    void activeTypeChanged();
     void activeToolChanged();
 
     void luneboActiveChanged();
@@ -319,7 +319,7 @@ private:
     WorkbenchAccount *m_account;
     ProductListModel *m_productList;
     bool m_productListOpen = false;
-    QString m_activeType = QStringLiteral("main");
+    Tool m_activeTool = Tool::MainImages;
     // The product's own video
 
     // Plain fields

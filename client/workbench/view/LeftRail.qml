@@ -94,8 +94,8 @@ Item {
                         Layout.fillWidth: true
                         label: modelData[0]
                         key: rail.m.toolKey(modelData[1])
-                        // Only the row of the key shown is marked.
-                        active: rail.m.activeType === key
+                        // Only the row of the tool shown is marked.
+                        active: rail.m.activeTool === modelData[1]
                         onClicked: rail.m.showTool(modelData[1])
                     }
                 }

@@ -64,7 +64,7 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         TOOL_SETTER(mainImages, genQueue, setGenQueue, QList<GenQueueItem>),
         TOOL_SETTER(mainImages, genHistory, setGenHistory, QList<GenBatch>),
         SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
-        SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeType, setActiveType, QString),
+        SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeTool, showTool, WorkbenchModel::Tool),
         TOOL_SETTER(sku, skuList, setSkuList, QStringList), TOOL_SETTER(sku, skuSelected, setSkuSelected, QString),
         TOOL_SETTER(detail, detailGen, setDetailGen, QList<DetailTile>),
         TOOL_SETTER(detail, detailQueue, setDetailQueue, QList<DetailQueueItem>),
@@ -164,7 +164,7 @@ private slots:
         row("sliderPct", 50.0);
         row("productListOpen", false);
         row("currentOfferId", empty);
-        row("activeType", QStringLiteral("main"));
+        row("activeTool", QVariant::fromValue(WorkbenchModel::Tool::MainImages));
         row("skuList", QStringList());
         row("skuSelected", empty);
         row("skuGenerated", QVariantMap());
@@ -318,17 +318,14 @@ QtObject {
         QFETCH(WorkbenchModel::Tool, tool);
         QFETCH(QString, key);
         WorkbenchModel model(Fixture::session());
-        model.setActiveType(QStringLiteral("zzz"));
         QCOMPARE(model.activeTool(), WorkbenchModel::Tool::MainImages);
         QSignalSpy toolSpy(&model, &WorkbenchModel::activeToolChanged);
-        QSignalSpy keySpy(&model, &WorkbenchModel::activeTypeChanged);
         model.showTool(tool);
-        QCOMPARE(model.activeType(), key);
+        QCOMPARE(WorkbenchModel::toolKey(model.activeTool()), key);
         QCOMPARE(model.activeTool(), tool);
         QCOMPARE(toolSpy.count(), 1);
-        QCOMPARE(keySpy.count(), 1);
-        model.setActiveType(QStringLiteral("main"));
-        model.setActiveType(key);
+        model.showTool(WorkbenchModel::Tool::MainImages);
+        model.showTool(tool);
         QCOMPARE(model.activeTool(), tool);
         QCOMPARE(toolSpy.count(), 3);
     }

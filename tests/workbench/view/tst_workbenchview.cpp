@@ -238,7 +238,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("platform tab") << "tab:pdd" << QByteArray("platform") << "pdd";
         QTest::newRow("segment") << "ratioChooser:3:4" << QByteArray("mainRatio") << "3:4";
-        QTest::newRow("tool row") << "nav:sku" << QByteArray("activeType") << "sku";
+        QTest::newRow("tool row") << "nav:sku" << QByteArray("activeTool") << "Sku";
         QTest::newRow("keep chip") << "keepChip:shape" << QByteArray("refKeep") << "shape";
     }
     void spaceActsOnTheFocusedControl()
@@ -547,21 +547,20 @@ private slots:
     void railPicksTools()
     {
         model->product()->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六"));
-        model->setActiveType(QStringLiteral("zzz"));
         showPage();
         // A key outside the six: the main tool, and no row marked.
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
         for (const char *key : {"main", "sku", "detail", "video", "copy", "poster"})
-            QVERIFY(!item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool());
+            QCOMPARE(item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool(), qstrcmp(key, "main") == 0);
         QCOMPARE(allNamed(root(), QStringLiteral("sellingPoint")).size(), 4);
 
         click(QStringLiteral("nav:detail"));
-        QCOMPARE(model->activeType(), QStringLiteral("detail"));
+        QCOMPARE(model->activeTool(), WorkbenchModel::Tool::Detail);
         QVERIFY(item(QStringLiteral("nav:detail"))->property("checked").toBool());
         QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
         QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
         click(QStringLiteral("nav:main"));
-        QCOMPARE(model->activeType(), QStringLiteral("main"));
+        QCOMPARE(model->activeTool(), WorkbenchModel::Tool::MainImages);
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
     }
 
@@ -767,20 +766,22 @@ private slots:
 
     void toolStates_data()
     {
-        QTest::addColumn<QString>("tool");
-        for (const char *tool : {"sku", "detail", "video", "copy", "poster"})
-            QTest::newRow(tool) << QString::fromLatin1(tool);
+        QTest::addColumn<WorkbenchModel::Tool>("tool");
+        for (const WorkbenchModel::Tool tool : {WorkbenchModel::Tool::Sku, WorkbenchModel::Tool::Detail,
+                                                WorkbenchModel::Tool::Video, WorkbenchModel::Tool::Copy,
+                                                WorkbenchModel::Tool::Poster})
+            QTest::newRow(qPrintable(WorkbenchModel::toolKey(tool))) << tool;
     }
 
     void toolStates()
     {
-        QFETCH(QString, tool);
-        model->setActiveType(tool);
+        QFETCH(WorkbenchModel::Tool, tool);
+        model->showTool(tool);
         showPage();
         QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
-        QVERIFY(item(QStringLiteral("nav:") + tool)->property("checked").toBool());
+        QVERIFY(item(QStringLiteral("nav:") + WorkbenchModel::toolKey(tool))->property("checked").toBool());
         QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
-        grab(QStringLiteral("tool-") + tool);
+        grab(QStringLiteral("tool-") + WorkbenchModel::toolKey(tool));
     }
 };
 
