@@ -118,6 +118,8 @@ ColumnLayout {
                         required property int index
                         required property var modelData
                         readonly property bool selected: root.product.activeShot === index
+                        // The product's views of its main images (WorkbenchProduct::generatedSource
+                        // and isNewShot in C++), which bindings follow.
                         readonly property string image: {
                             const g = root.product.generated[String(index)]
                             return g ? g.src : ""

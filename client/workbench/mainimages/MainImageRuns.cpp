@@ -181,7 +181,7 @@ QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString an
     if (landing == Landing::Live) {
         m_product.setCompareMode(QStringLiteral("after"));
         emit toast(QStringLiteral("已生成 ") + sub);
-        image = generatedSource(target);
+        image = m_product.generatedSource(target);
     } else {
         emit toast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
                         + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」"));
@@ -285,7 +285,7 @@ QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run
             co_return;
         }
         if (landing == Landing::Live && m_batchAnchor && anchor.isEmpty())
-            anchor = generatedSource(i);
+            anchor = m_product.generatedSource(i);
         if (!firstPass)
             continue;
         m_services.runs().setGenProgress(double(i + 1) / double(count) * 100.0);

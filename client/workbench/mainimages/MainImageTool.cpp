@@ -240,16 +240,6 @@ QString MainImageTool::refStrengthWord() const
     return QStringLiteral("大幅再创作");
 }
 
-QString MainImageTool::generatedSource(int shot) const
-{
-    return m_product.generated().value(shot).src;
-}
-
-bool MainImageTool::isNewShot(int shot) const
-{
-    return m_product.newShots().contains(shot);
-}
-
 bool MainImageTool::changesShotSet(const QString &platform, const QString &preset) const
 {
     return signatureOf(shotsFor(platform, preset)) != shotSignature();
@@ -281,7 +271,7 @@ void MainImageTool::exportPackage()
     QList<ExportFiles::FolderItem> items;
     const QList<Shot> &set = shots();
     for (int i = 0; i < set.size(); ++i) {
-        const QString source = generatedSource(i);
+        const QString source = m_product.generatedSource(i);
         if (!source.isEmpty())
             items.append({QString::number(i + 1) + u'-' + set.at(i).sub, source});
     }

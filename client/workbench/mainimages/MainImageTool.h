@@ -129,10 +129,6 @@ public:
     QString canvasSrc() const;
     bool canvasHasPicture() const;
 
-    // One image source per shot position; the empty text where there is none.
-    Q_INVOKABLE QString generatedSource(int shot) const;
-    Q_INVOKABLE bool isNewShot(int shot) const;
-
     // True when the shot set of `platform` and `preset` differs from the one shown.
     bool changesShotSet(const QString &platform, const QString &preset) const;
     // True when the main images may be cleared for `change` (e.g. "切换到「TikTok」"):

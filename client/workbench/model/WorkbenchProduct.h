@@ -96,9 +96,12 @@ public:
     void setSliderPct(double value);
     void setProductVideoUrl(QString value);
 
-    // The source of main image `shot`; the empty text where there is none.
-    Q_INVOKABLE QString generatedSource(int shot) const { return m_generated.value(shot).src.toString(); }
-    Q_INVOKABLE bool isNewShot(int shot) const { return m_newShots.contains(shot); }
+    // The whole source of main image `shot` (the empty text where there is
+    // none), and whether the last run made it: the one place for the tools and
+    // the page. Views read `generated` and `newShots`, which follow every change
+    // and hold an empty source while its text is being made.
+    QString generatedSource(int shot) const { return m_generated.value(shot).src.toString(); }
+    bool isNewShot(int shot) const { return m_newShots.contains(shot); }
 
     // The fields as one snapshot, and back: restore sets (and announces) each.
     // Neither copies or converts a picture: the snapshot shares them.

@@ -96,8 +96,8 @@ private slots:
 
         QCOMPARE(model->toast(), QStringLiteral("已生成 搜索点击首图"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
-        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("shot"));
-        QVERIFY(model->mainImages()->isNewShot(0));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("shot"));
+        QVERIFY(model->product()->isNewShot(0));
         QCOMPARE(model->product()->compareMode(), QStringLiteral("after"));
         QCOMPARE(model->product()->canvasMode(), QStringLiteral("result"));
         QCOMPARE(model->mainImages()->genHistory().size(), 1);
@@ -170,7 +170,7 @@ private slots:
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("生成失败，请稍后再试"));
         QCOMPARE(model->runs()->genProgress(), 0.0);
-        QCOMPARE(model->mainImages()->generatedSource(2), dataUrl("old"));
+        QCOMPARE(model->product()->generatedSource(2), dataUrl("old"));
         QVERIFY(model->mainImages()->genHistory().isEmpty());
         QCOMPARE(imageRequests().size(), requests);
     }
@@ -215,7 +215,7 @@ private slots:
         model->mainImages()->generateOne(pressed);
         QCOMPARE(model->product()->activeShot(), target);
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->mainImages()->generatedSource(target), dataUrl("new"));
+        QCOMPARE(model->product()->generatedSource(target), dataUrl("new"));
         const StandInService::Request sent = imageRequests().last();
         QStringList refs{dataUrl("photo")};
         if (!anchor.isEmpty())
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(shown.size(), results.size());
         const QList<QSize> sizes{{68, 45}, {51, 68}, {}, {68, 68}, {68, 45}};
         for (qsizetype i = 0; i < results.size(); ++i) {
-            QCOMPARE(model->mainImages()->generatedSource(int(i)), results.at(i));
+            QCOMPARE(model->product()->generatedSource(int(i)), results.at(i));
             if (sizes.at(i).isEmpty()) {
                 QCOMPARE(shown.at(i), results.at(i));
                 continue;
@@ -400,8 +400,8 @@ private slots:
         QCOMPARE(model->runs()->genProgress(), 100.0);
 
         QCOMPARE(model->product()->generated().keys(), (QList<int>{0, 1}));
-        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
-        QCOMPARE(model->mainImages()->generatedSource(1), dataUrl("for-B"));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->product()->generatedSource(1), dataUrl("for-B"));
         QCOMPARE(model->mainImages()->genHistory().at(0).images.size(), 1);
         QVERIFY(model->toast() == QStringLiteral("已生成 核心卖点图，已存回「A」")
                 || model->toast() == QStringLiteral("已生成 场景种草图"));
@@ -409,8 +409,8 @@ private slots:
         QTRY_COMPARE(savedGenerated("B").keys(), (QStringList{"0", "1"}));
 
         model->loadProduct(row("A"));
-        QCOMPARE(model->mainImages()->generatedSource(2), dataUrl("for-A"));
-        QVERIFY(model->mainImages()->isNewShot(2));
+        QCOMPARE(model->product()->generatedSource(2), dataUrl("for-A"));
+        QVERIFY(model->product()->isNewShot(2));
         QCOMPARE(model->product()->activeShot(), 2);
     }
 
@@ -438,7 +438,7 @@ private slots:
         QCOMPARE(body.value("referenceImage").toString(), dataUrl("photo"));
         QTRY_COMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
         QCOMPARE(model->product()->generated().keys(), QList<int>{0});
-        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("b0"));
         QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
     }
 
@@ -465,7 +465,7 @@ private slots:
 
         service.releaseHeld();
         QTRY_COMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("done"));
-        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("b0"));
         QCOMPARE(model->product()->generated().size(), 1);
         QCOMPARE(model->toast(), QStringLiteral("已生成 场景种草图，已存回「A」 · 整套主图已停止：已完成 2/5 张"));
         QTRY_COMPARE(savedGenerated("A").keys(), (QStringList{"0", "1"}));
@@ -475,10 +475,10 @@ private slots:
         // B generates while nothing of A's run is left.
         model->mainImages()->generateOne(0);
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("more"));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("more"));
         model->loadProduct(row("A"));
-        QCOMPARE(model->mainImages()->generatedSource(0), dataUrl("a0"));
-        QCOMPARE(model->mainImages()->generatedSource(1), dataUrl("a1"));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("a0"));
+        QCOMPARE(model->product()->generatedSource(1), dataUrl("a1"));
     }
 
     // A product not in the list is asked about before anything of it stops:

@@ -177,7 +177,7 @@ private slots:
         loaded.loadDraftFromDisk();
         QCOMPARE(loaded.product()->productName(), expected);
         QCOMPARE(loaded.product()->uploaded(), (QStringList{expected, QStringLiteral("data:2")}));
-        QCOMPARE(loaded.mainImages()->generatedSource(2), expected);
+        QCOMPARE(loaded.product()->generatedSource(2), expected);
         QCOMPARE(loaded.product()->sliderPct(), 12.25);
         // The stored pictures keep an ASCII source one byte per character.
         const WorkbenchSnapshot kept = loaded.snapshots().value(QStringLiteral("__current__"));
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(model.product()->linkGroup(), QStringLiteral("g"));
         QCOMPARE(model.product()->uploaded(), (QStringList{"data:1", "data:2"}));
         QCOMPARE(model.product()->generated().keys(), (QList<int>{0, 3}));
-        QCOMPARE(model.mainImages()->generatedSource(3), QStringLiteral("https://b"));
+        QCOMPARE(model.product()->generatedSource(3), QStringLiteral("https://b"));
         QCOMPARE(model.product()->newShots(), (QSet<int>{0, 3}));
         QCOMPARE(model.product()->refIndex(), 2);
         QCOMPARE(model.product()->activeShot(), -1);

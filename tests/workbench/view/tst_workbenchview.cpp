@@ -548,7 +548,7 @@ private slots:
     {
         model->product()->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六"));
         showPage();
-        // A key outside the six: the main tool, and no row marked.
+        // The main tool first, and its row alone marked.
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
         for (const char *key : {"main", "sku", "detail", "video", "copy", "poster"})
             QCOMPARE(item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool(), qstrcmp(key, "main") == 0);
@@ -600,7 +600,7 @@ private slots:
         showPage();
         QVERIFY(item(QStringLiteral("refBar"))->isVisible());
         QVERIFY(item(QStringLiteral("mainFramed"))->isVisible());
-        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->mainImages()->generatedSource(0));
+        QCOMPARE(item(QStringLiteral("mainFramed"))->property("src").toString(), model->product()->generatedSource(0));
         grab(QStringLiteral("results"));
 
         click(QStringLiteral("modeChooser:compare"));
