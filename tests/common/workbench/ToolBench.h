@@ -1,6 +1,7 @@
 // What a workbench tool's tests stand on: the stand-in service as the service
 // root, a watch on the client's traffic, prompt scripts that echo their
-// context, and models signed in to the shared session that use those scripts.
+// context, and models signed in to the shared session that use those scripts;
+// ToolTest, the object of such a test.
 #pragma once
 
 #include "ClientTraffic.h"
@@ -51,6 +52,26 @@ struct ToolBench
     }
 
     QList<StandInService::Request> sent(const QString &path) const { return service.requestsTo(path.toUtf8()); }
+};
+
+// The object of a tool's test: the bench started once for the test case and
+// reset before each test function. A test that sets up more before each
+// function gives itself its own init(), which starts with bench.reset().
+class ToolTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    ToolBench bench;
+    StandInService &service = bench.service;
+    ClientTraffic &traffic = bench.traffic;
+
+    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
+    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
+
+private slots:
+    void initTestCase() { QVERIFY(bench.start()); }
+    void init() { QVERIFY(bench.reset()); }
 };
 
 namespace Fixture {

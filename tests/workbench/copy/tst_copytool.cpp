@@ -18,22 +18,11 @@ const QString textPath = QStringLiteral("/mavelo-api/ai/text");
 
 // The listing copy: its state, its prompts, the Chinese and the English copy
 // against the stand-in service, the clipboard and the text export.
-class TestCopyTool : public QObject
+class TestCopyTool : public ToolTest
 {
     Q_OBJECT
 
-private:
-    ToolBench bench;
-    StandInService &service = bench.service;
-
-    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
-    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
-
 private slots:
-    void initTestCase() { QVERIFY(bench.start()); }
-
-    void init() { QVERIFY(bench.reset()); }
-
     // Fresh: idle and no English copy; every assignment announces, also of
     // the value held.
     void freshToolAndItsAnnouncements()

@@ -30,24 +30,19 @@ const QByteArray imagePath = "/mavelo-api/ai/image";
 
 }
 
-class TestDetailTool : public QObject
+class TestDetailTool : public ToolTest
 {
     Q_OBJECT
-
-    ToolBench bench;
-    StandInService &service = bench.service;
 
     // A model with one photo, the reference of every module.
     std::unique_ptr<WorkbenchModel> makeModel()
     {
-        auto model = bench.newModel();
+        auto model = newModel();
         model->product()->setUploaded({pictureUrl(30, 40, Qt::gray)});
         return model;
     }
 
 private slots:
-    void initTestCase() { QVERIFY(bench.start()); }
-
     void init()
     {
         QVERIFY(bench.reset());

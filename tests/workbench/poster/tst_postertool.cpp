@@ -20,20 +20,11 @@ const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
 
 // The campaign poster: its styles, the request it sends, its failures and its
 // export, against the stand-in service.
-class TestPosterTool : public QObject
+class TestPosterTool : public ToolTest
 {
     Q_OBJECT
 
-private:
-    ToolBench bench;
-    StandInService &service = bench.service;
-
-    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
-    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
-
 private slots:
-    void initTestCase() { QVERIFY(bench.start()); }
-
     void init()
     {
         QVERIFY(bench.reset());

@@ -31,21 +31,14 @@ using MetaMap = QMap<QString, SkuMeta>;
 // The white-background SKU images: the tool's state, the checks before an
 // image run and the run's request, where late results land, the account
 // reload after a run, and the export, against the stand-in service.
-class TestSkuTool : public QObject
+class TestSkuTool : public ToolTest
 {
     Q_OBJECT
 
 private:
-    ToolBench bench;
-    StandInService &service = bench.service;
     PromptEngine notReady{QString()};
 
-    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
-    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
-
 private slots:
-    void initTestCase() { QVERIFY(bench.start()); }
-
     void init()
     {
         QVERIFY(bench.reset());

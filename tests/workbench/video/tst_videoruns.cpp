@@ -33,13 +33,9 @@ StandInService::Reply accepted(const QString &task = QStringLiteral("task-1"))
 
 }
 
-class TestVideoRuns : public QObject
+class TestVideoRuns : public ToolTest
 {
     Q_OBJECT
-
-    ToolBench bench;
-    StandInService &service = bench.service;
-    ClientTraffic &traffic = bench.traffic;
 
     // Notes every text a property takes.
     static void record(VideoTool &video, void (VideoTool::*signal)(), const char *name, QStringList &seen)
@@ -48,7 +44,6 @@ class TestVideoRuns : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(bench.start()); }
     void cleanupTestCase() { Clock::setSpeedUp(1); }
 
     void init()
