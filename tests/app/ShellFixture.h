@@ -4,6 +4,7 @@
 // alerts and a delegate wired to it, with a recording desktop.
 
 #include "RecordingDesktop.h"
+#include "TestSupport.h"
 #include "app/AppDelegate.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,15 @@ struct ShellFixture
         delegate->setVisibleFrameProvider([screen] { return screen; });
     }
 };
+
+// For a test's init: no client state (the next launch is a first launch), and
+// the service root a closed port, so a check sent by the delayed launch step
+// goes nowhere.
+inline void launchAfresh()
+{
+    TestSupport::wipeClientState();
+    qputenv("MAVELO_SERVICE_ROOT", "http://127.0.0.1:9/mavelo-api");
+}
 
 // Lets the keychain reads that sign-in pages start finish (they run as
 // children of the application), so no task is left waiting when a test ends.

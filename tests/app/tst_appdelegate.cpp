@@ -47,11 +47,6 @@ Q_DECLARE_METATYPE(OptionalRect)
 
 namespace {
 
-QString sessionFile()
-{
-    return TestSupport::clientFolderPath() + QStringLiteral("/backend-session.json");
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -177,16 +172,11 @@ class TestAppDelegate : public QObject
 private slots:
     void cleanup() { QVERIFY(keychainJobsFinished()); }
 
-    void init()
-    {
-        TestSupport::wipeClientState();
-        // A check sent by the delayed launch step goes nowhere.
-        qputenv("MAVELO_SERVICE_ROOT", "http://127.0.0.1:9/mavelo-api");
-    }
+    void init() { launchAfresh(); }
 
     void launchOrderFirstRunNoticeAndSecondLaunch()
     {
-        writeFile(sessionFile(), R"({"token":"stored-token","expiresAt":"","user":null})");
+        writeFile(TestSupport::sessionFilePath(), R"({"token":"stored-token","expiresAt":"","user":null})");
         QElapsedTimer clock;
         qint64 noticeAt = -1;
         {
@@ -820,7 +810,7 @@ private slots:
         }
         if (sessionPresent)
             app.session()->signIn(QStringLiteral("t"), QString());
-        QCOMPARE(QFile::exists(sessionFile()), sessionPresent);
+        QCOMPARE(QFile::exists(TestSupport::sessionFilePath()), sessionPresent);
         // The workbench goes through the same session.
         QCOMPARE(app.workbenchModel()->signedIn(), sessionPresent);
         const QString draft = draftPath();
@@ -837,7 +827,7 @@ private slots:
         QCOMPARE(app.currentPageName(), QStringLiteral("login"));
         QVERIFY(!app.session()->signedIn());
         QVERIFY(!app.workbenchModel()->signedIn());
-        QVERIFY(!QFile::exists(sessionFile()));
+        QVERIFY(!QFile::exists(TestSupport::sessionFilePath()));
         QVERIFY(QFile::exists(draft));
         QCOMPARE(app.workbenchModel(), model);
         const QStringList events = TestSupport::logEvents();

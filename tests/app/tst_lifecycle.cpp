@@ -67,8 +67,7 @@ private slots:
 
     void init()
     {
-        TestSupport::wipeClientState();
-        qputenv("MAVELO_SERVICE_ROOT", "http://127.0.0.1:9/mavelo-api");
+        launchAfresh();
         QSettings settings;
         settings.setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
         settings.sync();

@@ -29,14 +29,9 @@ const QString password = QStringLiteral("Pw-7f3k9q");
 
 const QString invalidPhone = QStringLiteral("请输入正确的 11 位手机号");
 
-QString sessionPath()
-{
-    return TestSupport::clientFolderPath() + QStringLiteral("/backend-session.json");
-}
-
 QJsonObject sessionFile()
 {
-    QFile file(sessionPath());
+    QFile file(TestSupport::sessionFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
@@ -125,7 +120,7 @@ void TestLoginModel::init()
     service.clearScripts();
     service.clearRequests();
     successes = 0;
-    QFile::remove(sessionPath());
+    QFile::remove(TestSupport::sessionFilePath());
     session = std::make_unique<SignedInSession>();
     QCoro::waitFor(AuthStore().clearRemembered());
 }
@@ -322,7 +317,7 @@ void TestLoginModel::passwordSignInStoresSessionAndRemembers()
     QCOMPARE(sessionFile(), (QJsonObject{{"expiresAt", "1767225600"}, {"token", "tok-9"}, {"user", QJsonValue::Null}}));
     QVERIFY(session->signedIn());
     struct stat info;
-    QCOMPARE(::stat(QFile::encodeName(sessionPath()).constData(), &info), 0);
+    QCOMPARE(::stat(QFile::encodeName(TestSupport::sessionFilePath()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);
     QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("native_login_ok mode=login tab=pwd"));
     QTRY_VERIFY(remembered().has_value());
@@ -374,7 +369,7 @@ void TestLoginModel::replyWithoutTokenFails()
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("native_login_fail 服务未返回登录凭证"));
     }
     QCOMPARE(successes, 0);
-    QVERIFY(!QFile::exists(sessionPath()));
+    QVERIFY(!QFile::exists(TestSupport::sessionFilePath()));
     QVERIFY(!session->signedIn());
     QVERIFY(!remembered().has_value());
     QCOMPARE(model->password(), password); // the form stays for another try
@@ -434,7 +429,7 @@ void TestLoginModel::failures()
     QVERIFY(event.startsWith(QStringLiteral("native_login_fail ")));
     QVERIFY(!event.contains(QLatin1Char('\n')) && !event.contains(QLatin1Char('\r')));
     QCOMPARE(successes, 0);
-    QVERIFY(!QFile::exists(sessionPath()));
+    QVERIFY(!QFile::exists(TestSupport::sessionFilePath()));
     QVERIFY(!model->loading());
 }
 
@@ -620,7 +615,7 @@ void TestLoginModel::modelGoneBeforeReplies()
     model.reset();
     QTRY_COMPARE(service.requests().size(), 2);
     service.releaseHeld();
-    QTRY_VERIFY(QFile::exists(sessionPath()));
+    QTRY_VERIFY(QFile::exists(TestSupport::sessionFilePath()));
     QVERIFY(session->signedIn());
     // An integral expiry is plain digits, however large.
     QCOMPARE(sessionFile(), (QJsonObject{{"expiresAt", "100000000000000000000"}, {"token", "T"}, {"user", QJsonValue::Null}}));
@@ -641,7 +636,7 @@ void TestLoginModel::cleanupTestCase()
     fill(*model, Mode::Login, Tab::Pwd, true);
     service.scriptApi(QStringLiteral("/auth/login/password"), StandInService::Reply::json(200, {{"token", "T"}}));
     submitAndWait(*model);
-    QVERIFY(QFile::exists(sessionPath()));
+    QVERIFY(QFile::exists(TestSupport::sessionFilePath()));
     QVERIFY(remembered().has_value());
 
     QStringList scanned;

@@ -93,6 +93,11 @@ QString clientFolderPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/映岚AI");
 }
 
+QString sessionFilePath()
+{
+    return clientFolderPath() + QStringLiteral("/backend-session.json");
+}
+
 void wipeClientState()
 {
     QDir(clientFolderPath()).removeRecursively();

@@ -20,6 +20,9 @@ QString homePath();
 // The client folder ($XDG_DATA_HOME/映岚AI) as it is now, possibly absent.
 QString clientFolderPath();
 
+// The signed-in session's file in the client folder, possibly absent.
+QString sessionFilePath();
+
 // Removes the client folder and the settings file, for a test that needs a first launch.
 void wipeClientState();
 
