@@ -45,17 +45,12 @@ QJsonObject statusReply(const QString &status, const QString &tradeState)
 // thousandfold: a 3 s poll interval takes 3 ms, the 300 s countdown 0.3 s.
 // What the model asks for is counted as it asks (ClientTraffic); a check that
 // it asks for nothing more first lets it finish and run its clock.
-class TestBillingModel : public QObject
+class TestBillingModel : public BillingTest
 {
     Q_OBJECT
 
 private:
-    StandInService service;
-    ClientTraffic traffic;
-    QString token;
-
-    // The seller's session the model is handed, signed in before each test.
-    SignedInSession session;
+    // The model, handed the seller's session.
     std::unique_ptr<BillingModel> model = std::make_unique<BillingModel>(&session);
 
     static BillingTier tier(const BillingModel &m, const QString &key)
@@ -87,20 +82,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-        token = BillingFixture::signIn();
-        QVERIFY(!token.isEmpty());
-        Clock::setSpeedUp(1000);
-    }
     void init()
     {
-        service.clearScripts();
-        service.clearRequests();
-        traffic.clear();
-        session.signIn(token, QStringLiteral("2099-01-01T00:00:00Z"));
+        reset();
         model = std::make_unique<BillingModel>(&session);
     }
     void cleanup()
@@ -110,7 +94,6 @@ private slots:
         // still be on their way: they land in this test's record, not the next.
         QVERIFY(traffic.waitQuiet());
     }
-    void cleanupTestCase() { Clock::setSpeedUp(1); }
 
     void newModelAndTables()
     {

@@ -23,15 +23,11 @@ using Reply = StandInService::Reply;
 // meaning, what its controls do, and the payment sheet, whose QR code is read
 // back off the page's own pixels. With MAVELO_GRAB_DIR set, each state is
 // also saved as a PNG to look at.
-class TestBillingView : public QObject
+class TestBillingView : public BillingTest
 {
     Q_OBJECT
 
 private:
-    StandInService service;
-    ClientTraffic traffic;
-    QString token;
-    SignedInSession session;
     QQmlEngine engine;
     std::unique_ptr<QQuickWidget> view;
 
@@ -110,27 +106,12 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-        token = BillingFixture::signIn();
-        Clock::setSpeedUp(1000);
-    }
-    void init()
-    {
-        service.clearScripts();
-        service.clearRequests();
-        traffic.clear();
-        session.signIn(token, QStringLiteral("2099-01-01T00:00:00Z"));
-    }
     void cleanup()
     {
         view.reset();
         // What the page asked for last comes back before the next test.
         QVERIFY(traffic.waitQuiet());
     }
-    void cleanupTestCase() { Clock::setSpeedUp(1); }
 
     void beforeLoading()
     {
