@@ -22,11 +22,7 @@ private:
     StandInService service;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
     void passwordSignInOpensTheWorkbench()
     {

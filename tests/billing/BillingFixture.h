@@ -83,8 +83,7 @@ protected:
 private slots:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
+        QVERIFY(service.startAsServiceRoot());
         token = BillingFixture::signIn();
         QVERIFY(!token.isEmpty());
         Clock::setSpeedUp(1000);

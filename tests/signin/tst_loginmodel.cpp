@@ -109,11 +109,7 @@ private slots:
     void cleanupTestCase();
 };
 
-void TestLoginModel::initTestCase()
-{
-    QVERIFY(service.start());
-    service.useAsServiceRoot();
-}
+void TestLoginModel::initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
 void TestLoginModel::init()
 {
@@ -410,8 +406,7 @@ void TestLoginModel::failures()
     QFETCH(QString, typedCode);
     StandInService gone;
     if (closedPort) {
-        QVERIFY(gone.start());
-        gone.useAsServiceRoot();
+        QVERIFY(gone.startAsServiceRoot());
         gone.stop();
     }
     auto model = makeModel();

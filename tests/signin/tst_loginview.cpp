@@ -75,11 +75,7 @@ private slots:
     void keyboardFocusIsShownAndSpaceActs();
 };
 
-void TestLoginView::initTestCase()
-{
-    QVERIFY(service.start());
-    service.useAsServiceRoot();
-}
+void TestLoginView::initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
 void TestLoginView::init()
 {

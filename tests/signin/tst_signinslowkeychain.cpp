@@ -63,8 +63,7 @@ private slots:
         QVERIFY(connection.registerVirtualObject(QStringLiteral("/"), &secrets, QDBusConnection::SubPath));
         QVERIFY(connection.registerService(QStringLiteral("org.freedesktop.secrets")));
 
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
+        QVERIFY(service.startAsServiceRoot());
     }
 
     void passwordSignInDoesNotWaitForTheKeychain()

@@ -184,6 +184,14 @@ void StandInService::useAsServiceRoot() const
     qputenv("MAVELO_SERVICE_ROOT", root().toUtf8());
 }
 
+bool StandInService::startAsServiceRoot()
+{
+    if (!start())
+        return false;
+    useAsServiceRoot();
+    return true;
+}
+
 void StandInService::script(const QString &path, const Reply &reply)
 {
     m_scripts.insert(path, reply);

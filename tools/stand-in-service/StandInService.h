@@ -24,8 +24,7 @@ class FakeService;
 // while the client waits, as QCoro::waitFor and QTRY_* do):
 //
 //     StandInService service;
-//     QVERIFY(service.start());          // a free loopback port
-//     service.useAsServiceRoot();        // MAVELO_SERVICE_ROOT = service.root()
+//     QVERIFY(service.startAsServiceRoot()); // a free loopback port, MAVELO_SERVICE_ROOT = service.root()
 //     service.scriptApi("/me", StandInService::Reply::json(401, {{"error", "x"}}));
 //     ... run the client ...
 //     QCOMPARE(service.requests().last().header("authorization"), "Bearer T");
@@ -104,6 +103,8 @@ public:
     QString url(const QString &path) const; // origin() + path
     // Points the client at this service (MAVELO_SERVICE_ROOT = root()).
     void useAsServiceRoot() const;
+    // start() on a free port, then useAsServiceRoot(): how a test starts it.
+    bool startAsServiceRoot();
 
     void script(const QString &path, const Reply &reply);
     void scriptApi(const QString &apiPath, const Reply &reply); // "/mavelo-api" + apiPath

@@ -24,10 +24,7 @@ struct ToolBench
     bool start()
     {
         Clock::setSpeedUp(1000);
-        if (!scripts.engine->ready() || !service.start())
-            return false;
-        service.useAsServiceRoot();
-        return true;
+        return scripts.engine->ready() && service.startAsServiceRoot();
     }
 
     // For init: no client state, signed in, and what the test before left

@@ -42,11 +42,7 @@ private:
     ClientTraffic traffic;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
     void init()
     {

@@ -21,8 +21,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
+        QVERIFY(service.startAsServiceRoot());
         service.script(QStringLiteral("/files/a.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
         service.script(QStringLiteral("/files/b.jpg"),
                        StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary"));

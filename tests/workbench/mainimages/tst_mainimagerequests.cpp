@@ -22,11 +22,7 @@ private:
     EchoScripts scripts;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
     void init()
     {

@@ -74,8 +74,7 @@ private slots:
     void initTestCase()
     {
         Clock::setSpeedUp(1000);
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
+        QVERIFY(service.startAsServiceRoot());
     }
 
     void init()

@@ -36,8 +36,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
+        QVERIFY(service.startAsServiceRoot());
         for (const char *name : {"p1", "p2", "p3", "s1"})
             service.script(QStringLiteral("/files/%1.png").arg(QLatin1String(name)),
                            StandInService::Reply::file(named(name), "image/png"));

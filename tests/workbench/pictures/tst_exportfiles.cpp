@@ -35,11 +35,7 @@ private:
     QString jpeg() const { return pictureDataUrl("JPEG", "image/jpeg"); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
     void init() { TestSupport::wipeClientState(); }
 

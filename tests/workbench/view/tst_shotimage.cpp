@@ -63,11 +63,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
     void sourcesThatDraw_data()
     {

@@ -137,11 +137,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
-    }
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
     void init() { model = std::make_unique<WorkbenchModel>(Fixture::session()); }
     void cleanup()
     {
