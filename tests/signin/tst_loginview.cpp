@@ -53,6 +53,19 @@ private:
         ViewTesting::click(*view, sceneRect(name).center());
     }
     QImage grab(const QString &state) { return ViewTesting::grab(*view, QStringLiteral("login-") + state); }
+    // A fresh page over the session, shown at 960×680 (its window not yet
+    // waited for); false when the page does not load.
+    bool showPage()
+    {
+        view = std::make_unique<QQuickWidget>(&engine, nullptr);
+        view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        if (!ViewTesting::load(*view, QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")),
+                               {{QStringLiteral("session"), QVariant::fromValue(&session)}}))
+            return false;
+        view->resize(960, 680);
+        view->show();
+        return true;
+    }
 
 private slots:
     void initTestCase();
@@ -79,12 +92,7 @@ void TestLoginView::initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
 void TestLoginView::init()
 {
-    view = std::make_unique<QQuickWidget>(&engine, nullptr);
-    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    QVERIFY(ViewTesting::load(*view, QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")),
-                              {{QStringLiteral("session"), QVariant::fromValue(&session)}}));
-    view->resize(960, 680);
-    view->show();
+    QVERIFY(showPage());
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     QVERIFY(model());
     // The showcase is built once the page's first frame is drawn.
@@ -96,12 +104,7 @@ void TestLoginView::init()
 // and the card stays as the first frame drew it.
 void TestLoginView::firstFrameIsTheCard()
 {
-    view = std::make_unique<QQuickWidget>(&engine, nullptr);
-    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    QVERIFY(ViewTesting::load(*view, QUrl(QStringLiteral("qrc:/Mavelo/LoginView.qml")),
-                              {{QStringLiteral("session"), QVariant::fromValue(&session)}}));
-    view->resize(960, 680);
-    view->show();
+    QVERIFY(showPage());
     QVERIFY(!root()->findChild<QQuickItem *>(QStringLiteral("showcase")));
     const QImage first = ViewTesting::grabNow(*view, QStringLiteral("login-first-frame"));
     QVERIFY(!root()->findChild<QQuickItem *>(QStringLiteral("showcase")));
