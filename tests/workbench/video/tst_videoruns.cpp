@@ -43,6 +43,17 @@ class TestVideoRuns : public ToolTest
         QObject::connect(&video, signal, &video, [&video, name, &seen] { seen << video.property(name).toString(); });
     }
 
+    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product
+    // list, each with the stand-in's picture.
+    void listRows(WorkbenchModel &model, int count)
+    {
+        const QString picture = service.url(QStringLiteral("/files/p.png"));
+        const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
+                                     ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
+                                     ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}};
+        model.productList()->reset(rows.first(count));
+    }
+
 private slots:
     void cleanupTestCase() { Clock::setSpeedUp(1); }
 
@@ -319,10 +330,7 @@ private slots:
             model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
             model.loadProduct(ProductRow{QStringLiteral("x")});
         }
-        const QString picture = service.url(QStringLiteral("/files/p.png"));
-        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
-                              ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
-                              ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}});
+        listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(submitPath, reply);
         service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
@@ -351,10 +359,7 @@ private slots:
         QFETCH(QList<StandInService::Reply>, polls);
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
-        const QString picture = service.url(QStringLiteral("/files/p.png"));
-        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
-                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
-                                    ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}});
+        listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(submitPath, reply);
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
@@ -414,8 +419,7 @@ private slots:
     {
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
-        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
-                                         service.url(QStringLiteral("/files/p.png"))}});
+        listRows(model, 1);
         StandInService::Reply refused = StandInService::Reply::json(502, {});
         refused.held = true; // until the stop
         service.script(submitPath, refused);
@@ -448,8 +452,7 @@ private slots:
         QFETCH(bool, batch);
         auto model = std::make_unique<WorkbenchModel>(Fixture::session());
         model->product()->setUploaded({pictureUrl(90, 160, Qt::red)});
-        model->productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
-                                                service.url(QStringLiteral("/files/p.png"))}});
+        listRows(*model, 1);
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
         StandInService::Reply held = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
         held.held = true;
