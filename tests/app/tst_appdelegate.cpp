@@ -2,6 +2,7 @@
 #include "SellerFolder.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "ViewTesting.h"
 
 #include "app/MaveloAIApplication.h"
 #include "core/ClientLog.h"
@@ -761,17 +762,9 @@ private slots:
             QTRY_VERIFY(page->isVisible() && page->width() > 0);
             model->setProductListOpen(true);
             // Popups live in the window's overlay, in the visual tree only.
-            const std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *from) -> QQuickItem * {
-                for (QQuickItem *child : from->childItems()) {
-                    if (child->objectName() == QLatin1String("productListSheet"))
-                        return child;
-                    if (QQuickItem *found = find(child))
-                        return found;
-                }
-                return nullptr;
-            };
             QQuickItem *sheet = nullptr;
-            QTRY_VERIFY((sheet = find(page->quickWindow()->contentItem())) && sheet->isVisible()
+            QTRY_VERIFY((sheet = ViewTesting::child(page->quickWindow()->contentItem(), QStringLiteral("productListSheet")))
+                        && sheet->isVisible()
                         && sheet->width() > 0);
             (void)page->grabFramebuffer();
             const QRectF shown = sheet->mapRectToScene(QRectF(0, 0, sheet->width(), sheet->height()));

@@ -34,20 +34,9 @@ private:
     QQuickItem *root() const { return view->rootObject(); }
     BillingModel *model() const { return root()->property("m").value<BillingModel *>(); }
 
-    // The first visual descendant of `from` with that object name.
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QQuickItem *item(const QString &name, QQuickItem *within = nullptr) const
     {
-        QQuickItem *found = find(within ? within : root(), name);
+        QQuickItem *found = ViewTesting::child(within ? within : root(), name);
         if (!found)
             qWarning("no item named %s", qPrintable(name));
         return found;
@@ -139,7 +128,7 @@ private slots:
             QCOMPARE(card->property("border").value<QObject *>()->property("width").toReal(), t.featured ? 2.0 : 1.0);
             int features = 0;
             for (QQuickItem *child : item(QStringLiteral("feature"), card)->parentItem()->parentItem()->childItems())
-                features += find(child, QStringLiteral("feature")) ? 1 : 0;
+                features += ViewTesting::child(child, QStringLiteral("feature")) ? 1 : 0;
             QCOMPARE(features, t.features);
             QVERIFY(card->height() >= 240);
             if (cardWidth >= 0)
@@ -160,7 +149,7 @@ private slots:
                      i == 7 ? QStringLiteral("免费") : QStringLiteral("%1 积分").arg(model()->costs().at(i).points));
             QVERIFY(near(color(QStringLiteral("cost"), row), i == 7 ? QColor(138, 130, 118) : brand));
         }
-        QVERIFY(!find(root(), QStringLiteral("costRow_8")));
+        QVERIFY(!ViewTesting::child(root(), QStringLiteral("costRow_8")));
 
         // The picture: white page, the pro card's brand outline, field rows.
         const QImage picture = grab(QStringLiteral("before-loading"));

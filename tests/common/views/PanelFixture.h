@@ -55,21 +55,10 @@ public:
     QQuickWidget *view() const { return m_view.get(); }
     QQuickItem *root() const { return m_view->rootObject(); }
 
-    // Items by objectName, searched through the visual tree (delegates of a
-    // repeater are children of their parent item, not of the repeater's object).
-    static QList<QQuickItem *> itemsUnder(QQuickItem *from, const QString &name)
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name)
-                found << child;
-            found << itemsUnder(child, name);
-        }
-        return found;
-    }
+    // Items by objectName, searched through the visual tree (ViewTesting::itemsUnder).
     QQuickItem *item(const QString &name) const
     {
-        const QList<QQuickItem *> found = itemsUnder(root(), name);
+        const QList<QQuickItem *> found = ViewTesting::itemsUnder(root(), name);
         if (found.isEmpty()) {
             qWarning("no item named %s", qPrintable(name));
             return nullptr;
@@ -80,7 +69,7 @@ public:
     QList<QQuickItem *> items(const QString &name) const
     {
         QList<QQuickItem *> found;
-        for (QQuickItem *it : itemsUnder(root(), name))
+        for (QQuickItem *it : ViewTesting::itemsUnder(root(), name))
             if (it->isVisible())
                 found << it;
         return found;
@@ -141,11 +130,7 @@ inline bool hasVisibleSpinner(QQuickItem *button)
 }
 
 // The first item of that name inside `from`.
-inline QQuickItem *child(QQuickItem *from, const QString &name)
-{
-    const QList<QQuickItem *> found = PanelHost::itemsUnder(from, name);
-    return found.isEmpty() ? nullptr : found.first();
-}
+using ViewTesting::child;
 
 // A PNG data URL of a simple picture: a colour field with a lighter band, so
 // a grab shows where each image lies.

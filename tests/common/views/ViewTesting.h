@@ -1,6 +1,6 @@
 // What every view test does with a page in a QQuickWidget: load it, let it settle,
 // grab it (saved as <MAVELO_GRAB_DIR>/<name>.png when that is set, to look
-// at), and click its items.
+// at), find its items by name, and click them.
 #pragma once
 
 #include <QCoreApplication>
@@ -58,6 +58,32 @@ inline QImage grab(QQuickWidget &view, const QString &name)
 {
     settle(view);
     return grabNow(view, name);
+}
+
+// The items of that objectName below `from`, searched through the visual tree
+// (delegates of a repeater and a popup's content are children of their parent
+// item, not QObject children of the page), each before the items below it.
+inline QList<QQuickItem *> itemsUnder(QQuickItem *from, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsUnder(child, name);
+    }
+    return found;
+}
+
+// The first of them, or null.
+inline QQuickItem *child(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = ViewTesting::child(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 inline QRectF sceneRect(const QQuickItem &item)

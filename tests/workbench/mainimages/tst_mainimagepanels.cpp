@@ -116,7 +116,7 @@ private slots:
         m().product()->setNewShots({1, 20});
         QVERIFY(host.show(QStringLiteral("Filmstrip"), m(), {900, 160}));
         QCOMPARE(host.items(QStringLiteral("filmTile8")).size(), 1);
-        QVERIFY(PanelHost::itemsUnder(host.root(), QStringLiteral("filmTile9")).isEmpty());
+        QVERIFY(ViewTesting::itemsUnder(host.root(), QStringLiteral("filmTile9")).isEmpty());
         QCOMPARE(host.text(QStringLiteral("filmHint")), QStringLiteral("9 张 · TikTok 跨境套图 · 首图白底"));
         QCOMPARE(host.items(QStringLiteral("newBadge")).size(), 1);
 
@@ -187,13 +187,13 @@ private slots:
         host.grab(QStringLiteral("filmstrip-queue"));
 
         host.click(QStringLiteral("filmTabHistory"));
-        const QList<QQuickItem *> first = PanelHost::itemsUnder(host.item(QStringLiteral("historyBatch0")), QStringLiteral("historyThumb"));
+        const QList<QQuickItem *> first = ViewTesting::itemsUnder(host.item(QStringLiteral("historyBatch0")), QStringLiteral("historyThumb"));
         QCOMPARE(first.size(), 5);
         QCOMPARE(child(host.item(QStringLiteral("historyBatch0")), QStringLiteral("historyCaption"))
                      ->property("text")
                      .toString(),
                  QStringLiteral("14:05 · 9 张"));
-        QCOMPARE(PanelHost::itemsUnder(host.item(QStringLiteral("historyBatch1")), QStringLiteral("historyThumb")).size(),
+        QCOMPARE(ViewTesting::itemsUnder(host.item(QStringLiteral("historyBatch1")), QStringLiteral("historyThumb")).size(),
                  2);
         QCOMPARE(child(host.item(QStringLiteral("historyBatch1")), QStringLiteral("historyCaption"))
                      ->property("text")

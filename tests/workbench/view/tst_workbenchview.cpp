@@ -37,44 +37,25 @@ private:
     std::unique_ptr<QQuickWidget> view;
 
     QQuickItem *root() const { return view->rootObject(); }
-    // Searched in the visual tree: delegates of repeaters and popups are not QObject children of the page.
-    static QQuickItem *findIn(QQuickItem *parent, const QString &name)
-    {
-        for (QQuickItem *child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *item(const QString &name) const
+    // The window's top item: popups are shown over the page, not inside it.
+    QQuickItem *top() const
     {
         QQuickItem *top = view->quickWindow()->contentItem();
         while (top->parentItem())
             top = top->parentItem();
-        QQuickItem *found = findIn(top, name);
+        return top;
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickItem *found = ViewTesting::child(top(), name);
         if (!found)
             qWarning("no item named %s", qPrintable(name));
-        return found;
-    }
-    QList<QQuickItem *> allNamed(QQuickItem *parent, const QString &name) const
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *child : parent->childItems()) {
-            if (child->objectName() == name)
-                found << child;
-            found << allNamed(child, name);
-        }
         return found;
     }
     // A closed popup takes its content out of the window.
     bool sheetShown() const
     {
-        QQuickItem *top = view->quickWindow()->contentItem();
-        while (top->parentItem())
-            top = top->parentItem();
-        QQuickItem *sheet = findIn(top, QStringLiteral("productListSheet"));
+        QQuickItem *sheet = ViewTesting::child(top(), QStringLiteral("productListSheet"));
         return sheet && sheet->isVisible();
     }
     QString text(const QString &name) const { return item(name)->property("text").toString(); }
@@ -548,7 +529,7 @@ private slots:
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
         for (const char *key : {"main", "sku", "detail", "video", "copy", "poster"})
             QCOMPARE(item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool(), qstrcmp(key, "main") == 0);
-        QCOMPARE(allNamed(root(), QStringLiteral("sellingPoint")).size(), 4);
+        QCOMPARE(ViewTesting::itemsUnder(root(), QStringLiteral("sellingPoint")).size(), 4);
 
         click(QStringLiteral("nav:detail"));
         QCOMPARE(model->activeTool(), WorkbenchModel::Tool::Detail);
