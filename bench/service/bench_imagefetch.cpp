@@ -6,7 +6,7 @@
 // (VmHWM) is its own. Goal: the fetch within 1.5x the plain download's time,
 // and at most one extra copy of the body beside the data URL's text.
 
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 
 #include "StandInService.h"
 
@@ -45,7 +45,7 @@ qint64 statusKb(const char *field)
 
 QCoro::Task<qint64> plainDownload(QString url)
 {
-    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(BackendClient::networkManager()->get(QNetworkRequest(QUrl(url))));
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(ServiceTransport::networkManager()->get(QNetworkRequest(QUrl(url))));
     co_await reply.get();
     const QByteArray body = reply->readAll();
     co_return body.size();
@@ -53,7 +53,7 @@ QCoro::Task<qint64> plainDownload(QString url)
 
 QCoro::Task<qint64> dataUrlFetch(QString url)
 {
-    const auto dataUrl = co_await BackendClient().fetchImageDataURL(url);
+    const auto dataUrl = co_await ServiceTransport().fetchImageDataURL(url);
     co_return dataUrl ? dataUrl->size() : -1;
 }
 

@@ -78,7 +78,7 @@ QByteArray imageReply()
 
 QCoro::Task<QJsonObject> fetchImage(QString root)
 {
-    const BackendClient client(root);
+    const BackendClient client{ServiceTransport(root)};
     const QJsonObject payload{{QStringLiteral("prompt"), QStringLiteral("p")}};
     const QString token = QStringLiteral("T");
     co_return co_await client.generateImage(payload, token);

@@ -5,7 +5,7 @@
 #include "app/UncaughtException.h"
 #include "app/UpdateCheck.h"
 #include "prompt/PromptEngine.h"
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 #include "signin/LoginModel.h"
 #include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -35,7 +35,7 @@ const QString firstRunKey = QStringLiteral("mavelo.didShowFirstRunNotice.v1");
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
-    , m_updateEndpoint(BackendClient::defaultBase() + QStringLiteral("/client/update"))
+    , m_updateEndpoint(ServiceTransport::defaultBase() + QStringLiteral("/client/update"))
     , m_session(new SignedInSession(this))
     , m_alerts(std::make_unique<MessageBoxAlertPresenter>())
     , m_updaterPublicKey(QString::fromUtf8(BuildInfo::updaterPublicKey))

@@ -3,7 +3,7 @@
 
 #include "core/ClientLog.h"
 #include "core/DesktopServices.h"
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -42,7 +42,7 @@ QString AppDelegate::makeDiagnosticsReport() const
         QStringLiteral("系统：") + maveloSystemVersion(),
         QStringLiteral("设备：") + machineHardwareName(),
         QStringLiteral("当前页面：") + m_currentPageName,
-        QStringLiteral("后端入口：") + BackendClient::defaultBase() + QStringLiteral("/"),
+        QStringLiteral("后端入口：") + ServiceTransport::defaultBase() + QStringLiteral("/"),
         QStringLiteral("日志文件：") + maveloLogFilePath().value_or(QString()),
         QString(),
         QStringLiteral("最近日志："),

@@ -5,7 +5,7 @@
 #include "core/ClientLog.h"
 #include "core/DesktopServices.h"
 #include "app/UpdateCheck.h"
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -87,7 +87,7 @@ QCoro::Task<> AppDelegate::runUpdateCheck(QUrl url, bool silent)
     QPointer<AppDelegate> self(this);
     QNetworkRequest request(url);
     request.setTransferTimeout(updateTimeoutMs);
-    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(BackendClient::networkManager()->get(request));
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(ServiceTransport::networkManager()->get(request));
     co_await reply.get();
     if (!self)
         co_return;

@@ -3,7 +3,7 @@
 
 #include "StandInService.h"
 #include "app/UpdateCheck.h"
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -49,7 +49,7 @@ class TestUpdateCheck : public QObject
     // The update requests the client has out. A check makes its request within
     // the call that starts it and holds the reply to its end: none left means
     // every check started has ended.
-    static qsizetype repliesLeft() { return BackendClient::networkManager()->findChildren<QNetworkReply *>().size(); }
+    static qsizetype repliesLeft() { return ServiceTransport::networkManager()->findChildren<QNetworkReply *>().size(); }
 
     // The events the update check wrote, in order.
     static QStringList updateEvents()

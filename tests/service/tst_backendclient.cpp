@@ -71,7 +71,7 @@ private slots:
         QFETCH(int, status);
 
         service.scriptApi("/probe", reply);
-        const auto outcome = run(BackendClient().request("/probe", "POST", QJsonObject{{"a", 1}}, "T"));
+        const auto outcome = run(ServiceTransport().request("/probe", "POST", QJsonObject{{"a", 1}}, "T"));
         QCOMPARE(outcome.value.has_value(), succeeds);
         if (succeeds) {
             QCOMPARE(*outcome.value, object);
@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(Reply, reply);
         service.scriptApi("/probe", reply);
-        const auto outcome = run(BackendClient().request("/probe", "GET", std::nullopt, {}, 1));
+        const auto outcome = run(ServiceTransport().request("/probe", "GET", std::nullopt, {}, 1));
         QVERIFY(outcome.error);
         QVERIFY2(outcome.error->message.startsWith("网络请求失败："), qPrintable(outcome.error->message));
         QVERIFY(outcome.error->message.size() > QString("网络请求失败：").size());
@@ -106,7 +106,7 @@ private slots:
         Reply trickling = Reply::json(200, {{"text", QString(40, u'x')}});
         trickling.trickleMs = 100;
         service.scriptApi("/probe", trickling);
-        const auto outcome = run(BackendClient().request("/probe", "GET", std::nullopt, {}, 1));
+        const auto outcome = run(ServiceTransport().request("/probe", "GET", std::nullopt, {}, 1));
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->message, "网络请求失败：请求超时");
         QCOMPARE(outcome.error->statusCode, std::nullopt);
@@ -140,7 +140,7 @@ private slots:
         QFETCH(qint64, limit);
         QFETCH(bool, succeeds);
         service.scriptApi("/probe", reply);
-        const auto outcome = run(BackendClient().request("/probe", "GET", std::nullopt, {}, 60, limit));
+        const auto outcome = run(ServiceTransport().request("/probe", "GET", std::nullopt, {}, 60, limit));
         if (succeeds) {
             QVERIFY(outcome.value);
             QCOMPARE(outcome.value->value("text").toString().size(), limit - 11);
@@ -154,17 +154,17 @@ private slots:
     // Endpoints read their replies up to their own bounds.
     void endpointsHaveTheirBounds()
     {
-        const QByteArray big = "{\"user\":\"" + QByteArray(BackendClient::maxReplyBytes, 'x') + "\"}";
+        const QByteArray big = "{\"user\":\"" + QByteArray(ServiceTransport::maxReplyBytes, 'x') + "\"}";
         service.scriptApi("/me", Reply::raw(200, big, "application/json"));
         const auto account = run(BackendClient().me("T"));
         QVERIFY(account.error);
         QVERIFY2(account.error->message.contains("过大"), qPrintable(account.error->message));
 
-        service.scriptApi("/ai/image", Reply::raw(200, "{\"dataUrl\":\"" + QByteArray(BackendClient::maxReplyBytes, 'x') + "\"}",
+        service.scriptApi("/ai/image", Reply::raw(200, "{\"dataUrl\":\"" + QByteArray(ServiceTransport::maxReplyBytes, 'x') + "\"}",
                                                   "application/json"));
         const auto image = run(BackendClient().generateImage({{"prompt", "p"}}, "T"));
         QVERIFY2(image.value, image.error ? qPrintable(image.error->message) : "");
-        QCOMPARE(image.value->value("dataUrl").toString().size(), BackendClient::maxReplyBytes);
+        QCOMPARE(image.value->value("dataUrl").toString().size(), ServiceTransport::maxReplyBytes);
     }
 
     // Large replies are read on a worker thread, with the same result.
@@ -185,7 +185,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, text);
         service.scriptApi("/probe", Reply::raw(status, body, "application/json"));
-        const auto outcome = run(BackendClient().request("/probe", "GET", std::nullopt, {}));
+        const auto outcome = run(ServiceTransport().request("/probe", "GET", std::nullopt, {}));
         if (status == 200) {
             QVERIFY(outcome.value);
             QCOMPARE(outcome.value->value("text").toString(), text);
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(closed.start());
         const QString root = closed.root();
         closed.stop();
-        const auto outcome = run(BackendClient(root).me("T"));
+        const auto outcome = run(BackendClient(ServiceTransport(root)).me("T"));
         QVERIFY(outcome.error);
         QVERIFY2(outcome.error->message.startsWith("网络请求失败："), qPrintable(outcome.error->message));
         QCOMPARE(outcome.error->statusCode, std::nullopt);
@@ -286,10 +286,10 @@ private slots:
             qunsetenv("MAVELO_SERVICE_ROOT");
         else
             qputenv("MAVELO_SERVICE_ROOT", setting);
-        const QString base = BackendClient().base();
+        const QString base = ServiceTransport().base();
         qputenv("MAVELO_SERVICE_ROOT", saved);
         QCOMPARE(base, root);
-        QCOMPARE(BackendClient::defaultBase(), service.root());
+        QCOMPARE(ServiceTransport::defaultBase(), service.root());
     }
 
     void orderIdsArePathEncoded_data()

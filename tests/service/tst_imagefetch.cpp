@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 
 #include "ClientTraffic.h"
 #include "RunToEnd.h"
@@ -20,11 +20,11 @@ class TestImageFetch : public QObject
     StandInService service;
     StandInService secure;
     // The manager of plain GETs, which image fetches go through.
-    ClientTraffic traffic{BackendClient::networkManager()};
+    ClientTraffic traffic{ServiceTransport::networkManager()};
 
     std::optional<QString> fetch(const QString &source)
     {
-        return QCoro::waitFor(BackendClient().fetchImageDataURL(source));
+        return QCoro::waitFor(ServiceTransport().fetchImageDataURL(source));
     }
 
 private slots:
@@ -153,14 +153,14 @@ private slots:
         QFETCH(Reply, reply);
         QFETCH(int, settingMs);
         QFETCH(int, argumentMs);
-        BackendClient::setImageDeadline(std::chrono::milliseconds(settingMs));
-        const auto restore = qScopeGuard([] { BackendClient::setImageDeadline(std::chrono::milliseconds(0)); });
+        ServiceTransport::setImageDeadline(std::chrono::milliseconds(settingMs));
+        const auto restore = qScopeGuard([] { ServiceTransport::setImageDeadline(std::chrono::milliseconds(0)); });
         service.script("/slow.png", reply);
         traffic.clear();
         const std::optional<std::chrono::milliseconds> deadline =
             argumentMs < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(argumentMs));
 
-        QCoro::Task<std::optional<QString>> fetching = BackendClient().fetchImageDataURL(service.url("/slow.png"), deadline);
+        QCoro::Task<std::optional<QString>> fetching = ServiceTransport().fetchImageDataURL(service.url("/slow.png"), deadline);
         if (argumentMs == 0) {
             QCOMPARE(traffic.made(), 0);
         } else {
@@ -172,7 +172,7 @@ private slots:
 
     void bodiesOverTheCapGiveNothing()
     {
-        const QByteArray atCap(BackendClient::maxImageBytes, 'x');
+        const QByteArray atCap(ServiceTransport::maxImageBytes, 'x');
         service.script("/big.png", Reply::file(atCap, "image/png"));
         const auto whole = fetch(service.url("/big.png"));
         QVERIFY(whole);

@@ -22,7 +22,7 @@ class TestStandInService : public QObject
     Q_OBJECT
 
     StandInService service;
-    BackendClient api() const { return BackendClient(service.root()); }
+    BackendClient api() const { return BackendClient(ServiceTransport(service.root())); }
 
     QString signIn()
     {
@@ -79,7 +79,7 @@ private slots:
         const auto product = run(api().collectProductLink("https://detail.1688.com/offer/6543.html", token));
         const QJsonArray photos = product.value->value("images").toArray();
         QVERIFY(!photos.isEmpty());
-        const auto photo = QCoro::waitFor(api().fetchImageDataURL(photos.first().toString()));
+        const auto photo = QCoro::waitFor(api().transport().fetchImageDataURL(photos.first().toString()));
         QVERIFY(!imageOf(photo.value_or(QString())).isNull());
 
         const auto task = run(api().submitVideo({{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}}, token));
@@ -87,7 +87,7 @@ private slots:
                  "running");
         const auto done = run(api().videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId, token));
         QCOMPARE(done.value->status, "succeeded");
-        const auto clip = QCoro::waitFor(api().fetchImageDataURL(done.value->videoUrl));
+        const auto clip = QCoro::waitFor(api().transport().fetchImageDataURL(done.value->videoUrl));
         QVERIFY(clip && QByteArray::fromBase64(clip->section(',', 1).toLatin1()).startsWith("RIFF"));
     }
 
@@ -125,19 +125,19 @@ private slots:
     void updateEndpointComparesVersions()
     {
         service.fake().setLatestRelease("0.2.0", "7");
-        const auto older = run(api().request("/client/update?platform=linux&version=0.1.0&build=9", "GET", std::nullopt, {}));
+        const auto older = run(api().transport().request("/client/update?platform=linux&version=0.1.0&build=9", "GET", std::nullopt, {}));
         QCOMPARE(older.value->value("updateAvailable").toBool(), true);
         QCOMPARE(older.value->value("latestBuild").toString(), "7");
         QCOMPARE(older.value->value("required").toBool(), false);
-        const auto same = run(api().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
+        const auto same = run(api().transport().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
         QCOMPARE(same.value->value("updateAvailable").toBool(), false);
 
         service.fake().setLatestRelease("0.3.0", "0", true);
-        const auto required = run(api().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
+        const auto required = run(api().transport().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
         QCOMPARE(required.value->value("required").toBool(), true);
 
         // The download link it names is served.
-        std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> download(BackendClient::networkManager()->get(
+        std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> download(ServiceTransport::networkManager()->get(
             QNetworkRequest(QUrl(required.value->value("downloadUrl").toString()))));
         QTRY_VERIFY(download->isFinished());
         QCOMPARE(download->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
@@ -166,7 +166,7 @@ private slots:
         // At the limit the request is read and answered.
         const QByteArray body = R"({"phone":"13800000000"})" + QByteArray(1024 - 23, ' ');
         QCOMPARE(body.size(), 1024);
-        const auto sent = run(api().request("/auth/sms/send", "POST", QJsonDocument::fromJson(body).object(), {}));
+        const auto sent = run(api().transport().request("/auth/sms/send", "POST", QJsonDocument::fromJson(body).object(), {}));
         QVERIFY(sent.value);
     }
 
@@ -180,7 +180,7 @@ private slots:
         service.script("/plain", StandInService::Reply::json(200, {}));
         const auto get = [&](const char *path) {
             return std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater>(
-                BackendClient::networkManager()->get(QNetworkRequest(QUrl(service.url(path)))));
+                ServiceTransport::networkManager()->get(QNetworkRequest(QUrl(service.url(path)))));
         };
         auto first = get("/held");
         auto second = get("/held");
@@ -251,7 +251,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((banner += standIn.readAllStandardOutput()).contains("MAVELO_SERVICE_ROOT="),
                                   standIn.readAllStandardError().constData(), 20000);
         const QString root = QString::fromUtf8(banner.mid(banner.indexOf("MAVELO_SERVICE_ROOT=") + 20)).trimmed();
-        const auto offer = run(BackendClient(root).request("/client/update?platform=linux&version=1.0.0&build=5", "GET",
+        const auto offer = run(ServiceTransport(root).request("/client/update?platform=linux&version=1.0.0&build=5", "GET",
                                                            std::nullopt, {}));
         standIn.kill();
         standIn.waitForFinished();

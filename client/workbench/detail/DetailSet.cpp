@@ -173,7 +173,7 @@ QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
         const QString source = m_detailGen.at(i).src;
         if (source.startsWith(QLatin1String("data:")))
             continue;
-        const std::optional<QString> data = co_await m_services.backend().fetchImageDataURL(source);
+        const std::optional<QString> data = co_await m_services.transport().fetchImageDataURL(source);
         QSize size;
         if (data)
             size = co_await PictureCheck::pictureSize(*data);

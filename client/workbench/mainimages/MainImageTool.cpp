@@ -279,7 +279,7 @@ void MainImageTool::exportPackage()
         emit toast(QStringLiteral("还没有已生成的主图，先生成再导出"));
         return;
     }
-    ExportFiles::exportImageFolder(*this, [this](const QString &text) { emit toast(text); }, m_services.backend(), items,
+    ExportFiles::exportImageFolder(*this, [this](const QString &text) { emit toast(text); }, m_services.transport(), items,
                                    QStringLiteral("导出主图"), QStringLiteral("映岚主图_"),
                                    WorkbenchText::exportNamePart(m_product.productName(), 20), QStringLiteral(" 张主图"));
 }

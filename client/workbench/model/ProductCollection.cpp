@@ -139,11 +139,11 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     // show).
     QStringList photos;
     QStringList detailPhotos;
-    const BackendClient backend = m_services->backend();
+    const ServiceTransport transport = m_services->transport();
     const QDeadlineTimer photosDue(m_collectionPhotosBound, Qt::PreciseTimer);
     for (const QString &source : photoSources) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(photosDue.remainingTimeAsDuration());
-        const std::optional<QString> data = co_await backend.fetchImageDataURL(source, left);
+        const std::optional<QString> data = co_await transport.fetchImageDataURL(source, left);
         bool picture = false;
         if (data)
             picture = co_await PictureCheck::usable(*data); // a data URL: its bytes are decoded

@@ -258,7 +258,7 @@ public:
     Q_INVOKABLE void collect();
     QCoro::Task<bool> collectURLAsync(QString link);
     // How long the photos of one collection may take to download, all of them
-    // together (each within BackendClient::imageDeadline() as well): a photo
+    // together (each within ServiceTransport::imageDeadline() as well): a photo
     // not in by then is left out like one that failed. Tests set a shorter one.
     static constexpr std::chrono::seconds defaultCollectionPhotosBound{60};
     void setCollectionPhotosBound(std::chrono::milliseconds bound) { m_collectionPhotosBound = bound; }

@@ -104,14 +104,14 @@ struct PreparedFile
 // fetched or cannot be written is a failure. Where the folder holds files of
 // the names to be written, the seller chooses between replacing them and a
 // new folder beside it.
-QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, BackendClient backend, QString parent,
+QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTransport transport, QString parent,
                                QString prefix, QString name, QList<FolderItem> items, QString unit)
 {
     // Every picture first: what the folder would receive is known before
     // anything is written there.
     QList<PreparedFile> files;
     for (const FolderItem &item : std::as_const(items)) {
-        const std::optional<RawImage> raw = co_await imageBytes(backend, item.source);
+        const std::optional<RawImage> raw = co_await imageBytes(transport, item.source);
         if (!raw) {
             files.append({QString(), QByteArray(), QStringLiteral("图片无法取得")});
             continue;
@@ -190,12 +190,12 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason)
     return !failure;
 }
 
-QCoro::Task<std::optional<RawImage>> imageBytes(BackendClient backend, QString source)
+QCoro::Task<std::optional<RawImage>> imageBytes(ServiceTransport transport, QString source)
 {
     std::optional<RawImage> raw = RawImage::fromSource(source);
     if (raw || source.startsWith(QLatin1String("data:")))
         co_return raw;
-    const std::optional<QString> data = co_await backend.fetchImageDataURL(source);
+    const std::optional<QString> data = co_await transport.fetchImageDataURL(source);
     if (data)
         raw = RawImage::fromSource(*data);
     co_return raw;
@@ -216,7 +216,7 @@ QByteArray asPng(const QByteArray &bytes)
 }
 
 
-void exportImageFolder(QObject &context, Tell tell, const BackendClient &backend, const QList<FolderItem> &items,
+void exportImageFolder(QObject &context, Tell tell, const ServiceTransport &transport, const QList<FolderItem> &items,
                        const QString &title, const QString &prefix, const QString &name, const QString &unit)
 {
     FileDialogs::FolderRequest request;
@@ -226,7 +226,7 @@ void exportImageFolder(QObject &context, Tell tell, const BackendClient &backend
     const std::optional<QString> chosen = FileDialogs::current().chooseFolder(request);
     if (!self || !chosen || chosen->isEmpty())
         return;
-    writeImageFolder(self, std::move(tell), backend, *chosen, prefix, name, items, unit);
+    writeImageFolder(self, std::move(tell), transport, *chosen, prefix, name, items, unit);
 }
 
 void showExported(QObject &context, Tell tell, const QString &doneText, const QString &path, bool folder)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 #include "workbench/pictures/RawImage.h"
 
 #include <QByteArray>
@@ -23,7 +23,7 @@ using Tell = std::function<void(const QString &text)>;
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 // The bytes of a result: a data URL decoded, a link fetched first.
-QCoro::Task<std::optional<RawImage>> imageBytes(BackendClient backend, QString source);
+QCoro::Task<std::optional<RawImage>> imageBytes(ServiceTransport transport, QString source);
 
 // PNG bytes as they are; any other picture re-encoded as PNG; empty when the
 // bytes are no picture.
@@ -45,7 +45,7 @@ struct FolderItem
 // failed, and opens the folder when it holds any (showExported). A source
 // that is no picture, cannot be fetched or cannot be written is a failure.
 // Nothing is told once `context` is gone.
-void exportImageFolder(QObject &context, Tell tell, const BackendClient &backend, const QList<FolderItem> &items,
+void exportImageFolder(QObject &context, Tell tell, const ServiceTransport &transport, const QList<FolderItem> &items,
                        const QString &title, const QString &prefix, const QString &name, const QString &unit);
 
 // After an export that told `doneText`: the exported file selected in the

@@ -18,9 +18,9 @@ namespace {
 
 const QString posterFailure = QStringLiteral("活动海报生成失败");
 
-QCoro::Task<> writePoster(QPointer<PosterTool> tool, BackendClient backend, QString source, QString path)
+QCoro::Task<> writePoster(QPointer<PosterTool> tool, ServiceTransport transport, QString source, QString path)
 {
-    const std::optional<RawImage> raw = co_await ExportFiles::imageBytes(backend, source);
+    const std::optional<RawImage> raw = co_await ExportFiles::imageBytes(transport, source);
     const QByteArray png = raw ? ExportFiles::asPng(raw->bytes) : QByteArray();
     const bool written = !png.isEmpty() && ExportFiles::writeWhole(path, png);
     if (!tool)
@@ -154,5 +154,5 @@ void PosterTool::exportPoster()
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!self || !path || path->isEmpty())
         return;
-    writePoster(self, m_services.backend(), poster, *path);
+    writePoster(self, m_services.transport(), poster, *path);
 }

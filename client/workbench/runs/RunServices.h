@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 #include "service/SignedInSession.h"
 
 #include <QObject>
@@ -27,8 +27,8 @@ public:
     RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account, const WorkbenchProduct &product,
                 QObject *parent = nullptr);
 
-    // The client of plain picture downloads (no token).
-    const BackendClient &backend() const { return m_backend; }
+    // The transport of plain picture downloads (no token).
+    const ServiceTransport &transport() const { return m_transport; }
     // The prompt engine the tools ask; the shared one unless a test gives its own.
     PromptEngine &promptEngine() const;
     void usePromptEngine(PromptEngine &engine) { m_promptEngine = &engine; }
@@ -60,6 +60,6 @@ private:
     WorkbenchAccount &m_account;
     const WorkbenchProduct &m_product;
     // Plain picture downloads, which carry no token.
-    BackendClient m_backend;
+    ServiceTransport m_transport;
     PromptEngine *m_promptEngine = nullptr;
 };

@@ -146,11 +146,11 @@ void SkuTool::generateSkuWhite()
 QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
 {
     const RunGuard guard(m_landing);
-    const BackendClient backend = m_services.backend();
+    const ServiceTransport transport = m_services.transport();
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {
         // A link whose download fails goes to the service as it is.
-        const std::optional<QString> data = co_await backend.fetchImageDataURL(skuKey);
+        const std::optional<QString> data = co_await transport.fetchImageDataURL(skuKey);
         if (data)
             reference = *data;
     }
@@ -205,7 +205,7 @@ void SkuTool::exportSkuImages()
     }
     // Named after the product the SKU pictures came from, whichever is open.
     ExportFiles::exportImageFolder(*this, [this](const QString &text) { emit toast(text); },
-                                   m_services.backend(), items, QStringLiteral("导出 SKU 白底图"),
+                                   m_services.transport(), items, QStringLiteral("导出 SKU 白底图"),
                                    QStringLiteral("SKU白底_"), WorkbenchText::exportNamePart(m_from.name(), 16),
                                    QStringLiteral(" 张 SKU 白底图"));
 }

@@ -152,7 +152,7 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
     const auto download = [this](const QString &picture) -> QCoro::Task<std::optional<QString>> {
         if (!picture.startsWith(QLatin1String("http")))
             co_return picture;
-        co_return co_await m_services.backend().fetchImageDataURL(picture);
+        co_return co_await m_services.transport().fetchImageDataURL(picture);
     };
 
     // The product open on the workbench, with changes not yet saved.

@@ -55,7 +55,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
 {
     QPointer<VideoTool> self(this);
     if (frame.startsWith(QLatin1String("http"))) {
-        const std::optional<QString> data = co_await m_services.backend().fetchImageDataURL(frame);
+        const std::optional<QString> data = co_await m_services.transport().fetchImageDataURL(frame);
         if (!self)
             co_return;
         if (data)

@@ -1,6 +1,6 @@
 #include "workbench/view/ShotPicture.h"
 
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "workbench/pictures/PictureDecoder.h"
 
@@ -259,7 +259,7 @@ QCoro::Task<> ShotPicture::decodeInBackground(QString dataUrl, QSize drawn, quin
 QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
 {
     QPointer<ShotPicture> self(this);
-    ReplyPtr reply(BackendClient::getImage(link, BackendClient::imageDeadline()));
+    ReplyPtr reply(ServiceTransport::getImage(link, ServiceTransport::imageDeadline()));
     m_reply = reply.get();
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
         if (received > kMaxDownloadBytes)

@@ -22,7 +22,7 @@ class QIODevice;
 //   another view shows it or the page is rebuilt.
 // - "http…" that is a whole http or https link: a plain GET without any token
 //   or extra header, through the client's one manager of plain GETs
-//   (BackendClient::networkManager()), decoded on a worker thread; `loading`
+//   (ServiceTransport::networkManager()), decoded on a worker thread; `loading`
 //   stays true until the picture is shown (for good when the load fails).
 // - Anything else (the empty text included): nothing.
 //

@@ -1,6 +1,6 @@
 #include "ClientTraffic.h"
 
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 
 #include <QChildEvent>
 #include <QNetworkAccessManager>
@@ -11,7 +11,7 @@
 ClientTraffic::ClientTraffic(QNetworkAccessManager *manager)
 {
     if (!manager)
-        manager = BackendClient::serviceManager();
+        manager = ServiceTransport::serviceManager();
     // A reply is created as a child of its manager, inside the call that
     // sends the request.
     manager->installEventFilter(this);

@@ -19,7 +19,7 @@ class ClientTraffic final : public QObject
 {
 public:
     // Watches `manager` from now on; by default the service requests' manager
-    // (BackendClient::serviceManager()).
+    // (ServiceTransport::serviceManager()).
     explicit ClientTraffic(QNetworkAccessManager *manager = nullptr);
     ~ClientTraffic() override;
 

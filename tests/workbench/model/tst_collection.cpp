@@ -208,8 +208,8 @@ private slots:
         QFETCH(QStringList, slowPaths);
         QFETCH(int, asked);
         QFETCH(QStringList, uploaded);
-        BackendClient::setImageDeadline(std::chrono::milliseconds(photoDeadlineMs));
-        const auto restore = qScopeGuard([] { BackendClient::setImageDeadline(std::chrono::milliseconds(0)); });
+        ServiceTransport::setImageDeadline(std::chrono::milliseconds(photoDeadlineMs));
+        const auto restore = qScopeGuard([] { ServiceTransport::setImageDeadline(std::chrono::milliseconds(0)); });
         StandInService::Reply trickled = StandInService::Reply::file(named("slow"), "image/png");
         trickled.trickleMs = 50;
         service.script(QStringLiteral("/files/trickled.png"), trickled);

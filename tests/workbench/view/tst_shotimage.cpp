@@ -4,7 +4,7 @@
 #include "ClientTraffic.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
-#include "service/BackendClient.h"
+#include "service/ServiceTransport.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/view/ShotPicture.h"
 
@@ -29,7 +29,7 @@ private:
     StandInService service;
     QQmlEngine engine;
     // The manager of plain GETs, which the pictures load through.
-    ClientTraffic traffic{BackendClient::networkManager()};
+    ClientTraffic traffic{ServiceTransport::networkManager()};
 
     static QByteArray encoded(const QImage &image, const char *format) { return TestPictures::encoded(image, format); }
     static QImage filled(int w, int h, QColor color = Qt::red) { return TestPictures::filled(w, h, color); }
@@ -158,7 +158,7 @@ private slots:
         Shown shown = show(link, QSizeF(40, 40));
         QObject *picture = shown.picture();
         QNetworkReply *reply = nullptr;
-        for (QNetworkReply *candidate : BackendClient::networkManager()->findChildren<QNetworkReply *>()) {
+        for (QNetworkReply *candidate : ServiceTransport::networkManager()->findChildren<QNetworkReply *>()) {
             if (candidate->url().toString() == link && !candidate->isFinished())
                 reply = candidate;
         }
@@ -224,8 +224,8 @@ private slots:
     // like one that never came: the spinner stays, nothing is drawn.
     void slowLinkEndsAtTheDeadline()
     {
-        BackendClient::setImageDeadline(std::chrono::milliseconds(200));
-        const auto restore = qScopeGuard([] { BackendClient::setImageDeadline(std::chrono::milliseconds(0)); });
+        ServiceTransport::setImageDeadline(std::chrono::milliseconds(200));
+        const auto restore = qScopeGuard([] { ServiceTransport::setImageDeadline(std::chrono::milliseconds(0)); });
         StandInService::Reply trickled = StandInService::Reply::file(encoded(filled(60, 30), "PNG"), "image/png");
         trickled.trickleMs = 50;
         service.script(QStringLiteral("/pics/trickled.png"), trickled);
