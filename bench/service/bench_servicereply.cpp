@@ -78,10 +78,9 @@ QByteArray imageReply()
 
 QCoro::Task<QJsonObject> fetchImage(QString root)
 {
-    const BackendClient client{ServiceTransport(root)};
+    const BackendClient client(ServiceTransport(root), QStringLiteral("T"));
     const QJsonObject payload{{QStringLiteral("prompt"), QStringLiteral("p")}};
-    const QString token = QStringLiteral("T");
-    co_return co_await client.generateImage(payload, token);
+    co_return co_await client.generateImage(payload);
 }
 
 QCoro::Task<QString> readSource(QJsonObject reply)

@@ -297,7 +297,7 @@ LedgerEntry BillingModel::ledgerEntryFromJson(const QJsonObject &object)
             .value_or(0));
 }
 
-std::optional<SessionClient> BillingModel::sessionClient() const
+std::optional<BackendClient> BillingModel::sessionClient() const
 {
     return m_session ? m_session->client() : std::nullopt;
 }
@@ -314,7 +314,7 @@ void BillingModel::loadOrders()
         fetchOrders(this, *client);
 }
 
-QCoro::Task<> BillingModel::fetchAccount(QPointer<BillingModel> model, SessionClient client)
+QCoro::Task<> BillingModel::fetchAccount(QPointer<BillingModel> model, BackendClient client)
 {
     // A background refresh: a failure changes nothing and shows nothing.
     const Outcome<QJsonObject> reply = co_await settle(client.me());
@@ -337,7 +337,7 @@ void BillingModel::applyAccount(const QJsonObject &reply)
     setTierName(tierNameFor(m_tierKey));
 }
 
-QCoro::Task<> BillingModel::fetchOrders(QPointer<BillingModel> model, SessionClient client)
+QCoro::Task<> BillingModel::fetchOrders(QPointer<BillingModel> model, BackendClient client)
 {
     const Outcome<QJsonObject> reply = co_await settle(client.billingSummary());
     if (model && reply.value)

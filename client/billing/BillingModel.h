@@ -170,18 +170,18 @@ signals:
     void busyChanged();
 
 private:
-    static QCoro::Task<> fetchAccount(QPointer<BillingModel> model, SessionClient client);
-    static QCoro::Task<> fetchOrders(QPointer<BillingModel> model, SessionClient client);
-    static QCoro::Task<> requestPayment(QPointer<BillingModel> model, SessionClient client,
+    static QCoro::Task<> fetchAccount(QPointer<BillingModel> model, BackendClient client);
+    static QCoro::Task<> fetchOrders(QPointer<BillingModel> model, BackendClient client);
+    static QCoro::Task<> requestPayment(QPointer<BillingModel> model, BackendClient client,
                                         std::optional<std::pair<QString, QString>> newOrder, QString orderId,
                                         QString title, qint64 amount, qint64 give);
     static QCoro::Task<> countdownLoop(QPointer<BillingModel> model, quint64 run);
-    static QCoro::Task<> pollLoop(QPointer<BillingModel> model, SessionClient client, quint64 run);
+    static QCoro::Task<> pollLoop(QPointer<BillingModel> model, BackendClient client, quint64 run);
     static QCoro::Task<> closeAfterPaid(QPointer<BillingModel> model, quint64 session);
-    static QCoro::Task<> cancelOnService(QPointer<BillingModel> model, SessionClient client, QString id);
+    static QCoro::Task<> cancelOnService(QPointer<BillingModel> model, BackendClient client, QString id);
 
     // The service client of the seller's session; nothing when no one is signed in.
-    std::optional<SessionClient> sessionClient() const;
+    std::optional<BackendClient> sessionClient() const;
 
     void applyAccount(const QJsonObject &reply);
     void applyOrders(const QJsonObject &reply);
@@ -191,9 +191,9 @@ private:
     static QString paymentLink(const QJsonObject &payment);
     // Polls the order's status through `client`, the session the order was made in.
     void openPay(const QString &orderId, const QString &codeUrl, const QString &title, qint64 amount, qint64 give,
-                 const SessionClient &client);
+                 const BackendClient &client);
     void startCountdown();
-    void startPolling(const SessionClient &client);
+    void startPolling(const BackendClient &client);
     void onPaid(qint64 give);
     void stopLoops();
 

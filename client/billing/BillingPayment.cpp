@@ -49,7 +49,7 @@ void BillingModel::createOrder(const QString &type, const QString &itemKey, cons
 {
     if (m_busy)
         return;
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<BackendClient> client = sessionClient();
     if (!client) {
         setToast(QStringLiteral("请先登录卖家账号后再购买"));
         return;
@@ -64,7 +64,7 @@ void BillingModel::reopenOrder(const BillingOrder &order)
     // An order without an id cannot be asked for again.
     if (!order.payable || order.id.isEmpty() || m_busy)
         return;
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<BackendClient> client = sessionClient();
     if (!client)
         return;
     setBusy(true);
@@ -72,7 +72,7 @@ void BillingModel::reopenOrder(const BillingOrder &order)
     requestPayment(this, *client, std::nullopt, order.id, order.title, order.amount, 0);
 }
 
-QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, SessionClient client,
+QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, BackendClient client,
                                            std::optional<std::pair<QString, QString>> newOrder, QString orderId,
                                            QString title, qint64 amount, qint64 give)
 {
@@ -112,7 +112,7 @@ QString BillingModel::paymentLink(const QJsonObject &payment)
 }
 
 void BillingModel::openPay(const QString &orderId, const QString &codeUrl, const QString &title, qint64 amount,
-                           qint64 give, const SessionClient &client)
+                           qint64 give, const BackendClient &client)
 {
     ++m_paySession;
     m_pendingOrderId = orderId;
@@ -148,13 +148,13 @@ QCoro::Task<> BillingModel::countdownLoop(QPointer<BillingModel> model, quint64 
         model->setPayStatus(QStringLiteral("二维码可能已过期，请关闭后重新下单"));
 }
 
-void BillingModel::startPolling(const SessionClient &client)
+void BillingModel::startPolling(const BackendClient &client)
 {
     // One session for the whole loop.
     pollLoop(this, client, ++m_pollRun);
 }
 
-QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, SessionClient client, quint64 run)
+QCoro::Task<> BillingModel::pollLoop(QPointer<BillingModel> model, BackendClient client, quint64 run)
 {
     // The first request goes out one interval after the sheet opened; the
     // next interval starts only after the reply, so one request at a time.
@@ -243,13 +243,13 @@ void BillingModel::closePay()
 void BillingModel::cancelPay()
 {
     const QString orderId = m_pendingOrderId;
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<BackendClient> client = sessionClient();
     closePay();
     if (!orderId.isEmpty() && client)
         cancelOnService(this, *client, orderId);
 }
 
-QCoro::Task<> BillingModel::cancelOnService(QPointer<BillingModel> model, SessionClient client, QString id)
+QCoro::Task<> BillingModel::cancelOnService(QPointer<BillingModel> model, BackendClient client, QString id)
 {
     // Said only once the service agrees: an order the user has just paid must
     // not be reported as cancelled.

@@ -43,14 +43,21 @@ BackendClient::BackendClient()
 {
 }
 
-BackendClient::BackendClient(ServiceTransport transport)
+BackendClient::BackendClient(ServiceTransport transport, QString token)
     : m_transport(std::move(transport))
+    , m_token(std::move(token))
 {
+}
+
+BackendClient BackendClient::withToken(QString token) const
+{
+    return BackendClient(m_transport, std::move(token));
 }
 
 QCoro::Task<QJsonObject> BackendClient::smsSend(QString phone) const
 {
-    return m_transport.request(QString::fromUtf8("/auth/sms/send"), QString::fromUtf8("POST"), QJsonObject{{QLatin1String("phone"), phone}}, {});
+    return m_transport.request(QString::fromUtf8("/auth/sms/send"), QString::fromUtf8("POST"),
+                               QJsonObject{{QLatin1String("phone"), phone}}, {});
 }
 
 QCoro::Task<QJsonObject> BackendClient::loginPassword(QString phone, QString password) const
@@ -68,31 +75,33 @@ QCoro::Task<QJsonObject> BackendClient::loginSms(QString phone, QString code) co
 QCoro::Task<QJsonObject> BackendClient::registerAccount(QString phone, QString code, QString password) const
 {
     return m_transport.request(QString::fromUtf8("/auth/register"), QString::fromUtf8("POST"),
-                               QJsonObject{{QLatin1String("phone"), phone}, {QLatin1String("code"), code}, {QLatin1String("password"), password}}, {});
+                               QJsonObject{{QLatin1String("phone"), phone},
+                                           {QLatin1String("code"), code},
+                                           {QLatin1String("password"), password}},
+                               {});
 }
 
-QCoro::Task<QJsonObject> BackendClient::me(QString token) const
+QCoro::Task<QJsonObject> BackendClient::me() const
 {
-    return m_transport.request(QString::fromUtf8("/me"), QString::fromUtf8("GET"), std::nullopt, token);
+    return m_transport.request(QString::fromUtf8("/me"), QString::fromUtf8("GET"), std::nullopt, m_token);
 }
 
-QCoro::Task<QJsonObject> BackendClient::generateImage(QJsonObject payload, QString token, double timeoutSeconds) const
+QCoro::Task<QJsonObject> BackendClient::generateImage(QJsonObject payload, double timeoutSeconds) const
 {
-    return m_transport.request(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), payload, token, timeoutSeconds,
-                               maxImageReplyBytes);
+    return m_transport.request(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), payload, m_token,
+                               timeoutSeconds, maxImageReplyBytes);
 }
 
-QCoro::Task<QJsonObject> BackendClient::generateImage(QByteArray payloadJson, QString token,
-                                                      double timeoutSeconds) const
+QCoro::Task<QJsonObject> BackendClient::generateImage(QByteArray payloadJson, double timeoutSeconds) const
 {
-    return m_transport.send(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), std::move(payloadJson), std::move(token),
+    return m_transport.send(QString::fromUtf8("/ai/image"), QString::fromUtf8("POST"), std::move(payloadJson), m_token,
                             timeoutSeconds, maxImageReplyBytes);
 }
 
-QCoro::Task<QJsonObject> BackendClient::collectProductLink(QString url, QString token) const
+QCoro::Task<QJsonObject> BackendClient::collectProductLink(QString url) const
 {
     auto pending = m_transport.request(QString::fromUtf8("/collect/product-link"), QString::fromUtf8("POST"),
-                                       QJsonObject{{QLatin1String("url"), url}}, token, 90, maxProductReplyBytes);
+                                       QJsonObject{{QLatin1String("url"), url}}, m_token, 90, maxProductReplyBytes);
     const QJsonObject reply = co_await std::move(pending);
     const QJsonValue product = reply.value(QLatin1String("product"));
     if (!product.isObject())
@@ -100,35 +109,36 @@ QCoro::Task<QJsonObject> BackendClient::collectProductLink(QString url, QString 
     co_return product.toObject();
 }
 
-QCoro::Task<QString> BackendClient::aiText(QString prompt, QString token) const
+QCoro::Task<QString> BackendClient::aiText(QString prompt) const
 {
     auto pending = m_transport.request(QString::fromUtf8("/ai/text"), QString::fromUtf8("POST"),
-                                       QJsonObject{{QLatin1String("prompt"), prompt}}, token, 60);
+                                       QJsonObject{{QLatin1String("prompt"), prompt}}, m_token, 60);
     const QJsonObject reply = co_await std::move(pending);
     const QString text = textMember(reply, QLatin1String("text")).value_or(QString());
     co_return trimQuotes(text.trimmed());
 }
 
-QCoro::Task<VideoSubmission> BackendClient::submitVideo(QJsonObject payload, QString token) const
+QCoro::Task<VideoSubmission> BackendClient::submitVideo(QJsonObject payload) const
 {
-    auto pending = m_transport.request(QString::fromUtf8("/ai/video"), QString::fromUtf8("POST"), payload, token, 60);
+    auto pending = m_transport.request(QString::fromUtf8("/ai/video"), QString::fromUtf8("POST"), payload, m_token, 60);
     const QJsonObject reply = co_await std::move(pending);
     VideoSubmission submission;
     submission.taskId = textMember(reply, QLatin1String("taskId")).value_or(QString());
     if (submission.taskId.isEmpty())
-        throw BackendError(textMember(reply, QLatin1String("message")).value_or(QString::fromUtf8("视频任务提交失败")));
+        throw BackendError(
+            textMember(reply, QLatin1String("message")).value_or(QString::fromUtf8("视频任务提交失败")));
     submission.generationId = textMember(reply, QLatin1String("generationId")).value_or(QString());
     submission.reqKey = textMember(reply, QLatin1String("reqKey")).value_or(QString());
     co_return submission;
 }
 
-QCoro::Task<VideoStatus> BackendClient::videoStatus(QString taskId, QString reqKey, QString generationId,
-                                                    QString token) const
+QCoro::Task<VideoStatus> BackendClient::videoStatus(QString taskId, QString reqKey, QString generationId) const
 {
     QJsonObject body{{QLatin1String("taskId"), taskId}, {QLatin1String("reqKey"), reqKey}};
     if (!generationId.isEmpty())
         body.insert(QLatin1String("generationId"), generationId);
-    auto pending = m_transport.request(QString::fromUtf8("/ai/video/status"), QString::fromUtf8("POST"), body, token, 30);
+    auto pending =
+        m_transport.request(QString::fromUtf8("/ai/video/status"), QString::fromUtf8("POST"), body, m_token, 30);
     const QJsonObject reply = co_await std::move(pending);
     co_return VideoStatus{
         textMember(reply, QLatin1String("status")).value_or(QString::fromUtf8("running")),
@@ -137,36 +147,39 @@ QCoro::Task<VideoStatus> BackendClient::videoStatus(QString taskId, QString reqK
     };
 }
 
-QCoro::Task<QJsonObject> BackendClient::createOrder(QString type, QString itemKey, QString token) const
+QCoro::Task<QJsonObject> BackendClient::createOrder(QString type, QString itemKey) const
 {
     return m_transport.request(QString::fromUtf8("/orders"), QString::fromUtf8("POST"),
-                               QJsonObject{{QLatin1String("type"), type}, {QLatin1String("itemKey"), itemKey}, {QLatin1String("paymentProvider"), "wechat"}}, token, 30);
+                               QJsonObject{{QLatin1String("type"), type},
+                                           {QLatin1String("itemKey"), itemKey},
+                                           {QLatin1String("paymentProvider"), "wechat"}},
+                               m_token, 30);
 }
 
-QCoro::Task<QJsonObject> BackendClient::orderStatus(QString id, QString token) const
+QCoro::Task<QJsonObject> BackendClient::orderStatus(QString id) const
 {
-    return orderRequest(id, QString::fromUtf8("/status"), QString::fromUtf8("GET"), std::nullopt, token, 20);
+    return orderRequest(id, QString::fromUtf8("/status"), QString::fromUtf8("GET"), std::nullopt, 20);
 }
 
-QCoro::Task<QJsonObject> BackendClient::cancelOrder(QString id, QString token) const
+QCoro::Task<QJsonObject> BackendClient::cancelOrder(QString id) const
 {
-    return orderRequest(id, QString::fromUtf8("/cancel"), QString::fromUtf8("POST"), QJsonObject(), token, 20);
+    return orderRequest(id, QString::fromUtf8("/cancel"), QString::fromUtf8("POST"), QJsonObject(), 20);
 }
 
-QCoro::Task<QJsonObject> BackendClient::payOrder(QString id, QString token) const
+QCoro::Task<QJsonObject> BackendClient::payOrder(QString id) const
 {
     return orderRequest(id, QString::fromUtf8("/pay"), QString::fromUtf8("POST"),
-                        QJsonObject{{QLatin1String("paymentProvider"), "wechat"}}, token, 30);
+                        QJsonObject{{QLatin1String("paymentProvider"), "wechat"}}, 30);
 }
 
-QCoro::Task<QJsonObject> BackendClient::billingSummary(QString token) const
+QCoro::Task<QJsonObject> BackendClient::billingSummary() const
 {
-    return m_transport.request(QString::fromUtf8("/billing/summary"), QString::fromUtf8("GET"), std::nullopt, token, 20);
+    return m_transport.request(QString::fromUtf8("/billing/summary"), QString::fromUtf8("GET"), std::nullopt, m_token,
+                               20);
 }
 
 QCoro::Task<QJsonObject> BackendClient::orderRequest(QString id, QString tail, QString method,
-                                                     std::optional<QJsonObject> body, QString token,
-                                                     double timeoutSeconds) const
+                                                     std::optional<QJsonObject> body, double timeoutSeconds) const
 {
     // An id that is empty or walks the path ("." or "..") would address another
     // resource of the service than this order's.
@@ -177,6 +190,7 @@ QCoro::Task<QJsonObject> BackendClient::orderRequest(QString id, QString tail, Q
     if (id.isEmpty() || walks)
         throw BackendError(ServiceTransport::invalidAddressText());
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(id, "!$&'()*+,;=:@/"));
-    auto pending = m_transport.request(QString::fromUtf8("/orders/") + encoded + tail, method, body, token, timeoutSeconds);
+    auto pending =
+        m_transport.request(QString::fromUtf8("/orders/") + encoded + tail, method, body, m_token, timeoutSeconds);
     co_return co_await std::move(pending);
 }

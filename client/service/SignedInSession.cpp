@@ -18,11 +18,11 @@ void SignedInSession::signOut()
     setToken(QString());
 }
 
-std::optional<SessionClient> SignedInSession::client() const
+std::optional<BackendClient> SignedInSession::client() const
 {
     if (m_token.isEmpty())
         return std::nullopt;
-    return SessionClient(BackendClient(), m_token);
+    return BackendClient().withToken(m_token);
 }
 
 void SignedInSession::setToken(const QString &token)

@@ -156,13 +156,13 @@ private slots:
     {
         const QByteArray big = "{\"user\":\"" + QByteArray(ServiceTransport::maxReplyBytes, 'x') + "\"}";
         service.scriptApi("/me", Reply::raw(200, big, "application/json"));
-        const auto account = run(BackendClient().me("T"));
+        const auto account = run(BackendClient().withToken("T").me());
         QVERIFY(account.error);
         QVERIFY2(account.error->message.contains("过大"), qPrintable(account.error->message));
 
         service.scriptApi("/ai/image", Reply::raw(200, "{\"dataUrl\":\"" + QByteArray(ServiceTransport::maxReplyBytes, 'x') + "\"}",
                                                   "application/json"));
-        const auto image = run(BackendClient().generateImage({{"prompt", "p"}}, "T"));
+        const auto image = run(BackendClient().withToken("T").generateImage({{"prompt", "p"}}));
         QVERIFY2(image.value, image.error ? qPrintable(image.error->message) : "");
         QCOMPARE(image.value->value("dataUrl").toString().size(), ServiceTransport::maxReplyBytes);
     }
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(closed.start());
         const QString root = closed.root();
         closed.stop();
-        const auto outcome = run(BackendClient(ServiceTransport(root)).me("T"));
+        const auto outcome = run(BackendClient(ServiceTransport(root)).withToken("T").me());
         QVERIFY(outcome.error);
         QVERIFY2(outcome.error->message.startsWith("网络请求失败："), qPrintable(outcome.error->message));
         QCOMPARE(outcome.error->statusCode, std::nullopt);
@@ -211,7 +211,7 @@ private slots:
     void headersFollowTheToken()
     {
         service.scriptApi("/me", Reply::json(200, {{"user", QJsonObject{{"points", 5}}}}));
-        const auto signedIn = run(BackendClient().me("T"));
+        const auto signedIn = run(BackendClient().withToken("T").me());
         QCOMPARE(signedIn.value->value("user")["points"].toInt(), 5);
         const auto sent = service.requests().last();
         QCOMPARE(sent.method, "GET");
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(sent.header("authorization"), "Bearer T");
         QVERIFY(sent.body.isEmpty());
 
-        run(BackendClient().me(""));
+        run(BackendClient().me());
         const auto anonymous = service.requests().last();
         QCOMPARE(anonymous.header("content-type"), "application/json");
         QVERIFY(!anonymous.hasHeader("authorization"));
@@ -231,7 +231,8 @@ private slots:
         QTest::addColumn<Call>("call");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QJsonObject>("body");
-        const BackendClient client;
+        // Even a client bound to a token sends none with them.
+        const BackendClient client = BackendClient().withToken("T");
         QTest::newRow("sms send") << Call([client] { return client.smsSend("13800000000"); })
                                   << QByteArray("/mavelo-api/auth/sms/send") << QJsonObject{{"phone", "13800000000"}};
         QTest::newRow("password") << Call([client] { return client.loginPassword("1", "p w"); })
@@ -308,7 +309,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QByteArray, path);
         service.script(QString::fromUtf8(path), Reply::json(200, {{"order", QJsonObject{{"status", "paid"}}}}));
-        const auto outcome = run(BackendClient().orderStatus(id, "T"));
+        const auto outcome = run(BackendClient().withToken("T").orderStatus(id));
         QVERIFY(outcome.value);
         QCOMPARE(service.requests().size(), 1);
         QCOMPARE(service.requests().last().path, path);
@@ -328,9 +329,9 @@ private slots:
     void unusableOrderIdsSendNothing()
     {
         QFETCH(QString, id);
-        const BackendClient client;
-        for (Call call : {Call([&] { return client.orderStatus(id, "T"); }), Call([&] { return client.cancelOrder(id, "T"); }),
-                          Call([&] { return client.payOrder(id, "T"); })}) {
+        const BackendClient client = BackendClient().withToken("T");
+        for (Call call : {Call([&] { return client.orderStatus(id); }), Call([&] { return client.cancelOrder(id); }),
+                          Call([&] { return client.payOrder(id); })}) {
             const auto outcome = run(call());
             QVERIFY(outcome.error);
             QCOMPARE(outcome.error->message, "无效的服务地址");
@@ -345,21 +346,21 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("body");
-        const BackendClient client;
+        const BackendClient client = BackendClient().withToken("T");
         const QJsonObject payload{{"prompt", "p"}, {"referenceImages", QJsonArray{"a"}}, {"withText", true}};
-        QTest::newRow("image") << Call([=] { return client.generateImage(payload, "T"); }) << QByteArray("POST")
+        QTest::newRow("image") << Call([=] { return client.generateImage(payload); }) << QByteArray("POST")
                                << QByteArray("/mavelo-api/ai/image") << compact(payload);
         QTest::newRow("image, body made beforehand")
-            << Call([=] { return client.generateImage(compact(payload), "T"); }) << QByteArray("POST")
+            << Call([=] { return client.generateImage(compact(payload)); }) << QByteArray("POST")
             << QByteArray("/mavelo-api/ai/image") << compact(payload);
-        QTest::newRow("create order") << Call([=] { return client.createOrder("tier", "pro", "T"); }) << QByteArray("POST")
+        QTest::newRow("create order") << Call([=] { return client.createOrder("tier", "pro"); }) << QByteArray("POST")
                                       << QByteArray("/mavelo-api/orders")
                                       << compact({{"type", "tier"}, {"itemKey", "pro"}, {"paymentProvider", "wechat"}});
-        QTest::newRow("cancel") << Call([=] { return client.cancelOrder("7", "T"); }) << QByteArray("POST")
+        QTest::newRow("cancel") << Call([=] { return client.cancelOrder("7"); }) << QByteArray("POST")
                                 << QByteArray("/mavelo-api/orders/7/cancel") << QByteArray("{}");
-        QTest::newRow("pay") << Call([=] { return client.payOrder("7", "T"); }) << QByteArray("POST")
+        QTest::newRow("pay") << Call([=] { return client.payOrder("7"); }) << QByteArray("POST")
                              << QByteArray("/mavelo-api/orders/7/pay") << compact({{"paymentProvider", "wechat"}});
-        QTest::newRow("billing") << Call([=] { return client.billingSummary("T"); }) << QByteArray("GET")
+        QTest::newRow("billing") << Call([=] { return client.billingSummary(); }) << QByteArray("GET")
                                  << QByteArray("/mavelo-api/billing/summary") << QByteArray();
     }
 
@@ -396,7 +397,7 @@ private slots:
         QFETCH(QJsonObject, reply);
         QFETCH(QString, text);
         service.scriptApi("/ai/text", Reply::json(200, reply));
-        QCOMPARE(run(BackendClient().aiText("写标题", "T")).value, std::optional(text));
+        QCOMPARE(run(BackendClient().withToken("T").aiText("写标题")).value, std::optional(text));
         QCOMPARE(service.requests().last().json(), (QJsonObject{{"prompt", "写标题"}}));
     }
 
@@ -416,7 +417,7 @@ private slots:
         QFETCH(QString, error);
         service.scriptApi("/ai/video", Reply::json(200, reply));
         const QJsonObject payload{{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}};
-        const auto outcome = run(BackendClient().submitVideo(payload, "T"));
+        const auto outcome = run(BackendClient().withToken("T").submitVideo(payload));
         QCOMPARE(service.requests().last().json(), payload);
         if (error.isEmpty()) {
             QCOMPARE(outcome.value->taskId, "t1");
@@ -431,7 +432,7 @@ private slots:
     void submitVideoReturnsTheThreeIds()
     {
         service.scriptApi("/ai/video", Reply::json(200, {{"generationId", "g"}, {"taskId", "t"}, {"reqKey", "r"}}));
-        const auto outcome = run(BackendClient().submitVideo({}, "T"));
+        const auto outcome = run(BackendClient().withToken("T").submitVideo({}));
         QCOMPARE(outcome.value->generationId, "g");
         QCOMPARE(outcome.value->taskId, "t");
         QCOMPARE(outcome.value->reqKey, "r");
@@ -460,7 +461,7 @@ private slots:
         QFETCH(QJsonObject, reply);
         QFETCH(QStringList, result);
         service.scriptApi("/ai/video/status", Reply::json(200, reply));
-        const auto outcome = run(BackendClient().videoStatus("t", "", generationId, "T"));
+        const auto outcome = run(BackendClient().withToken("T").videoStatus("t", "", generationId));
         QCOMPARE(service.requests().last().json(), body);
         QCOMPARE((QStringList{outcome.value->status, outcome.value->videoUrl, outcome.value->message}), result);
     }
@@ -480,7 +481,7 @@ private slots:
         QFETCH(QJsonObject, reply);
         QFETCH(bool, found);
         service.scriptApi("/collect/product-link", Reply::json(200, reply));
-        const auto outcome = run(BackendClient().collectProductLink("https://detail.1688.com/offer/1.html", "T"));
+        const auto outcome = run(BackendClient().withToken("T").collectProductLink("https://detail.1688.com/offer/1.html"));
         QCOMPARE(service.requests().last().json(), (QJsonObject{{"url", "https://detail.1688.com/offer/1.html"}}));
         if (found) {
             QCOMPARE(*outcome.value, (QJsonObject{{"title", "草帽"}}));
@@ -495,8 +496,8 @@ private slots:
         Reply held = Reply::json(200, {{"product", QJsonObject{{"title", "t"}}}});
         held.held = true; // until the client is gone
         service.scriptApi("/collect/product-link", held);
-        auto client = std::make_unique<BackendClient>();
-        auto pending = client->collectProductLink("u", "T");
+        auto client = std::make_unique<BackendClient>(BackendClient().withToken("T"));
+        auto pending = client->collectProductLink("u");
         client.reset();
         QTRY_COMPARE(service.heldCount(), 1);
         service.releaseHeld();
@@ -506,7 +507,7 @@ private slots:
     void endpointFailuresPassThrough()
     {
         service.scriptApi("/collect/product-link", Reply::raw(404, {}, {}));
-        const auto outcome = run(BackendClient().collectProductLink("u", "T"));
+        const auto outcome = run(BackendClient().withToken("T").collectProductLink("u"));
         QCOMPARE(outcome.error->message, "服务请求失败(404)");
         QCOMPARE(outcome.error->statusCode, std::optional(404));
     }
@@ -519,7 +520,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         const BackendClient client;
-        QTest::newRow("token, 302") << Call([=] { return client.me("T"); }) << "/me" << 302;
+        QTest::newRow("token, 302") << Call([=] { return client.withToken("T").me(); }) << "/me" << 302;
         QTest::newRow("password sign-in, 307")
             << Call([=] { return client.loginPassword("13800138000", "secret-pass"); }) << "/auth/login/password" << 307;
         QTest::newRow("code sign-in, 308") << Call([=] { return client.loginSms("13800138000", "123456"); })
@@ -547,7 +548,7 @@ private slots:
     {
         service.scriptApi("/me", Reply::redirect(service.url("/mavelo-api/me2")));
         service.scriptApi("/me2", Reply::json(200, {{"user", "me"}}));
-        QCOMPARE(run(BackendClient().me("T")).value, std::optional(QJsonObject{{"user", "me"}}));
+        QCOMPARE(run(BackendClient().withToken("T").me()).value, std::optional(QJsonObject{{"user", "me"}}));
         QCOMPARE(service.requestsTo("/mavelo-api/me2").last().header("authorization"), "Bearer T");
     }
 
@@ -560,12 +561,12 @@ private slots:
         QTest::addColumn<Reply>("drop");
         const BackendClient client;
         const QList<std::tuple<const char *, Call, QString>> calls{
-            {"image", Call([=] { return client.generateImage({{"prompt", "p"}}, "T"); }), "/ai/image"},
-            {"order", Call([=] { return client.createOrder("points", "p100", "T"); }), "/orders"},
+            {"image", Call([=] { return client.withToken("T").generateImage({{"prompt", "p"}}); }), "/ai/image"},
+            {"order", Call([=] { return client.withToken("T").createOrder("points", "p100"); }), "/orders"},
             {"sms", Call([=] { return client.smsSend("13800138000"); }), "/auth/sms/send"},
             {"password sign-in", Call([=] { return client.loginPassword("13800138000", "secret-pass"); }),
              "/auth/login/password"},
-            {"account", Call([=] { return client.me("T"); }), "/me"},
+            {"account", Call([=] { return client.withToken("T").me(); }), "/me"},
         };
         for (const auto &[name, call, path] : calls) {
             QTest::addRow("%s, reset", name) << call << path << Reply::resetting();
@@ -596,8 +597,8 @@ private slots:
         kept.keepAlive = true;
         service.scriptApi("/me", kept);
         service.scriptApi("/orders", Reply::json(200, {{"order", "o"}}));
-        QVERIFY(run(BackendClient().me("T")).value);
-        const auto order = run(BackendClient().createOrder("points", "p100", "T"));
+        QVERIFY(run(BackendClient().withToken("T").me()).value);
+        const auto order = run(BackendClient().withToken("T").createOrder("points", "p100"));
         QVERIFY2(order.value, order.error ? qPrintable(order.error->message) : "");
         QCOMPARE(service.requestsTo("/mavelo-api/orders").size(), 1);
     }
@@ -616,7 +617,7 @@ private slots:
         Reply broken = Reply::raw(status, "{\"error\": \"not compressed\"}", "application/json");
         broken.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
         service.scriptApi("/me", broken);
-        const auto outcome = run(BackendClient().me("T"));
+        const auto outcome = run(BackendClient().withToken("T").me());
         QVERIFY(outcome.error);
         QVERIFY2(outcome.error->message.startsWith("网络请求失败："), qPrintable(outcome.error->message));
         QCOMPARE(outcome.error->statusCode, std::nullopt);

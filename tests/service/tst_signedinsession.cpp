@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(AuthStore().read(), (QJsonObject{{"token", "tok-1"}, {"expiresAt", "2099-01-01T00:00:00Z"},
                                                   {"user", QJsonObject{{"id", 7}}}}));
-        const std::optional<SessionClient> client = session.client();
+        const std::optional<BackendClient> client = session.client();
         QVERIFY(client);
 
         AuthStore().clear();

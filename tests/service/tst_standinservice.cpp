@@ -57,35 +57,35 @@ private slots:
         const QString token = signedIn.value->value("token").toString();
         QVERIFY(!token.isEmpty());
 
-        const auto me = run(api().me(token));
+        const auto me = run(api().withToken(token).me());
         QVERIFY(me.value->value("user")["points"].isDouble());
         QCOMPARE(me.value->value("user")["tier"].toString(), "starter");
-        QCOMPARE(run(api().me("forged")).error->statusCode, std::optional(401));
+        QCOMPARE(run(api().withToken("forged").me()).error->statusCode, std::optional(401));
     }
 
     void generationAndCollection()
     {
         const QString token = signIn();
-        const auto image = run(api().generateImage({{"prompt", "红色草帽 白底"}, {"ratio", "3:4"}, {"outputType", "poster"},
-                                                    {"batchIndex", 1}, {"batchTotal", 1}, {"productName", "草帽"}},
-                                                   token));
+        const auto image = run(api().withToken(token).generateImage({{"prompt", "红色草帽 白底"}, {"ratio", "3:4"},
+                                                                    {"outputType", "poster"}, {"batchIndex", 1},
+                                                                    {"batchTotal", 1}, {"productName", "草帽"}}));
         const QImage poster = imageOf(image.value->value("dataUrl").toString());
         QCOMPARE(poster.size(), QSize(600, 800));
 
-        const QString plan = run(api().aiText(R"(只返回 JSON：{"subject":"主体","modules":{"detailHero":"首屏"}})", token)).value.value();
+        const QString plan = run(api().withToken(token).aiText(R"(只返回 JSON：{"subject":"主体","modules":{"detailHero":"首屏"}})")).value.value();
         const QJsonObject planned = QJsonDocument::fromJson(plan.toUtf8()).object();
         QVERIFY(!planned["modules"]["detailHero"].toString().isEmpty());
 
-        const auto product = run(api().collectProductLink("https://detail.1688.com/offer/6543.html", token));
+        const auto product = run(api().withToken(token).collectProductLink("https://detail.1688.com/offer/6543.html"));
         const QJsonArray photos = product.value->value("images").toArray();
         QVERIFY(!photos.isEmpty());
         const auto photo = QCoro::waitFor(api().transport().fetchImageDataURL(photos.first().toString()));
         QVERIFY(!imageOf(photo.value_or(QString())).isNull());
 
-        const auto task = run(api().submitVideo({{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}}, token));
-        QCOMPARE(run(api().videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId, token)).value->status,
+        const auto task = run(api().withToken(token).submitVideo({{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}}));
+        QCOMPARE(run(api().withToken(token).videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId)).value->status,
                  "running");
-        const auto done = run(api().videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId, token));
+        const auto done = run(api().withToken(token).videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId));
         QCOMPARE(done.value->status, "succeeded");
         const auto clip = QCoro::waitFor(api().transport().fetchImageDataURL(done.value->videoUrl));
         QVERIFY(clip && QByteArray::fromBase64(clip->section(',', 1).toLatin1()).startsWith("RIFF"));
@@ -94,32 +94,32 @@ private slots:
     void ordersGoThroughThePaymentStates()
     {
         const QString token = signIn();
-        const qint64 before = run(api().me(token)).value->value("user")["points"].toInteger();
-        const auto created = run(api().createOrder("package", "pkg-600", token));
+        const qint64 before = run(api().withToken(token).me()).value->value("user")["points"].toInteger();
+        const auto created = run(api().withToken(token).createOrder("package", "pkg-600"));
         const QString id = created.value->value("order")["id"].toString();
         QVERIFY(!created.value->value("payment")["qrText"].toString().isEmpty());
-        QCOMPARE(run(api().createOrder("package", "pkg-9", token)).error->statusCode, std::optional(400));
+        QCOMPARE(run(api().withToken(token).createOrder("package", "pkg-9")).error->statusCode, std::optional(400));
 
         QStringList states;
         for (int poll = 0; poll < 3; ++poll) {
-            const auto status = run(api().orderStatus(id, token));
+            const auto status = run(api().withToken(token).orderStatus(id));
             states << status.value->value("payment")["tradeState"].toString() + "/" + status.value->value("order")["status"].toString();
         }
         QCOMPARE(states, (QStringList{"NOTPAY/pending", "USERPAYING/pending", "SUCCESS/paid"}));
-        QCOMPARE(run(api().me(token)).value->value("user")["points"].toInteger(), before + 300);
-        QCOMPARE(run(api().payOrder(id, token)).error->statusCode, std::optional(409));
+        QCOMPARE(run(api().withToken(token).me()).value->value("user")["points"].toInteger(), before + 300);
+        QCOMPARE(run(api().withToken(token).payOrder(id)).error->statusCode, std::optional(409));
 
-        const auto other = run(api().createOrder("tier", "pro", token));
+        const auto other = run(api().withToken(token).createOrder("tier", "pro"));
         const QString otherId = other.value->value("order")["id"].toString();
-        QCOMPARE(run(api().cancelOrder(otherId, token)).value->value("order")["status"].toString(), "cancelled");
+        QCOMPARE(run(api().withToken(token).cancelOrder(otherId)).value->value("order")["status"].toString(), "cancelled");
 
-        const auto summary = run(api().billingSummary(token));
+        const auto summary = run(api().withToken(token).billingSummary());
         const QJsonArray orders = summary.value->value("orders").toArray();
         QCOMPARE(orders.size(), 2);
         QCOMPARE(orders.at(0)["id"].toString(), otherId);
         QCOMPARE(orders.at(1)["status"].toString(), "paid");
         QCOMPARE(summary.value->value("ledger").toArray().first()["change"].toInteger(), 300);
-        QCOMPARE(run(api().orderStatus(id, "forged")).error->statusCode, std::optional(401));
+        QCOMPARE(run(api().withToken("forged").orderStatus(id)).error->statusCode, std::optional(401));
     }
 
     void updateEndpointComparesVersions()

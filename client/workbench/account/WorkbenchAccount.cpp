@@ -61,7 +61,7 @@ void WorkbenchAccount::setMonthUsed(int value)
 void WorkbenchAccount::load()
 {
     // Quiet: no sign-in toast when no one is signed in.
-    const std::optional<SessionClient> client = m_session ? m_session->client() : std::nullopt;
+    const std::optional<BackendClient> client = m_session ? m_session->client() : std::nullopt;
     // Only the token's length is ever logged.
     maveloAppendLog(QStringLiteral("wb_loadAccount token=") + QString::number(client ? client->tokenLength() : 0));
     if (!client)
@@ -77,7 +77,7 @@ QCoro::Task<> WorkbenchAccount::reloadAfter(QCoro::Task<> run)
         load();
 }
 
-QCoro::Task<> WorkbenchAccount::refresh(SessionClient client)
+QCoro::Task<> WorkbenchAccount::refresh(BackendClient client)
 {
     const QPointer<WorkbenchAccount> self(this);
     const Outcome<QJsonObject> outcome = co_await settle(client.me());

@@ -54,7 +54,7 @@ signals:
     void monthUsedChanged();
 
 private:
-    QCoro::Task<> refresh(SessionClient client);
+    QCoro::Task<> refresh(BackendClient client);
 
     QPointer<SignedInSession> m_session;
     int m_userPoints = 0;

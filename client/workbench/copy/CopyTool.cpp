@@ -123,7 +123,7 @@ void CopyTool::startCopy(bool english)
 {
     if ((english ? m_copyEnBusy : m_copyBusy) || m_services.runs().generating())
         return;
-    const std::optional<SessionClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.sessionClient();
     if (!client)
         return;
     if (english) {
@@ -136,7 +136,7 @@ void CopyTool::startCopy(bool english)
     m_services.account().reloadAfter(runCopy(english, english ? copyEnPrompt() : copyPrompt(), *client));
 }
 
-QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, SessionClient client)
+QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient client)
 {
     const RunGuard guard(m_landing);
     const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));

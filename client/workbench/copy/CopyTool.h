@@ -63,7 +63,7 @@ signals:
 
 private:
     void startCopy(bool english);
-    QCoro::Task<> runCopy(bool english, QString prompt, SessionClient client);
+    QCoro::Task<> runCopy(bool english, QString prompt, BackendClient client);
     void applyCopy(const QJsonObject &reply);
     void applyCopyEn(const QJsonObject &reply);
 

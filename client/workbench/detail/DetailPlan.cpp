@@ -90,7 +90,7 @@ void DetailTool::planDetail()
 {
     if (m_detailPlanBusy || m_services.runs().generating())
         return;
-    const std::optional<SessionClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.sessionClient();
     if (!client)
         return;
     setDetailPlanBusy(true);
@@ -98,7 +98,7 @@ void DetailTool::planDetail()
     m_services.account().reloadAfter(runPlanDetail(detailPlanPrompt(false), *client));
 }
 
-QCoro::Task<> DetailTool::runPlanDetail(QString prompt, SessionClient client)
+QCoro::Task<> DetailTool::runPlanDetail(QString prompt, BackendClient client)
 {
     // The tool is the page's child: alive while the page is.
     const QPointer<DetailTool> self(this);
@@ -120,7 +120,7 @@ QCoro::Task<> DetailTool::runPlanDetail(QString prompt, SessionClient client)
     }
 }
 
-QCoro::Task<QMap<QString, QString>> DetailTool::planDetailPage(SessionClient client)
+QCoro::Task<QMap<QString, QString>> DetailTool::planDetailPage(BackendClient client)
 {
     const Outcome<QString> reply = co_await settle(client.aiText(detailPlanPrompt(true)));
     if (!reply.value)

@@ -55,7 +55,7 @@ void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
 
 void DetailTool::generateDetailSet()
 {
-    const std::optional<SessionClient> client = m_services.photoRunClient();
+    const std::optional<BackendClient> client = m_services.photoRunClient();
     if (!client)
         return;
     ImageRuns &runs = m_services.runs();
@@ -78,7 +78,7 @@ void DetailTool::generateDetailSet()
     m_services.account().reloadAfter(runDetailSet(*client, run));
 }
 
-QCoro::Task<> DetailTool::runDetailSet(SessionClient client, quint64 run)
+QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
 {
     // The tool is the page's child: alive while the page is.
     const RunGuard guard(m_landing);

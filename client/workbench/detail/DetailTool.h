@@ -104,7 +104,7 @@ public:
     // The plan button: asks the text endpoint for the five module briefs.
     Q_INVOKABLE void planDetail();
     // The set run's own plan; empty when there is none. Never shows a message.
-    QCoro::Task<QMap<QString, QString>> planDetailPage(SessionClient client);
+    QCoro::Task<QMap<QString, QString>> planDetailPage(BackendClient client);
     // The detail-page set: plan, five module pictures, long image.
     Q_INVOKABLE void generateDetailSet();
     void markDetailQueue(const QString &key, const QString &status);
@@ -137,8 +137,8 @@ signals:
     void detailFromChanged();
 
 private:
-    QCoro::Task<> runPlanDetail(QString prompt, SessionClient client);
-    QCoro::Task<> runDetailSet(SessionClient client, quint64 run);
+    QCoro::Task<> runPlanDetail(QString prompt, BackendClient client);
+    QCoro::Task<> runDetailSet(BackendClient client, quint64 run);
     // Every detail module has a plan line that is not blank.
     bool detailPlanComplete() const;
     // Puts a set run's plan into the plan lines: the whole plan while no line

@@ -72,7 +72,7 @@ MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int i
 }
 
 QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchIndex, int batchTotal,
-                                                           SessionClient client, QString anchor)
+                                                           BackendClient client, QString anchor)
 {
     const RunGuard guard(m_landing);
     const QList<Shot> &set = shots();
@@ -115,7 +115,7 @@ void MainImageTool::generateOne(int index)
         emit toast(*refusal);
         return;
     }
-    const std::optional<SessionClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.sessionClient();
     if (!client)
         return;
     const int count = mainCount();
@@ -151,7 +151,7 @@ void MainImageTool::generateOne(int index)
     m_services.account().reloadAfter(runOne(target, *client, anchor, run));
 }
 
-QCoro::Task<> MainImageTool::runOne(int target, SessionClient client, QString anchor, quint64 run)
+QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString anchor, quint64 run)
 {
     const RunGuard guard(m_landing);
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
@@ -222,7 +222,7 @@ void MainImageTool::generateAll()
         emit toast(*refusal);
         return;
     }
-    const std::optional<SessionClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.sessionClient();
     if (!client)
         return;
     const QList<Shot> set = shots();
@@ -241,7 +241,7 @@ void MainImageTool::generateAll()
     m_services.account().reloadAfter(runAll(int(set.size()), *client, run));
 }
 
-QCoro::Task<> MainImageTool::runAll(int count, SessionClient client, quint64 run)
+QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run)
 {
     const RunGuard guard(m_landing);
     QString anchor;

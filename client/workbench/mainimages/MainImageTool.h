@@ -161,7 +161,7 @@ public:
         Stored,  // into the snapshot of its product, which is not open; the draft is saved
         Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
     };
-    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, SessionClient client, QString anchor);
+    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, BackendClient client, QString anchor);
     // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
     Landing landMainImage(const RunGuard &guard, int index, const QString &source);
     Q_INVOKABLE void generateOne(int index);
@@ -214,8 +214,8 @@ signals:
 private:
     void announceDerivedValues();
     QCoro::Task<> addPhotos(QStringList files);
-    QCoro::Task<> runOne(int target, SessionClient client, QString anchor, quint64 run);
-    QCoro::Task<> runAll(int count, SessionClient client, quint64 run);
+    QCoro::Task<> runOne(int target, BackendClient client, QString anchor, quint64 run);
+    QCoro::Task<> runAll(int count, BackendClient client, quint64 run);
     void thumbnailHistoryBatch(const GenBatch &batch);
 
     RunServices &m_services;

@@ -62,7 +62,7 @@ void WorkbenchModel::collect()
 
 QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
 {
-    const std::optional<SessionClient> client = sessionClient();
+    const std::optional<BackendClient> client = sessionClient();
     if (!client)
         co_return false;
     // Set before the first wait, so a second press finds the collection busy.

@@ -245,7 +245,7 @@ public:
     //
     // The service client of the seller's session; nothing, after the toast
     // asking to sign in, when no one is signed in (RunServices).
-    std::optional<SessionClient> sessionClient() { return m_services->sessionClient(); }
+    std::optional<BackendClient> sessionClient() { return m_services->sessionClient(); }
     bool signedIn() const { return m_services->signedIn(); }
     // Leaving the product a set run works for (or applying a collection)
     // stops the run under way: `generating` is released (with the ramp of one

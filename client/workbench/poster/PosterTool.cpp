@@ -97,7 +97,7 @@ QString PosterTool::posterCustomText() const
 
 void PosterTool::generatePoster()
 {
-    const std::optional<SessionClient> client = m_services.photoRunClient();
+    const std::optional<BackendClient> client = m_services.photoRunClient();
     if (!client)
         return;
     ImageRuns &runs = m_services.runs();
@@ -107,7 +107,7 @@ void PosterTool::generatePoster()
     m_services.account().reloadAfter(runPoster(*client));
 }
 
-QCoro::Task<> PosterTool::runPoster(SessionClient client)
+QCoro::Task<> PosterTool::runPoster(BackendClient client)
 {
     const RunGuard guard(m_landing);
     const QVariantMap context = m_prompts.buildCtxRaw({.shotSub = QStringLiteral("活动海报"), .withText = true,

@@ -55,7 +55,7 @@ signals:
     void toast(const QString &text);
 
 private:
-    QCoro::Task<> runPoster(SessionClient client);
+    QCoro::Task<> runPoster(BackendClient client);
 
     RunServices &m_services;
     const PromptContext &m_prompts;

@@ -70,7 +70,7 @@ struct ImagePayload
 // BackendClient::generateImage does. The body (photos of megabytes in it) is
 // made into JSON text on a worker thread, and the source (a picture of
 // megabytes) read out of the reply on one too: the main thread only waits.
-QCoro::Task<QString> sendImageRequest(SessionClient client, ImagePayload payload);
+QCoro::Task<QString> sendImageRequest(BackendClient client, ImagePayload payload);
 
 // The outcome of one image request: a non-empty `source` on success;
 // otherwise `failure` holds the toast (the service's own message, else the
@@ -86,4 +86,4 @@ struct ImageResult
 // Sends one image request and reads the image out of the reply; a reply
 // without a usable picture (PictureCheck) fails with `fallback`. Awaited on the main thread; needs no
 // model to outlive it.
-QCoro::Task<ImageResult> requestImage(SessionClient client, ImagePayload payload, QString fallback);
+QCoro::Task<ImageResult> requestImage(BackendClient client, ImagePayload payload, QString fallback);

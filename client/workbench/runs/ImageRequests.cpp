@@ -28,7 +28,7 @@ QJsonObject ImagePayload::toJson() const
     };
 }
 
-QCoro::Task<QString> sendImageRequest(SessionClient client, ImagePayload payload)
+QCoro::Task<QString> sendImageRequest(BackendClient client, ImagePayload payload)
 {
     QFuture<QByteArray> made = QtConcurrent::run(
         [](const ImagePayload &body) { return QJsonDocument(body.toJson()).toJson(QJsonDocument::Compact); },
@@ -47,7 +47,7 @@ QCoro::Task<QString> sendImageRequest(SessionClient client, ImagePayload payload
     co_return co_await read;
 }
 
-QCoro::Task<ImageResult> requestImage(SessionClient client, ImagePayload payload, QString fallback)
+QCoro::Task<ImageResult> requestImage(BackendClient client, ImagePayload payload, QString fallback)
 {
     ImageResult result;
     auto sent = sendImageRequest(std::move(client), std::move(payload));

@@ -20,15 +20,15 @@ QString RunServices::signInFirstText()
     return QStringLiteral("请先登录卖家账号");
 }
 
-std::optional<SessionClient> RunServices::sessionClient()
+std::optional<BackendClient> RunServices::sessionClient()
 {
-    std::optional<SessionClient> client = m_session ? m_session->client() : std::nullopt;
+    std::optional<BackendClient> client = m_session ? m_session->client() : std::nullopt;
     if (!client)
         emit toast(signInFirstText());
     return client;
 }
 
-std::optional<SessionClient> RunServices::photoRunClient()
+std::optional<BackendClient> RunServices::photoRunClient()
 {
     if (m_runs.generating())
         return std::nullopt;

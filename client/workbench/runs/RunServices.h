@@ -38,7 +38,7 @@ public:
     // The service client of the seller's session; nothing, after the toast
     // asking to sign in, when no one is signed in. Every tool starts its
     // service calls with it.
-    std::optional<SessionClient> sessionClient();
+    std::optional<BackendClient> sessionClient();
     bool signedIn() const { return m_session && m_session->signedIn(); }
     // What the toast says when an action needs the seller signed in.
     static QString signInFirstText();
@@ -46,7 +46,7 @@ public:
     // under way; else the checks in their order, the prompt engine, the photos
     // ("请先采集或上传商品素材"), the session, the first that fails shown as
     // the toast; else the session's service client.
-    std::optional<SessionClient> photoRunClient();
+    std::optional<BackendClient> photoRunClient();
     // ImageRuns::finishRampRun, showing `failure` when the run failed; a
     // result with no place any more (`kept` false) goes quietly.
     bool finishRampRun(bool kept, bool failed, const QString &failure);

@@ -134,7 +134,7 @@ void SkuTool::generateSkuWhite()
         emit toast(QStringLiteral("提示词引擎未就绪"));
         return;
     }
-    const std::optional<SessionClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.sessionClient();
     if (!client)
         return;
     runs.setGenerating(true);
@@ -143,7 +143,7 @@ void SkuTool::generateSkuWhite()
     m_services.account().reloadAfter(runSkuWhite(m_skuSelected, *client));
 }
 
-QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, SessionClient client)
+QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
 {
     const RunGuard guard(m_landing);
     const ServiceTransport transport = m_services.transport();

@@ -95,7 +95,7 @@ signals:
     void skuFromChanged();
 
 private:
-    QCoro::Task<> runSkuWhite(QString skuKey, SessionClient client);
+    QCoro::Task<> runSkuWhite(QString skuKey, BackendClient client);
 
     RunServices &m_services;
     const PromptContext &m_prompts;

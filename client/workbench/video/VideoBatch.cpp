@@ -16,7 +16,7 @@
 
 void VideoTool::generateBatchVideos()
 {
-    const std::optional<SessionClient> client = videoStartClient();
+    const std::optional<BackendClient> client = videoStartClient();
     if (!client)
         return;
     const ProductListModel &list = m_productList;
@@ -33,7 +33,7 @@ void VideoTool::generateBatchVideos()
     m_services.account().reloadAfter(runBatchVideos(list.rows(), *client, runId));
 }
 
-QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId)
+QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient client, int runId)
 {
     QPointer<VideoTool> self(this);
     const auto current = [&] { return self && m_videoRunId == runId; };
@@ -145,7 +145,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, SessionClient cl
         + QStringLiteral(" 条（见下方历史）"));
 }
 
-QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, SessionClient client)
+QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, BackendClient client)
 {
     QPointer<VideoTool> self(this);
     // A picture link becomes a data URL when it downloads; nothing otherwise.

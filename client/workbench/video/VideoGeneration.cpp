@@ -23,7 +23,7 @@ constexpr qint64 videoWaitLimitSeconds = 360;
 
 const QString VideoTool::sessionRefusedText = QStringLiteral("登录已失效，请重新登录后再生成视频");
 
-std::optional<SessionClient> VideoTool::videoStartClient()
+std::optional<BackendClient> VideoTool::videoStartClient()
 {
     // A single run and a batch run exclude each other.
     if (m_videoGenBusy || m_batchBusy)
@@ -33,7 +33,7 @@ std::optional<SessionClient> VideoTool::videoStartClient()
 
 void VideoTool::generateProductVideo()
 {
-    const std::optional<SessionClient> client = videoStartClient();
+    const std::optional<BackendClient> client = videoStartClient();
     if (!client)
         return;
     const QString frame = videoFrame();
@@ -50,7 +50,7 @@ void VideoTool::generateProductVideo()
         runProductVideo(frame, name, videoPointsText(), *client, runId, m_landing.openOfferId()));
 }
 
-QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, SessionClient client,
+QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, BackendClient client,
                                          int runId, QString offerId)
 {
     QPointer<VideoTool> self(this);
@@ -103,7 +103,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
     emit toast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }
 
-QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(SessionClient client, int runId,
+QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(BackendClient client, int runId,
                                                              std::optional<QString> tagStage)
 {
     QPointer<VideoTool> self(this);

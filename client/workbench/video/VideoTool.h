@@ -174,12 +174,12 @@ signals:
 private:
     // The service client for a new video run; nothing (after the sign-in
     // toast where that is the reason) while a run goes or nobody is signed in.
-    std::optional<SessionClient> videoStartClient();
-    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, SessionClient client, int runId,
+    std::optional<BackendClient> videoStartClient();
+    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, BackendClient client, int runId,
                                   QString offerId);
-    QCoro::Task<VideoPoll> pollVideoResult(SessionClient client, int runId, std::optional<QString> tagStage);
-    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, SessionClient client, int runId);
-    QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, SessionClient client);
+    QCoro::Task<VideoPoll> pollVideoResult(BackendClient client, int runId, std::optional<QString> tagStage);
+    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, BackendClient client, int runId);
+    QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, BackendClient client);
 
     RunServices &m_services;
     const ShopSettings &m_shop;
