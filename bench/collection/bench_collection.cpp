@@ -11,8 +11,6 @@
 #include "BenchProcess.h"
 #include "StallTicker.h"
 #include "StandInService.h"
-#include "service/AuthStore.h"
-#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QApplication>
@@ -70,10 +68,9 @@ int runService(int argc, char **argv)
 int runCollect(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
-    QQmlEngine engine;
-    SignedInSession modelSession;
-    WorkbenchModel model(&modelSession);
+    BenchPage::SignedInWorkbench workbench;
+    QQmlEngine &engine = workbench.engine;
+    WorkbenchModel &model = workbench.model;
     auto view = BenchPage::showWorkbench(engine, model);
     BenchPage::runUntil([] { return false; }, 1000);
 

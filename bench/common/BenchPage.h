@@ -1,6 +1,8 @@
 // The workbench page over a model, as the shell builds it, for benchmarks.
 #pragma once
 
+#include "service/AuthStore.h"
+#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/view/ShotPicture.h"
 
@@ -19,6 +21,23 @@
 #include <memory>
 
 namespace BenchPage {
+
+// The workbench page's model as a signed-in seller has it, with the engine its
+// page is built in: the session file holds a token the stand-in service takes
+// before the session reads it. Members end in the reverse order, the model first.
+class SignedInWorkbench
+{
+    struct StoredToken
+    {
+        StoredToken() { AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z")); }
+    };
+    StoredToken m_token;
+
+public:
+    QQmlEngine engine;
+    SignedInSession session;
+    WorkbenchModel model{&session};
+};
 
 // Builds the workbench page over `model`, sized as the shell's window, and
 // shows it (its first frame is drawn when the event loop next runs). A page

@@ -121,11 +121,10 @@ int main(int argc, char **argv)
     const auto chosen = [only](int part) { return only == 0 || only == part; };
 
     StandInService service;
-    if (!service.start()) {
+    if (!service.startAsServiceRoot()) {
         std::fprintf(stderr, "stand-in service did not start\n");
         return 1;
     }
-    service.useAsServiceRoot();
     service.setFakeServiceEnabled(false);
     AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
     const QString photo = dataUrl(png(600, 800, QColor(200, 170, 140)));

@@ -17,9 +17,7 @@
 // thread from the click until the picture is drawn on the canvas, the reply
 // read, checked, stored, saved and decoded. Goal: no stall over 50 ms.
 
-#include "service/AuthStore.h"
 #include "service/BackendClient.h"
-#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/ImageRuns.h"
 
@@ -123,10 +121,9 @@ QByteArray pictureReply()
 int runViewChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
-    QQmlEngine engine;
-    SignedInSession session;
-    WorkbenchModel model(&session);
+    BenchPage::SignedInWorkbench workbench;
+    QQmlEngine &engine = workbench.engine;
+    WorkbenchModel &model = workbench.model;
     QImage photo(600, 800, QImage::Format_RGB32);
     photo.fill(QColor(200, 170, 140));
     QByteArray photoPng;

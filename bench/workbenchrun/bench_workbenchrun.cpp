@@ -19,8 +19,6 @@
 #include "StandInService.h"
 #include "StallTicker.h"
 #include "core/Questions.h"
-#include "service/AuthStore.h"
-#include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QApplication>
@@ -130,10 +128,9 @@ std::optional<WatchedRun> watchedWholeSetRun(WorkbenchModel &model)
 int runStall(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
-    QQmlEngine engine;
-    SignedInSession modelSession;
-    WorkbenchModel model(&modelSession);
+    BenchPage::SignedInWorkbench workbench;
+    QQmlEngine &engine = workbench.engine;
+    WorkbenchModel &model = workbench.model;
     model.loadDraftFromDisk();
     model.waitForDraftSaves();
     const int products = model.productList()->count();
@@ -159,10 +156,9 @@ int runStall(int argc, char **argv)
 int runPhotos(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
-    QQmlEngine engine;
-    SignedInSession modelSession;
-    WorkbenchModel model(&modelSession);
+    BenchPage::SignedInWorkbench workbench;
+    QQmlEngine &engine = workbench.engine;
+    WorkbenchModel &model = workbench.model;
     QStringList photos;
     for (int i = 0; i < largePhotos; ++i)
         photos << BenchDraft::pictureDataUrl(photoCharacters, 500 + quint32(i));
@@ -191,10 +187,9 @@ int runPhotos(int argc, char **argv)
 int runHistory(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z"));
-    QQmlEngine engine;
-    SignedInSession modelSession;
-    WorkbenchModel model(&modelSession);
+    BenchPage::SignedInWorkbench workbench;
+    QQmlEngine &engine = workbench.engine;
+    WorkbenchModel &model = workbench.model;
     model.product()->setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
                        BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
