@@ -27,8 +27,7 @@ class TestBackendClient : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
+        QVERIFY(service.startAsServiceRoot());
     }
 
     void init()

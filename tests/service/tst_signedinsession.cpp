@@ -30,8 +30,7 @@ class TestSignedInSession : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(service.start());
-        service.useAsServiceRoot();
+        QVERIFY(service.startAsServiceRoot());
         service.scriptApi(QStringLiteral("/me"), Reply::json(200, {{"user", QJsonObject()}}));
     }
     void init()
