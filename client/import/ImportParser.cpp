@@ -1,5 +1,6 @@
 // The nine fields of a product row: their order in a sheet without a header
-// row and the header labels of an exported sheet.
+// row, the header labels of an exported sheet, and the message that names
+// them when no product row was found.
 
 #include "import/ImportParser.h"
 
@@ -15,20 +16,36 @@ const QStringList &fieldOrder()
     return order;
 }
 
+const QStringList &headerLabels()
+{
+    static const QStringList labels = {
+        QStringLiteral("标题"), QStringLiteral("产品ID"), QStringLiteral("产品链接"),
+        QStringLiteral("图片链接"), QStringLiteral("价格"), QStringLiteral("累计销量"),
+        QStringLiteral("复购率"), QStringLiteral("店铺名称"), QStringLiteral("地址"),
+    };
+    return labels;
+}
+
 const QHash<QString, QString> &headerMap()
 {
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("标题"), QStringLiteral("title")},
-        {QStringLiteral("产品ID"), QStringLiteral("offerId")},
-        {QStringLiteral("产品链接"), QStringLiteral("link")},
-        {QStringLiteral("图片链接"), QStringLiteral("image")},
-        {QStringLiteral("价格"), QStringLiteral("price")},
-        {QStringLiteral("累计销量"), QStringLiteral("sales")},
-        {QStringLiteral("复购率"), QStringLiteral("repurchaseRate")},
-        {QStringLiteral("店铺名称"), QStringLiteral("shop")},
-        {QStringLiteral("地址"), QStringLiteral("region")},
-    };
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> labels;
+        for (qsizetype i = 0; i < fieldOrder().size(); ++i)
+            labels.insert(headerLabels().at(i), fieldOrder().at(i));
+        return labels;
+    }();
     return map;
+}
+
+const QString &noRowsMessage()
+{
+    // A sheet of other columns, or one whose lines split into too few fields,
+    // gives no row: the seller learns what a product line holds.
+    static const QString message = QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv"
+                                                  "（应有这 %1 列，依次为：%2）")
+                                       .arg(headerLabels().size())
+                                       .arg(headerLabels().join(u'、'));
+    return message;
 }
 
 ProductRow rowFrom(const std::array<QString, 9> &values)

@@ -110,8 +110,13 @@ public:
 
 // The nine field names in the column order of a sheet without a header row.
 const QStringList &fieldOrder();
+// Header labels of an exported sheet, in fieldOrder() order.
+const QStringList &headerLabels();
 // Header labels of an exported sheet, each mapped to its field name.
 const QHash<QString, QString> &headerMap();
+// What the seller reads when the picked sheets gave no product row: it names
+// the columns a product line needs, in their order.
+const QString &noRowsMessage();
 
 // A record from field values in fieldOrder() order, taken as they stand.
 ProductRow rowFrom(const std::array<QString, 9> &values);
@@ -120,7 +125,10 @@ ProductRow rowFrom(std::array<QString, 9> &&values);
 // One product per line: the title (which may hold commas) then eight fixed
 // comma-separated fields. Lines with fewer fields or without a title and an
 // offer ID give nothing, and so does a header line wherever it stands (its
-// title and offer-ID fields are the labels "标题" and "产品ID"). Never fails.
+// title and offer-ID fields are the labels "标题" and "产品ID"). Once a
+// header line separated by tabs is met (a spreadsheet program's "Unicode
+// text"), the lines after it are split on tabs the same way, and a comma is
+// then part of its field. Never fails.
 QList<ProductRow> parseText(QStringView text);
 // The same for a sheet's bytes, decoded as decodeText does and read a piece at
 // a time (the result is that of parseText(decodeText(bytes))). A sheet that

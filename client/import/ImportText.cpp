@@ -3,7 +3,8 @@
 // UTF-8, GB18030 as a spreadsheet program on a Chinese system saves it, or
 // UTF-16 behind its byte order mark (a spreadsheet's "Unicode text"); a header
 // line, wherever it stands (a banner or an empty line may come first), is no
-// product.
+// product. A sheet whose header line is tab-separated (what a spreadsheet
+// program saves as "Unicode text") has its fields separated by tabs.
 
 #include "import/ImportParser.h"
 #include "import/PieceReader.h"
@@ -47,6 +48,11 @@ std::optional<Marked> byteOrderMark(QByteArrayView head)
 struct TextSheet
 {
     TextPool pool;
+    // What separates the fields of the sheet's lines: a comma until a header
+    // line separated by tabs says otherwise.
+    char16_t separator = u',';
+    // Whether a header line has decided the separator.
+    bool decided = false;
 };
 
 // Keeps a line when it has a title and an offer ID.
@@ -66,29 +72,64 @@ bool isHeaderLine(const std::array<QString, 9> &values)
     return title == u"标题" && values[1] == u"产品ID";
 }
 
-void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
+// The line without spaces at either end; a tab there is an empty field's
+// edge, not space, when tabs separate the fields.
+QStringView trimLine(QStringView line, char16_t separator)
 {
-    line = trimSpaces(line);
-    if (line.isEmpty())
-        return;
+    if (separator != u'\t')
+        return trimSpaces(line);
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && line[begin] != u'\t' && TextRules::isSpaceOrTab(line[begin]))
+        ++begin;
+    while (end > begin && line[end - 1] != u'\t' && TextRules::isSpaceOrTab(line[end - 1]))
+        --end;
+    return line.sliced(begin, end - begin);
+}
+
+// Splits a line into the title and the eight fixed fields at its end, each
+// trimmed. False when the line has fewer than nine fields.
+bool splitLine(QStringView line, char16_t separator, TextPool &pool, std::array<QString, 9> &values)
+{
+    line = trimLine(line, separator);
     // The last eight fields are fixed; everything before them is the title.
-    qsizetype commas[8];
+    qsizetype cuts[8];
     int found = 0;
     for (qsizetype i = line.size() - 1; i >= 0 && found < 8; --i) {
-        if (line[i] == u',')
-            commas[found++] = i;
+        if (line[i] == separator)
+            cuts[found++] = i;
     }
     if (found < 8)
+        return false;
+    values[0] = trimSpaces(line.first(cuts[7])).toString();
+    for (int field = 1; field <= 8; ++field) {
+        const qsizetype begin = cuts[8 - field] + 1;
+        const qsizetype end = field == 8 ? line.size() : cuts[7 - field];
+        values[field] = pool.text(field, trimSpaces(line.sliced(begin, end - begin)));
+    }
+    return true;
+}
+
+void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
+{
+    if (trimSpaces(line).isEmpty())
         return;
     std::array<QString, 9> values;
-    values[0] = trimSpaces(line.first(commas[7])).toString();
-    for (int field = 1; field <= 8; ++field) {
-        const qsizetype begin = commas[8 - field] + 1;
-        const qsizetype end = field == 8 ? line.size() : commas[7 - field];
-        values[field] = sheet.pool.text(field, trimSpaces(line.sliced(begin, end - begin)));
-    }
-    if (isHeaderLine(values))
+    if (!splitLine(line, sheet.separator, sheet.pool, values)) {
+        // Too few comma-separated fields: the header of a sheet whose fields
+        // tabs separate? Its lines are split on tabs from here on. (Lines
+        // before it, a banner, gave no product either way.)
+        if (!sheet.decided && line.contains(u'\t') && splitLine(line, u'\t', sheet.pool, values)
+            && isHeaderLine(values)) {
+            sheet.separator = u'\t';
+            sheet.decided = true;
+        }
         return;
+    }
+    if (isHeaderLine(values)) {
+        sheet.decided = true;
+        return;
+    }
     keepRow(sink, values);
 }
 

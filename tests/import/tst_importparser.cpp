@@ -148,6 +148,7 @@ private slots:
     void columns_data();
     void columns();
     void files();
+    void rowlessSheetMessage();
     void streamedReads_data();
     void streamedReads();
     void fileGrowsWhileRead();
@@ -240,6 +241,29 @@ void TestImportParser::textLines_data()
     QTest::newRow("a title that only begins with the label")
         << QStringLiteral("标题党 草帽,产品ID,l,i,p,s,r,h,g")
         << QList<QStringList>{{QStringLiteral("标题党 草帽"), QStringLiteral("产品ID"), "l", "i", "p", "s", "r", "h", "g"}};
+    // What a spreadsheet program saves as "Unicode text": tabs between the
+    // fields, a header line first.
+    const QString tabHeader = QStringLiteral("标题\t产品ID\t产品链接\t图片链接\t价格\t累计销量\t复购率\t店铺名称\t地址");
+    QTest::newRow("tab-separated header: its lines split on tabs")
+        << tabHeader + "\r\nt\t1\tl\ti\tp\ts\tr\th\tg\r\n"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("a field holding commas stays one field between tabs")
+        << tabHeader + "\n草帽, 加厚款\t1\tl\ti\t1,280.00\t1,000+\tr\t某店,旗舰\t浙江, 杭州"
+        << QList<QStringList>{{"草帽, 加厚款", "1", "l", "i", "1,280.00", "1,000+", "r", "某店,旗舰", "浙江, 杭州"}};
+    QTest::newRow("tab-separated: empty fields at the line's end, spaces trimmed")
+        << tabHeader + "\n\u3000t \t 1\tl\t\t\t\t\t\t\n"
+        << QList<QStringList>{{"t", "1", "l", "", "", "", "", "", ""}};
+    QTest::newRow("tab-separated header under a banner, behind a byte order mark")
+        << "某店选品表\n\n\ufeff" + tabHeader + "\nt\t1\tl\ti\tp\ts\tr\th\tg"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("tab-separated: a line of too few fields is skipped")
+        << tabHeader + "\nt\t1\tl\ti\tp\ts\tr\th\nu\t2\tl\ti\tp\ts\tr\th\tg"
+        << QList<QStringList>{{"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    // A comma sheet stays one: a tab-separated line after its header is no
+    // product, and tabs around its fields are trimmed as ever.
+    QTest::newRow("comma header: tab-separated lines stay unread")
+        << header + "\nt\t1\tl\ti\tp\ts\tr\th\tg\n\tu\t,2,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("only blank lines") << QStringLiteral(" \n\t\r\n\u3000") << QList<QStringList>{};
     QTest::newRow("empty") << QString() << QList<QStringList>{};
 }
@@ -274,6 +298,14 @@ void TestImportParser::textEncodings_data()
     QTest::newRow("UTF-16BE") << utf16(header + rows, QStringEncoder::Utf16BE) << both;
     QTest::newRow("UTF-16LE under a banner, no final line feed")
         << utf16("选品表\r\n" + header + rows.chopped(2), QStringEncoder::Utf16LE) << both;
+    // A spreadsheet program's "Unicode text": UTF-16LE behind its mark, tabs
+    // between the fields, a comma inside one.
+    QTest::newRow("UTF-16LE, tab-separated")
+        << utf16(csv({headerLabels(), {"儿童 草帽", "1001", "l", "i", "9.9", "1,000+", "35%", "某店", "浙江"},
+                      {"€ 凉帽, 𠀀", "1002", "l", "i", "9.9", "1000+", "35%", "某店", "浙江"}},
+                     "\r\n", u'\t'),
+                 QStringEncoder::Utf16LE)
+        << QStringList{QStringLiteral("儿童 草帽"), QStringLiteral("€ 凉帽, 𠀀")};
     QTest::newRow("neither UTF-8 nor GB18030: U+FFFD for the broken bytes")
         << QByteArray("caf\xe9,1,l,i,p,s,r,h,g\n") << QStringList{QStringLiteral("caf\ufffd")};
 }
@@ -730,6 +762,25 @@ void TestImportParser::files()
     QCOMPARE(errorOf([&] { parse(QStringLiteral("a.txt")); }), QString());
     QCOMPARE(budget.used, 100);
     QCOMPARE(errorOf([&] { parse(QStringLiteral("latin.txt")); }), tooMuch);
+}
+
+// A sheet of other columns (here separated by semicolons, as some spreadsheet
+// programs save a .csv) gives no row; the message the seller then reads keeps
+// its opening and names the columns a product line needs, in their order.
+void TestImportParser::rowlessSheetMessage()
+{
+    const QByteArray sheet = csv(productTable(2, true), "\r\n", u';');
+    MemorySource source(sheet);
+    QCOMPARE(ImportParser::parseText(source).size(), 0);
+
+    const QString message = ImportParser::noRowsMessage();
+    QVERIFY(message.startsWith(QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv")));
+    qsizetype at = 0;
+    for (const QString &label : headerLabels()) {
+        const qsizetype found = message.indexOf(label, at);
+        QVERIFY2(found >= 0, qPrintable(label + QStringLiteral(" is not named, or not in its place: ") + message));
+        at = found + label.size();
+    }
 }
 
 void TestImportParser::streamedReads_data()

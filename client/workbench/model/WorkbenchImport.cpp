@@ -45,9 +45,7 @@ void WorkbenchModel::importProducts()
     }
 
     if (merge.keptRows() == 0) {
-        setToast(kept.isEmpty()
-                     ? QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv")
-                     : kept);
+        setToast(kept.isEmpty() ? ImportParser::noRowsMessage() : kept);
         return;
     }
 

@@ -209,11 +209,12 @@ inline QList<QStringList> productTable(int count, bool header)
     return rows;
 }
 
-inline QByteArray csv(const QList<QStringList> &rows, const char *lineEnd = "\n")
+// The rows as lines of a text sheet (UTF-8), fields separated by `separator`.
+inline QByteArray csv(const QList<QStringList> &rows, const char *lineEnd = "\n", char16_t separator = u',')
 {
     QByteArray out;
     for (const QStringList &row : rows)
-        out += row.join(u',').toUtf8() + lineEnd;
+        out += row.join(QChar(separator)).toUtf8() + lineEnd;
     return out;
 }
 

@@ -73,6 +73,13 @@ void TestWorkbenchImport::initTestCase()
     write(QStringLiteral("excel.csv"),
           gb18030.encode(QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址\r\n"
                                         "草帽,1,l,i,p,s,r,h,g\r\n凉帽,7,l,i,p,s,r,h,g\r\n")));
+    // What a spreadsheet program saves as "Unicode text": UTF-16LE behind its
+    // byte order mark, tabs between the fields.
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    write(QStringLiteral("unicode.txt"),
+          utf16.encode(QString::fromUtf8(csv({headerLabels(), {"草帽, 加厚款", "9", "l", "i", "1,280", "s", "r", "h", "g"},
+                                              {"B2", "2", "l", "i", "p", "s", "r", "h", "g"}},
+                                             "\r\n", u'\t'))));
     write(QStringLiteral("shared.XLSX"),
           sharedWorkbook({headerLabels(), {"F", "6"}, {"B2", "2"}}));
     write(QStringLiteral("deflated.xlsx"), inlineWorkbook(productTable(2, true), true));
@@ -102,13 +109,18 @@ void TestWorkbenchImport::importRun_data()
     QTest::addColumn<bool>("saved");
 
     const QStringList before = {"1:A", "2:B"};
-    const QString generic = QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv");
+    const QString generic = QStringLiteral("没有解析出可用的产品行，请确认是 1688 选品导出的 .xlsx/.txt/.csv"
+                                           "（应有这 9 列，依次为：标题、产品ID、产品链接、图片链接、价格、"
+                                           "累计销量、复购率、店铺名称、地址）");
 
     QTest::newRow("update, add, skip rows without an id")
         << QStringList{"mixed.csv"} << QStringList{"1:A2", "2:B", "3:C2"}
         << QStringLiteral("已导入 1 个新产品，更新 2 个") << true;
     QTest::newRow("a spreadsheet's GB18030 sheet with its header line")
         << QStringList{"excel.csv"} << QStringList{"1:草帽", "2:B", "7:凉帽"}
+        << QStringLiteral("已导入 1 个新产品，更新 1 个") << true;
+    QTest::newRow("a spreadsheet's Unicode text: UTF-16, tab-separated")
+        << QStringList{"unicode.txt"} << QStringList{"1:A", "2:B2", "9:草帽, 加厚款"}
         << QStringLiteral("已导入 1 个新产品，更新 1 个") << true;
     QTest::newRow("several files in order, shared-string workbook in capitals")
         << QStringList{"two.csv", "shared.XLSX"} << QStringList{"1:A", "2:B2", "4:D", "5:E", "6:F"}
