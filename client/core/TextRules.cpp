@@ -72,6 +72,11 @@ bool isControlOrFormat(char32_t c)
     return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
+bool isLineBreak(char32_t c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 QString withoutControls(QStringView text, LineBreaks breaks)
 {
     QString kept;
@@ -81,7 +86,8 @@ QString withoutControls(QStringView text, LineBreaks breaks)
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         i += pair ? 2 : 1;
-        if (!isControlOrFormat(c)) {
+        const bool breaksLine = isLineBreak(c) || c == u'\t';
+        if (!breaksLine && !isControlOrFormat(c)) {
             kept.append(text.sliced(at, i - at));
             continue;
         }
@@ -90,7 +96,7 @@ QString withoutControls(QStringView text, LineBreaks breaks)
         // CR LF is one line break.
         if (c == u'\r' && i < text.size() && text[i] == u'\n')
             continue;
-        if (c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\t')
+        if (breaksLine)
             kept.append(u' ');
     }
     return kept;

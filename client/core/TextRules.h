@@ -32,15 +32,20 @@ QString leftUtf8Bytes(const QString &text, qsizetype bytes);
 // isolates, zero-width characters, the byte order mark, tag characters).
 bool isControlOrFormat(char32_t c);
 
-// What becomes of line breaks (LF, CR, CR LF, VT, FF, NEL) and tabs when
+// A line break: LF, CR, VT, FF, NEL, and the line and paragraph separators
+// U+2028 and U+2029 (not controls, but they break a line where they are
+// shown, and a text from a web page may hold them).
+bool isLineBreak(char32_t c);
+
+// What becomes of line breaks (isLineBreak; CR LF counts once) and tabs when
 // control characters are dropped.
 enum class LineBreaks {
     Drop,  // they go like every other control character (a file name)
     Space, // each becomes a space, so words stay apart (a text of one line)
 };
 
-// The text without control and format characters (isControlOrFormat), line
-// breaks and tabs as `breaks` says.
+// The text without control and format characters (isControlOrFormat) and
+// without line or paragraph separators, line breaks and tabs as `breaks` says.
 QString withoutControls(QStringView text, LineBreaks breaks);
 
 // The decimal text of a JSON number: an integral number as plain digits,

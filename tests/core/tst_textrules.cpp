@@ -62,6 +62,10 @@ private slots:
                                                 << QStringLiteral("Agnp.exe");
         QTest::newRow("line breaks and tabs") << QStringLiteral("a\tb\nc\r\nd\re\u000Bf\u000Cg\u0085h")
                                               << QStringLiteral("abcdefgh") << QStringLiteral("a b c d e f g h");
+        // Not controls, but line breaks all the same where they are shown.
+        QTest::newRow("line and paragraph separators") << QStringLiteral("宝宝\u2028围栏\u2029加厚款")
+                                                       << QStringLiteral("宝宝围栏加厚款")
+                                                       << QStringLiteral("宝宝 围栏 加厚款");
         QTest::newRow("other controls") << QStringLiteral("a\u0000b\u0007c\u001Bd\u007Fe\u009Bf")
                                         << QStringLiteral("abcdef") << QStringLiteral("abcdef");
         // Bidi marks, isolates and embeddings, zero-width and word-joining

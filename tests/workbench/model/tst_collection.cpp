@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "TestPictures.h"
+#include "RecordingDesktop.h"
 #include "WorkbenchFixture.h"
 
 #include "workbench/text/CollectedText.h"
@@ -263,6 +264,43 @@ private slots:
         QCOMPARE(model.product()->category(), QStringLiteral("toys"));
         QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").name, QStringLiteral("红色"));
         QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").price, QStringLiteral("59 "));
+    }
+
+    // A line or paragraph separator (U+2028, U+2029) breaks a line as a line
+    // feed does: in these texts of one line it stands as a space, at an end
+    // it goes, and the package folder named after the product holds none.
+    void collectedLineSeparatorsAreLineBreaks()
+    {
+        const QJsonObject product{
+            {"title", "宝宝\u2028围栏\u2029"},
+            {"description", "柔软\u2029透气"},
+            {"points", QJsonArray{"透气\u2028网布", "可\u2029折叠"}},
+            {"brief", QJsonObject{{"category", "baby\u2028toys"}}},
+            {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u2029色"}, {"price", "59"}}}},
+        };
+        service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
+        WorkbenchModel model(Fixture::session());
+        model.product()->setUploaded({QStringLiteral("data:old")});
+        model.setLinkInput(QStringLiteral("https://x/1"));
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝 围栏"));
+        QCOMPARE(model.toast(), QStringLiteral("已采集：宝宝 围栏（1 张素材）"));
+        QCOMPARE(model.product()->title(), QStringLiteral("宝宝 围栏"));
+        QCOMPARE(model.product()->subtitle(), QStringLiteral("柔软 透气"));
+        QCOMPARE(model.product()->pointsText(), QStringLiteral("透气 网布\n可 折叠"));
+        QCOMPARE(model.product()->proof(), QStringLiteral("透气 网布 · 可 折叠"));
+        QCOMPARE(model.product()->category(), QStringLiteral("baby toys"));
+        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").name, QStringLiteral("红 色"));
+
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        model.product()->setGenerated({{0, GenImage(dataOf(named("p1")))}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图到「映岚主图_宝宝 围栏」"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"映岚主图_宝宝 围栏"});
     }
 
     // A record with nothing usable still applies; photos of before stay.

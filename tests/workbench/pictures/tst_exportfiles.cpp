@@ -51,6 +51,7 @@ private slots:
         QTest::newRow("12") << longName << 12 << "一二三四五六七八九十👍🏽A";
         QTest::newRow("control characters") << QString("a\tb\nc\x7f/d\x01") << 20 << "abc-d";
         QTest::newRow("right-to-left override") << QStringLiteral("A\u202Egnp.exe") << 20 << "Agnp.exe";
+        QTest::newRow("line and paragraph separators") << QStringLiteral("宝宝\u2028围栏\u2029") << 20 << "宝宝围栏";
         // Bidi marks, isolates and embeddings, zero-width and word-joining
         // characters, a byte order mark, a C1 control, a tag character from
         // beyond the basic plane: all invisible, all dropped. Emoji stay.
