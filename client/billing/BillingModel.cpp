@@ -1,4 +1,5 @@
 #include "billing/BillingModel.h"
+#include "billing/FeatureCosts.h"
 
 #include "core/AtomicFile.h"
 #include "core/Clock.h"
@@ -148,12 +149,10 @@ QList<BillingPackage> packageTable()
 
 QList<BillingCost> costTable()
 {
-    return {
-        {QStringLiteral("平台主图 / 张"), 10}, {QStringLiteral("SKU 白底 / 张"), 10},
-        {QStringLiteral("活动海报"), 15},      {QStringLiteral("详情页 / 段"), 15},
-        {QStringLiteral("带货视频脚本"), 5},   {QStringLiteral("标题卖点"), 2},
-        {QStringLiteral("详情 AI 规划"), 3},   {QStringLiteral("导出交付包"), 0},
-    };
+    QList<BillingCost> costs;
+    for (const FeatureCosts::Cost &cost : FeatureCosts::table)
+        costs.append({QString::fromUtf16(cost.name), cost.points});
+    return costs;
 }
 
 } // namespace

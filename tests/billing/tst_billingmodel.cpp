@@ -137,6 +137,78 @@ private slots:
         QVERIFY(a.id != b.id && !a.id.isNull());
     }
 
+    // Whatever the stand-in service charges for is a row of the cost table
+    // the page shows: the ledger names the charge as the row does and takes
+    // the row's points, so the demo agrees with the page.
+    void standInChargesAsTheCostTableSays_data()
+    {
+        QTest::addColumn<QString>("request"); // "image", "text" or "video"
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("row");
+        const auto image = [](const char *outputType) {
+            return QJsonObject{{"prompt", "白底草帽"}, {"outputType", outputType}, {"productName", "草帽"}};
+        };
+        QTest::newRow("main image") << "image" << image("main") << "平台主图 / 张";
+        QTest::newRow("SKU image") << "image" << image("sku") << "SKU 白底 / 张";
+        QTest::newRow("poster") << "image" << image("poster") << "活动海报";
+        QTest::newRow("detail module") << "image" << image("detail") << "详情页 / 段";
+        // Texts, asked for with the reply templates the client's prompts hold.
+        QTest::newRow("detail plan")
+            << "text"
+            << QJsonObject{{"prompt", "根据商品信息完成规划，只返回 JSON：\n"
+                                      R"({"subject":"一句话","style":"一句话","modules":{"detailHero":"要点"}})"
+                                      "\n商品：草帽"}}
+            << "详情 AI 规划";
+        QTest::newRow("listing copy")
+            << "text"
+            << QJsonObject{{"prompt", "根据商品生成文案，只返回 JSON：\n"
+                                      R"({"searchTitle":"标题","mainTitle":"短标题","subtitle":"副标题","points":["卖点1"]})"
+                                      "\n商品：草帽"}}
+            << "标题卖点";
+        QTest::newRow("English copy")
+            << "text"
+            << QJsonObject{{"prompt", "Return JSON only:\n"
+                                      R"({"title":"main title","subtitle":"one line","bullets":["benefit 1"]})"
+                                      "\nProduct: 草帽"}}
+            << "标题卖点";
+        QTest::newRow("text without a template") << "text" << QJsonObject{{"prompt", "写一句草帽的卖点"}} << "标题卖点";
+        QTest::newRow("video") << "video"
+                               << QJsonObject{{"image", "data:image/png;base64,iVBORw0KGgo="}, {"prompt", "草帽"},
+                                              {"aspect", "9:16"}}
+                               << "带货视频脚本";
+    }
+    void standInChargesAsTheCostTableSays()
+    {
+        QFETCH(QString, request);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, row);
+        // A stand-in of its own, whose demo account no other test spends.
+        StandInService own;
+        QVERIFY(own.start());
+        const BackendClient guest{ServiceTransport(own.root())};
+        const QString ownToken = QCoro::waitFor(guest.loginPassword(QString::fromLatin1(FakeService::demoPhone),
+                                                                    QString::fromLatin1(FakeService::demoPassword)))
+                                     .value(QLatin1String("token"))
+                                     .toString();
+        const BackendClient client = guest.withToken(ownToken);
+        if (request == u"image")
+            QVERIFY(!QCoro::waitFor(client.generateImage(body)).value(QLatin1String("dataUrl")).toString().isEmpty());
+        else if (request == u"text")
+            QVERIFY(!QCoro::waitFor(client.aiText(body.value(QLatin1String("prompt")).toString())).isEmpty());
+        else
+            QVERIFY(!QCoro::waitFor(client.submitVideo(body)).taskId.isEmpty());
+
+        const QJsonArray ledger = QCoro::waitFor(client.billingSummary()).value(QLatin1String("ledger")).toArray();
+        const auto shown = std::find_if(model->costs().cbegin(), model->costs().cend(),
+                                        [&](const BillingCost &cost) { return cost.feature == row; });
+        QVERIFY2(shown != model->costs().cend(), qPrintable(row + QStringLiteral(" is no row of the page's table")));
+        QVERIFY(shown->points > 0);
+        const QJsonObject charge = ledger.first().toObject();
+        QCOMPARE(charge.value(QLatin1String("type")).toString(), row);
+        QCOMPARE(charge.value(QLatin1String("change")).toInteger(), -shown->points);
+        QCOMPARE(ledger.size(), 2); // the charge over the plan the demo account opened with
+    }
+
     void fmtTime_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,6 +1,7 @@
 #include "FakeService.h"
 
 #include "FakeMedia.h"
+#include "billing/FeatureCosts.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -60,9 +61,25 @@ const char *imageKind(const QString &outputType)
     return "平台主图";
 }
 
-qint64 imageCost(const QString &outputType)
+// What a picture of the kind costs: the client's cost table says.
+const FeatureCosts::Cost &imageCost(const QString &outputType)
 {
-    return outputType == QLatin1String("poster") || outputType == QLatin1String("detail") ? 15 : 10;
+    using FeatureCosts::Feature;
+    if (outputType == QLatin1String("sku"))
+        return FeatureCosts::of(Feature::SkuImage);
+    if (outputType == QLatin1String("poster"))
+        return FeatureCosts::of(Feature::Poster);
+    if (outputType == QLatin1String("detail"))
+        return FeatureCosts::of(Feature::DetailModule);
+    return FeatureCosts::of(Feature::MainImage);
+}
+
+// What a text costs: a plan of the detail page (its reply template names the
+// page's modules) is priced as such, any other text as listing copy.
+const FeatureCosts::Cost &textCost(const QJsonObject &shape)
+{
+    using FeatureCosts::Feature;
+    return FeatureCosts::of(shape.contains(QLatin1String("modules")) ? Feature::DetailPlan : Feature::Copy);
 }
 
 // A JSON template with every text replaced by a sample built from it.
@@ -173,7 +190,7 @@ std::optional<Reply> FakeService::answerSignedIn(const Request &request, Account
     if (path == "/mavelo-api/ai/video") {
         if (!body.value(QLatin1String("image")).toString().startsWith(QLatin1String("data:")))
             return Reply::json(200, {{"message", QStringLiteral("缺少首帧图片")}});
-        if (!charge(account, 20, QStringLiteral("带货视频"), {}))
+        if (!charge(account, FeatureCosts::of(FeatureCosts::Feature::Video), {}))
             return failure(402, QStringLiteral("积分不足，请先充值"));
         const QString taskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_videos.insert(taskId, {account.phone, body.value(QLatin1String("prompt")).toString(), 0});
@@ -327,8 +344,7 @@ FakeService::Reply FakeService::image(const QJsonObject &payload, Account &accou
     if (prompt.trimmed().isEmpty())
         return failure(400, QStringLiteral("缺少提示词"));
     const QString outputType = payload.value(QLatin1String("outputType")).toString();
-    if (!charge(account, imageCost(outputType), QString::fromUtf8(imageKind(outputType)),
-                payload.value(QLatin1String("productName")).toString()))
+    if (!charge(account, imageCost(outputType), payload.value(QLatin1String("productName")).toString()))
         return failure(402, QStringLiteral("积分不足，请先充值"));
     const QStringList lines{
         QString::fromUtf8(imageKind(outputType)),
@@ -346,16 +362,17 @@ FakeService::Reply FakeService::text(const QString &prompt, Account &account)
 {
     if (prompt.trimmed().isEmpty())
         return failure(400, QStringLiteral("缺少提示词"));
-    if (!charge(account, 2, QStringLiteral("AI 文案"), {}))
-        return failure(402, QStringLiteral("积分不足，请先充值"));
+    // The reply template the prompt holds ("{…}"), if any.
+    QJsonObject shape;
     const qsizetype open = prompt.indexOf(u'{');
     const qsizetype close = prompt.lastIndexOf(u'}');
-    if (open >= 0 && close > open) {
-        const QJsonDocument shape = QJsonDocument::fromJson(prompt.mid(open, close - open + 1).toUtf8());
-        if (shape.isObject()) {
-            const QJsonValue filled = fillTemplate(shape.object(), QStringLiteral("演示"));
-            return Reply::json(200, {{"text", QString::fromUtf8(QJsonDocument(filled.toObject()).toJson(QJsonDocument::Compact))}});
-        }
+    if (open >= 0 && close > open)
+        shape = QJsonDocument::fromJson(prompt.mid(open, close - open + 1).toUtf8()).object();
+    if (!charge(account, textCost(shape), {}))
+        return failure(402, QStringLiteral("积分不足，请先充值"));
+    if (!shape.isEmpty()) {
+        const QJsonValue filled = fillTemplate(shape, QStringLiteral("演示"));
+        return Reply::json(200, {{"text", QString::fromUtf8(QJsonDocument(filled.toObject()).toJson(QJsonDocument::Compact))}});
     }
     return Reply::json(200, {{"text", QStringLiteral("「演示文案：%1」").arg(prompt.section(u'\n', 0, 0).left(30))}});
 }
@@ -407,13 +424,14 @@ FakeService::Reply FakeService::product(const QString &url)
     return Reply::json(200, {{"product", product}});
 }
 
-bool FakeService::charge(Account &account, qint64 points, const QString &type, const QString &note)
+bool FakeService::charge(Account &account, const FeatureCosts::Cost &cost, const QString &note)
 {
-    if (account.points < points)
+    if (account.points < cost.points)
         return false;
-    account.points -= points;
-    account.used += points;
-    account.ledger.prepend(QJsonObject{{"createdAt", now()}, {"type", type}, {"note", note}, {"change", -points}, {"balance", account.points}});
+    account.points -= cost.points;
+    account.used += cost.points;
+    account.ledger.prepend(QJsonObject{{"createdAt", now()}, {"type", QString::fromUtf16(cost.name)}, {"note", note},
+                                       {"change", -cost.points}, {"balance", account.points}});
     return true;
 }
 

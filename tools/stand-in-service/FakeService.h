@@ -8,6 +8,10 @@
 #include <QString>
 #include <optional>
 
+namespace FeatureCosts {
+struct Cost;
+}
+
 // The plausible service behind a StandInService's unscripted paths. Its state
 // lives in memory for the life of the service.
 //
@@ -18,7 +22,7 @@
 //  - /me: points, quota, used and tier of the bearer's account.
 //  - /ai/image: a PNG made on the fly (size from "ratio") that shows the kind
 //    of picture, the shot's place in its batch and the product name, in a
-//    colour drawn from the prompt; costs points.
+//    colour drawn from the prompt.
 //  - /ai/text: when the prompt holds a JSON template ("{…}"), the template
 //    filled with sample texts, as JSON text; else a sample sentence.
 //  - /collect/product-link: a product whose photos, SKU pictures and video
@@ -29,6 +33,10 @@
 //    NOTPAY, then USERPAYING, then SUCCESS and "paid", which grants the points
 //    (and the plan); cancel and pay again work on pending orders.
 //  - /billing/summary: the account's orders and points ledger, newest first.
+//  - Pictures, texts and videos cost what the client's billing page says
+//    (billing/FeatureCosts.h), and the ledger names each charge as its row
+//    there: a text whose template names the detail page's "modules" is its
+//    plan, any other text listing copy.
 //  - /client/update: compares the client's version and build with
 //    setLatestRelease (default 0.1.0 build 0: no update); its download link
 //    serves a short text file.
@@ -87,7 +95,9 @@ private:
     Reply image(const QJsonObject &payload, Account &account);
     Reply text(const QString &prompt, Account &account);
     Reply product(const QString &url);
-    bool charge(Account &account, qint64 points, const QString &type, const QString &note);
+    // Takes the feature's points from the account, the ledger naming the
+    // charge as the cost table does; false when the account has too few.
+    bool charge(Account &account, const FeatureCosts::Cost &cost, const QString &note);
     void credit(Account &account, qint64 points, const QString &type, const QString &note);
     Account *bearer(const Request &request);
     QJsonObject userJson(const Account &account) const;
