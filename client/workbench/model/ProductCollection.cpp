@@ -57,10 +57,15 @@ void WorkbenchModel::collect()
     }
     if (m_collecting)
         return;
-    collectURLAsync(link);
+    // The link field keeps its link when another product is opened, so a
+    // press may replace a product the link was never meant for: what that
+    // would drop is asked about first.
+    if (!mayLeaveUnlistedProduct(UnlistedProductGoes::ForACollection))
+        return;
+    collectURLAsync(link, CollectionInto::NewProduct);
 }
 
-QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
+QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto into)
 {
     const std::optional<BackendClient> client = sessionClient();
     if (!client)
@@ -81,7 +86,7 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
         co_return false;
     }
 
-    const bool applied = co_await applyCollected(*collected.value);
+    const bool applied = co_await applyCollected(*collected.value, into);
     if (!self)
         co_return false;
     setCollecting(false);
@@ -94,7 +99,7 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link)
 
 // True when the product was applied; false when the model went while the
 // photos downloaded.
-QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
+QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, CollectionInto into)
 {
     const QPointer<WorkbenchModel> self(this);
 
@@ -160,6 +165,13 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product)
     // product as it was stops, and results still out for it find their
     // places emptied (RunGuard).
     stopSetRun();
+    if (into == CollectionInto::NewProduct && !currentOfferId().isEmpty()) {
+        // A pasted link's product is in no row: the row open keeps what was
+        // made for it under its id, as when another row is opened (results
+        // still out for it land there), and the list marks no row open.
+        m_landing->snapshots().insert(currentOfferId(), m_product->capture());
+        setCurrentOfferId(QString());
+    }
     m_landing->noteCollection();
     m_product->setProductName(fullTitle);
     const QString copyTitle = oneLine(textOf(copy.value(QLatin1String("title"))));

@@ -254,9 +254,16 @@ public:
     // when none ran, or for one main image). The request in flight still
     // lands by the rules of RunGuard.
     QString stopSetRun();
-    // Product-link collection.
+    // Product-link collection. A pasted link brings in a product of no row
+    // of the list. It takes the place of the product open when that one is
+    // in no row either (asking first, as leaving it for a row does, when it
+    // holds photos or main images: a cancel sends nothing); a row open stays
+    // in the list with what was made for it, kept as a switch keeps it, and
+    // no row is open after. A row opened from the list collects its own link
+    // into itself.
     Q_INVOKABLE void collect();
-    QCoro::Task<bool> collectURLAsync(QString link);
+    enum class CollectionInto { NewProduct, OpenRow };
+    QCoro::Task<bool> collectURLAsync(QString link, CollectionInto into);
     // How long the photos of one collection may take to download, all of them
     // together (each within ServiceTransport::imageDeadline() as well): a photo
     // not in by then is left out like one that failed. Tests set a shorter one.
@@ -298,17 +305,19 @@ private:
     void keepSnapshotsAsBytes();
     void takeSnapshotBytes(const QList<QString> &texts, const QList<QByteArray> &bytes);
     void setDraftLoading(bool value);
-    // True when the product open may be left: it is in the list, holds
-    // nothing made or uploaded, or the seller chose to let it go.
-    bool mayLeaveUnlistedProduct();
+    // True when the product open may be left (for another of the list) or
+    // replaced (by a collected link): it is in the list, holds nothing made
+    // or uploaded, or the seller chose to let it go.
+    enum class UnlistedProductGoes { ForARow, ForACollection };
+    bool mayLeaveUnlistedProduct(UnlistedProductGoes how);
     // Moves the unreadable draft at `path` aside (DraftFile::setAside) and
     // announces it; false when it is still there.
     bool setAsideUnreadableDraft(const QString &path);
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
     void announceDerivedValues();
-    // Collection (client/workbench/mainimages).
-    QCoro::Task<bool> applyCollected(QJsonObject product);
+    // Collection (ProductCollection.cpp).
+    QCoro::Task<bool> applyCollected(QJsonObject product, CollectionInto into);
 
     // Copy texts, uploads and main-image generation
     QString m_toast;

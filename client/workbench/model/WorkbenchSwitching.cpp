@@ -14,7 +14,7 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     setProductListOpen(false);
     if (row.offerId == currentOfferId())
         return;
-    if (!mayLeaveUnlistedProduct())
+    if (!mayLeaveUnlistedProduct(UnlistedProductGoes::ForARow))
         return;
     // A whole-set or detail-set run worked for the product being left: it
     // stops here, so the product opened next can be worked on at once.
@@ -27,7 +27,7 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
         setToast(m_toast.isEmpty() ? stopped : m_toast + QStringLiteral(" · ") + stopped);
 }
 
-bool WorkbenchModel::mayLeaveUnlistedProduct()
+bool WorkbenchModel::mayLeaveUnlistedProduct(UnlistedProductGoes how)
 {
     // A product of the list is kept under its id; one that is not (a pasted
     // link collected, photos uploaded with no product open) has no place to
@@ -38,12 +38,22 @@ bool WorkbenchModel::mayLeaveUnlistedProduct()
     if (made == 0 && m_product->photos().isEmpty())
         return true;
     const QString name = WorkbenchText::trimSpaces(m_product->productName());
+    const QString product =
+        QStringLiteral("「") + (name.isEmpty() ? QStringLiteral("商品") : name) + QStringLiteral("」不在选品表中，");
     Questions::Request question;
-    question.text = QStringLiteral("「") + (name.isEmpty() ? QStringLiteral("商品") : name)
-                    + QStringLiteral("」不在选品表中，打开其他商品会丢弃它的素材和 ") + QString::number(made)
-                    + QStringLiteral(" 张主图，可先导出。");
-    question.goOnLabel = QStringLiteral("继续打开");
     question.cancelLabel = QStringLiteral("取消");
+    if (how == UnlistedProductGoes::ForARow) {
+        question.text = product + QStringLiteral("打开其他商品会丢弃它的素材和 ") + QString::number(made)
+                        + QStringLiteral(" 张主图，可先导出。");
+        question.goOnLabel = QStringLiteral("继续打开");
+    } else {
+        // Its texts go too: the collected product's take their places.
+        question.text = product + QStringLiteral("采集新商品会替换它的素材和文案")
+                        + (made == 0 ? QStringLiteral("。")
+                                     : QStringLiteral("，并丢弃它的 ") + QString::number(made)
+                                           + QStringLiteral(" 张主图，可先导出。"));
+        question.goOnLabel = QStringLiteral("继续采集");
+    }
     return Questions::current().ask(question);
 }
 
@@ -63,7 +73,7 @@ void WorkbenchModel::openProduct(const ProductRow &row)
     }
     m_mainImages->resetBatch();
     m_product->setUploaded({});
-    collectURLAsync(row.link);
+    collectURLAsync(row.link, CollectionInto::OpenRow);
 }
 
 

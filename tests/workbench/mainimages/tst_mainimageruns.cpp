@@ -510,37 +510,62 @@ private slots:
         QCOMPARE(imageRequests().size(), 1);
     }
 
-    // A collection replaces the product open: a shot made for the product as
-    // it was has no place, and a whole-set run made for it stops.
-    void collectionLeavesLateShotsNoPlace()
+    // A pasted link's collection over a product in no row replaces it
+    // (asked first, as it holds a photo): a shot made for the product as it
+    // was has no place. Over a row of the list it leaves the row in the list,
+    // as opening another row does: the shot lands in the row's kept state.
+    // Either way a whole-set run made for the product stops, and the new
+    // product can generate at once.
+    void collectionAndALateShot_data()
     {
+        QTest::addColumn<bool>("onARow");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("toast"); // once the shot is in
+        QTest::newRow("one shot, product in no row") << false << false << "已采集：新商品（1 张素材）";
+        QTest::newRow("whole set, product in no row") << false << true << "已采集：新商品（1 张素材）";
+        QTest::newRow("one shot, row") << true << false << "已生成 搜索点击首图，已存回「A」";
+        QTest::newRow("whole set, row") << true << true
+                                        << "已生成 搜索点击首图，已存回「A」 · 整套主图已停止：已完成 1/5 张";
+    }
+    void collectionAndALateShot()
+    {
+        QFETCH(bool, onARow);
+        QFETCH(bool, all);
+        QFETCH(QString, toast);
         const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
         service.scriptApi(QStringLiteral("/collect/product-link"),
                           StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
-        for (const bool all : {false, true}) {
-            auto model = modelOnA();
-            model->setLinkInput(link);
-            service.script(imagePath, heldImage("old"));
-            service.clearRequests();
-            traffic.clear();
-            all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
-            QTRY_COMPARE(imageRequests().size(), 1);
-            model->collect();
-            QTRY_VERIFY(!model->collecting());
-            QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
-            // The new product can generate at once.
-            QVERIFY(!model->runs()->generating());
-            if (all)
-                QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
-            service.releaseHeld();
-            QVERIFY(traffic.waitQuiet());
-            QVERIFY(TestSupport::waitForWorkers());
-            if (all)
-                QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
-            QVERIFY(!model->runs()->generating());
-            QVERIFY(model->product()->generated().isEmpty());
-            QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
-            QCOMPARE(imageRequests().size(), 1);
+        AnsweringQuestions questions(true);
+        auto model = onARow ? modelOnA() : readyModel();
+        model->setLinkInput(link);
+        service.script(imagePath, heldImage("old"));
+        service.clearRequests();
+        traffic.clear();
+        all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
+        QTRY_COMPARE(imageRequests().size(), 1);
+        model->collect();
+        QCOMPARE(questions.asked.size(), onARow ? 0 : 1);
+        QTRY_VERIFY(!model->collecting());
+        QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
+        QCOMPARE(model->currentOfferId(), QString());
+        // The new product can generate at once.
+        QVERIFY(!model->runs()->generating());
+        if (all)
+            QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
+        service.releaseHeld();
+        QVERIFY(traffic.waitQuiet());
+        QVERIFY(TestSupport::waitForWorkers());
+        if (all)
+            QTRY_COMPARE(model->mainImages()->genQueue().first().status,
+                         onARow ? QStringLiteral("done") : QStringLiteral("stopped"));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(model->product()->generated().isEmpty());
+        QTRY_COMPARE(model->toast(), toast);
+        QCOMPARE(imageRequests().size(), 1);
+        if (onARow) {
+            QTRY_COMPARE(savedGenerated("A").keys(), QStringList{"0"});
+            model->loadProduct(row("A"));
+            QCOMPARE(model->product()->generatedSource(0), dataUrl("old"));
         }
     }
 

@@ -33,6 +33,9 @@ class TestCollection : public QObject
 
 private:
     StandInService service;
+    // Every question of a collection is answered here, "继续采集" unless a
+    // test says otherwise.
+    AnsweringQuestions questions{true};
 
 private slots:
     void initTestCase()
@@ -48,6 +51,8 @@ private slots:
         TestSupport::wipeClientState();
         signIn();
         service.clearRequests();
+        questions.goOn = true;
+        questions.asked.clear();
     }
 
     void attributeLines_data()
@@ -321,6 +326,151 @@ private slots:
         QCOMPARE(model.product()->uploaded(), QStringList{"data:old"});
         QCOMPARE(model.detail()->detailViewMode(), QStringLiteral("result"));
         QCOMPARE(model.toast(), QStringLiteral("已采集：采集商品（1 张素材）"));
+    }
+
+    // The product open is in no row of the list (a link collected, photos
+    // uploaded before any product was opened): a pasted link's product takes
+    // its place. While it holds photos or main images the seller is asked
+    // first, naming it and what would go; a cancel sends nothing and changes
+    // nothing, going on collects. With nothing made or uploaded it collects
+    // at once.
+    void replacingAProductInNoRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QList<int>>("made");
+        QTest::addColumn<QString>("question"); // empty: none is asked
+        QTest::newRow("photos and main images")
+            << "儿童遮阳帽 夏季" << QStringList{"data:p1", "data:p2"} << QList<int>{0, 1, 4}
+            << "「儿童遮阳帽 夏季」不在选品表中，采集新商品会替换它的素材和文案，并丢弃它的 3 张主图，可先导出。";
+        QTest::newRow("photos only") << "围栏" << QStringList{"data:p1"} << QList<int>{}
+                                     << "「围栏」不在选品表中，采集新商品会替换它的素材和文案。";
+        QTest::newRow("main images of a product without a name")
+            << " \t" << QStringList{} << QList<int>{2}
+            << "「商品」不在选品表中，采集新商品会替换它的素材和文案，并丢弃它的 1 张主图，可先导出。";
+        QTest::newRow("nothing made or uploaded") << "围栏" << QStringList{} << QList<int>{} << "";
+    }
+    void replacingAProductInNoRow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, photos);
+        QFETCH(QList<int>, made);
+        QFETCH(QString, question);
+        service.script(collectPath, StandInService::Reply::json(
+                                        200, {{"product", QJsonObject{{"title", "新围栏"},
+                                                                      {"images", QJsonArray{service.url("/files/p3.png")}}}}}));
+        const QString link = QStringLiteral("https://detail.tmall.com/item.htm?id=9");
+        WorkbenchModel model(Fixture::session());
+        model.product()->setProductName(name);
+        model.product()->setUploaded(photos);
+        QMap<int, GenImage> generated;
+        for (const int shot : made)
+            generated.insert(shot, GenImage(QStringLiteral("data:g") + QString::number(shot)));
+        model.product()->setGenerated(generated);
+        model.setToast(QStringLiteral("已生成 白底确认图"));
+        model.setLinkInput(link);
+
+        questions.goOn = false;
+        model.collect();
+        if (!question.isEmpty()) {
+            QCOMPARE(questions.asked.size(), 1);
+            QCOMPARE(questions.asked.first().text, question);
+            QCOMPARE(questions.asked.first().goOnLabel, QStringLiteral("继续采集"));
+            QCOMPARE(questions.asked.first().cancelLabel, QStringLiteral("取消"));
+            // Cancelled: no collection started, the product is as it was.
+            QVERIFY(!model.collecting());
+            QCOMPARE(model.toast(), QStringLiteral("已生成 白底确认图"));
+            QCOMPARE(model.product()->productName(), name);
+            QCOMPARE(model.product()->uploaded(), photos);
+            QCOMPARE(model.product()->generated().keys(), made);
+            QCOMPARE(model.linkInput(), link);
+            model.waitForDraftSaves();
+            QVERIFY(!QFile::exists(draftPath()));
+
+            questions.goOn = true;
+            model.collect();
+            QCOMPARE(questions.asked.size(), 2);
+        } else {
+            QVERIFY(questions.asked.isEmpty());
+        }
+        QVERIFY(model.collecting());
+        QTRY_VERIFY(!model.collecting());
+        // One request: the cancelled press sent none.
+        const auto sent = service.requestsTo(collectPath.toUtf8());
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json(), (QJsonObject{{"url", link}}));
+        QCOMPARE(model.toast(), QStringLiteral("已采集：新围栏（1 张素材）"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("新围栏"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p3"))});
+        QVERIFY(model.product()->generated().isEmpty());
+        QCOMPARE(model.currentOfferId(), QString());
+    }
+
+    // A row of the list is open: a pasted link's product is in no row, so
+    // the row keeps what was made for it under its own id, as when another
+    // row is opened (nothing is lost, nothing asked), and no row is marked
+    // open. The collected product is then in no row: leaving it for a row
+    // asks. A row opened from the list collects its own link into itself.
+    void pastedLinkLeavesTheOpenRowInTheList()
+    {
+        const auto product = [&](const char *title, const char *photo) {
+            return StandInService::Reply::json(
+                200, {{"product", QJsonObject{{"title", title},
+                                              {"images", QJsonArray{service.url(QStringLiteral("/files/%1.png")
+                                                                                    .arg(QLatin1String(photo)))}}}}});
+        };
+        service.script(collectPath, product("粘贴的商品", "p2"));
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"), QStringLiteral("https://detail.1688.com/offer/2.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, b});
+        model.loadProduct(a); // no link, no state kept: the workbench's state is A's now
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        model.product()->setProductName(QStringLiteral("甲的名字"));
+        model.product()->setUploaded({dataOf(named("p1"))});
+        model.product()->setGenerated({{0, GenImage(QStringLiteral("data:a0"))}});
+        const QString link = QStringLiteral("https://detail.tmall.com/item.htm?id=7");
+        model.setLinkInput(link);
+
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QVERIFY(questions.asked.isEmpty());
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 1);
+        QCOMPARE(model.toast(), QStringLiteral("已采集：粘贴的商品（1 张素材）"));
+        QCOMPARE(model.currentOfferId(), QString());
+        QCOMPARE(model.product()->productName(), QStringLiteral("粘贴的商品"));
+        QVERIFY(model.product()->generated().isEmpty());
+        const WorkbenchSnapshot kept = model.snapshots().value(QStringLiteral("A"));
+        QCOMPARE(kept.productName, QStringLiteral("甲的名字"));
+        QCOMPARE(kept.uploaded, ImageSource::listOf({dataOf(named("p1"))}));
+        QCOMPARE(kept.generated.value(0).src.toString(), QStringLiteral("data:a0"));
+        model.waitForDraftSaves();
+        const QJsonObject saved = savedDraft();
+        QCOMPARE(saved.value("currentOfferId").toString(), QString());
+        const QJsonObject snapshots = saved.value("snapshots").toObject();
+        QCOMPARE(snapshots.value("A").toObject().value("productName").toString(), QStringLiteral("甲的名字"));
+        QCOMPARE(snapshots.value("A").toObject().value("generated").toObject().keys(), QStringList{"0"});
+        QCOMPARE(snapshots.value("__current__").toObject().value("productName").toString(),
+                 QStringLiteral("粘贴的商品"));
+
+        // B is opened from the list (the pasted product goes, asked first)
+        // and collects its own link: it stays the row open.
+        service.script(collectPath, product("乙的商品", "p3"));
+        model.loadProduct(b);
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().goOnLabel, QStringLiteral("继续打开"));
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 2);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品"));
+
+        // Back on A, as it was left.
+        model.loadProduct(a);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("甲的名字"));
+        QCOMPARE(model.product()->generatedSource(0), QStringLiteral("data:a0"));
+        QCOMPARE(model.snapshots().value(QStringLiteral("B")).productName, QStringLiteral("乙的商品"));
+        QCOMPARE(questions.asked.size(), 1);
     }
 
     void refusalsAndFailures_data()
