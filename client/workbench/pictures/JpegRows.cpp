@@ -40,10 +40,10 @@ struct JpegRows::Decoder
     ErrorJump error{};
 };
 
-std::unique_ptr<JpegRows> JpegRows::open(QByteArray bytes, qint64 maxPixels)
+JpegRows::Opened JpegRows::open(QByteArray bytes, qint64 maxPixels)
 {
     if (bytes.size() < 4 || uchar(bytes.at(0)) != 0xff || uchar(bytes.at(1)) != 0xd8)
-        return nullptr;
+        return {};
     auto decoder = std::make_unique<Decoder>();
     jpeg_decompress_struct &info = decoder->info;
     info.err = jpeg_std_error(&decoder->error.manager);
@@ -51,22 +51,36 @@ std::unique_ptr<JpegRows> JpegRows::open(QByteArray bytes, qint64 maxPixels)
     decoder->error.manager.output_message = stayQuiet;
     if (setjmp(decoder->error.jump) != 0) {
         jpeg_destroy_decompress(&info);
-        return nullptr;
+        return {Header::Unreadable, nullptr};
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    const bool known = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK
-                       && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE
-                           || info.jpeg_color_space == JCS_RGB)
-                       && info.image_width > 0 && info.image_height > 0
-                       && qint64(info.image_width) * qint64(info.image_height) <= maxPixels;
-    if (!known) {
+    const int headerRead = jpeg_read_header(&info, TRUE);
+    const Header header = [&] {
+        if (headerRead != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0)
+            return Header::Unreadable;
+        // Each 8 × 8 block of the picture takes at least one bit of Huffman
+        // coded data: a file with fewer bytes after its header claims a
+        // picture it does not hold (libjpeg would make up the missing rows in
+        // grey, a whole frame of them, taking as long as a real photo).
+        // Arithmetic coding has no such floor.
+        const qint64 blocks = (qint64(info.image_width) + 7) / 8 * ((qint64(info.image_height) + 7) / 8);
+        if (!info.arith_code && qint64(info.src->bytes_in_buffer) < blocks / 8)
+            return Header::Unreadable;
+        if (qint64(info.image_width) * qint64(info.image_height) > maxPixels)
+            return Header::TooLarge;
+        if (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_GRAYSCALE
+            && info.jpeg_color_space != JCS_RGB)
+            return Header::Other;
+        return Header::Rows;
+    }();
+    if (header != Header::Rows) {
         jpeg_destroy_decompress(&info);
-        return nullptr;
+        return {header, nullptr};
     }
     info.out_color_space = rgb32;
     const QSize size(int(info.image_width), int(info.image_height));
-    return std::unique_ptr<JpegRows>(new JpegRows(std::move(bytes), std::move(decoder), size));
+    return {Header::Rows, std::unique_ptr<JpegRows>(new JpegRows(std::move(bytes), std::move(decoder), size))};
 }
 
 JpegRows::JpegRows(QByteArray bytes, std::unique_ptr<Decoder> decoder, QSize size)

@@ -14,13 +14,25 @@
 // decoding of the rest. Decodes the JPEGs a camera or a shop writes (YCbCr,
 // greyscale or RGB, baseline or progressive) into opaque 32-bit pixels, the
 // pixels Qt's own reader gives without its optional transforms; anything else
-// (CMYK) is for Qt's reader: open() gives nothing for it.
+// (CMYK) is for Qt's reader: open() gives no rows for it.
 class JpegRows
 {
 public:
-    // The header read; nothing when `bytes` is not a JPEG this decodes, or
-    // holds more than `maxPixels` pixels.
-    static std::unique_ptr<JpegRows> open(QByteArray bytes, qint64 maxPixels);
+    // What the header says of the bytes.
+    enum class Header {
+        Rows,       // a JPEG this decodes: its rows come from `rows`
+        Other,      // no JPEG, or one for Qt's reader (CMYK)
+        TooLarge,   // a JPEG of more than the pixels allowed
+        Unreadable, // a broken JPEG, or one whose data is too short to hold the picture it claims
+    };
+    struct Opened
+    {
+        Header header = Header::Other;
+        std::unique_ptr<JpegRows> rows; // with Header::Rows only
+    };
+    // The header read, nothing decoded and no pixels allocated yet; rows only
+    // for a picture of at most `maxPixels` pixels.
+    static Opened open(QByteArray bytes, qint64 maxPixels);
     ~JpegRows();
     JpegRows(const JpegRows &) = delete;
     JpegRows &operator=(const JpegRows &) = delete;
@@ -32,6 +44,9 @@ public:
     // Row `y` as 0xffRRGGBB pixels once it is decoded (waiting for it), or
     // null when the picture turned out broken before it. Any thread.
     const QRgb *row(int y);
+    // Bytes from one row to the next, once started: the rows lie one after
+    // another, each where row() gives it.
+    qsizetype stride() const { return m_stride; }
     // Waits for the end; whether every row was decoded whole.
     bool finish();
 

@@ -181,6 +181,12 @@ PictureDecoder::Picture PictureDecoder::decode(const QByteArray &bytes, QSize dr
     return {keptFormat(std::move(picture)), natural};
 }
 
+QImageIOHandler::Transformations PictureDecoder::orientation(const QByteArray &bytes)
+{
+    OpenedPicture opened(bytes);
+    return opened.isOpen() ? opened.reader.transformation() : QImageIOHandler::TransformationNone;
+}
+
 QSize PictureDecoder::check(const QByteArray &bytes)
 {
     OpenedPicture opened(bytes);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QSize>
 #include <QString>
 #include <QStringView>
@@ -51,6 +52,11 @@ public:
     // The threads that decode pictures for the page: a few, so that many large
     // pictures at once never hold many full-size buffers at once.
     static QThreadPool *pool();
+
+    // How the picture is turned upright (a phone photo's EXIF orientation), as
+    // the reader that decodes every picture here reads it from the header;
+    // none for bytes that say nothing of it.
+    static QImageIOHandler::Transformations orientation(const QByteArray &bytes);
 
     // The size of the picture the bytes hold when they decode as a picture
     // within the bounds (the header is read and the picture decoded, at a

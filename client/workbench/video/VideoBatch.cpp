@@ -78,9 +78,16 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient cl
 
         const QString aspect = m_videoAspect;
         setBatchStage(tag + shortLabel + QStringLiteral(" · 生成中…"));
-        const QString frame = co_await padFrameAside(media.image, aspect);
+        const PaddedFrame padded = co_await padFrameAside(media.image, aspect);
         if (!self)
             co_return;
+        if (padded.unreadable) {
+            // Sent, it would cost a video made of nothing.
+            if (current())
+                setBatchStage(tag + shortLabel + QStringLiteral(" · 主图无法读取，跳过"));
+            continue;
+        }
+        const QString &frame = padded.image;
         const QJsonObject body{
             {QStringLiteral("prompt"), buildVideoI2VPrompt(label, QString())},
             {QStringLiteral("image"), frame},

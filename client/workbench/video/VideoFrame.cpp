@@ -4,6 +4,7 @@
 
 #include "workbench/text/HexColor.h"
 #include "workbench/pictures/JpegRows.h"
+#include "workbench/pictures/PictureDecoder.h"
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchProduct.h"
 #include "workbench/pictures/RawImage.h"
@@ -16,12 +17,14 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 QString VideoTool::videoPointsText() const
@@ -67,50 +70,159 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
 
 QString VideoTool::padImageToAspect(const QString &source, const QString &aspect, const QColor &margin)
 {
+    return padFrame(source, aspect, margin).image;
+}
+
+namespace {
+
+// Where the pixels of one upright row of a picture lie in the picture as it
+// is stored: pixel x of the row is base[first + x * step].
+struct RowRun
+{
+    const QRgb *base = nullptr;
+    qsizetype first = 0;
+    qsizetype step = 1;
+};
+
+// A picture as its file stores it, seen upright: a phone photo is stored as
+// the sensor lies and its header says how to turn it (the transformations
+// Qt's reader applies: mirrored, then a quarter turn clockwise).
+class UprightPicture
+{
+public:
+    // storedRow(y) gives row y of the stored picture once it is there
+    // (waiting for it), null when the picture broke off before it.
+    UprightPicture(QSize stored, QImageIOHandler::Transformations turn, std::function<const uchar *(int)> storedRow,
+                   qsizetype stride)
+        : m_stored(stored), m_turn(turn), m_storedRow(std::move(storedRow)), m_line(stride / qsizetype(sizeof(QRgb)))
+    {
+    }
+
+    static QSize uprightSize(QSize stored, QImageIOHandler::Transformations turn)
+    {
+        return turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    }
+    QSize size() const { return uprightSize(m_stored, m_turn); }
+
+    std::optional<RowRun> row(int y) const
+    {
+        const bool mirror = m_turn.testFlag(QImageIOHandler::TransformationMirror);
+        const bool flip = m_turn.testFlag(QImageIOHandler::TransformationFlip);
+        const int width = m_stored.width();
+        const int height = m_stored.height();
+        if (!m_turn.testFlag(QImageIOHandler::TransformationRotate90)) {
+            const auto *line = reinterpret_cast<const QRgb *>(m_storedRow(flip ? height - 1 - y : y));
+            if (!line)
+                return std::nullopt;
+            return RowRun{line, mirror ? width - 1 : 0, mirror ? -1 : 1};
+        }
+        // A quarter turn: the row is a column of the stored picture, read
+        // upwards (or downwards when also flipped), so it needs every row.
+        if (!m_storedRow(height - 1))
+            return std::nullopt;
+        const auto *top = reinterpret_cast<const QRgb *>(m_storedRow(0));
+        const qsizetype column = mirror ? width - 1 - y : y;
+        return flip ? RowRun{top, column, m_line} : RowRun{top, qsizetype(height - 1) * m_line + column, -m_line};
+    }
+
+private:
+    QSize m_stored;
+    QImageIOHandler::Transformations m_turn;
+    std::function<const uchar *(int)> m_storedRow;
+    qsizetype m_line; // pixels from one stored row to the next
+};
+
+// Draws `width` pixels onto R G B bytes: an opaque picture's own colours, a
+// translucent one over what is there, as a painter draws it.
+template <typename Pixel> void drawPixels(int width, bool opaque, uchar *target, Pixel pixel)
+{
+    if (opaque) {
+        for (int x = 0; x < width; ++x, target += 3) {
+            const QRgb p = pixel(x);
+            target[0] = uchar(qRed(p));
+            target[1] = uchar(qGreen(p));
+            target[2] = uchar(qBlue(p));
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x, target += 3) {
+        const QRgb p = pixel(x);
+        const int a = qAlpha(p);
+        target[0] = uchar((qRed(p) * a + target[0] * (255 - a) + 127) / 255);
+        target[1] = uchar((qGreen(p) * a + target[1] * (255 - a) + 127) / 255);
+        target[2] = uchar((qBlue(p) * a + target[2] * (255 - a) + 127) / 255);
+    }
+}
+
+}
+
+VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString &aspect, const QColor &margin)
+{
+    const PaddedFrame kept{source, false};
+    const PaddedFrame unreadable{source, true};
     const std::optional<RawImage> raw = RawImage::fromSource(source);
     if (!raw)
-        return source;
+        return kept;
+    const QImageIOHandler::Transformations turn = PictureDecoder::orientation(raw->bytes);
 
     // The picture's rows: a JPEG's as they are decoded, on a thread of its
     // own, so the frame's first bands are written while the rest is decoded;
     // any other picture decoded whole first.
-    QSize size;
+    std::optional<UprightPicture> picture;
     bool opaque = true;
-    std::function<const QRgb *(int)> pictureRow;
-    std::unique_ptr<JpegRows> jpeg = JpegRows::open(raw->bytes, maxPadPixels);
+    JpegRows::Opened jpeg = JpegRows::open(raw->bytes, maxPadPixels);
     QImage pixels;
-    if (jpeg) {
-        size = jpeg->size();
-        if (!padGeometry(size, aspect))
-            return source; // a picture that needs no canvas, or too large a one, is never decoded
-        jpeg->start();
-        pictureRow = [rows = jpeg.get()](int y) { return rows->row(y); };
-    } else {
+    switch (jpeg.header) {
+    case JpegRows::Header::Unreadable:
+        return unreadable; // refused from its header, before anything is allocated
+    case JpegRows::Header::TooLarge:
+        return kept;
+    case JpegRows::Header::Rows: {
+        JpegRows &rows = *jpeg.rows;
+        if (!padGeometry(UprightPicture::uprightSize(rows.size(), turn), aspect))
+            return kept; // a picture that needs no canvas, or too large a one, is never decoded
+        rows.start();
+        picture.emplace(rows.size(), turn, [&rows](int y) { return reinterpret_cast<const uchar *>(rows.row(y)); },
+                        rows.stride());
+        break;
+    }
+    case JpegRows::Header::Other: {
         QByteArray bytes = raw->bytes;
         QBuffer input(&bytes);
         input.open(QIODevice::ReadOnly);
         QImageReader reader(&input);
+        const bool known = reader.canRead(); // bytes of a kind it reads
         const QSize announced = reader.size();
-        if (announced.isValid() && !padGeometry(announced, aspect))
-            return source;
-        const QImage picture = reader.read();
-        if (picture.isNull())
-            return source;
-        pixels = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-                     ? picture
-                     : picture.convertToFormat(QImage::Format_ARGB32);
-        size = pixels.size();
+        if (announced.isValid() && !padGeometry(UprightPicture::uprightSize(announced, turn), aspect))
+            return kept;
+        const QImage read = reader.read();
+        if (read.isNull()) {
+            // A picture of a kind the reader knows that does not decode is
+            // broken, unless it is only larger than the reader allows.
+            const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+            const bool tooLarge = announced.isValid() && limit > 0
+                                  && qint64(announced.width()) * announced.height() * 4 > limit;
+            return known && !tooLarge ? unreadable : kept;
+        }
+        pixels = read.format() == QImage::Format_RGB32 || read.format() == QImage::Format_ARGB32
+                     ? read
+                     : read.convertToFormat(QImage::Format_ARGB32);
         opaque = !pixels.hasAlphaChannel();
-        pictureRow = [&pixels](int y) { return reinterpret_cast<const QRgb *>(pixels.constScanLine(y)); };
+        picture.emplace(pixels.size(), turn, [&pixels](int y) { return pixels.constScanLine(y); },
+                        pixels.bytesPerLine());
+        break;
     }
+    }
+    const QSize size = picture->size();
     const std::optional<PadGeometry> geometry = padGeometry(size, aspect);
     if (!geometry)
-        return source;
+        return kept;
 
     // The canvas is drawn row by row as the PNG is written: the margin colour,
-    // and on the picture's rows the picture at its own pixels, centred. The
-    // margin is opaque and the picture is drawn over it, so the frame is
-    // opaque: R G B alone, a quarter fewer bytes to deflate than with alpha.
+    // and on the picture's rows the picture at its own pixels, upright and
+    // centred. The margin is opaque and the picture is drawn over it, so the
+    // frame is opaque: R G B alone, a quarter fewer bytes to deflate than with
+    // alpha.
     const int canvasWidth = int(geometry->pixelWidth);
     std::vector<uchar> marginRow(static_cast<size_t>(canvasWidth) * 3);
     for (size_t x = 0; x < marginRow.size(); x += 3) {
@@ -126,39 +238,28 @@ QString VideoTool::padImageToAspect(const QString &source, const QString &aspect
         const int at = y - origin.y();
         if (at < 0 || at >= pictureHeight)
             return;
-        const QRgb *source = pictureRow(at);
-        if (!source)
+        const std::optional<RowRun> run = picture->row(at);
+        if (!run)
             return; // a broken picture: the frame is not used
         uchar *target = out + size_t(origin.x()) * 3;
-        if (opaque) {
-            // The picture's own bytes.
-            for (int x = 0; x < pictureWidth; ++x, target += 3) {
-                const QRgb p = source[x];
-                target[0] = uchar(qRed(p));
-                target[1] = uchar(qGreen(p));
-                target[2] = uchar(qBlue(p));
-            }
-            return;
-        }
-        for (int x = 0; x < pictureWidth; ++x, target += 3) {
-            // Over the margin, as a painter draws it.
-            const QRgb p = source[x];
-            const int a = qAlpha(p);
-            target[0] = uchar((qRed(p) * a + target[0] * (255 - a) + 127) / 255);
-            target[1] = uchar((qGreen(p) * a + target[1] * (255 - a) + 127) / 255);
-            target[2] = uchar((qBlue(p) * a + target[2] * (255 - a) + 127) / 255);
+        if (run->step == 1) {
+            const QRgb *line = run->base + run->first;
+            drawPixels(pictureWidth, opaque, target, [line](int x) { return line[x]; });
+        } else {
+            drawPixels(pictureWidth, opaque, target,
+                       [&run](int x) { return run->base[run->first + qsizetype(x) * run->step]; });
         }
     };
     // While the JPEG is decoded the rows come no faster than its thread makes
     // them: half the machine's threads deflate beside it, and take as long as
     // it does; more would only take processor time from the decoding.
-    const int deflaters = jpeg ? std::max(1, QThread::idealThreadCount() / 2) : 0;
+    const int deflaters = jpeg.rows ? std::max(1, QThread::idealThreadCount() / 2) : 0;
     const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row, deflaters);
-    if (jpeg && !jpeg->finish())
-        return source;
+    if (jpeg.rows && !jpeg.rows->finish())
+        return unreadable;
     if (png.isEmpty())
-        return source;
-    return PngWriter::dataUrl(png);
+        return kept;
+    return {PngWriter::dataUrl(png), false};
 }
 
 std::optional<VideoTool::PadGeometry> VideoTool::padGeometry(QSize picture, const QString &aspect)
@@ -187,7 +288,7 @@ std::optional<VideoTool::PadGeometry> VideoTool::padGeometry(QSize picture, cons
     return geometry;
 }
 
-QCoro::Task<QString> VideoTool::padFrameAside(QString source, QString aspect) const
+QCoro::Task<VideoTool::PaddedFrame> VideoTool::padFrameAside(QString source, QString aspect) const
 {
     // Decoding and encoding a large photo takes long enough to stall the page:
     // it runs on a thread of its own while the run waits.
@@ -197,12 +298,12 @@ QCoro::Task<QString> VideoTool::padFrameAside(QString source, QString aspect) co
         return framePool;
     }();
     const QColor margin = frameMarginColor();
-    QFuture<QString> padded = QtConcurrent::run(pool, &VideoTool::padFrameWork, source, aspect, margin);
-    const QString result = co_await padded;
+    QFuture<PaddedFrame> padded = QtConcurrent::run(pool, &VideoTool::padFrameWork, source, aspect, margin);
+    const PaddedFrame result = co_await padded;
     co_return result;
 }
 
-QString VideoTool::padFrameWork(QString source, QString aspect, QColor margin)
+VideoTool::PaddedFrame VideoTool::padFrameWork(QString source, QString aspect, QColor margin)
 {
-    return padImageToAspect(source, aspect, margin);
+    return padFrame(source, aspect, margin);
 }

@@ -22,6 +22,8 @@ constexpr qint64 videoWaitLimitSeconds = 360;
 }
 
 const QString VideoTool::sessionRefusedText = QStringLiteral("登录已失效，请重新登录后再生成视频");
+const QString VideoTool::unreadableFrameText =
+    QStringLiteral("第一张商品图无法读取（文件不完整或已损坏），视频未提交，请换一张图片再试");
 
 std::optional<BackendClient> VideoTool::videoStartClient()
 {
@@ -62,9 +64,19 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
             frame = *data;
     }
     const QString aspect = m_videoAspect;
-    const QString image = co_await padFrameAside(frame, aspect);
+    const PaddedFrame padded = co_await padFrameAside(frame, aspect);
     if (!self)
         co_return;
+    if (padded.unreadable) {
+        // Sent, it would cost a video made of nothing; the seller's pictures stay as they are.
+        if (m_videoRunId == runId) {
+            setVideoGenBusy(false);
+            setVideoStage(QString());
+            emit toast(unreadableFrameText);
+        }
+        co_return;
+    }
+    const QString &image = padded.image;
     const QJsonObject body{
         {QStringLiteral("prompt"), buildVideoI2VPrompt(name, points)},
         {QStringLiteral("image"), image},

@@ -97,16 +97,26 @@ public:
     // The image-to-video prompt for a product.
     Q_INVOKABLE QString buildVideoI2VPrompt(const QString &name, const QString &points) const;
     // A data-URL picture letterboxed to a video aspect ("9:16", "1:1", "16:9")
-    // as a PNG data URL, never scaled; the source unchanged when it is no
+    // as a PNG data URL, upright as its header says (a phone photo's
+    // orientation), never scaled; the source unchanged when it is no
     // decodable picture, already fits, or the canvas would pass maxPadPixels.
     QString padImageToAspect(const QString &source, const QString &aspect) const;
     // The same with the margin colour given; safe on any thread.
     static QString padImageToAspect(const QString &source, const QString &aspect, const QColor &margin);
+    // What padImageToAspect gives, and whether the source is a picture that
+    // cannot be read: a broken file, or one whose header claims a picture its
+    // data does not hold. Such a source comes back unchanged as well.
+    struct PaddedFrame
+    {
+        QString image;
+        bool unreadable = false;
+    };
+    static PaddedFrame padFrame(const QString &source, const QString &aspect, const QColor &margin);
     // The margin of letterboxed frames: "#FFF8EF" with the preset "lunebo", else "#F6F3EE".
     QColor frameMarginColor() const;
-    // padImageToAspect on a worker thread, awaited by the video runs.
-    QCoro::Task<QString> padFrameAside(QString source, QString aspect) const;
-    static QString padFrameWork(QString source, QString aspect, QColor margin);
+    // padFrame on a worker thread, awaited by the video runs.
+    QCoro::Task<PaddedFrame> padFrameAside(QString source, QString aspect) const;
+    static PaddedFrame padFrameWork(QString source, QString aspect, QColor margin);
     static constexpr qint64 maxPadPixels = 40'000'000;
     // The canvas of a picture letterboxed to an aspect and the picture's place
     // on it; nothing when the picture is kept as it is.
@@ -149,6 +159,9 @@ public:
     // seller's session (401): the run ends there, as every later request
     // would be refused too.
     static const QString sessionRefusedText;
+    // What the single run says when its first frame is a picture that cannot
+    // be read: nothing is sent, so no video of a broken picture is paid for.
+    static const QString unreadableFrameText;
     // A batch row's own video link and its first-frame picture (either may be empty).
     struct BatchMedia
     {

@@ -54,6 +54,41 @@ inline QByteArray pngClaiming(quint32 width, quint32 height)
            + be(crc("IEND"));
 }
 
+// A JPEG of a few hundred bytes whose header claims a picture of the given
+// size: behind it are only the data of an 8 × 8 one.
+inline QByteArray jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray jpeg = encoded(filled(8, 8), "JPEG");
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        const uchar marker = uchar(jpeg.at(at + 1));
+        if (marker == 0xc0 || marker == 0xc2) { // start of frame: length, precision, height, width
+            jpeg[at + 5] = char(height >> 8);
+            jpeg[at + 6] = char(height & 0xff);
+            jpeg[at + 7] = char(width >> 8);
+            jpeg[at + 8] = char(width & 0xff);
+            return jpeg;
+        }
+        at += 2 + (uchar(jpeg.at(at + 2)) << 8 | uchar(jpeg.at(at + 3)));
+    }
+    return {};
+}
+
+// JPEG bytes with an EXIF orientation (1 to 8) in an APP1 segment right
+// after the start marker, as a phone writes a photo it stores on its side.
+inline QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
+{
+    const auto be16 = [](quint16 v) {
+        const char bytes[2] = {char(v >> 8), char(v & 0xff)};
+        return QByteArray(bytes, 2);
+    };
+    // A big-endian TIFF header and one directory holding one entry: tag 0x0112
+    // (orientation), type 3 (SHORT), count 1, the value in the first two bytes.
+    const QByteArray tiff = QByteArray("MM\0*\0\0\0\x08", 8) + be16(1) + be16(0x0112) + be16(3)
+                            + QByteArray("\0\0\0\x01", 4) + be16(orientation) + be16(0) + QByteArray(4, '\0');
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    return jpeg.left(2) + QByteArray("\xff\xe1", 2) + be16(quint16(exif.size() + 2)) + exif + jpeg.mid(2);
+}
+
 // `bytes` as a data URL of the media type `type`.
 inline QString dataUrl(const QByteArray &bytes, const char *type = "image/png")
 {

@@ -208,6 +208,44 @@ private slots:
                  QStringLiteral("https://img.example.com/missing.png"));
     }
 
+    // A first frame that cannot be read (its header claims 4700 × 8000
+    // pixels, some 600 bytes hold them) is not sent: a video made of it
+    // would be paid for and show nothing. The single run says so and ends;
+    // the batch skips the row and goes on. The seller's pictures stay.
+    void unreadableFrameIsNotSent()
+    {
+        WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
+        const QString broken = TestPictures::dataUrl(TestPictures::jpegClaiming(4700, 8000), "image/jpeg");
+        model.product()->setUploaded({broken});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+
+        video.generateProductVideo();
+        QTRY_VERIFY(!video.videoGenBusy());
+        QCOMPARE(model.toast(), VideoTool::unreadableFrameText);
+        QCOMPARE(video.videoStage(), QString());
+        QCOMPARE(model.product()->uploaded(), QStringList{broken});
+        QVERIFY(service.requestsTo(submitPath.toUtf8()).isEmpty());
+
+        service.script(QStringLiteral("/files/broken.jpg"),
+                       StandInService::Reply::file(TestPictures::jpegClaiming(4700, 8000), "image/jpeg"));
+        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
+                                               service.url(QStringLiteral("/files/broken.jpg"))},
+                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(),
+                                               service.url(QStringLiteral("/files/p.png"))}});
+        QStringList stages;
+        record(video, &VideoTool::batchStageChanged, "batchStage", stages);
+        video.generateBatchVideos();
+        QTRY_VERIFY(!video.batchBusy());
+        QVERIFY(stages.contains(QStringLiteral("（1/2）一 · 主图无法读取，跳过")));
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/2 条（见下方历史）"));
+        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
+        QCOMPARE(sourcePicture(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString())
+                     .size(),
+                 QSize(600, 1067));
+    }
+
     void stopWhilePolling()
     {
         WorkbenchModel model(Fixture::session());

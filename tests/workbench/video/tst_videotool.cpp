@@ -7,14 +7,41 @@
 
 #include "RecordingDesktop.h"
 #include "TestPictures.h"
+#include "workbench/pictures/JpegRows.h"
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTransform>
 
 using TestPictures::pictureUrl;
+
+namespace {
+
+// A field of /proc/self/status in bytes ("VmRSS:", "VmHWM:").
+qint64 memoryField(const QByteArray &name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool closeTo(QColor seen, QColor wanted)
+{
+    return qAbs(seen.red() - wanted.red()) <= 8 && qAbs(seen.green() - wanted.green()) <= 8
+           && qAbs(seen.blue() - wanted.blue()) <= 8;
+}
+
+}
 
 class TestVideoTool : public QObject
 {
@@ -179,13 +206,134 @@ private slots:
         QCOMPARE(out.pixelColor(300, 534), QColor("#F6F3EE"));
     }
 
+    // A phone photo is stored as the sensor lies, with an EXIF orientation
+    // saying how to turn it: its frame shows it upright, in each of the
+    // eight orientations, exactly as the reader the rest of the client uses
+    // turns it.
+    void padTurnsPhotosUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::newRow(qPrintable(QStringLiteral("orientation %1").arg(orientation))) << orientation;
+    }
+    void padTurnsPhotosUpright()
+    {
+        QFETCH(int, orientation);
+        // Upright, a portrait of four quarters, each of its own colour.
+        QImage upright(48, 64, QImage::Format_RGB32);
+        {
+            QPainter painter(&upright);
+            painter.fillRect(0, 0, 24, 32, Qt::red);
+            painter.fillRect(24, 0, 24, 32, Qt::green);
+            painter.fillRect(0, 32, 24, 32, Qt::blue);
+            painter.fillRect(24, 32, 24, 32, Qt::yellow);
+        }
+        // Stored the other way round, as the orientation undoes it.
+        const QTransform clockwise = QTransform().rotate(90);
+        const QImage stored = orientation == 2   ? upright.mirrored(true, false)
+                              : orientation == 3 ? upright.mirrored(true, true)
+                              : orientation == 4 ? upright.mirrored(false, true)
+                              : orientation == 5 ? upright.transformed(clockwise).mirrored(true, false)
+                              : orientation == 6 ? upright.transformed(QTransform().rotate(-90))
+                              : orientation == 7 ? upright.transformed(clockwise).mirrored(false, true)
+                              : orientation == 8 ? upright.transformed(clockwise)
+                                                 : upright;
+        QByteArray jpeg;
+        {
+            QBuffer out(&jpeg);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QImageWriter writer(&out, "jpeg");
+            writer.setQuality(100);
+            QVERIFY(writer.write(stored));
+        }
+        jpeg = TestPictures::withOrientation(jpeg, quint16(orientation));
+        QBuffer turned(&jpeg);
+        QVERIFY(turned.open(QIODevice::ReadOnly));
+        QImageReader reader(&turned);
+        reader.setAutoTransform(true);
+        const QImage read = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(read.size(), upright.size());
+
+        WorkbenchModel model(Fixture::session());
+        model.setShopPreset(QString());
+        const QImage out = sourcePicture(model.video()->padImageToAspect(TestPictures::dataUrl(jpeg, "image/jpeg"),
+                                                                         QStringLiteral("1:1")))
+                               .convertToFormat(QImage::Format_RGB32);
+        // The upright portrait, 48 × 64, with bars left and right.
+        QCOMPARE(out.size(), QSize(64, 64));
+        QCOMPARE(out.pixelColor(0, 0), QColor("#F6F3EE"));
+        QCOMPARE(out.pixelColor(63, 63), QColor("#F6F3EE"));
+        QVERIFY(closeTo(out.pixelColor(8 + 12, 16), Qt::red));
+        QVERIFY(closeTo(out.pixelColor(8 + 36, 16), Qt::green));
+        QVERIFY(closeTo(out.pixelColor(8 + 12, 48), Qt::blue));
+        QVERIFY(closeTo(out.pixelColor(8 + 36, 48), Qt::yellow));
+        QCOMPARE(out.copy(8, 0, 48, 64), read);
+    }
+
+    // A JPEG whose header claims a picture its data cannot hold is refused
+    // from its header and called unreadable, before a pixel is allocated:
+    // decoded, every missing row would be made up in grey, a whole frame of
+    // them.
+    void padRefusesAJpegClaimingWhatItDoesNotHold_data()
+    {
+        QTest::addColumn<QSize>("claimed");
+        QTest::newRow("4700 × 8000, past Qt's allocation limit") << QSize(4700, 8000);
+        QTest::newRow("4000 × 8000, within it") << QSize(4000, 8000);
+        QTest::newRow("2000 × 3000") << QSize(2000, 3000);
+    }
+    void padRefusesAJpegClaimingWhatItDoesNotHold()
+    {
+        QFETCH(QSize, claimed);
+        const QByteArray bytes = TestPictures::jpegClaiming(quint16(claimed.width()), quint16(claimed.height()));
+        QVERIFY(!bytes.isEmpty() && bytes.size() < 1000);
+        const JpegRows::Opened opened = JpegRows::open(bytes, VideoTool::maxPadPixels);
+        QCOMPARE(opened.header, JpegRows::Header::Unreadable);
+        QVERIFY(!opened.rows);
+
+        const QString source = TestPictures::dataUrl(bytes, "image/jpeg");
+        const qint64 before = memoryField("VmRSS:");
+        {
+            QFile peak(QStringLiteral("/proc/self/clear_refs"));
+            QVERIFY(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1); // the peak starts again from here
+        }
+        const VideoTool::PaddedFrame padded = VideoTool::padFrame(source, QStringLiteral("9:16"), QColor("#F6F3EE"));
+        const qint64 grown = memoryField("VmHWM:") - before;
+        QCOMPARE(padded.image, source);
+        QVERIFY(padded.unreadable);
+        // Far less than the picture's pixels (24 MB and more here).
+        QVERIFY2(grown < 16 << 20, qPrintable(QString::number(grown)));
+    }
+
+    // What is no picture comes back as it is. Only a picture of a kind the
+    // client reads whose bytes do not decode is called unreadable, and its
+    // run sends nothing; a link or bytes of a kind unknown here are sent.
+    void padKeepsWhatIsNoPicture_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("readerLimit"); // the reader's allocation limit in MB; 0: as it is
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("link") << "https://img.example.com/a.jpg" << 0 << false;
+        QTest::newRow("empty") << "" << 0 << false;
+        QTest::newRow("bytes of no known kind") << "data:image/png;base64,AAAA" << 0 << false;
+        QTest::newRow("no Base64") << "data:image/png;base64,@@" << 0 << false;
+        QTest::newRow("broken JPEG") << TestPictures::dataUrl(QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16), "image/jpeg")
+                                     << 0 << true;
+        QTest::newRow("PNG header alone") << TestPictures::dataUrl(TestPictures::pngClaiming(300, 200)) << 0 << true;
+        // Only too large to draw here: sent as it is.
+        QTest::newRow("picture past the reader's limit") << pictureUrl(800, 600, Qt::red) << 1 << false;
+    }
     void padKeepsWhatIsNoPicture()
     {
-        WorkbenchModel model(Fixture::session());
-        for (const QString &source : {QStringLiteral("https://img.example.com/a.jpg"), QString(),
-                                      QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("data:image/png;base64,@@"),
-                                      TestPictures::dataUrl(QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16), "image/jpeg")})
-            QCOMPARE(model.video()->padImageToAspect(source, QStringLiteral("9:16")), source);
+        QFETCH(QString, source);
+        QFETCH(int, readerLimit);
+        QFETCH(bool, unreadable);
+        const int limitBefore = QImageReader::allocationLimit();
+        if (readerLimit > 0)
+            QImageReader::setAllocationLimit(readerLimit);
+        const VideoTool::PaddedFrame padded = VideoTool::padFrame(source, QStringLiteral("9:16"), QColor("#F6F3EE"));
+        QImageReader::setAllocationLimit(limitBefore);
+        QCOMPARE(padded.image, source);
+        QCOMPARE(padded.unreadable, unreadable);
     }
 
     void videoHistory()
