@@ -58,6 +58,18 @@ class StepFailed(AssertionError):
     pass
 
 
+class WindowGone(StepFailed):
+    """A window closed (or was hidden) between being listed and being looked
+    at. A probe that meets one has seen nothing yet (see Desktop.wait_for)."""
+
+
+# What the X programs print when the window they are asked about no longer
+# stands: the X errors of a window destroyed, or unmapped where the request
+# needs it on the screen (Xlib spells them "BadWindow", xcb "Bad Drawable"),
+# and xwininfo's and ImageMagick's own words for it.
+WINDOW_GONE = re.compile(r"\bBad ?(Window|Drawable|Match)\b|No such window|no window with specified ID")
+
+
 def check(condition, message):
     if not condition:
         raise StepFailed(message)
@@ -445,14 +457,23 @@ class Desktop:
         return self.wait_for(find, "request %s %s" % (method, path), timeout)
 
     def wait_for(self, probe, what, timeout=None):
+        """Calls `probe` until it returns a true value, and returns that. A
+        probe that looks at a window which closes meanwhile (WindowGone) has
+        seen nothing yet: the next call looks again."""
+        def look():
+            try:
+                return probe()
+            except WindowGone:
+                return None
+
         deadline = time.monotonic() + (timeout or self.timeout)
         while time.monotonic() < deadline:
             if self.client and self.client.poll() is not None:
-                value = probe()
+                value = look()
                 if value:
                     return value
                 raise StepFailed("the client ended (status %s) while waiting for %s" % (self.client.returncode, what))
-            value = probe()
+            value = look()
             if value:
                 return value
             time.sleep(0.1)
@@ -460,28 +481,57 @@ class Desktop:
 
     # -- windows ---------------------------------------------------------
 
-    def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display),
-                                capture_output=True, text=True)
-        if result.returncode != 0 and "search" not in args:
-            raise StepFailed("xdotool %s failed: %s" % (" ".join(args), result.stderr.strip()))
+    def x_run(self, *command, fails_when_nothing_found=False):
+        """Runs an X program on the display (xdotool, xwininfo, xprop, xwd...)
+        and returns its output. A window the program is told of can close at
+        any moment after it was listed: the program then reports an X error
+        about it, and this raises WindowGone, which wait_for takes as "not
+        yet". Any other failure fails the step, but a program that exits 1
+        when its search finds nothing (xdotool search) returns "" then.
+
+        (To grab one window, use `xwd -id`: ImageMagick's `import -window`
+        on a window that has closed waits for a click to pick another.)"""
+        result = subprocess.run(command, env=dict(os.environ, DISPLAY=self.display), capture_output=True, text=True,
+                                timeout=self.timeout)
+        if WINDOW_GONE.search(result.stderr):
+            raise WindowGone("%s: the window closed meanwhile: %s"
+                             % (" ".join(command), result.stderr.strip().splitlines()[0]))
+        if result.returncode != 0 and not (fails_when_nothing_found and result.returncode == 1 and
+                                           not result.stderr.strip()):
+            raise StepFailed("%s failed: %s" % (" ".join(command), result.stderr.strip()))
         return result.stdout
 
+    def xdotool(self, *args):
+        return self.x_run("xdotool", *args, fails_when_nothing_found=args[0] == "search")
+
     def client_windows(self):
-        """The client's visible top-level windows, largest first: [(id, x, y, w, h)]."""
-        ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid)).split()
+        """The client's visible top-level windows, largest first: [(id, x, y,
+        w, h)]. A window that closes or hides while they are listed is left
+        out."""
+        # xdotool gives up a search when a window it walks past closes under
+        # it; the next search no longer meets that window.
+        for _ in range(10):
+            try:
+                ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid)).split()
+                break
+            except WindowGone:
+                continue
+        else:
+            raise StepFailed("the search for the client's windows kept meeting windows that closed")
         windows = []
         for window in ids:
             # xwininfo, not xdotool: xdotool misplaces a window that a window
             # manager has framed by the frame's offset.
-            info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=self.display),
-                                  capture_output=True, text=True).stdout
-            fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
             try:
-                geometry = [int(fields[key].strip()) for key in
-                            ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
-            except (KeyError, ValueError):
-                continue  # gone meanwhile
+                info = self.x_run("xwininfo", "-id", window)
+            except WindowGone:
+                continue
+            fields = {key.strip(): value.strip() for key, value in
+                      (line.split(":", 1) for line in info.splitlines() if ":" in line)}
+            if fields.get("Map State") != "IsViewable":
+                continue  # hidden since the search
+            geometry = [int(fields[key]) for key in
+                        ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
             windows.append((window, *geometry))
         windows.sort(key=lambda w: w[3] * w[4], reverse=True)
         return windows
@@ -536,8 +586,7 @@ class Desktop:
         return window
 
     def root_property(self, name):
-        return subprocess.run(["xprop", "-root", name], env=dict(os.environ, DISPLAY=self.display),
-                              capture_output=True, text=True).stdout.strip()
+        return self.x_run("xprop", "-root", name).strip()
 
     def frame_extents(self, window):
         """The window manager's decorations around a window: (left, right, top,
@@ -568,8 +617,7 @@ class Desktop:
         the frame a window manager put around it."""
         window = int(window)
         while True:
-            out = subprocess.run(["xwininfo", "-tree", "-id", str(window)], env=dict(os.environ, DISPLAY=self.display),
-                                 capture_output=True, text=True, check=True).stdout
+            out = self.x_run("xwininfo", "-tree", "-id", str(window))
             root = parent = None
             for line in out.splitlines():
                 line = line.strip()
@@ -590,8 +638,7 @@ class Desktop:
     def stacking_order(self):
         """Top-level window ids of the display (frames under a window
         manager), bottom first."""
-        out = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=self.display),
-                             capture_output=True, text=True, check=True).stdout
+        out = self.x_run("xwininfo", "-root", "-children")
         ids = []
         for line in out.splitlines():
             line = line.strip()
@@ -602,8 +649,7 @@ class Desktop:
 
     def window_property(self, window, name):
         """An X property of a window as xprop prints it ("" when not set)."""
-        out = subprocess.run(["xprop", "-id", str(window), "-notype", name], env=dict(os.environ, DISPLAY=self.display),
-                             capture_output=True, text=True).stdout.strip()
+        out = self.x_run("xprop", "-id", str(window), "-notype", name).strip()
         return "" if "not found" in out or "no such atom" in out else out
 
     def focused_window(self):
@@ -721,13 +767,14 @@ def run_steps(steps, desktop):
     passed = failed = 0
     for step in steps:
         name = step.__name__
+        began = time.monotonic()
         try:
             step(desktop)
             desktop.check_pages_loaded()
             desktop.check_qml_warnings()
         except Exception:
             failed += 1
-            print("FAIL", name)
+            print("FAIL %s (%.1f s)" % (name, time.monotonic() - began))
             traceback.print_exc()
             try:
                 print("screenshot:", desktop.shot("failed-" + name, desktop.grab()))
@@ -736,7 +783,7 @@ def run_steps(steps, desktop):
             print("client log:\n  " + "\n  ".join(desktop.log_events()))
             break
         passed += 1
-        print("PASS", name)
+        print("PASS %s (%.1f s)" % (name, time.monotonic() - began))
     skipped = len(steps) - passed - failed
     print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
     return 1 if failed else 0

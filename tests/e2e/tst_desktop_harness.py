@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""The end-to-end harness itself on a private X display: a window that closes
+or hides between being listed and being looked at is "not yet" to every probe
+of a window (xdotool, xwininfo, xprop, xwd), a listing of the client's windows
+leaves it out, and a search that xdotool gives up because a window closed
+under it is made again. On a machine busy with other work a dialog closes
+between any two of the harness's calls, so each case is set up here by hand:
+windows of this process (made through Xlib), closed or hidden at the moment
+the case needs.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, StepFailed, WindowGone  # noqa: E402
+
+
+class Windows:
+    """Plain windows of this process on a display, as a client makes them:
+    mapped, and named with this process's id (_NET_WM_PID), which is how
+    the harness finds the client's windows."""
+
+    def __init__(self, display):
+        self.x11 = x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                            ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                            ctypes.c_ulong]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+        for name in ("XMapWindow", "XUnmapWindow", "XDestroyWindow"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        assert self.dpy, "cannot open the display " + display
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+    def open(self, name, width, height):
+        """A mapped window of `width` x `height`; returns its id."""
+        x11 = self.x11
+        window = x11.XCreateSimpleWindow(self.dpy, x11.XDefaultRootWindow(self.dpy), 10, 10, width, height, 0, 0,
+                                         0xffffff)
+        pid = (ctypes.c_long * 1)(os.getpid())
+        x11.XChangeProperty(self.dpy, window, x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0), 6, 32, 0, pid, 1)
+        x11.XStoreName(self.dpy, window, name.encode())
+        x11.XMapWindow(self.dpy, window)
+        x11.XSync(self.dpy, 0)
+        return window
+
+    def intern(self, name):
+        self.x11.XInternAtom(self.dpy, name.encode(), 0)
+        self.x11.XSync(self.dpy, 0)
+
+    def hide(self, window):
+        self.x11.XUnmapWindow(self.dpy, window)
+        self.x11.XSync(self.dpy, 0)
+
+    def destroy(self, window):
+        self.x11.XDestroyWindow(self.dpy, window)
+        self.x11.XSync(self.dpy, 0)
+
+
+class ThisProcess:
+    """Stands for the client: the windows of this process are its windows."""
+    pid = os.getpid()
+
+    @staticmethod
+    def poll():
+        return None
+
+
+class HarnessTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(client=None, stand_in=None, shots=None, timeout=30)
+        cls.desktop.start_display()
+        cls.desktop.client = ThisProcess()
+        cls.windows = Windows(cls.desktop.display)
+        # As a window manager would: the frame's property is known to the
+        # display, so xprop asks the window for it.
+        cls.windows.intern("_NET_FRAME_EXTENTS")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.windows.close()
+        cls.desktop.client = None
+        cls.desktop.stop()
+
+    def setUp(self):
+        self.opened = []
+
+    def tearDown(self):
+        for window in self.opened:
+            self.windows.destroy(window)
+
+    def open(self, name, width, height):
+        window = self.windows.open(name, width, height)
+        self.opened.append(window)
+        return window
+
+    def closed(self):
+        """A window listed a moment ago that has closed since."""
+        window = self.windows.open("closed", 300, 200)
+        listed = [w[0] for w in self.desktop.client_windows()]
+        self.assertIn(str(window), listed)
+        self.windows.destroy(window)
+        return str(window)
+
+    def test_every_query_of_a_closed_window_is_window_gone(self):
+        d = self.desktop
+        window = self.closed()
+        queries = {
+            "getwindowname": lambda: d.xdotool("getwindowname", window),
+            "getwindowgeometry": lambda: d.xdotool("getwindowgeometry", window),
+            "windowfocus": lambda: d.xdotool("windowfocus", window),
+            "windowmove": lambda: d.xdotool("windowmove", window, "0", "0"),
+            "xwininfo": lambda: d.x_run("xwininfo", "-id", window),
+            "xwd": lambda: d.x_run("xwd", "-silent", "-id", window),
+            "window_property": lambda: d.window_property(window, "WM_NAME"),
+            "frame_extents": lambda: d.frame_extents(window),
+            "toplevel": lambda: d.toplevel(window),
+        }
+        for what, query in queries.items():
+            with self.subTest(what):
+                self.assertRaises(WindowGone, query)
+
+    def test_a_probe_meeting_a_closed_window_looks_again(self):
+        """The probe of a box that replaces a dialog: it names the second
+        window it lists, which is first the dialog, closed by then."""
+        d = self.desktop
+        main = self.open("main", 600, 400)
+        dialog = self.closed()
+        box = self.open("映岚 AI", 300, 120)
+        second = iter([dialog, str(box)])
+
+        def question_box():
+            return d.xdotool("getwindowname", next(second)).strip() == "映岚 AI"
+        self.assertTrue(d.wait_for(question_box, "the question box"))
+        self.assertEqual([w[0] for w in d.client_windows()], [str(main), str(box)])
+
+    def test_the_listing_leaves_out_windows_closed_or_hidden_after_the_search(self):
+        d = self.desktop
+        main = self.open("main", 600, 400)
+        dialog = self.open("dialog", 300, 200)
+        notice = self.open("notice", 200, 100)
+        search = d.xdotool("search", "--onlyvisible", "--pid", str(os.getpid()))
+        self.windows.hide(dialog)
+        self.windows.destroy(notice)
+        self.opened.remove(notice)
+        found = d.xdotool
+
+        def searched_before(*args):
+            return search if args[0] == "search" else found(*args)
+        d.xdotool = searched_before
+        try:
+            self.assertEqual([w[0] for w in d.client_windows()], [str(main)])
+        finally:
+            del d.xdotool
+
+    def test_a_search_given_up_on_a_closed_window_is_made_again(self):
+        """xdotool ends its search with an X error when a window it walks
+        past closes under it: the listing searches again."""
+        d = self.desktop
+        main = self.open("main", 600, 400)
+        gone = self.closed()
+        searches = []
+        found = d.xdotool
+
+        def cut_short_once(*args):
+            if args[0] == "search":
+                searches.append(args)
+                if len(searches) == 1:
+                    # As xdotool's search reports it: an X error naming the window.
+                    return found("getwindowname", gone)
+            return found(*args)
+        d.xdotool = cut_short_once
+        try:
+            self.assertEqual([w[0] for w in d.client_windows()], [str(main)])
+        finally:
+            del d.xdotool
+        self.assertEqual(len(searches), 2)
+
+    def test_other_failures_still_fail(self):
+        d = self.desktop
+        for what, query in {"xprop": lambda: d.x_run("xprop", "-id", "not-a-window"),
+                            "xdotool": lambda: d.xdotool("getwindowname")}.items():
+            with self.subTest(what):
+                with self.assertRaises(StepFailed) as failure:
+                    query()
+                self.assertNotIsInstance(failure.exception, WindowGone)
+
+
+if __name__ == "__main__":
+    unittest.main()
