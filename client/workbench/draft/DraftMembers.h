@@ -5,21 +5,24 @@
 
 #include <QStringView>
 
-#include <iterator>
+#include <type_traits>
 #include <variant>
 
 // The draft file's members, listed once: the draft's reader and writer
 // (DraftStore, SnapshotJson) and the tests' full drafts are all made from
 // these tables. A new member of a product's snapshot is a field of
-// WorkbenchSnapshot and a line of `snapshot` below.
+// WorkbenchSnapshot and a line of `snapshot` below, made with `addedLater`:
+// drafts written before it have no such member.
 //
 // The file is one object:
 //   {"productList": [row, …], "currentOfferId": "…", "snapshots": {"<offer id>": snapshot, …}}
 // ("__current__" in place of an offer id: the product open, when it has none)
 // where a row holds the members of productRowFields (all strings) and a
-// snapshot the members of `snapshot`. The reader requires every member with
-// its type and skips members it does not know; the writer writes them in the
-// order of the tables (a row: in the order of its names).
+// snapshot the members of `snapshot`. The file carries no version: the reader
+// requires every member with its type, except that a member added later may be
+// missing (a draft from before it) and then holds the value its line gives; it
+// skips members it does not know. The writer writes every member, in the order
+// of the tables (a row: in the order of its names).
 namespace DraftMembers {
 
 inline constexpr QStringView productList = u"productList";
@@ -39,17 +42,63 @@ inline constexpr QStringView generatedSource = u"src";
 //                        each an object with the string "src" (other members
 //                        are skipped)
 //   QSet<int>            an array of numbers, each read as an int is
-using SnapshotField = std::variant<QString WorkbenchSnapshot::*, int WorkbenchSnapshot::*, double WorkbenchSnapshot::*,
-                                   QList<ImageSource> WorkbenchSnapshot::*, QMap<int, GenImage> WorkbenchSnapshot::*,
-                                   QSet<int> WorkbenchSnapshot::*>;
+// (The tables are made for any snapshot type so that a test can add a member to
+// a snapshot of its own; the client has the one, WorkbenchSnapshot.)
+template<typename Snapshot>
+using FieldOf = std::variant<QString Snapshot::*, int Snapshot::*, double Snapshot::*, QList<ImageSource> Snapshot::*,
+                             QMap<int, GenImage> Snapshot::*, QSet<int> Snapshot::*>;
 
-struct SnapshotMember
+// What a draft without a member added later holds in its field: a text, a
+// number, or (for the arrays and objects) nothing, as `addedLater` sets it.
+using AbsentValue = std::variant<std::monostate, QStringView, int, double>;
+
+template<typename Snapshot>
+struct MemberOf
 {
     QStringView key;
-    SnapshotField field;
+    FieldOf<Snapshot> field;
+    // Whether the member came after drafts without it were written, and the
+    // value such a draft holds for it.
+    bool later = false;
+    AbsentValue absent = {};
 };
 
-// In the order the writer writes them.
+// A member added after drafts had been written without it: a draft without it
+// holds `absent` (the overloads keep the value of the field's own type). A
+// member not made this way is required in every draft.
+template<typename Snapshot>
+constexpr MemberOf<Snapshot> addedLater(QStringView key, QString Snapshot::*field, QStringView absent)
+{
+    return {key, field, true, absent};
+}
+
+template<typename Snapshot>
+constexpr MemberOf<Snapshot> addedLater(QStringView key, int Snapshot::*field, int absent)
+{
+    return {key, field, true, absent};
+}
+
+template<typename Snapshot>
+constexpr MemberOf<Snapshot> addedLater(QStringView key, double Snapshot::*field, double absent)
+{
+    return {key, field, true, absent};
+}
+
+// An array or object added later: a draft without it holds none.
+template<typename Snapshot, typename Container>
+    requires(!std::is_same_v<Container, QString> && !std::is_arithmetic_v<Container>)
+constexpr MemberOf<Snapshot> addedLater(QStringView key, Container Snapshot::*field)
+{
+    return {key, field, true, std::monostate()};
+}
+
+using SnapshotField = FieldOf<WorkbenchSnapshot>;
+using SnapshotMember = MemberOf<WorkbenchSnapshot>;
+
+// In the order the writer writes them. Every member here was in the first
+// drafts; one added from now on is a line
+//   addedLater(u"key", &WorkbenchSnapshot::field, value),
+// (no value for an array or object).
 inline constexpr SnapshotMember snapshot[] = {
     {u"productName", &WorkbenchSnapshot::productName},
     {u"title", &WorkbenchSnapshot::title},
@@ -68,7 +117,5 @@ inline constexpr SnapshotMember snapshot[] = {
     {u"activeShot", &WorkbenchSnapshot::activeShot},
     {u"sliderPct", &WorkbenchSnapshot::sliderPct},
 };
-// The reader notes the members it has seen in 32 bits.
-static_assert(std::size(snapshot) <= 32);
 
 }

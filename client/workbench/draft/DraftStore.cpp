@@ -48,7 +48,8 @@ std::optional<ProductRow> readRow(DraftJsonReader &json)
 }
 
 // Read straight from the text, member by member. Every member is required with
-// its JSON type; anything else fails the whole draft.
+// its JSON type (a snapshot's: as DraftMembers says); anything else fails the
+// whole draft.
 std::optional<DraftStore::Draft> decodeDraft(DraftJsonReader &json)
 {
     DraftStore::Draft draft;

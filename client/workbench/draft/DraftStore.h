@@ -49,7 +49,9 @@ public:
 
     // Reads the file at `path` on the store's thread, after removing what
     // saves killed midway left beside it. Every member is required with its
-    // JSON type; anything else makes the file unreadable.
+    // JSON type, but for a snapshot member added later, which a draft written
+    // before it lacks (DraftMembers::addedLater); anything else makes the file
+    // unreadable.
     QFuture<ReadResult> read(const QString &path);
     // Writes `draft` to `path` on the store's thread; a draft still waiting
     // for its turn is dropped for this newer one.

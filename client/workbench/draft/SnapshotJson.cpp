@@ -1,20 +1,16 @@
 #include "workbench/draft/SnapshotJson.h"
 
-#include "workbench/draft/DraftJsonReader.h"
 #include "workbench/draft/DraftJsonWriter.h"
-#include "workbench/draft/DraftMembers.h"
 #include "workbench/text/WorkbenchText.h"
 
-namespace {
+// A member's value read by its type (DraftMembers::FieldOf); false fails the read.
 
-// A member's value read by its type (DraftMembers::SnapshotField); false fails the read.
-
-bool readValue(DraftJsonReader &json, QString &out)
+bool SnapshotJson::readValue(DraftJsonReader &json, QString &out)
 {
     return json.string(out);
 }
 
-bool readValue(DraftJsonReader &json, int &out)
+bool SnapshotJson::readValue(DraftJsonReader &json, int &out)
 {
     double number = 0;
     if (!json.number(number))
@@ -25,12 +21,12 @@ bool readValue(DraftJsonReader &json, int &out)
     return value.has_value();
 }
 
-bool readValue(DraftJsonReader &json, double &out)
+bool SnapshotJson::readValue(DraftJsonReader &json, double &out)
 {
     return json.number(out);
 }
 
-bool readValue(DraftJsonReader &json, QList<ImageSource> &out)
+bool SnapshotJson::readValue(DraftJsonReader &json, QList<ImageSource> &out)
 {
     out.clear();
     return json.array([&] {
@@ -42,7 +38,7 @@ bool readValue(DraftJsonReader &json, QList<ImageSource> &out)
     });
 }
 
-bool readValue(DraftJsonReader &json, QMap<int, GenImage> &out)
+bool SnapshotJson::readValue(DraftJsonReader &json, QMap<int, GenImage> &out)
 {
     out.clear();
     return json.object([&](QStringView shotKey) {
@@ -64,7 +60,7 @@ bool readValue(DraftJsonReader &json, QMap<int, GenImage> &out)
     });
 }
 
-bool readValue(DraftJsonReader &json, QSet<int> &out)
+bool SnapshotJson::readValue(DraftJsonReader &json, QSet<int> &out)
 {
     out.clear();
     return json.array([&] {
@@ -75,6 +71,26 @@ bool readValue(DraftJsonReader &json, QSet<int> &out)
         return true;
     });
 }
+
+void SnapshotJson::setAbsent(QString &field, const DraftMembers::AbsentValue &absent)
+{
+    const QStringView *text = std::get_if<QStringView>(&absent);
+    field = text ? text->toString() : QString();
+}
+
+void SnapshotJson::setAbsent(int &field, const DraftMembers::AbsentValue &absent)
+{
+    const int *number = std::get_if<int>(&absent);
+    field = number ? *number : 0;
+}
+
+void SnapshotJson::setAbsent(double &field, const DraftMembers::AbsentValue &absent)
+{
+    const double *number = std::get_if<double>(&absent);
+    field = number ? *number : 0.0;
+}
+
+namespace {
 
 // A member's value written by its type.
 
@@ -126,23 +142,7 @@ void writeValue(DraftJsonWriter &json, const QSet<int> &shots)
 
 std::optional<WorkbenchSnapshot> SnapshotJson::read(DraftJsonReader &json)
 {
-    WorkbenchSnapshot snapshot;
-    constexpr int count = int(std::size(DraftMembers::snapshot));
-    constexpr quint32 allSeen = count == 32 ? ~quint32(0) : (quint32(1) << count) - 1;
-    quint32 seen = 0;
-    const bool ok = json.object([&](QStringView key) {
-        for (int i = 0; i < count; ++i) {
-            const DraftMembers::SnapshotMember &member = DraftMembers::snapshot[i];
-            if (key == member.key) {
-                seen |= quint32(1) << i;
-                return std::visit([&](auto field) { return readValue(json, snapshot.*field); }, member.field);
-            }
-        }
-        return json.skip();
-    });
-    if (!ok || seen != allSeen)
-        return std::nullopt;
-    return snapshot;
+    return readWith(json, std::span(DraftMembers::snapshot));
 }
 
 void SnapshotJson::write(DraftJsonWriter &json, const WorkbenchSnapshot &snapshot)
