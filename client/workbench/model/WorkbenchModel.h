@@ -72,7 +72,7 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString platform READ platform NOTIFY platformChanged)
     Q_PROPERTY(QString shopPreset READ shopPreset NOTIFY shopPresetChanged)
     Q_PROPERTY(QString comp READ comp NOTIFY compChanged)
-    // Copy texts, uploads and main-image generation
+    // The toast: the last short message of the page or of any tool
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
     // Collection, account, product list and navigation
     Q_PROPERTY(QString linkInput READ linkInput WRITE setLinkInput NOTIFY linkInputChanged)
@@ -85,7 +85,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(bool draftLoading READ draftLoading NOTIFY draftLoadingChanged)
     // The tool on screen.
     Q_PROPERTY(Tool activeTool READ activeTool NOTIFY activeToolChanged)
-    // The product's own video
 
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
@@ -125,7 +124,7 @@ public:
     const QString &platform() const { return m_shop->platform(); }
     const QString &shopPreset() const { return m_shop->shopPreset(); }
     const QString &comp() const { return m_shop->comp(); }
-    // Copy texts, uploads and main-image generation
+    // The toast
     const QString &toast() const { return m_toast; }
     // Collection, account, product list and navigation
     const QString &linkInput() const { return m_linkInput; }
@@ -141,8 +140,8 @@ public:
     // A tool's key, which names its rail row ("nav:<key>"): "main", "sku",
     // "detail", "poster", "copy" or "video".
     Q_INVOKABLE static QString toolKey(WorkbenchModel::Tool tool);
-    // The product's own video
 
+    // The image runs' shared state, the tools and the product (the properties above).
     ImageRuns *runs() const { return m_runs; }
     MainImageTool *mainImages() const { return m_mainImages; }
     PosterTool *poster() const { return m_poster; }
@@ -316,10 +315,12 @@ private:
     // Restores the snapshot of the product just made current, or collects it.
     void openProduct(const ProductRow &row);
     void announceDerivedValues();
-    // Collection (ProductCollection.cpp).
+    // Product-link collection (ProductCollection.cpp): a collected product's
+    // texts and photos go to the product, its SKU and detail pictures to their
+    // tools.
     QCoro::Task<bool> applyCollected(QJsonObject product, CollectionInto into);
 
-    // Copy texts, uploads and main-image generation
+    // The toast
     QString m_toast;
     // Collection, account, product list and navigation
     QString m_linkInput;
@@ -329,9 +330,7 @@ private:
     ProductListModel *m_productList;
     bool m_productListOpen = false;
     Tool m_activeTool = Tool::MainImages;
-    // The product's own video
 
-    // Plain fields
     // Children, made with the model.
     RunLanding *m_landing;
     ImageRuns *m_runs;
@@ -346,6 +345,7 @@ private:
     // Made before the video tool, whose first frame follows the SKU pictures.
     SkuTool *m_sku;
     VideoTool *m_video;
+    // The page's own state.
     QList<QString> m_textsToBytes; // the snapshots' texts a worker makes bytes of
     QList<PlatformTab> m_platforms;
     // Set when the draft at launch existed but could not be read, nor be
