@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QWindow>
 
@@ -96,6 +97,29 @@ int cellWidth(const QAbstractItemView &view, const QStringList &texts)
     return widest + 2 * margin + 12;
 }
 
+// Room in the name column for `name` beside a file's icon, measured as the
+// view's items are.
+int nameCellWidth(const QTreeView &view, const QString &name)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = name;
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width() + 8;
+}
+
+// The longest name the client's exports give what they write: a folder of
+// main images named after 20 characters of a product's name, the second of
+// that name; a file of a detail long image or a poster is shorter.
+QString longestExportName()
+{
+    return QStringLiteral("映岚主图_") + QString(20, QChar(0x56FE)) + QStringLiteral(" (2)");
+}
+
 // What the type column says of the files the client's dialogs show.
 QStringList typeTexts()
 {
@@ -108,10 +132,11 @@ QStringList typeTexts()
 }
 
 // Opens the dialog at a size that shows its side panel's places and every
-// column of its details whole, and that fits the screen with the window
-// manager's frame; on a screen too small for that, the name column gives up
-// the room (long names are cut in their middle), the others stay whole.
-// Columns the seller widened in an earlier dialog (Qt keeps them) stay so.
+// column of its details whole, the names of the client's own exports too, and
+// that fits the screen with the window manager's frame; on a screen too small
+// for that, the name column gives up the room (long names are cut in their
+// middle), the others stay whole. Columns the seller widened in an earlier
+// dialog (Qt keeps them) stay so.
 void fitToScreen(QFileDialog &dialog)
 {
     auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -131,7 +156,8 @@ void fitToScreen(QFileDialog &dialog)
     const int around = margins.left() + margins.right() + splitter->handleWidth() + 2 * tree->frameWidth()
         + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
     const int fixed = around + side + size + type + date;
-    const int name = std::max(header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn));
+    const int name = std::max({header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn),
+                               nameCellWidth(*tree, longestExportName())});
 
     // The window manager frames the dialog as it framed the main window, and
     // only once the dialog is shown: the main window's frame stands for it.
