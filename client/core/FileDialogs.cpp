@@ -112,12 +112,11 @@ int nameCellWidth(const QTreeView &view, const QString &name)
     return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width() + 8;
 }
 
-// The longest name the client's exports give what they write: a folder of
-// main images named after 20 characters of a product's name, the second of
-// that name; a file of a detail long image or a poster is shorter.
-QString longestExportName()
+// A long name of a file the client's exports write: a detail long image (or
+// a poster) named after 16 characters of a product's name, all of them wide.
+QString longExportName()
 {
-    return QStringLiteral("映岚主图_") + QString(20, QChar(0x56FE)) + QStringLiteral(" (2)");
+    return QStringLiteral("详情长图_") + QString(16, QChar(0x56FE)) + QStringLiteral(".png");
 }
 
 // What the type column says of the files the client's dialogs show.
@@ -157,7 +156,7 @@ void fitToScreen(QFileDialog &dialog)
         + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
     const int fixed = around + side + size + type + date;
     const int name = std::max({header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn),
-                               nameCellWidth(*tree, longestExportName())});
+                               nameCellWidth(*tree, longExportName())});
 
     // The window manager frames the dialog as it framed the main window, and
     // only once the dialog is shown: the main window's frame stands for it.
