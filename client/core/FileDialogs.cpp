@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QWindow>
 
@@ -96,6 +97,28 @@ int cellWidth(const QAbstractItemView &view, const QStringList &texts)
     return widest + 2 * margin + 12;
 }
 
+// Room in the name column for `name` beside a file's icon, measured as the
+// view's items are.
+int nameCellWidth(const QTreeView &view, const QString &name)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = name;
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width() + 8;
+}
+
+// A long name of a file the client's exports write: a detail long image (or
+// a poster) named after 16 characters of a product's name, all of them wide.
+QString longExportName()
+{
+    return QStringLiteral("详情长图_") + QString(16, QChar(0x56FE)) + QStringLiteral(".png");
+}
+
 // What the type column says of the files the client's dialogs show.
 QStringList typeTexts()
 {
@@ -108,10 +131,11 @@ QStringList typeTexts()
 }
 
 // Opens the dialog at a size that shows its side panel's places and every
-// column of its details whole, and that fits the screen with the window
-// manager's frame; on a screen too small for that, the name column gives up
-// the room (long names are cut in their middle), the others stay whole.
-// Columns the seller widened in an earlier dialog (Qt keeps them) stay so.
+// column of its details whole, the names of the client's own exports too, and
+// that fits the screen with the window manager's frame; on a screen too small
+// for that, the name column gives up the room (long names are cut in their
+// middle), the others stay whole. Columns the seller widened in an earlier
+// dialog (Qt keeps them) stay so.
 void fitToScreen(QFileDialog &dialog)
 {
     auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -131,7 +155,8 @@ void fitToScreen(QFileDialog &dialog)
     const int around = margins.left() + margins.right() + splitter->handleWidth() + 2 * tree->frameWidth()
         + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
     const int fixed = around + side + size + type + date;
-    const int name = std::max(header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn));
+    const int name = std::max({header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn),
+                               nameCellWidth(*tree, longExportName())});
 
     // The window manager frames the dialog as it framed the main window, and
     // only once the dialog is shown: the main window's frame stands for it.

@@ -186,18 +186,30 @@ private slots:
     // The real dialogs open at a size that shows the side panel's places and
     // every column of the details whole (size, type and date at their
     // contents' width, nothing past the view's right edge), and fit the
-    // screen with their frame; the offscreen screen (800 x 800) is smaller
-    // than they would like.
+    // screen with their frame. On a 1366 x 768 laptop screen there is room
+    // for the name column to show a long export name whole too; the
+    // offscreen platform's own screen (800 x 800) is smaller than they
+    // would like, and the name column gives up the room.
     void realDialogsShowEveryColumnWhole_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("open") << "open";
-        QTest::newRow("save") << "save";
-        QTest::newRow("folder") << "folder";
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("namesWhole");
+        for (const char *kind : {"open", "save", "folder"}) {
+            QTest::addRow("%s, laptop", kind) << QString::fromLatin1(kind) << "Laptop" << true;
+            QTest::addRow("%s, small screen", kind) << QString::fromLatin1(kind) << "Small" << false;
+        }
     }
     void realDialogsShowEveryColumnWhole()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, screen);
+        QFETCH(bool, namesWhole);
+        QScreen *over = nullptr;
+        for (QScreen *each : QGuiApplication::screens())
+            if (each->name() == screen)
+                over = each;
+        QVERIFY2(over, "the test runs with two offscreen screens (tests/core/data/two-screens.json)");
         QTemporaryDir place;
         const QStringList names = SellerFolder::fill(place.path());
         QSettings().setValue(kind == QLatin1String("open") ? QStringLiteral("mavelo.lastOpenFolder")
@@ -205,12 +217,14 @@ private slots:
                              place.path());
         // Over the client's window, framed as the dialog will be.
         QWidget window;
+        window.setScreen(over);
+        window.move(over->availableGeometry().topLeft() + QPoint(40, 40));
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QStringList cut;
         QRect frame;
-        QRect screen;
+        QRect room;
         bool looked = false;
         whenShown<QFileDialog>([&](QFileDialog *dialog) {
             auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -221,10 +235,10 @@ private slots:
             looked = QTest::qWaitFor([&] { return files->rowCount(tree->rootIndex()) == rows; });
             QCoreApplication::processEvents();
             frame = dialog->frameGeometry();
-            screen = dialog->screen()->availableGeometry();
+            room = dialog->screen()->availableGeometry();
             QHeaderView *header = tree->header();
             const QAbstractItemView *view = tree;
-            for (int column = 1; column < header->count(); ++column) {
+            for (int column = namesWhole ? 0 : 1; column < header->count(); ++column) {
                 const int width = header->sectionSize(column);
                 if (width < view->sizeHintForColumn(column) || width < header->sectionSizeHint(column))
                     cut << files->headerData(column, Qt::Horizontal).toString();
@@ -235,7 +249,7 @@ private slots:
                 cut << QStringLiteral("side panel");
             const QString grabs = qEnvironmentVariable("MAVELO_GRAB_DIR");
             if (!grabs.isEmpty())
-                dialog->grab().save(grabs + QStringLiteral("/file-dialog-") + kind + QStringLiteral(".png"));
+                dialog->grab().save(grabs + QStringLiteral("/file-dialog-") + kind + u'-' + screen + QStringLiteral(".png"));
             dialog->reject();
         });
         if (kind == QLatin1String("open"))
@@ -247,7 +261,8 @@ private slots:
             QVERIFY(!FileDialogs::current().chooseFolder({QStringLiteral("选择导出文件夹"), {}}));
         QVERIFY(looked);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
-        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+        QVERIFY2(room.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5").arg(frame.width()).arg(frame.height())
+                                                      .arg(frame.x()).arg(frame.y()).arg(screen)));
     }
 
     // The real dialog: a file there under the name that will be written (the

@@ -13,6 +13,7 @@ ScrollView {
     contentWidth: availableWidth
     contentHeight: preview.implicitHeight + 56
     clip: true
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     component PreviewRow: Column {
         id: row

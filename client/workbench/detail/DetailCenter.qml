@@ -106,6 +106,7 @@ ColumnLayout {
             contentWidth: availableWidth
             contentHeight: list.implicitHeight + 40
             clip: true
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             Column {
                 id: list

@@ -81,6 +81,7 @@ ColumnLayout {
         contentWidth: availableWidth
         contentHeight: column.implicitHeight + 40
         clip: true
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
             id: column

@@ -1,5 +1,6 @@
 // A folder as a seller's looks in a file dialog: a folder, photos and sheets
-// of the kinds the client opens and writes, a few bytes to a few kilobytes.
+// of the kinds the client opens and writes, a few bytes to a few kilobytes,
+// and an export with a long name.
 #pragma once
 
 #include "TestPictures.h"
@@ -20,6 +21,8 @@ inline QStringList fill(const QString &folder)
         {QStringLiteral("白底图.png"), TestPictures::pngBytes(640, 480, Qt::white)},
         {QStringLiteral("选品表.csv"), QByteArrayLiteral("儿童遮阳帽,710001\n")},
         {QStringLiteral("选品表.xlsx"), QByteArrayLiteral("PK\x03\x04") + QByteArray(4096, '\0')},
+        // An export of the client, named after its product.
+        {QStringLiteral("详情长图_【演示】夏季透气遮阳草帽 610.png"), TestPictures::pngBytes(64, 320, Qt::white)},
     };
     QStringList names{QStringLiteral("上新素材")};
     for (const auto &[name, bytes] : files) {

@@ -1,10 +1,16 @@
+#include "AnsweringDialogs.h"
 #include "PageSession.h"
 #include "PanelFixture.h"
 #include "PromptScriptFolder.h"
+#include "RecordingDesktop.h"
 #include "TestSupport.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include "prompt/PromptEngine.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QWheelEvent>
 
 // The page's own sections of the tools' columns offscreen over a model set
 // directly (the shop's visual group, the ways a product comes in, the video
@@ -22,6 +28,42 @@ QStringList colourNames(const QList<QQuickItem *> &swatches)
     for (QQuickItem *swatch : sorted)
         names << swatch->property("color").value<QColor>().name(QColor::HexRgb).toUpper();
     return names;
+}
+
+
+// The scrolling area an item lies in: the nearest Flickable above it.
+QQuickItem *scrollingArea(QQuickItem *item)
+{
+    QQuickItem *up = item ? item->parentItem() : nullptr;
+    while (up && !up->inherits("QQuickFlickable"))
+        up = up->parentItem();
+    return up;
+}
+
+// One notch of a mouse wheel at `at` of the view, turned towards the user
+// (down the page).
+void wheelDown(QQuickWidget &view, QPointF at)
+{
+    QWheelEvent turn(at, view.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    // Stamped as the window system stamps input: a flick reads the time
+    // between turns.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    turn.setTimestamp(quint64(clock.elapsed()) + 1000);
+    QCoreApplication::sendEvent(&view, &turn);
+}
+
+// Waits until neither area moves any more (a wheel notch glides).
+bool cameToRest(const QList<QQuickItem *> &areas)
+{
+    return QTest::qWaitFor([&] {
+        for (QQuickItem *area : areas)
+            if (area->property("moving").toBool())
+                return false;
+        return true;
+    });
 }
 
 } // namespace
@@ -287,6 +329,102 @@ private slots:
         QCOMPARE(centreEnabled.name(), QColor(240, 83, 27).name());
         QVERIFY2(centreDisabled.name() != centreEnabled.name(), qPrintable(centreDisabled.name()));
         QVERIFY(centreDisabled.lightness() > centreEnabled.lightness());
+    }
+
+    // Every visible part of a control in a tool's right column takes its
+    // click: a button that the column's foot cuts, only its top rows
+    // showing, is pressed by a click on its lowest visible pixels.
+    void buttonCutByTheColumnFootTakesItsClick_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("sku") << "SkuRight" << "skuGenerateButton";
+        QTest::newRow("detail") << "DetailRight" << "planButton";
+        QTest::newRow("poster") << "PosterRight" << "posterGenerateButton";
+        QTest::newRow("copy: English copy") << "CopyRight" << "copyEnCopyButton";
+        QTest::newRow("copy: export") << "CopyRight" << "copyExportButton";
+        QTest::newRow("video") << "VideoRight" << "videoBatchButton";
+        QTest::newRow("video, centre column") << "PageVideoCenter" << "ownVideoCopy";
+    }
+    void buttonCutByTheColumnFootTakesItsClick()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        Fixture::signOut();
+        AnsweringDialogs dialogs;
+        RecordingDesktop desktop;
+        const QString picture = pictureSource(Qt::darkRed);
+        m().sku()->setSkuList({picture});
+        m().sku()->selectSku(picture);
+        m().copy()->setCopyEnText(QStringLiteral("Hat"));
+        m().productList()->reset({ProductRow()});
+        m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/v.mp4"));
+        QVERIFY(host.show(panel, m(), {330, 1600}));
+        QQuickItem *pressed = host.item(button);
+        QVERIFY(pressed && pressed->isVisible() && pressed->isEnabled());
+        const QRectF whole = host.sceneRect(button);
+        // The column ends 4 rows into the button.
+        host.view()->resize(host.view()->width(), int(whole.top()) + 4);
+        host.settle();
+        const QRectF cut = host.sceneRect(button);
+        const int foot = host.view()->height();
+        QVERIFY(cut.top() <= foot - 3 && cut.bottom() > foot);
+        host.grab(QStringLiteral("foot-") + button);
+        QSignalSpy clicked(pressed, SIGNAL(clicked()));
+        QTest::mouseClick(host.view(), Qt::LeftButton, {}, QPoint(int(cut.center().x()), foot - 1));
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // The wheel scrolls a right column wherever the pointer is, over a text
+    // box too, unless the box has text of its own to scroll that way: a box
+    // whose points fit passes every turn to the column; one whose points do
+    // not scrolls them to their end first, then the column moves on.
+    void wheelOverTheCopyPoints_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("boxScrolls");
+        QTest::newRow("points that fit") << 2 << false;
+        QTest::newRow("more points than the box shows") << 14 << true;
+    }
+    void wheelOverTheCopyPoints()
+    {
+        QFETCH(int, points);
+        QFETCH(bool, boxScrolls);
+        QStringList lines;
+        for (int i = 1; i <= points; ++i)
+            lines << QStringLiteral("卖点 %1").arg(i);
+        m().product()->setPointsText(lines.join(u'\n'));
+        m().copy()->setCopyEnText(QStringLiteral("Hat"));
+        QVERIFY(host.show(QStringLiteral("CopyRight"), m(), {330, 580}));
+        QQuickItem *area = host.item(QStringLiteral("copyPointsEditorArea"));
+        QQuickItem *box = scrollingArea(area);
+        auto *column = host.item(QStringLiteral("panelCentre"))->property("item").value<QQuickItem *>();
+        column = column ? column->property("contentItem").value<QQuickItem *>() : nullptr;
+        QVERIFY(box && column && box != column);
+        QVERIFY(column->property("contentHeight").toReal() > column->height());
+        QCOMPARE(box->property("contentHeight").toReal() > box->height(), boxScrolls);
+        // Over the box, and wholly inside the column's view.
+        const QPointF over = host.sceneRect(QStringLiteral("copyPointsEditor")).center();
+        QVERIFY(over.y() < host.view()->height() - 20);
+
+        // Turn by turn: the box's text moves first, as far as it goes; the
+        // column only once the box has nothing more to show.
+        bool boxAtEndBeforeColumnMoved = true;
+        int turns = 0;
+        while (column->property("contentY").toReal() == 0 && turns < 40) {
+            const bool boxAtEnd = box->property("atYEnd").toBool();
+            wheelDown(*host.view(), over);
+            ++turns;
+            QVERIFY(cameToRest({box, column}));
+            if (column->property("contentY").toReal() > 0)
+                boxAtEndBeforeColumnMoved = boxAtEnd;
+        }
+        host.grab(QStringLiteral("wheel-points-") + QString::number(points));
+        QVERIFY2(column->property("contentY").toReal() > 0, "the column did not move");
+        QVERIFY(boxAtEndBeforeColumnMoved);
+        QCOMPARE(box->property("contentY").toReal() > 0, boxScrolls);
+        if (!boxScrolls)
+            QCOMPARE(turns, 1);
     }
 
     // The video column asks the page for the product list's sheet.

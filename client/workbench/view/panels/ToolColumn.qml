@@ -4,7 +4,9 @@ import QtQuick.Layouts
 
 // The scrolling right column of a tool: one leading-aligned column, 16
 // between its children, 16 inside every edge; children take its width with
-// Layout.fillWidth.
+// Layout.fillWidth. It scrolls up and down only: a horizontal scroll bar,
+// though drawn empty, would lie across the column's foot and take the
+// clicks meant for what shows there.
 ScrollView {
     id: view
     FocusInView { flickable: view.contentItem }
@@ -12,6 +14,7 @@ ScrollView {
     contentWidth: availableWidth
     contentHeight: column.implicitHeight + 32
     clip: true
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     ColumnLayout {
         id: column

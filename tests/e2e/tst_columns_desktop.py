@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""A tool's right column on an X display, as a seller on a laptop screen
+uses it: the copy tool, its English copy made, is taller than the column.
+A turn of the mouse wheel with the pointer over the points box ("卖点", three
+short lines: nothing of its own to scroll) moves the column; turned on to
+the column's end and one turn back, the column's foot cuts through "复制英文文案",
+and a click on the lowest rows of the button copies the English copy (the
+toast says so). On a screen taller than a laptop's the window is first made
+as low as a laptop gives it. Every step saves a screenshot of the window.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, check, run_steps  # noqa: E402
+from tst_desktop import first_run_notice_has_focus, launch_shows_sign_in, sign_in_with_sms_code  # noqa: E402
+from tst_tools_desktop import open_tool, tool_area, workbench_is_up  # noqa: E402
+
+TOP_BAR = 53
+# The right column: 330 wide at the page's right edge, below the top bar.
+# Positions in it are given from its top-left corner, as the copy column
+# lays them out before it is scrolled.
+COLUMN_WIDTH = 330
+POINTS_BOX = (165, 467)
+ENGLISH_BUTTON = (274, 568)
+# A column of pixels inside every field, box and button of the column,
+# right of their texts and left of a box's scroll bar.
+PROBE_X = 290
+# The page height of a 1366 x 768 laptop screen (the client's least).
+LAPTOP_PAGE_HEIGHT = 720
+
+
+def column_box(d):
+    width, height = d.page_area()
+    return (width - COLUMN_WIDTH, TOP_BAR, COLUMN_WIDTH, height - TOP_BAR)
+
+
+def column_point(d, x, y):
+    width, _ = d.page_area()
+    return (width - COLUMN_WIDTH + x, TOP_BAR + y)
+
+
+def move_to(d, x, y):
+    """Puts the pointer on a page position."""
+    ox, oy = d.page_origin()
+    d.xdotool("mousemove", "--sync", str(ox + x), str(oy + y))
+
+
+def toast_box(d):
+    """Where the page's toast stands: centred, 24 above the page's foot."""
+    width, height = d.page_area()
+    return (width // 2 - 200, height - 80, 400, 60)
+
+
+def shaded_runs(d, picture):
+    """The runs of rows (first, last) in the column's view where the probe
+    meets the fill of a field, box or button (a light warm grey), top first,
+    in page rows; a run of a few rows (the edge of a letter) is none."""
+    x, y, _, h = column_box(d)
+    sx, sy, _, _ = d.page_box((x + PROBE_X, y, 1, 1))
+    runs = []
+    start = None
+    for row in range(h):
+        r, g, b = picture.pixel(sx, sy + row)
+        filled = r < 253 and min(r, g, b) > 225 and r >= b
+        if filled and start is None:
+            start = row
+        elif not filled and start is not None:
+            runs.append((y + start, y + row - 1))
+            start = None
+    if start is not None:
+        runs.append((y + start, y + h - 1))
+    return [(first, last) for first, last in runs if last - first >= 5]
+
+
+def column_at_end(d, picture):
+    """Whether the column shows its end: its last button whole, with the
+    column's margin of white below it."""
+    runs = shaded_runs(d, picture)
+    _, height = d.page_area()
+    return bool(runs) and runs[-1][1] < height - 12
+
+
+def wheel(d, button, what):
+    """One notch of the wheel (4 up, 5 down) where the pointer is; waits
+    until the column has moved and come to rest."""
+    box = column_box(d)
+    before = d.settled(box)
+    d.xdotool("click", str(button))
+    return d.wait_changed(before, box, what)
+
+
+# -- steps -----------------------------------------------------------------
+
+def window_as_low_as_a_laptop_gives(d):
+    """On a taller screen, the window is made as low as on a 1366 x 768
+    laptop, where the copy column no longer fits."""
+    _, height = d.page_area()
+    if height <= LAPTOP_PAGE_HEIGHT:
+        return
+    window = d.main_window()
+    width, _ = d.page_area()
+    d.xdotool("windowsize", window[0], str(width), str(LAPTOP_PAGE_HEIGHT + d.menu_bar_height))
+    d.wait_for(lambda: d.page_area()[1] == LAPTOP_PAGE_HEIGHT, "the window %d high" % LAPTOP_PAGE_HEIGHT)
+    d.settled()
+
+
+def copy_column_with_english_copy(d):
+    before = d.settled(tool_area(d))
+    d.shot("04-copy-column", open_tool(d, "copy", before))
+    check(column_at_end(d, d.settled(column_box(d))), "the copy column does not show its end")
+    d.click_page(*column_point(d, *ENGLISH_BUTTON))
+    d.wait_request("POST", "/mavelo-api/ai/text")
+    # Its box and the button that copies it push the column's end out of view.
+    shown = d.wait_for(lambda: (lambda p: p if not column_at_end(d, p) else None)(d.settled(column_box(d))),
+                       "the English copy in the column, the column taller than its view")
+    d.shot("05-english-copy", shown)
+
+
+def wheel_over_points_moves_the_column(d):
+    """The pointer over the points box, whose three lines need no scrolling:
+    the wheel moves the column, turn by turn to its end."""
+    move_to(d, *column_point(d, *POINTS_BOX))
+    seen = wheel(d, 5, "the column to scroll under the wheel over 卖点")
+    d.shot("06-wheel-over-points", seen)
+    for _ in range(20):
+        if column_at_end(d, seen):
+            break
+        seen = wheel(d, 5, "the column to scroll on to its end")
+    check(column_at_end(d, seen), "the column did not reach its end")
+    d.shot("07-column-end", seen)
+
+
+def click_low_on_a_cut_button(d):
+    """One turn back from the end, the column's foot cuts through
+    "复制英文文案": a click on the lowest rows the button shows copies the
+    English copy, and the toast says so."""
+    seen = wheel(d, 4, "the column to scroll back one turn")
+    _, height = d.page_area()
+    runs = shaded_runs(d, seen)
+    check(runs and runs[-1][1] == height - 1 and runs[-1][1] - runs[-1][0] >= 8,
+          "no button stands across the column's foot: %r" % runs[-3:])
+    d.shot("08-button-cut-by-the-foot", seen)
+    toast = d.settled(toast_box(d))
+    x, _ = column_point(d, COLUMN_WIDTH // 2, 0)
+    d.click_page(x, height - 3)
+    d.shot("09-copied", d.wait_changed(toast, toast_box(d), "the toast of the English copy copied"))
+
+
+def quit_client(d):
+    d.quit_client()
+
+
+STEPS = [
+    launch_shows_sign_in,
+    first_run_notice_has_focus,
+    sign_in_with_sms_code,
+    workbench_is_up,
+    window_as_low_as_a_laptop_gives,
+    copy_column_with_english_copy,
+    wheel_over_points_moves_the_column,
+    click_low_on_a_cut_button,
+    quit_client,
+]
+
+if __name__ == "__main__":
+    with Desktop.from_args() as desktop:
+        sys.exit(run_steps(STEPS, desktop))
