@@ -2,7 +2,7 @@
 
 #include "prompt/VisualGroupPalette.h"
 #include "import/ProductRow.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
 
 #include <QList>
 #include <QtQml/qqml.h>

@@ -3,7 +3,7 @@
 #include "workbench/mainimages/MainImageTool.h"
 
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ImageRequest.h"

@@ -8,7 +8,7 @@
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/SignedInSession.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/PromptContext.h"
 

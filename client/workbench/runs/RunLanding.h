@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/product/WorkbenchSnapshot.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "workbench/runs/RunServices.h"
 
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/ImageRuns.h"
 
 RunServices::RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account,

@@ -1,4 +1,4 @@
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
 
 #include <QJsonValue>
 
