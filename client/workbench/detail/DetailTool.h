@@ -2,7 +2,7 @@
 
 #include "service/SignedInSession.h"
 #include "workbench/pictures/PictureOrigin.h"
-#include "workbench/product/WorkbenchRecords.h"
+#include "workbench/detail/DetailRecords.h"
 
 #include <QImage>
 #include <QList>

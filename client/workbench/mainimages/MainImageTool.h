@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/SignedInSession.h"
+#include "workbench/mainimages/MainImageRecords.h"
 #include "workbench/product/WorkbenchRecords.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/PromptContext.h"

@@ -8,6 +8,7 @@
 #include "service/SignedInSession.h"
 #include "workbench/draft/DraftStore.h"
 #include "workbench/product/WorkbenchProduct.h"
+#include "workbench/model/PageRecords.h"
 #include "workbench/product/WorkbenchRecords.h"
 #include "workbench/product/WorkbenchSnapshot.h"
 #include "workbench/copy/CopyTool.h"

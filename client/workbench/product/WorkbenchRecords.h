@@ -9,36 +9,15 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-// The workbench's small value records. Plain values: copied on assignment,
-// holding no reference to the model or to each other. Records with a UUID
-// identity make it themselves when built; views list them by `id`.
-
-// One main-image shot of a preset set. Keys repeat within a set, so a shot is
-// known by its position in the set, never by its key.
-struct Shot
-{
-    Q_GADGET
-    QML_VALUE_TYPE(shot)
-    Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(QString sub MEMBER sub)
-public:
-    Shot() = default;
-    Shot(QString key, QString label, QString sub);
-
-    QUuid id;
-    QString key;
-    QString label;
-    QString sub;
-
-    QString idText() const { return id.toString(QUuid::WithoutBraces); }
-};
+// The small value records that more than one part of the workbench uses (a
+// record of one tool alone stands in that tool's folder: MainImageRecords.h,
+// DetailRecords.h, ...). Plain values: copied on assignment, holding no
+// reference to the model or to each other. Records with a UUID identity make
+// it themselves when built; views list them by `id`.
 
 // One generated image; the only record written to the draft.
 struct GenImage
@@ -56,152 +35,6 @@ public:
 
     // Requires "src" as a string; other members are ignored.
     static std::optional<GenImage> fromJson(const QJsonValue &value);
-};
-
-// One entry of the generate-all queue; `status` changes in place.
-struct GenQueueItem
-{
-    Q_GADGET
-    QML_VALUE_TYPE(genQueueItem)
-    Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(int index MEMBER index)
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(QString sub MEMBER sub)
-    Q_PROPERTY(QString status MEMBER status)
-public:
-    GenQueueItem() = default;
-    GenQueueItem(int index, QString label, QString sub, QString status);
-
-    QUuid id;
-    int index = 0;
-    QString label;
-    QString sub;
-    QString status;
-
-    QString idText() const { return id.toString(QUuid::WithoutBraces); }
-};
-
-// One batch of the generation history.
-struct GenBatch
-{
-    Q_GADGET
-    QML_VALUE_TYPE(genBatch)
-    Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString time MEMBER time)
-    Q_PROPERTY(QStringList images MEMBER images)
-public:
-    GenBatch() = default;
-    GenBatch(QString time, QStringList images);
-
-    QUuid id;
-    QString time;
-    QStringList images;
-
-    QString idText() const { return id.toString(QUuid::WithoutBraces); }
-};
-
-// One marketplace tab of the top bar.
-struct PlatformTab
-{
-    Q_GADGET
-    QML_VALUE_TYPE(platformTab)
-    Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(bool cross MEMBER cross)
-public:
-    PlatformTab() = default;
-    PlatformTab(QString key, QString name, bool cross);
-
-    QUuid id;
-    QString key;
-    QString name;
-    bool cross = false;
-
-    QString idText() const { return id.toString(QUuid::WithoutBraces); }
-};
-
-// One module of the detail page.
-struct DetailModule
-{
-    Q_GADGET
-    QML_VALUE_TYPE(detailModule)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString title MEMBER title)
-public:
-    DetailModule() = default;
-    DetailModule(QString key, QString title) : key(std::move(key)), title(std::move(title)) {}
-
-    QString key;
-    QString title;
-};
-
-// One generated detail-page image.
-struct DetailTile
-{
-    Q_GADGET
-    QML_VALUE_TYPE(detailTile)
-    Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QString src MEMBER src)
-public:
-    DetailTile() = default;
-    DetailTile(QString key, QString title, QString src);
-
-    QUuid id;
-    QString key;
-    QString title;
-    QString src;
-
-    QString idText() const { return id.toString(QUuid::WithoutBraces); }
-};
-
-// One entry of the detail-page queue; `status` changes in place.
-struct DetailQueueItem
-{
-    Q_GADGET
-    QML_VALUE_TYPE(detailQueueItem)
-    Q_PROPERTY(QString id READ idText)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QString status MEMBER status)
-public:
-    DetailQueueItem() = default;
-    DetailQueueItem(QString key, QString title, QString status);
-
-    QUuid id;
-    QString key;
-    QString title;
-    QString status;
-
-    QString idText() const { return id.toString(QUuid::WithoutBraces); }
-};
-
-// One entry of the video history; its identity is the video link.
-struct ProductVideo
-{
-    Q_GADGET
-    QML_VALUE_TYPE(productVideo)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString offerId MEMBER offerId)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(QString url MEMBER url)
-    Q_PROPERTY(QString aspect MEMBER aspect)
-    Q_PROPERTY(QString timeLabel MEMBER timeLabel)
-    Q_PROPERTY(bool isSource MEMBER isSource)
-public:
-    ProductVideo() = default;
-    ProductVideo(QString id, QString offerId, QString name, QString url, QString aspect, QString timeLabel,
-                 bool isSource = false);
-
-    QString id;
-    QString offerId;
-    QString name;
-    QString url;
-    QString aspect;
-    QString timeLabel;
-    bool isSource = false;
 };
 
 // One way of keeping the reference photo; identified by `key`.
@@ -224,29 +57,6 @@ public:
     QString desc;
     QString prompt;
     QString en;
-
-    QString id() const { return key; }
-};
-
-// One poster style; identified by `key`.
-struct PosterStyle
-{
-    Q_GADGET
-    QML_VALUE_TYPE(posterStyle)
-    Q_PROPERTY(QString id READ id)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(QString desc MEMBER desc)
-public:
-    PosterStyle() = default;
-    PosterStyle(QString key, QString name, QString desc)
-        : key(std::move(key)), name(std::move(name)), desc(std::move(desc))
-    {
-    }
-
-    QString key;
-    QString name;
-    QString desc;
 
     QString id() const { return key; }
 };
