@@ -152,8 +152,6 @@ public:
     // The request body of a main image: the twelve keys with this tool's
     // ratio and text switch.
     ImagePayload mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
-    // The checks before a main-image run, in their order.
-    std::optional<QString> preflight() const;
 
     // Where a result made for a product went (RunGuard tells the rules).
     enum class Landing {

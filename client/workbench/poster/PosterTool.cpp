@@ -97,7 +97,7 @@ QString PosterTool::posterCustomText() const
 
 void PosterTool::generatePoster()
 {
-    const std::optional<BackendClient> client = m_services.photoRunClient();
+    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::CollectOrUpload);
     if (!client)
         return;
     ImageRuns &runs = m_services.runs();

@@ -100,7 +100,7 @@ private slots:
     }
 
     // The checks in their order; the first failure is the toast and nothing is sent.
-    void preflightRefusesInOrder_data()
+    void runStartRefusedInOrder_data()
     {
         QTest::addColumn<bool>("engineReady");
         QTest::addColumn<bool>("photos");
@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("photos") << true << false << true << "请先上传商品素材";
         QTest::newRow("session") << true << true << false << "请先登录卖家账号";
     }
-    void preflightRefusesInOrder()
+    void runStartRefusedInOrder()
     {
         QFETCH(bool, engineReady);
         QFETCH(bool, photos);
