@@ -19,7 +19,7 @@
 
 #include "service/BackendClient.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/JsonReply.h"
 
 #include "BenchMemory.h"
 #include "BenchPage.h"
@@ -83,7 +83,7 @@ QCoro::Task<QJsonObject> fetchImage(QString root)
 
 QCoro::Task<QString> readSource(QJsonObject reply)
 {
-    QFuture<QString> read = QtConcurrent::run([](const QJsonObject &object) { return ImageRuns::imageSrc(object); },
+    QFuture<QString> read = QtConcurrent::run([](const QJsonObject &object) { return JsonReply::imageSrc(object); },
                                               std::move(reply));
     co_return co_await read;
 }

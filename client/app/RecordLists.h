@@ -2,7 +2,12 @@
 
 #include "prompt/VisualGroupPalette.h"
 #include "import/ProductRow.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/detail/DetailRecords.h"
+#include "workbench/mainimages/MainImageRecords.h"
+#include "workbench/model/PageRecords.h"
+#include "workbench/poster/PosterRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
+#include "workbench/video/VideoRecords.h"
 
 #include <QList>
 #include <QtQml/qqml.h>

@@ -5,7 +5,7 @@
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/pictures/ExportFiles.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/JsonReply.h"

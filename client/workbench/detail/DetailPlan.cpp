@@ -4,7 +4,7 @@
 
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/JsonReply.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ShopSettings.h"

@@ -55,13 +55,13 @@ void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
 
 void DetailTool::generateDetailSet()
 {
-    const std::optional<BackendClient> client = m_services.photoRunClient();
+    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::CollectOrUpload);
     if (!client)
         return;
     ImageRuns &runs = m_services.runs();
     // The detail results of an earlier run go (tiles of that run still out
-    // find no place: RunGuard); the plan lines stay for this run.
-    m_landing.noteDetailReset();
+    // find no place); the plan lines stay for this run.
+    ++m_resultResets;
     // The results to come are made from the open product's photos.
     m_resultFrom.takeOpenProduct();
     setDetailGen({});
@@ -82,6 +82,10 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
 {
     // The tool is the page's child: alive while the page is.
     const RunGuard guard(m_landing);
+    // Once a collection or a newer run has emptied the detail results, a
+    // tile or long image of this run has no place (and this run was stopped then).
+    const quint64 resets = m_resultResets;
+    const auto kept = [this, &guard, resets] { return guard.alive() && m_resultResets == resets; };
     ImageRuns &runs = m_services.runs();
     const QList<DetailModule> &modules = detailModules();
     // Stopped when its product was left (or collected anew): the module out
@@ -134,9 +138,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         auto sent = sendImageRequest(client, m_prompts.imagePayload(request));
         const Outcome<QString> outcome = co_await settle(std::move(sent));
         const std::optional<QString> &reply = outcome.value;
-        // Once a collection or a newer run has emptied the detail results,
-        // the tile has no place (and this run was stopped then).
-        if (!guard.detailKept())
+        if (!kept())
             co_return;
         // A module counts only with a usable picture, and one no taller than a
         // sane ratio: a thin strip would stretch the long image to absurd height.
@@ -144,7 +146,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         bool usable = false;
         if (reply)
             usable = co_await PictureCheck::usable(source, PictureCheck::maxDetailTallness);
-        if (!guard.detailKept())
+        if (!kept())
             co_return;
         if (reply) {
             if (!usable) {
@@ -177,7 +179,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         QSize size;
         if (data)
             size = co_await PictureCheck::pictureSize(*data);
-        if (!guard.detailKept())
+        if (!kept())
             co_return;
         if (size.isEmpty() || i >= m_detailGen.size() || m_detailGen.at(i).src != source)
             continue;

@@ -4,8 +4,6 @@
 
 #include "workbench/detail/DetailTool.h"
 
-#include "workbench/runs/RunLanding.h"
-
 DetailTool::DetailTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,
                        RunLanding &landing, const WorkbenchProduct &product, QObject *parent)
     : QObject(parent), m_services(services), m_prompts(prompts), m_shop(shop), m_landing(landing), m_product(product)
@@ -108,7 +106,7 @@ void DetailTool::setDetailPlanText(const QString &key, const QString &text)
 
 void DetailTool::takeCollected(QStringList sourceImages)
 {
-    m_landing.noteDetailReset();
+    ++m_resultResets;
     m_sourceFrom.takeOpenProduct();
     m_resultFrom.takeOpenProduct();
     setDetailGen({});

@@ -2,7 +2,7 @@
 
 #include "service/SignedInSession.h"
 #include "workbench/pictures/PictureOrigin.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/detail/DetailRecords.h"
 
 #include <QImage>
 #include <QList>
@@ -162,4 +162,7 @@ private:
     // and that of the collected detail images.
     PictureOrigin m_resultFrom;
     PictureOrigin m_sourceFrom;
+    // How often the results were emptied (a collection, a new set run): a
+    // result of a run started before has no place.
+    quint64 m_resultResets = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/ProductRow.h"
-#include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/product/WorkbenchSnapshot.h"
 
 #include <QStringView>
 

@@ -2,7 +2,7 @@
 
 #include "workbench/draft/DraftJsonReader.h"
 #include "workbench/draft/DraftMembers.h"
-#include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/product/WorkbenchSnapshot.h"
 
 #include <bitset>
 #include <optional>

@@ -3,7 +3,7 @@
 
 #include "workbench/mainimages/MainImageTool.h"
 
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 
 // The views are handed what the product's views get: a picture's text, or an
 // empty text while it is being made (WorkbenchProduct).

@@ -1,23 +1,9 @@
-// The checks before a main-image run and the request body of a main image.
+// The request body of a main image.
 
 #include "workbench/mainimages/MainImageTool.h"
 
-#include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchProduct.h"
 #include "workbench/runs/PromptContext.h"
-#include "workbench/runs/RunServices.h"
 #include "workbench/runs/ImageRequest.h"
-
-std::optional<QString> MainImageTool::preflight() const
-{
-    if (!m_services.promptEngine().ready())
-        return QStringLiteral("提示词引擎未就绪");
-    if (m_product.photos().isEmpty())
-        return QStringLiteral("请先上传商品素材");
-    if (!m_services.signedIn())
-        return RunServices::signInFirstText();
-    return std::nullopt;
-}
 
 ImagePayload MainImageTool::mainPayload(const QString &prompt, const QStringList &refs, int batchIndex,
                                        int batchTotal) const

@@ -8,7 +8,7 @@
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
@@ -108,16 +108,10 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
 
 void MainImageTool::generateOne(int index)
 {
-    ImageRuns &runs = m_services.runs();
-    if (runs.generating())
-        return;
-    if (const std::optional<QString> refusal = preflight()) {
-        emit toast(*refusal);
-        return;
-    }
-    const std::optional<BackendClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::Upload);
     if (!client)
         return;
+    ImageRuns &runs = m_services.runs();
     const int count = mainCount();
     const QMap<int, GenImage> &generated = m_product.generated();
 
@@ -215,16 +209,10 @@ QString MainImageTool::wholeSetStopped() const
 
 void MainImageTool::generateAll()
 {
-    ImageRuns &runs = m_services.runs();
-    if (runs.generating())
-        return;
-    if (const std::optional<QString> refusal = preflight()) {
-        emit toast(*refusal);
-        return;
-    }
-    const std::optional<BackendClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::Upload);
     if (!client)
         return;
+    ImageRuns &runs = m_services.runs();
     const QList<Shot> set = shots();
 
     QList<GenQueueItem> queue;

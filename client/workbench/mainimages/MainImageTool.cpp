@@ -5,7 +5,7 @@
 
 #include "core/Questions.h"
 #include "workbench/pictures/ExportFiles.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "service/SignedInSession.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/mainimages/MainImageRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/PromptContext.h"
 
@@ -151,8 +152,6 @@ public:
     // The request body of a main image: the twelve keys with this tool's
     // ratio and text switch.
     ImagePayload mainPayload(const QString &prompt, const QStringList &refs, int batchIndex, int batchTotal) const;
-    // The checks before a main-image run, in their order.
-    std::optional<QString> preflight() const;
 
     // Where a result made for a product went (RunGuard tells the rules).
     enum class Landing {

@@ -4,8 +4,8 @@
 
 #include "core/ClientLog.h"
 #include "core/FileDialogs.h"
-#include "workbench/model/WorkbenchProduct.h"
-#include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/product/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchSnapshot.h"
 #include "workbench/runs/RunGuard.h"
 #include "workbench/runs/RunLanding.h"
 

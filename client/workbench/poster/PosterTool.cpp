@@ -3,7 +3,7 @@
 #include "core/FileDialogs.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
@@ -97,7 +97,7 @@ QString PosterTool::posterCustomText() const
 
 void PosterTool::generatePoster()
 {
-    const std::optional<BackendClient> client = m_services.photoRunClient();
+    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::CollectOrUpload);
     if (!client)
         return;
     ImageRuns &runs = m_services.runs();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/SignedInSession.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/poster/PosterRecords.h"
 
 #include <QList>
 #include <QObject>

@@ -66,7 +66,7 @@ struct ImagePayload
 };
 
 // Sends one image request and gives the image source of its reply (empty when
-// the reply names none: ImageRuns::imageSrc); throws as
+// the reply names none: JsonReply::imageSrc); throws as
 // BackendClient::generateImage does. The body (photos of megabytes in it) is
 // made into JSON text on a worker thread, and the source (a picture of
 // megabytes) read out of the reply on one too: the main thread only waits.

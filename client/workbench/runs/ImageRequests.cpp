@@ -3,7 +3,7 @@
 #include "service/Outcome.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "workbench/runs/ImageRequest.h"
-#include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/JsonReply.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
@@ -39,7 +39,7 @@ QCoro::Task<QString> sendImageRequest(BackendClient client, ImagePayload payload
     // The reply object is let go on the worker too, with the megabytes it holds.
     QFuture<QString> read = QtConcurrent::run(
         [](QJsonObject object) {
-            QString source = ImageRuns::imageSrc(object);
+            QString source = JsonReply::imageSrc(object);
             object = QJsonObject();
             return source;
         },

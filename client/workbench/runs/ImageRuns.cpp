@@ -2,7 +2,6 @@
 
 #include "core/Clock.h"
 
-#include <QJsonValue>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -79,14 +78,4 @@ bool ImageRuns::finishRampRun(bool kept, bool failed)
     }
     setGenProgress(100);
     return true;
-}
-
-QString ImageRuns::imageSrc(const QJsonObject &reply)
-{
-    for (const QLatin1String key : {QLatin1String("dataUrl"), QLatin1String("imageUrl"), QLatin1String("url")}) {
-        const QJsonValue value = reply.value(key);
-        if (value.isString())
-            return value.toString();
-    }
-    return {};
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -50,10 +49,6 @@ public:
     void endSetRun() { m_setRun = 0; }
     // Ends the set run under way and gives its kind; nothing when none runs.
     std::optional<SetRun> takeSetRun();
-
-    // The image of a generation reply: "dataUrl", else "imageUrl", else "url",
-    // the first that is a text; empty when none is.
-    static QString imageSrc(const QJsonObject &reply);
 
 signals:
     void generatingChanged();

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QJsonValue>
 
 std::optional<QJsonObject> JsonReply::parseObject(const QString &text)
 {
@@ -19,4 +20,14 @@ std::optional<QJsonObject> JsonReply::parseObject(const QString &text)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
+}
+
+QString JsonReply::imageSrc(const QJsonObject &reply)
+{
+    for (const QLatin1String key : {QLatin1String("dataUrl"), QLatin1String("imageUrl"), QLatin1String("url")}) {
+        const QJsonValue value = reply.value(key);
+        if (value.isString())
+            return value.toString();
+    }
+    return {};
 }

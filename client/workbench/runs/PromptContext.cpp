@@ -1,6 +1,6 @@
 #include "workbench/runs/PromptContext.h"
 
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/ShopSettings.h"
 
 #include <QVariantList>

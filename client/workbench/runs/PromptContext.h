@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
 #include "workbench/runs/ImageRequest.h"
 
 #include <QString>

@@ -6,8 +6,7 @@ RunGuard::RunGuard(RunLanding &landing)
     : m_landing(&landing),
       m_offerId(landing.openOfferId()),
       m_productCollections(landing.collectionsInto(m_offerId)),
-      m_collections(landing.collectionCount()),
-      m_detailResets(landing.detailResets())
+      m_collections(landing.collectionCount())
 {
 }
 
@@ -24,9 +23,4 @@ bool RunGuard::productKept() const
 bool RunGuard::skuKept() const
 {
     return m_landing && m_landing->collectionCount() == m_collections;
-}
-
-bool RunGuard::detailKept() const
-{
-    return m_landing && m_landing->detailResets() == m_detailResets;
 }

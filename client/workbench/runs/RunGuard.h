@@ -5,8 +5,8 @@
 
 class RunLanding;
 
-// Notes, when a generation run starts, the product open then and how often
-// the states it writes had been emptied, so that its result lands where it
+// Notes, when a generation run starts, the product open then and how many
+// collections had been applied, so that its result lands where it
 // belongs when it arrives. Take one before the run's first co_await and check
 // alive() after every co_await before touching the page:
 //
@@ -23,7 +23,8 @@ class RunLanding;
 // - a SKU white image lands unless a collection has emptied the SKU results
 //   since the start (skuKept);
 // - a detail tile and the long image land unless a collection or a newer
-//   detail run has emptied the detail results since (detailKept);
+//   detail run has emptied the detail results since (the detail tool counts
+//   those);
 // - main images and the Chinese copy belong to the product: they land in the
 //   live fields while it is open (productOpen), else in its snapshot, unless a
 //   collection has replaced that product since (productKept).
@@ -38,12 +39,10 @@ public:
     bool productOpen() const;
     bool productKept() const;
     bool skuKept() const;
-    bool detailKept() const;
 
 private:
     QPointer<RunLanding> m_landing;
     QString m_offerId;
     quint64 m_productCollections = 0;
     quint64 m_collections = 0;
-    quint64 m_detailResets = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/product/WorkbenchSnapshot.h"
 
 #include <QHash>
 #include <QMap>
@@ -12,9 +12,8 @@ class ProductListModel;
 // Where a run's result lands, as the page keeps it: the product open now (its
 // offer ID, empty for one not in the product list), the state kept for each
 // product of the list that is not open, how many collections were applied (in
-// all and under each product key) and how often the detail results were
-// emptied, which RunGuard compares, and the titles of the product list a
-// result that went elsewhere names. Made by the page, as its child; the page
+// all and under each product key), which RunGuard compares, and the titles of
+// the product list a result that went elsewhere names. Made by the page, as its child; the page
 // changes it, the runs read it.
 class RunLanding : public QObject
 {
@@ -39,10 +38,6 @@ public:
     quint64 collectionsInto(const QString &offerId) const { return m_collectionsInto.value(offerId); }
     // A collection applied to the product open now.
     void noteCollection();
-    // How often the detail results were emptied (a collection, a new detail
-    // set run).
-    quint64 detailResets() const { return m_detailResets; }
-    void noteDetailReset() { ++m_detailResets; }
 
     // The title of a product of the list; "商品" when it has none or is not listed.
     QString productTitleOf(const QString &offerId) const;
@@ -53,5 +48,4 @@ private:
     QMap<QString, WorkbenchSnapshot> m_snapshots;
     quint64 m_collectionCount = 0;
     QHash<QString, quint64> m_collectionsInto;
-    quint64 m_detailResets = 0;
 };

@@ -1,7 +1,7 @@
 #include "workbench/runs/RunServices.h"
 
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/ImageRuns.h"
 
 RunServices::RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account,
@@ -28,7 +28,7 @@ std::optional<BackendClient> RunServices::sessionClient()
     return client;
 }
 
-std::optional<BackendClient> RunServices::photoRunClient()
+std::optional<BackendClient> RunServices::imageRunClient(Photos photos)
 {
     if (m_runs.generating())
         return std::nullopt;
@@ -36,8 +36,9 @@ std::optional<BackendClient> RunServices::photoRunClient()
         emit toast(QStringLiteral("提示词引擎未就绪"));
         return std::nullopt;
     }
-    if (m_product.photos().isEmpty()) {
-        emit toast(QStringLiteral("请先采集或上传商品素材"));
+    if (photos != Photos::NotNeeded && m_product.photos().isEmpty()) {
+        emit toast(photos == Photos::Upload ? QStringLiteral("请先上传商品素材")
+                                            : QStringLiteral("请先采集或上传商品素材"));
         return std::nullopt;
     }
     // Shows the sign-in toast when no one is signed in.

@@ -15,8 +15,8 @@ class WorkbenchAccount;
 class WorkbenchProduct;
 
 // The services a tool's run needs: the seller's session, the plain picture
-// downloads, the prompt engine and the account to reload after a run, with
-// the checks every run starts with. What a check refuses is said through
+// downloads, the prompt engine, the image runs' shared state and the account
+// to reload after a run, with the check every run starts with. What a check refuses is said through
 // `toast`, which the page shows. Made by the page, as its child.
 class RunServices : public QObject
 {
@@ -42,11 +42,17 @@ public:
     bool signedIn() const { return m_session && m_session->signedIn(); }
     // What the toast says when an action needs the seller signed in.
     static QString signInFirstText();
-    // How the poster and the detail set start: nothing while an image run is
-    // under way; else the checks in their order, the prompt engine, the photos
-    // ("请先采集或上传商品素材"), the session, the first that fails shown as
-    // the toast; else the session's service client.
-    std::optional<BackendClient> photoRunClient();
+    // What an image run asks of the product's photos before it starts, and
+    // how it asks for them: none (a SKU picture is its own reference),
+    // "请先上传商品素材" (the main images) or "请先采集或上传商品素材" (the
+    // poster, the detail set).
+    enum class Photos { NotNeeded, Upload, CollectOrUpload };
+    // Whether an image run may start, the one check every image run starts
+    // with: nothing while an image run is under way, said to no one; else the
+    // checks in their order, the prompt engine ("提示词引擎未就绪"), the
+    // photos as `photos` asks, the session (signInFirstText), the first that
+    // fails shown as the toast; else the session's service client.
+    std::optional<BackendClient> imageRunClient(Photos photos);
     // ImageRuns::finishRampRun, showing `failure` when the run failed; a
     // result with no place any more (`kept` false) goes quietly.
     bool finishRampRun(bool kept, bool failed, const QString &failure);

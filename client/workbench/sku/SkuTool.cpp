@@ -127,16 +127,10 @@ void SkuTool::generateSkuWhite()
         emit toast(QStringLiteral("请先在上方选一张规格图"));
         return;
     }
-    ImageRuns &runs = m_services.runs();
-    if (runs.generating())
-        return;
-    if (!m_services.promptEngine().ready()) {
-        emit toast(QStringLiteral("提示词引擎未就绪"));
-        return;
-    }
-    const std::optional<BackendClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::NotNeeded);
     if (!client)
         return;
+    ImageRuns &runs = m_services.runs();
     runs.setGenerating(true);
     emit toast(QString());
     runs.startProgressRamp();

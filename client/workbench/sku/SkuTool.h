@@ -2,7 +2,7 @@
 
 #include "service/SignedInSession.h"
 #include "workbench/pictures/PictureOrigin.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
 
 #include <QMap>
 #include <QObject>

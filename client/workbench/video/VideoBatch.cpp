@@ -4,7 +4,7 @@
 
 #include "service/Outcome.h"
 #include "workbench/pictures/PictureCheck.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/pictures/CollectedImages.h"
 #include "workbench/productlist/ProductListModel.h"
 #include "workbench/account/WorkbenchAccount.h"

@@ -6,7 +6,7 @@
 #include "workbench/pictures/JpegRows.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/pictures/PngWriter.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/pictures/RawImage.h"
 #include "workbench/runs/ShopSettings.h"
 

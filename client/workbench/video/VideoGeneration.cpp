@@ -5,7 +5,7 @@
 #include "core/Clock.h"
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/pictures/PictureCheck.h"

@@ -4,7 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/DesktopServices.h"
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/RunLanding.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 
 #include "workbench/video/VideoTool.h"
 
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 
 VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
                      const WorkbenchProduct &product, const ProductListModel &productList, QObject *parent)

@@ -2,7 +2,7 @@
 
 #include "import/ProductRow.h"
 #include "service/SignedInSession.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/video/VideoRecords.h"
 
 #include <QColor>
 #include <QList>

@@ -21,6 +21,7 @@ Rectangle {
         case "Filmstrip": return { "tool": model.mainImages, "product": model.product, "runs": model.runs }
         case "CopyCenter": return { "product": model.product }
         case "PageVideoCenter": return { "m": model }
+        case "VideoCenter": return { "tool": model.video, "product": model.product, "productList": model.productList }
         case "VideoRight": return { "tool": model.video, "productList": model.productList }
         case "SkuCenter":
         case "SkuRight": return { "tool": model.sku, "runs": model.runs }

@@ -1,12 +1,13 @@
 // What a workbench tool's tests stand on: the stand-in service as the service
 // root, a watch on the client's traffic, prompt scripts that echo their
-// context, and models signed in to the shared session that use those scripts;
-// ToolTest, the object of such a test.
+// context, and tools built on their own (ToolFixture), signed in to the
+// shared session and using those scripts; ToolTest, the object of such a test.
 #pragma once
 
 #include "ClientTraffic.h"
 #include "RecordingDesktop.h"
 #include "TestSupport.h"
+#include "ToolFixture.h"
 #include "WorkbenchFixture.h"
 
 #include <QFile>
@@ -41,11 +42,11 @@ struct ToolBench
         return quiet;
     }
 
-    std::unique_ptr<WorkbenchModel> newModel()
+    std::unique_ptr<ToolFixture> newTools()
     {
-        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
-        model->usePromptEngine(*scripts.engine);
-        return model;
+        auto tools = std::make_unique<ToolFixture>(Fixture::session());
+        tools->usePromptEngine(*scripts.engine);
+        return tools;
     }
 
     QList<StandInService::Request> sent(const QString &path) const { return service.requestsTo(path.toUtf8()); }
@@ -63,7 +64,7 @@ protected:
     StandInService &service = bench.service;
     ClientTraffic &traffic = bench.traffic;
 
-    std::unique_ptr<WorkbenchModel> newModel() { return bench.newModel(); }
+    std::unique_ptr<ToolFixture> newTools() { return bench.newTools(); }
     QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
 
 private slots:

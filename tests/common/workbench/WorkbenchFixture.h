@@ -12,7 +12,6 @@
 #include "TestPictures.h"
 #include "core/Clock.h"
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchModel.h"
 
 #include <QFile>
 #include <QImage>

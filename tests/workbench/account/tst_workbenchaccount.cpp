@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "ClientTraffic.h"
+#include "ToolFixture.h"
 #include "WorkbenchFixture.h"
 
 #include <QMetaProperty>
@@ -68,7 +69,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QVariant, expected);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         WorkbenchAccount &account = *model.account();
         const QMetaProperty prop = account.metaObject()->property(account.metaObject()->indexOfProperty(qPrintable(name)));
         QVERIFY2(prop.isValid() && prop.hasNotifySignal(), qPrintable(name));
@@ -82,7 +83,7 @@ private slots:
 
     void viewsCannotWriteTheAccount()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(R"QML(
@@ -132,7 +133,7 @@ QtObject {
         const QString token(120, QLatin1Char('t'));
         signIn(token);
         service.script(mePath, StandInService::Reply::json(200, {{"user", user}}));
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.account()->setUserPoints(7);
         model.account()->setMonthQuota(9);
         model.account()->load();
@@ -166,7 +167,7 @@ QtObject {
         if (!signedIn)
             Fixture::signOut();
         service.script(mePath, reply);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.account()->setUserPoints(7);
         model.account()->setTierName(QStringLiteral("专业版"));
         model.account()->load();

@@ -27,7 +27,7 @@ private slots:
     // the value held.
     void freshToolAndItsAnnouncements()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         CopyTool &copy = *model.copy();
         QCOMPARE(copy.copyBusy(), false);
         QCOMPARE(copy.copyEnBusy(), false);
@@ -49,7 +49,7 @@ private slots:
     // cannot reset a busy flag mid-run or fake a result.
     void viewsCannotWriteTheCopyOrItsBusyFlags()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         const QMetaObject *meta = model.copy()->metaObject();
         for (const char *name : {"copyBusy", "copyEnBusy", "copyEnText"}) {
             const QMetaProperty prop = meta->property(meta->indexOfProperty(name));
@@ -61,7 +61,7 @@ private slots:
 import QtQml
 import Mavelo
 QtObject {
-    required property WorkbenchModel m
+    required property QtObject m
     property string summary: [m.copy.copyBusy, m.copy.copyEnBusy, m.copy.copyEnText].join("|")
     function tryWrite(name, value) { try { m.copy[name] = value; return "written" } catch (e) { return "refused" } }
 }
@@ -86,7 +86,7 @@ QtObject {
 
     void copyPrompts()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         const CopyTool &copy = *model.copy();
         model.product()->setProductName(QStringLiteral("草帽"));
         QVERIFY(copy.copyPrompt().endsWith(QStringLiteral("\n商品：草帽\n已知卖点：透气网布、加固连接、可视陪伴")));
@@ -104,7 +104,7 @@ QtObject {
 
     void chineseCopy()
     {
-        auto model = newModel();
+        auto model = newTools();
         CopyTool &copy = *model->copy();
         model->product()->setProductName(QStringLiteral("旧名"));
         const QString reply = QStringLiteral("好的：\n```json\n{\"searchTitle\":\"  \\u3000 \",\"mainTitle\":\" 主标题\\n\","
@@ -123,9 +123,8 @@ QtObject {
         QCOMPARE(model->product()->title(), QStringLiteral("主标题\n"));
         QCOMPARE(model->product()->subtitle(), QStringLiteral("宽敞空间 安心陪伴"));
         QCOMPARE(model->product()->pointsText(), QStringLiteral("一\n二\n三\n四\n五"));
-        model->waitForDraftSaves();
-        const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
-        QCOMPARE(saved.value("pointsText").toString(), QStringLiteral("一\n二\n三\n四\n五"));
+        // The draft keeps the copy: the page saves it when told.
+        QVERIFY(model->draftChanges() > 0);
     }
 
     void copyFailures_data()
@@ -157,7 +156,7 @@ QtObject {
         QFETCH(bool, english);
         QFETCH(StandInService::Reply, reply);
         QFETCH(QString, toast);
-        auto model = newModel();
+        auto model = newTools();
         CopyTool &copy = *model->copy();
         copy.setCopyEnText(QStringLiteral("old"));
         service.script(textPath, reply);
@@ -166,8 +165,7 @@ QtObject {
         QCOMPARE(model->toast(), toast);
         QCOMPARE(copy.copyEnText(), QStringLiteral("old"));
         QCOMPARE(model->product()->pointsText(), QStringLiteral("透气网布\n加固连接\n可视陪伴"));
-        model->waitForDraftSaves();
-        QVERIFY(!QFile::exists(draftPath()));
+        QCOMPARE(model->draftChanges(), 0);
     }
 
     void englishCopyAndClipboard_data()
@@ -183,7 +181,7 @@ QtObject {
         QFETCH(QString, reply);
         QFETCH(QString, expected);
         RecordingDesktop desktop;
-        auto model = newModel();
+        auto model = newTools();
         CopyTool &copy = *model->copy();
         service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
         copy.generateCopyEn();
@@ -192,8 +190,7 @@ QtObject {
         QCOMPARE(sent(textPath).first().json().value("prompt").toString(), copy.copyEnPrompt());
         QCOMPARE(copy.copyEnText(), expected);
         QCOMPARE(model->toast(), QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
-        model->waitForDraftSaves();
-        QVERIFY(!QFile::exists(draftPath()));
+        QCOMPARE(model->draftChanges(), 0);
 
         model->setToast(QStringLiteral("before"));
         copy.copyEnToClipboard();
@@ -226,7 +223,7 @@ QtObject {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setProductName(QStringLiteral("宝宝游戏围栏/婴儿爬行护栏加厚"));
         model.product()->setPointsText(points);
         model.product()->setProof(proof);
@@ -249,7 +246,7 @@ QtObject {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("gone/copy.txt")));
         model.copy()->exportCopyDoc();
         QVERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));

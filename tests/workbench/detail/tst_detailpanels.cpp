@@ -1,7 +1,7 @@
 #include "PageSession.h"
 #include "PanelFixture.h"
 #include "TestSupport.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 #include <functional>
 
 // The detail page's panels offscreen over a model set directly: the product's
@@ -11,10 +11,10 @@ class TestDetailPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestDetailPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    TestDetailPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
 
 private:
-    WorkbenchModel &m() { return model<WorkbenchModel>(); }
+    ToolFixture &m() { return model<ToolFixture>(); }
 
 private slots:
     // The product's own detail images: each drawn once, at the width it is

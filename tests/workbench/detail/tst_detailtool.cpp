@@ -8,7 +8,7 @@
 #include "TestPictures.h"
 #include "ToolBench.h"
 #include "prompt/PromptEngine.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 #include "workbench/runs/JsonReply.h"
 
 #include <QDir>
@@ -35,9 +35,9 @@ class TestDetailTool : public ToolTest
     Q_OBJECT
 
     // A model with one photo, the reference of every module.
-    std::unique_ptr<WorkbenchModel> makeModel()
+    std::unique_ptr<ToolFixture> makeModel()
     {
-        auto model = newModel();
+        auto model = newTools();
         model->product()->setUploaded({pictureUrl(30, 40, Qt::gray)});
         return model;
     }
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, proof);
         QFETCH(QString, planLine);
         QFETCH(QString, brief);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setPointsText(pointsText);
         model.product()->setProof(proof);
         if (!planLine.isEmpty())
@@ -120,7 +120,7 @@ private slots:
 
     void planPrompts()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setTitle(QString());
         model.product()->setProductName(QStringLiteral("围栏"));
         model.product()->setPointsText(QStringLiteral("一\n二\n三\n四\n五\n六\n七"));
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(run.at(4), QStringLiteral("卖点：一、二、三、四"));
         QCOMPARE(run.at(5), QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。"));
 
-        model.setShopPreset(QString());
+        model.shop().setShopPreset(QString());
         model.product()->setPointsText(QString());
         model.product()->setProof(QString());
         QCOMPARE(model.detail()->detailPlanPrompt(true).split(QLatin1Char('\n')).size(), 5);
@@ -433,82 +433,11 @@ private slots:
         QCOMPARE(model->detail()->detailPlanText(QStringLiteral("detailSelling")), QStringLiteral("改过的卖点"));
     }
 
-    // Leaving the product stops its detail run at once: the product opened
-    // next can generate at once, the modules not yet made read "stopped", and
-    // the module out then still lands, with the long image made of the tiles.
-    void leavingTheProductStopsTheSet()
-    {
-        auto model = makeModel();
-        model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
-                               ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
-        AnsweringQuestions questions(true); // the photos open before A are in no list
-        model->loadProduct(model->productList()->at(0));
-        service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
-        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
-        StandInService::Reply out = imageReply(pictureUrl(30, 40, Qt::blue));
-        out.held = true; // until the product is left
-        service.scriptOnce(QString::fromLatin1(imagePath), out);
-        model->detail()->generateDetailSet();
-        QTRY_COMPARE(service.requestsTo(imagePath).size(), 2);
-        model->loadProduct(model->productList()->at(1));
-
-        QVERIFY(!model->runs()->generating());
-        QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集 · 详情页已停止：已完成 1/5 张"));
-        QStringList statuses;
-        for (const DetailQueueItem &item : model->detail()->detailQueue())
-            statuses << item.status;
-        QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
-
-        service.releaseHeld();
-        QTRY_COMPARE(model->detail()->detailQueue().at(1).status, QStringLiteral("done"));
-        QCOMPARE(model->detail()->detailGen().size(), 2);
-        QTRY_VERIFY(!model->detail()->detailLongImage().isEmpty());
-        const QImage long_ = sourcePicture(model->detail()->detailLongImage());
-        QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
-        QCOMPARE(long_.pixelColor(400, long_.height() - 10), QColor(Qt::blue));
-        QCOMPARE(service.requestsTo(imagePath).size(), 2);
-        QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
-    }
-
-    // A newer detail run empties the detail results: a tile of the stopped
-    // run that comes after that has no place in it.
-    void newerRunLeavesStoppedTilesNoPlace()
-    {
-        auto model = makeModel();
-        AnsweringQuestions questions(true); // the photos open before A are in no list
-        model->loadProduct(ProductRow{QStringLiteral("A")});
-        service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
-        // The stopped run's answer, asked for first, and the newer run's
-        // first are held until both are out: the stopped run's answer comes
-        // first, while the newer run waits for its own.
-        StandInService::Reply old = imageReply(pictureUrl(30, 40, Qt::blue));
-        old.held = true;
-        service.scriptOnce(QString::fromLatin1(imagePath), old);
-        StandInService::Reply freshFirst = imageReply(pictureUrl(30, 40, Qt::red));
-        freshFirst.held = true;
-        service.scriptOnce(QString::fromLatin1(imagePath), freshFirst);
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
-        model->detail()->generateDetailSet();
-        QTRY_COMPARE(service.requestsTo(imagePath).size(), 1);
-        model->loadProduct(ProductRow{QStringLiteral("B")});
-        model->detail()->generateDetailSet();
-        QVERIFY(model->runs()->generating());
-        QTRY_COMPARE(service.heldCount(), 2);
-        service.releaseHeld(1);
-        QTRY_VERIFY(bench.traffic.cameBack(imagePath, 0));
-        service.releaseHeld();
-        QTRY_VERIFY_WITH_TIMEOUT(!model->runs()->generating(), 20000);
-        QCOMPARE(service.requestsTo(imagePath).size(), 6);
-        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：5/5 张"));
-        QCOMPARE(model->detail()->detailGen().size(), 5);
-        for (const DetailTile &tile : model->detail()->detailGen())
-            QCOMPARE(sourcePicture(tile.src).pixelColor(0, 0), QColor(Qt::red));
-    }
     // ---- The long image and its export ----
 
     void composeDetailLong()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
                             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("https://img.example.com/2.png")),
                             DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
@@ -542,7 +471,7 @@ private slots:
     // can be seen through stands on white.
     void composeDetailLongPlaces()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         QImage seeThrough(1000, 1333, QImage::Format_ARGB32);
         seeThrough.fill(QColor(0, 0, 255, 128));
         model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1333, Qt::red)),
@@ -565,45 +494,12 @@ private slots:
         }
     }
 
-    // The results stay when another product is opened: they say whose they
-    // are, and the long image is exported under that product's name as the
-    // seller left it, whichever product is open. Back on it, the line goes.
-    void resultsKeepTheirProduct()
-    {
-        RecordingDesktop desktop;
-        AnsweringDialogs dialogs;
-        auto model = makeModel();
-        model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
-                                     ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
-        AnsweringQuestions questions(true); // the photos open before A are in no list
-        // Rows without links: each product's name is typed.
-        model->loadProduct(model->productList()->at(0));
-        model->product()->setProductName(QStringLiteral("甲商品"));
-        model->loadProduct(model->productList()->at(1));
-        model->product()->setProductName(QStringLiteral("乙商品"));
-        service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
-        model->detail()->generateDetailSet();
-        QTRY_VERIFY(!model->runs()->generating() && !model->detail()->detailLongImage().isEmpty());
-        QCOMPARE(model->detail()->detailResultFrom(), QString());
-        model->product()->setProductName(QStringLiteral("乙商品 加厚款"));
-
-        model->loadProduct(model->productList()->at(0));
-        QCOMPARE(model->product()->productName(), QStringLiteral("甲商品"));
-        QCOMPARE(model->detail()->detailResultFrom(), QStringLiteral("来自「乙商品 加厚款」"));
-        model->detail()->exportDetailLong(); // cancelled
-        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("详情长图_乙商品 加厚款.png"));
-
-        model->loadProduct(model->productList()->at(1));
-        QCOMPARE(model->detail()->detailResultFrom(), QString());
-    }
-
     void exportDetailLong()
     {
         RecordingDesktop desktop;
         AnsweringDialogs dialogs;
         QTemporaryDir dir;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setProductName(QStringLiteral("A/B 宝宝游戏围栏婴儿爬行护栏加高款"));
 
         model.detail()->exportDetailLong();

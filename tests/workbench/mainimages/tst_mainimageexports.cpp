@@ -42,8 +42,9 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        model.toggleDomesticPreset();
+        ToolFixture model(Fixture::session());
+        model.shop().setShopPreset(QString());
+        model.mainImages()->resetBatch();
         model.product()->setProductName(QStringLiteral("A/B 套装"));
         model.product()->setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
                             {2, GenImage(links ? service.url("/files/b.jpg") : jpeg())},
@@ -94,8 +95,9 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
-        model.toggleDomesticPreset();
+        ToolFixture model(Fixture::session());
+        model.shop().setShopPreset(QString());
+        model.mainImages()->resetBatch();
         model.product()->setProductName(QStringLiteral("x"));
         QMap<int, GenImage> results;
         for (int i = 0; i < sources.size(); ++i)
@@ -127,9 +129,10 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         const QString family = u'e' + QString(12, QChar(0x0301));
-        model.toggleDomesticPreset();
+        model.shop().setShopPreset(QString());
+        model.mainImages()->resetBatch();
         model.product()->setProductName(family.repeated(20));
         model.product()->setGenerated({{0, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());

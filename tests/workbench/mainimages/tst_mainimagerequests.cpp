@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "ClientTraffic.h"
 #include "HeldWorkers.h"
+#include "ToolFixture.h"
 #include "WorkbenchFixture.h"
 
 #include "service/BackendError.h"
@@ -38,11 +39,11 @@ private slots:
 
     void mainPayloadHoldsTheTwelveKeys()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.mainImages()->setMainRatio(QStringLiteral("3:4"));
         model.mainImages()->setWithText(false);
         model.mainImages()->setRefStrength(40);
-        model.assignPlatform(QStringLiteral("pdd"));
+        model.shop().setPlatform(QStringLiteral("pdd"));
         model.product()->setCategory(QStringLiteral("toys"));
         model.product()->setProductName(QStringLiteral("积木"));
         // A link first, then a data URL: only the data URL goes under "referenceImage".
@@ -71,7 +72,7 @@ private slots:
 
     void referencePhotosAndSelection()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         QCOMPARE(model.prompts().referenceImages(), QStringList());
         QCOMPARE(model.prompts().referenceName(), QStringLiteral("上传产品图"));
         model.product()->setUploaded({QStringLiteral("data:a"), QStringLiteral("data:b"), QStringLiteral("data:c")});
@@ -100,7 +101,7 @@ private slots:
     }
 
     // The checks in their order; the first failure is the toast and nothing is sent.
-    void preflightRefusesInOrder_data()
+    void runStartRefusedInOrder_data()
     {
         QTest::addColumn<bool>("engineReady");
         QTest::addColumn<bool>("photos");
@@ -110,7 +111,7 @@ private slots:
         QTest::newRow("photos") << true << false << true << "请先上传商品素材";
         QTest::newRow("session") << true << true << false << "请先登录卖家账号";
     }
-    void preflightRefusesInOrder()
+    void runStartRefusedInOrder()
     {
         QFETCH(bool, engineReady);
         QFETCH(bool, photos);
@@ -120,7 +121,7 @@ private slots:
         if (signedIn)
             signIn();
         for (const bool all : {false, true}) {
-            WorkbenchModel model(Fixture::session());
+            ToolFixture model(Fixture::session());
             model.usePromptEngine(engineReady ? *scripts.engine : notReady);
             if (photos)
                 model.product()->setUploaded({dataUrl("p")});
@@ -146,7 +147,7 @@ private slots:
         FakeDialogs dialogs;
         dialogs.openAnswers.enqueue(QStringList{file("PHOTO.PNG", "png-bytes"), dir.filePath("missing.jpg"),
                                                 file("a.webp", "webp"), file("b.jpeg", "j"), file("noext", "n")});
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.mainImages()->uploadImages();
         QCOMPARE(dialogs.openRequests.size(), 1);
         QVERIFY(dialogs.openRequests.first().multiple);
@@ -160,10 +161,8 @@ private slots:
         QTRY_COMPARE(model.product()->uploaded(), expected);
         QCOMPARE(model.product()->refIndex(), 0);
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
-        model.waitForDraftSaves();
-        const QJsonArray saved = savedDraft().value("snapshots").toObject().value("__current__").toObject().value("uploaded").toArray();
-        QCOMPARE(saved.size(), 4);
-        QCOMPARE(saved.at(1).toString(), expected.at(1));
+        // The draft keeps the photos: the page saves it when told.
+        QVERIFY(model.draftChanges() > 0);
     }
 
     void uploadKeepsTheSelectedPhotoOrResetsIt_data()
@@ -186,7 +185,7 @@ private slots:
         photo.close();
         FakeDialogs dialogs;
         dialogs.openAnswers.enqueue(QStringList{photo.fileName(), photo.fileName()});
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setUploaded(QStringList(before, QStringLiteral("data:old")));
         model.product()->setRefIndex(refIndex);
         model.mainImages()->uploadImages();
@@ -197,60 +196,22 @@ private slots:
     void uploadCancelledOrUnreadable()
     {
         FakeDialogs dialogs;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setUploaded({QStringLiteral("data:old")});
         model.product()->setRefIndex(4);
         model.mainImages()->uploadImages(); // cancelled
         QCOMPARE(model.product()->refIndex(), 4);
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("result"));
-        model.waitForDraftSaves();
-        QVERIFY(!QFile::exists(draftPath()));
+        QCOMPARE(model.draftChanges(), 0);
 
         dialogs.openAnswers.enqueue(QStringList{QDir::temp().filePath("no-such-photo.png")});
         model.mainImages()->uploadImages();
         QTRY_COMPARE(model.product()->refIndex(), 0);
         QCOMPARE(model.product()->uploaded(), QStringList{"data:old"});
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
-        model.waitForDraftSaves();
-        QVERIFY(QFile::exists(draftPath()));
+        QVERIFY(model.draftChanges() > 0);
     }
 
-    // The files are read on a worker; a product opened meanwhile does not get
-    // them: they join the state kept for the product they were chosen for.
-    void uploadLandsInTheProductItWasChosenFor()
-    {
-        QTemporaryDir dir;
-        QFile photo(dir.filePath("p.png"));
-        QVERIFY(photo.open(QIODevice::WriteOnly));
-        photo.write("a-photo");
-        photo.close();
-        const QString chosen = "data:image/png;base64," + QString::fromLatin1(QByteArray("a-photo").toBase64());
-        FakeDialogs dialogs;
-        WorkbenchModel model(Fixture::session());
-        ProductRow a;
-        a.offerId = a.title = QStringLiteral("A");
-        ProductRow b;
-        b.offerId = b.title = QStringLiteral("B");
-        model.productList()->reset({a, b});
-        model.loadProduct(b); // B kept with no photos
-        model.loadProduct(a);
-        model.product()->setUploaded({QStringLiteral("data:a0")});
-        dialogs.openAnswers.enqueue(QStringList{photo.fileName()});
-        {
-            HeldWorkers held;
-            model.mainImages()->uploadImages();
-            QCOMPARE(model.product()->uploaded(), QStringList{"data:a0"});
-            model.loadProduct(b);
-            held.release();
-            QVERIFY(TestSupport::waitForWorkers());
-        }
-        QTRY_COMPARE(model.snapshots().value("A").uploaded.size(), 2);
-        QCOMPARE(ImageSource::textsOf(model.snapshots().value("A").uploaded), (QStringList{"data:a0", chosen}));
-        QVERIFY(model.product()->uploaded().isEmpty());
-        model.loadProduct(a);
-        QCOMPARE(model.product()->uploaded(), (QStringList{"data:a0", chosen}));
-        QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
-    }
 };
 
 MAVELO_TEST_MAIN(TestMainImageRequests)

@@ -1,7 +1,7 @@
 #include "PageSession.h"
 #include "TestSupport.h"
 
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 
 #include <QSignalSpy>
 
@@ -29,7 +29,7 @@ private slots:
     {
         QFETCH(int, strength);
         QFETCH(QString, word);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         MainImageTool &main = *model.mainImages();
         main.setRefStrength(strength);
         QCOMPARE(main.refStrengthWord(), word);
@@ -59,7 +59,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(int, refIndex);
         QFETCH(int, shot);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         MainImageTool &main = *model.mainImages();
         model.product()->setUploaded({QStringLiteral("p0"), QStringLiteral("p1")});
         model.product()->setGenerated({{2, GenImage(QStringLiteral("r2"))}, {4, GenImage()}});
@@ -93,7 +93,7 @@ private slots:
     {
         QFETCH(int, shot);
         QFETCH(QString, from);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         MainImageTool &main = *model.mainImages();
         model.product()->setUploaded({QStringLiteral("p0")});
         model.product()->setGenerated({{1, GenImage(QStringLiteral("r1"))}, {4, GenImage()}});

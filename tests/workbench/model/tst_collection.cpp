@@ -3,6 +3,7 @@
 #include "RecordingDesktop.h"
 #include "WorkbenchFixture.h"
 
+#include "workbench/model/WorkbenchModel.h"
 #include "workbench/text/CollectedText.h"
 
 #include <QScopeGuard>

@@ -138,6 +138,30 @@ private slots:
         QCOMPARE(savedDraft(), draft);
     }
 
+    // A tool whose state the draft keeps says so, and the page saves the
+    // draft then, as it is now (the tools' own tests see them say so).
+    void toolsChangesAreSaved_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("main images") << "mainImages";
+        QTest::newRow("copy") << "copy";
+    }
+    void toolsChangesAreSaved()
+    {
+        QFETCH(QString, tool);
+        WorkbenchModel model(Fixture::session());
+        model.product()->setPointsText(QStringLiteral("一\n二"));
+        model.product()->setUploaded({QStringLiteral("data:p")});
+        if (tool == QLatin1String("copy"))
+            emit model.copy()->draftChanged();
+        else
+            emit model.mainImages()->draftChanged();
+        model.waitForDraftSaves();
+        const QJsonObject saved = savedDraft().value("snapshots").toObject().value("__current__").toObject();
+        QCOMPARE(saved.value("pointsText").toString(), QStringLiteral("一\n二"));
+        QCOMPARE(saved.value("uploaded").toArray(), QJsonArray{"data:p"});
+    }
+
     void textsSurviveSaveAndLoad_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,6 +1,6 @@
 #include "AnsweringQuestions.h"
 #include "TestSupport.h"
-#include "ToolBench.h"
+#include "PageBench.h"
 
 #include "core/AtomicFile.h"
 #include "workbench/text/WorkbenchText.h"

@@ -1,7 +1,7 @@
 #include "PageSession.h"
 #include "PanelFixture.h"
 #include "TestSupport.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 
 // The poster's panels offscreen over a model set directly: the frame in its
 // area, empty and with a poster.
@@ -10,10 +10,10 @@ class TestPosterPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestPosterPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    TestPosterPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
 
 private:
-    WorkbenchModel &m() { return model<WorkbenchModel>(); }
+    ToolFixture &m() { return model<ToolFixture>(); }
 
 private slots:
     void posterFrameFitsTheArea()

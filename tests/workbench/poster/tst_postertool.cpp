@@ -46,7 +46,7 @@ private slots:
     {
         QFETCH(QString, style);
         QFETCH(QString, desc);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         PosterTool &poster = *model.poster();
         QCOMPARE(poster.posterStyle(), QStringLiteral("promo"));
         QCOMPARE(poster.posterImage(), QString());
@@ -67,7 +67,7 @@ private slots:
     // A view picks the style; the poster itself is read-only to it.
     void viewsPickTheStyleButCannotWriteThePoster()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         QVERIFY(!model.poster()->metaObject()->property(model.poster()->metaObject()->indexOfProperty("posterImage"))
                      .isWritable());
         QQmlEngine engine;
@@ -76,13 +76,13 @@ private slots:
 import QtQml
 import Mavelo
 QtObject {
-    required property WorkbenchModel m
-    property string summary: [m.poster.posterStyles.length, m.poster.posterStyles[1].name, m.poster.posterStyleDesc].join("|")
-    function pick() { m.poster.posterStyle = "clean" }
-    function tryWrite() { try { m.poster.posterImage = "data:x"; return "written" } catch (e) { return "refused" } }
+    required property PosterTool tool
+    property string summary: [tool.posterStyles.length, tool.posterStyles[1].name, tool.posterStyleDesc].join("|")
+    function pick() { tool.posterStyle = "clean" }
+    function tryWrite() { try { tool.posterImage = "data:x"; return "written" } catch (e) { return "refused" } }
 }
 )QML", QUrl(QStringLiteral("qrc:/test.qml")));
-        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"tool", QVariant::fromValue(model.poster())}}));
         QVERIFY2(view, qPrintable(component.errorString()));
         QVERIFY(QMetaObject::invokeMethod(view.get(), "pick"));
         QCOMPARE(model.poster()->posterStyle(), QStringLiteral("clean"));
@@ -111,7 +111,7 @@ QtObject {
         QFETCH(QString, style);
         QFETCH(QString, custom);
         QFETCH(QString, expected);
-        auto model = newModel();
+        auto model = newTools();
         model->product()->setUploaded({dataUrl("p1"), dataUrl("p2"), dataUrl("p3")});
         model->product()->setRefIndex(2);
         model->mainImages()->setWithText(false);
@@ -155,7 +155,7 @@ QtObject {
         QFETCH(StandInService::Reply, reply);
         QFETCH(QString, toast);
         QFETCH(int, requests);
-        auto model = newModel();
+        auto model = newTools();
         model->product()->setUploaded({dataUrl("p")});
         model->product()->setTitle(title);
         model->poster()->setPosterImage(QStringLiteral("data:old"));
@@ -184,7 +184,7 @@ QtObject {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setProductName(QStringLiteral("夏/季"));
         model.poster()->setPosterImage(poster);
         const QString path = target.filePath(QStringLiteral("poster.png"));
@@ -216,7 +216,7 @@ QtObject {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.poster()->setPosterImage(poster);
         const QString path = target.filePath(folderExists ? QStringLiteral("p.png") : QStringLiteral("gone/p.png"));
         dialogs.saveAnswers.enqueue(path);

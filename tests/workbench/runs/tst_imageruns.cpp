@@ -2,11 +2,10 @@
 
 #include "workbench/runs/ImageRuns.h"
 
-#include <QJsonObject>
 #include <QSignalSpy>
 
-// The run state every image tool shares (the one `generating` flag and its
-// progress) and the reading of a generation reply.
+// The run state every image tool shares: the one `generating` flag and its
+// progress.
 class TestImageRuns : public QObject
 {
     Q_OBJECT
@@ -53,25 +52,6 @@ private slots:
         QVERIFY(!runs.generating());
         QCOMPARE(runs.genProgress(), progress);
     }
-
-    void imageSourceOfReply_data()
-    {
-        QTest::addColumn<QJsonObject>("reply");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("imageUrl") << QJsonObject{{"imageUrl", "https://a/b.png"}} << "https://a/b.png";
-        QTest::newRow("dataUrl before url") << QJsonObject{{"dataUrl", "data:x"}, {"url", "https://u"}} << "data:x";
-        QTest::newRow("number passed over") << QJsonObject{{"dataUrl", 5}, {"url", "https://u"}} << "https://u";
-        QTest::newRow("null passed over") << QJsonObject{{"dataUrl", QJsonValue::Null}, {"imageUrl", "i"}} << "i";
-        QTest::newRow("empty text decides") << QJsonObject{{"dataUrl", ""}, {"imageUrl", "https://u"}} << "";
-        QTest::newRow("empty reply") << QJsonObject{} << "";
-    }
-    void imageSourceOfReply()
-    {
-        QFETCH(QJsonObject, reply);
-        QFETCH(QString, expected);
-        QCOMPARE(ImageRuns::imageSrc(reply), expected);
-    }
-
 };
 
 MAVELO_TEST_MAIN(TestImageRuns)

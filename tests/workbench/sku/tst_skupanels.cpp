@@ -1,7 +1,7 @@
 #include "PageSession.h"
 #include "PanelFixture.h"
 #include "TestSupport.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 
 // The SKU tool's panels offscreen over a model set directly: its buttons as
 // the white images and the runs make them.
@@ -10,10 +10,10 @@ class TestSkuPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestSkuPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    TestSkuPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
 
 private:
-    WorkbenchModel &m() { return model<WorkbenchModel>(); }
+    ToolFixture &m() { return model<ToolFixture>(); }
 
 private slots:
     void skuExportButton()

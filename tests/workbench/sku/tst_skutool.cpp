@@ -28,9 +28,10 @@ using MetaMap = QMap<QString, SkuMeta>;
 
 }
 
-// The white-background SKU images: the tool's state, the checks before an
-// image run and the run's request, where late results land, the account
-// reload after a run, and the export, against the stand-in service.
+// The white-background SKU images, the tool built on its own: its state, the
+// checks before an image run and the run's request, the account reload after
+// a run, and the export, against the stand-in service (where late results
+// land once the page opens another product: model/tst_pagesku).
 class TestSkuTool : public ToolTest
 {
     Q_OBJECT
@@ -49,7 +50,7 @@ private slots:
     // white images and their names are read-only to them.
     void viewsWriteOnlyTheModeAndTheCurtain()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         SkuTool &tool = *model.sku();
         const QMetaObject *meta = tool.metaObject();
         QStringList writable;
@@ -65,7 +66,7 @@ private slots:
 import QtQml
 import Mavelo
 QtObject {
-    required property WorkbenchModel m
+    required property QtObject m
     function pick() { m.sku.skuViewMode = "after"; m.sku.skuSliderPct = 30 }
     function tryWrite() { try { m.sku.skuGenerated = {}; return "written" } catch (e) { return "refused" } }
 }
@@ -106,7 +107,7 @@ QtObject {
         QFETCH(QVariant, value);
         QFETCH(QString, derived);
         QFETCH(QString, expected);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         SkuTool &tool = *model.sku();
         tool.setSkuMeta({{QStringLiteral("s1"), SkuMeta(QStringLiteral("Red"), QStringLiteral("9.9"))}});
         // A new selection starts from none; new names and prices come for the selected picture.
@@ -123,7 +124,7 @@ QtObject {
 
     void selectSku()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         SkuTool &tool = *model.sku();
         tool.setSkuGenerated({{QStringLiteral("s2"), GenImage(QStringLiteral("w2"))}});
         tool.selectSku(QStringLiteral("s2"));
@@ -168,7 +169,7 @@ QtObject {
         QFETCH(QString, toast);
         if (!signedIn)
             Fixture::signOut();
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.usePromptEngine(ready ? *bench.scripts.engine : notReady);
         if (selected)
             model.sku()->setSkuSelected(dataUrl("sku"));
@@ -197,7 +198,7 @@ QtObject {
     // A SKU picture held as a link goes to the service as a data URL.
     void skuWhiteFromALink()
     {
-        auto model = newModel();
+        auto model = newTools();
         SkuTool &tool = *model->sku();
         const QString sku = service.url(QStringLiteral("/files/sku1.png"));
         tool.setSkuList({sku});
@@ -256,7 +257,7 @@ QtObject {
         QFETCH(StandInService::Reply, reply);
         QFETCH(QString, toast);
         QFETCH(QString, reference);
-        auto model = newModel();
+        auto model = newTools();
         SkuTool &tool = *model->sku();
         model->product()->setTitle(title);
         tool.setSkuSelected(sku);
@@ -283,7 +284,7 @@ QtObject {
     void accountReloadedWhenARunEnds()
     {
         QFETCH(QString, action);
-        auto model = newModel();
+        auto model = newTools();
         model->product()->setUploaded({dataUrl("p")});
         model->sku()->setSkuSelected(dataUrl("sku"));
         model->account()->setUserPoints(1280);
@@ -315,131 +316,6 @@ QtObject {
         QCOMPARE(all.last().path, QByteArray("/mavelo-api/me"));
     }
 
-    // Results that arrive after another product was opened: the poster, the
-    // English copy and the SKU image belong to no product and land whatever
-    // product is open; the Chinese copy lands in the saved state of the
-    // product it was written for.
-    void lateResultsLandWhereTheyBelong()
-    {
-        auto model = newModel();
-        model->productList()->reset({row("A"), row("B")});
-        model->loadProduct(row("A"));
-        model->product()->setUploaded({dataUrl("p")});
-        model->sku()->setSkuSelected(dataUrl("sku"));
-        // Every answer is held until the other product is open.
-        StandInService::Reply lateImage = imageReply(dataUrl("late"));
-        lateImage.held = true;
-        service.script(imagePath, lateImage);
-        StandInService::Reply lateText = StandInService::Reply::json(200, {{"text", R"({"mainTitle":"迟到","title":"Late"})"}});
-        lateText.held = true;
-        service.script(textPath, lateText);
-
-        model->poster()->generatePoster();
-        QTRY_COMPARE(sent(imagePath).size(), 1);
-        model->loadProduct(row("B"));
-        service.releaseHeld();
-        QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->poster()->posterImage(), dataUrl("late"));
-        QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
-        QCOMPARE(model->runs()->genProgress(), 100.0);
-
-        model->copy()->generateCopy();
-        model->copy()->generateCopyEn();
-        model->sku()->generateSkuWhite();
-        QTRY_COMPARE(sent(imagePath).size() + sent(textPath).size(), 4);
-        model->loadProduct(row("A"));
-        service.releaseHeld();
-        QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy());
-        QCOMPARE(model->sku()->skuGeneratedSource(dataUrl("sku")), dataUrl("late"));
-        QCOMPARE(model->sku()->skuViewMode(), QStringLiteral("compare"));
-        QCOMPARE(model->copy()->copyEnText(), QStringLiteral("Late"));
-        QVERIFY(model->product()->title() != QStringLiteral("迟到"));
-        QTRY_COMPARE(savedDraft().value("snapshots").toObject().value("B").toObject().value("title").toString(),
-                     QStringLiteral("迟到"));
-        model->loadProduct(row("B"));
-        QCOMPARE(model->product()->title(), QStringLiteral("迟到"));
-    }
-
-    // A collection empties the SKU results: a white image still out for a
-    // picture of the product before it has no place.
-    void skuImageAfterACollectionHasNoPlace()
-    {
-        auto model = newModel();
-        model->sku()->setSkuSelected(dataUrl("sku"));
-        model->setLinkInput(QStringLiteral("https://detail.1688.com/offer/2.html"));
-        StandInService::Reply lateImage = imageReply(dataUrl("late"));
-        lateImage.held = true; // until the collection is in
-        service.script(imagePath, lateImage);
-        service.scriptApi(QStringLiteral("/collect/product-link"),
-                          StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
-        model->sku()->generateSkuWhite();
-        QTRY_COMPARE(sent(imagePath).size(), 1);
-        model->collect();
-        QTRY_VERIFY(!model->collecting());
-        service.releaseHeld();
-        QTRY_VERIFY(!model->runs()->generating());
-        QVERIFY(model->sku()->skuGenerated().isEmpty());
-        QCOMPARE(model->runs()->genProgress(), 0.0);
-        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
-    }
-
-    // The SKU pictures (and the collected detail images) stay when another
-    // product is opened: they say whose they are, and the white images are
-    // exported under that product's name whichever product is open. Back on
-    // their product, the line goes.
-    void picturesKeepTheirProduct()
-    {
-        QTemporaryDir target;
-        FakeDialogs dialogs;
-        RecordingDesktop desktop;
-        service.script(QStringLiteral("/files/sku2.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
-        service.script(QStringLiteral("/files/d.png"), StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg"));
-        const auto collected = [&](const char *title, const char *sku) {
-            return StandInService::Reply::json(
-                200, {{"product", QJsonObject{{"title", title},
-                                              {"skuImages", QJsonArray{service.url(QString::fromLatin1(sku))}},
-                                              {"detailImages", QJsonArray{service.url(QStringLiteral("/files/d.png"))}}}}});
-        };
-        const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
-        service.scriptOnce(collectPath, collected("红色儿童遮阳帽 夏季防晒款", "/files/sku1.png"));
-        service.scriptOnce(collectPath, collected("蓝色成人遮阳帽 夏季防晒款", "/files/sku2.png"));
-        auto model = newModel();
-        ProductRow a = row("A");
-        a.link = QStringLiteral("https://detail.1688.com/offer/1.html");
-        ProductRow b = row("B");
-        b.link = QStringLiteral("https://detail.1688.com/offer/2.html");
-        model->productList()->reset({a, b});
-        SkuTool &tool = *model->sku();
-        QSignalSpy announced(&tool, &SkuTool::skuFromChanged);
-
-        model->loadProduct(a);
-        QTRY_VERIFY(!model->collecting());
-        model->loadProduct(b);
-        QTRY_VERIFY(!model->collecting());
-        const QString skuOfB = service.url(QStringLiteral("/files/sku2.png"));
-        QCOMPARE(tool.skuList(), QStringList{skuOfB});
-        QCOMPARE(tool.skuFrom(), QString());
-        QCOMPARE(model->detail()->detailSourceFrom(), QString());
-
-        announced.clear();
-        model->loadProduct(a);
-        QCOMPARE(model->product()->productName(), QStringLiteral("红色儿童遮阳帽 夏季防晒款"));
-        QCOMPARE(tool.skuList(), QStringList{skuOfB});
-        QCOMPARE(tool.skuFrom(), QStringLiteral("来自「蓝色成人遮阳帽 夏季防晒款」"));
-        QVERIFY(!announced.isEmpty());
-        QCOMPARE(model->detail()->detailSourceFrom(), QStringLiteral("来自「蓝色成人遮阳帽 夏季防晒款」"));
-
-        tool.setSkuGenerated({{skuOfB, GenImage(pictureDataUrl("PNG", "image/png"))}});
-        dialogs.folderAnswers.enqueue(target.path());
-        tool.exportSkuImages();
-        QTRY_VERIFY(!desktop.folders.isEmpty());
-        QCOMPARE(desktop.folders, QStringList{target.filePath(QStringLiteral("SKU白底_蓝色成人遮阳帽 夏季防晒款"))});
-
-        model->loadProduct(b);
-        QCOMPARE(tool.skuFrom(), QString());
-        QCOMPARE(model->detail()->detailSourceFrom(), QString());
-    }
-
     // The white images in the order of their pictures, named by position;
     // a result whose picture is no longer listed stays out.
     void skuImages()
@@ -447,7 +323,7 @@ QtObject {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         SkuTool &tool = *model.sku();
         const QString png = pictureDataUrl("PNG", "image/png");
         model.product()->setProductName(QStringLiteral("一二三四五六七八九十一二三四五六七八"));

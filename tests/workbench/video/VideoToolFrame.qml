@@ -2,11 +2,11 @@ import QtQuick
 import Mavelo
 
 // The video tool's centre column where the page puts it: a slot that builds
-// the tool's column over the model, as the page's centre slot does, and
-// that another tool's column replaces.
+// the tool's column from the tools' parts (ToolFixture), as the page's centre
+// slot does, and that another tool's column replaces.
 Item {
     id: frame
-    property WorkbenchModel m
+    property QtObject m
     property string tool: "video"
     // The column shown now (one replaced may wait a moment for its deletion).
     readonly property alias column: column.item
@@ -15,7 +15,8 @@ Item {
         if (!m)
             return
         if (tool === "video")
-            column.setSource("qrc:/Mavelo/PageVideoCenter.qml", { "m": m })
+            column.setSource("qrc:/Mavelo/VideoCenter.qml",
+                             { "tool": m.video, "product": m.product, "productList": m.productList })
         else
             column.setSource("qrc:/Mavelo/SkuCenter.qml", { "tool": m.sku, "runs": m.runs })
     }

@@ -2,7 +2,7 @@
 #include "PanelFixture.h"
 #include "RecordingDesktop.h"
 #include "TestSupport.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 
 // The video tool's panels offscreen over a model set directly: the product's
 // own video and the history, the buttons as the job makes them, and the
@@ -12,16 +12,16 @@ class TestVideoPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestVideoPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    TestVideoPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
 
 private:
-    WorkbenchModel &m() { return model<WorkbenchModel>(); }
+    ToolFixture &m() { return model<ToolFixture>(); }
 
 private slots:
     void ownVideoSectionAndHistory()
     {
         m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
-        QVERIFY(host.showTool(QStringLiteral("PageVideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
+        QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
         QCOMPARE(host.text(QStringLiteral("videoProductStatus")), QStringLiteral("✓ 商品自带视频，可直接用"));
         for (const char *name : {"ownVideoOpen", "ownVideoAdd", "ownVideoCopy"})
             QVERIFY2(host.shown(QLatin1String(name)), name);
@@ -72,7 +72,7 @@ private slots:
             m().product()->setUploaded({pictureSource(Qt::darkCyan)});
         m().video()->setVideoGenBusy(single);
         m().video()->setBatchBusy(batch);
-        QVERIFY(host.showTool(QStringLiteral("PageVideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
+        QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
 
         QQuickItem *generate = host.item(QStringLiteral("videoGenerateButton"));
         QCOMPARE(host.text(QStringLiteral("videoGenerateButton")), label);
@@ -97,7 +97,7 @@ private slots:
                                       ProductVideo(QStringLiteral("https://cdn.example.com/v.mp4"), QString(), QStringLiteral("成片"),
                                                    QStringLiteral("https://cdn.example.com/v.mp4"), QStringLiteral("16:9"),
                                                    QStringLiteral("14:05"))});
-        QVERIFY(host.show(QStringLiteral("PageVideoCenter"), m(), {700, 1200}));
+        QVERIFY(host.show(QStringLiteral("VideoCenter"), m(), {700, 1200}));
         QCOMPARE(child(host.item(QStringLiteral("videoHistoryRow1")), QStringLiteral("videoRowDetail"))
                      ->property("text")
                      .toString(),

@@ -3,7 +3,7 @@
 #include "ViewTesting.h"
 
 #include "StandInService.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 #include "workbench/video/VideoResultPlayer.h"
 
 #include <QQmlEngine>
@@ -148,7 +148,7 @@ void TestVideoResultView::neverPlaysUntilPressed()
 namespace {
 
 // The video tool's centre column over `model`, shown offscreen.
-std::unique_ptr<QQuickWidget> showVideoTool(QQmlEngine &engine, WorkbenchModel &model)
+std::unique_ptr<QQuickWidget> showVideoTool(QQmlEngine &engine, ToolFixture &model)
 {
     auto tool = std::make_unique<QQuickWidget>(&engine, nullptr);
     tool->setResizeMode(QQuickWidget::SizeRootObjectToView);
@@ -183,7 +183,7 @@ void TestVideoResultView::playerGoesWithItsSection()
 {
     QFETCH(QString, frame);
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
-    WorkbenchModel model(Fixture::session());
+    ToolFixture model(Fixture::session());
     const auto showLink = [&](const QString &link) {
         frame == QLatin1String("ownVideoFrame") ? model.product()->setProductVideoUrl(link) : model.video()->setVideoResultUrl(link);
     };
@@ -211,7 +211,7 @@ void TestVideoResultView::playerGoesWithItsSection()
 void TestVideoResultView::playerGoesWithTheToolAndThePage()
 {
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
-    WorkbenchModel model(Fixture::session());
+    ToolFixture model(Fixture::session());
     model.product()->setProductVideoUrl(clip);
     model.video()->setVideoResultUrl(service.url(QStringLiteral("/files/video/result.avi")));
     auto tool = showVideoTool(engine, model);

@@ -45,7 +45,7 @@ class TestVideoRuns : public ToolTest
 
     // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product
     // list, each with the stand-in's picture.
-    void listRows(WorkbenchModel &model, int count)
+    void listRows(ToolFixture &model, int count)
     {
         const QString picture = service.url(QStringLiteral("/files/p.png"));
         const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
@@ -66,7 +66,7 @@ private slots:
 
     void singleVideo()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
@@ -136,7 +136,7 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QString, stagePrefix);
         QFETCH(bool, onePoll);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
@@ -161,7 +161,7 @@ private slots:
 
     void refusedStarts()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         video.generateProductVideo();
         QCOMPARE(model.toast(), QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品"));
@@ -195,7 +195,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, error);
         QFETCH(QString, toast);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({QStringLiteral("https://img.example.com/missing.png")});
         service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(status, {{"error", error}}));
@@ -214,7 +214,7 @@ private slots:
     // the batch skips the row and goes on. The seller's pictures stay.
     void unreadableFrameIsNotSent()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         const QString broken = TestPictures::dataUrl(TestPictures::jpegClaiming(4700, 8000), "image/jpeg");
         model.product()->setUploaded({broken});
@@ -248,7 +248,7 @@ private slots:
 
     void stopWhilePolling()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({service.url(QStringLiteral("/files/p.png"))});
         service.scriptApi(QStringLiteral("/ai/video"), accepted());
@@ -294,91 +294,6 @@ private slots:
         QCOMPARE(traffic.made(statusPath.toUtf8()), 2);
     }
 
-    void batch()
-    {
-        WorkbenchModel model(Fixture::session());
-        VideoTool &video = *model.video();
-        // "a" has a saved state with its own video; the open product is "x".
-        model.setCurrentOfferId(QStringLiteral("a"));
-        model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
-        model.loadProduct(ProductRow{QStringLiteral("x")});
-        QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
-        model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
-                              ProductRow{QStringLiteral("b"), QString()},
-                              ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
-                                         service.url(QStringLiteral("/files/p.png"))}});
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
-        service.scriptOnce(statusPath, status(QStringLiteral("running")));
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
-        QStringList stages;
-        record(video, &VideoTool::batchStageChanged, "batchStage", stages);
-
-        video.generateBatchVideos();
-        video.generateProductVideo(); // excluded while the batch runs
-        QCOMPARE(video.batchTotal(), 3);
-        QTRY_VERIFY(!video.batchBusy());
-
-        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 2/3 条（见下方历史）"));
-        QCOMPARE(video.batchIndex(), 3);
-        QCOMPARE(video.batchStage(), QString());
-        QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/made.mp4"));
-        QCOMPARE(video.videoHistory().size(), 2);
-        QCOMPARE(video.videoHistory().at(0).offerId, QStringLiteral("c"));
-        QCOMPARE(video.videoHistory().at(0).name, QStringLiteral("一个名字很长的儿童爬行垫"));
-        QVERIFY(video.videoHistory().at(1).isSource);
-        QCOMPARE(video.videoHistory().at(1).aspect, QStringLiteral("自带"));
-        QVERIFY(stages.contains(QStringLiteral("（1/3）自带视频的商品 · 已拉取自带视频")));
-        QVERIFY(stages.contains(QStringLiteral("（2/3）无主图，跳过")));
-        QVERIFY(stages.contains(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…")));
-        QVERIFY(std::any_of(stages.cbegin(), stages.cend(), [](const QString &stage) {
-            return stage.startsWith(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…（已 "));
-        }));
-        const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
-        QVERIFY(!body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("卖点氛围")));
-        QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
-        QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
-        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
-    }
-
-    void batchFailures_data()
-    {
-        QTest::addColumn<QList<StandInService::Reply>>("submits");
-        QTest::addColumn<bool>("secondHasOwnVideo");
-        QTest::addColumn<QString>("toast");
-
-        const StandInService::Reply bad = StandInService::Reply::json(502, {});
-        const StandInService::Reply noTask = StandInService::Reply::json(200, {{"message", "排队已满"}});
-        const StandInService::Reply refused = StandInService::Reply::json(400, {{"error", "图片不合规"}});
-        QTest::newRow("502, own video, 502") << QList{bad, bad} << true << "服务暂时不可用，已停止批量出片（成功 1/3）";
-        QTest::newRow("502, no task id") << QList{bad, noTask} << false << "服务暂时不可用，已停止批量出片（成功 0/3）";
-        QTest::newRow("502, accepted, 502") << QList{bad, accepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
-        QTest::newRow("400 every time") << QList{refused, refused, refused} << false << "批量出片完成 · 成功 0/3 条（见下方历史）";
-        QTest::newRow("not configured") << QList{StandInService::Reply::json(500, {{"error", "视频服务未配置"}})} << false
-                                        << "视频服务未配置";
-    }
-    void batchFailures()
-    {
-        QFETCH(QList<StandInService::Reply>, submits);
-        QFETCH(bool, secondHasOwnVideo);
-        QFETCH(QString, toast);
-        WorkbenchModel model(Fixture::session());
-        VideoTool &video = *model.video();
-        if (secondHasOwnVideo) {
-            model.setCurrentOfferId(QStringLiteral("r2"));
-            model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
-            model.loadProduct(ProductRow{QStringLiteral("x")});
-        }
-        listRows(model, 3);
-        for (const StandInService::Reply &reply : submits)
-            service.scriptOnce(submitPath, reply);
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
-
-        video.generateBatchVideos();
-        QTRY_VERIFY(!video.batchBusy());
-        QCOMPARE(model.toast(), toast);
-        QCOMPARE(video.batchStage(), QString());
-    }
-
     // A refused session (401), at a submission or while a video is waited
     // for, ends the batch at once with the sign-in message and the count of
     // videos made: every later row would be refused too.
@@ -395,7 +310,7 @@ private slots:
     {
         QFETCH(QList<StandInService::Reply>, submits);
         QFETCH(QList<StandInService::Reply>, polls);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
@@ -419,7 +334,7 @@ private slots:
     // own "video" that is no link count for nothing.
     void batchTakesOnlyWebLinks()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.setCurrentOfferId(QStringLiteral("own"));
         model.product()->setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
@@ -437,7 +352,7 @@ private slots:
 
     void batchCollectsRowsWithoutSavedState()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         service.scriptApi(QStringLiteral("/collect/product-link"),
                           StandInService::Reply::json(200, {{"product", QJsonObject{
@@ -455,7 +370,7 @@ private slots:
 
     void stopBatchDuringSubmission()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         listRows(model, 1);
         StandInService::Reply refused = StandInService::Reply::json(502, {});
@@ -488,7 +403,7 @@ private slots:
     void pageGoneWhileARunWaits()
     {
         QFETCH(bool, batch);
-        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+        auto model = std::make_unique<ToolFixture>(Fixture::session());
         model->product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         listRows(*model, 1);
         service.scriptApi(QStringLiteral("/ai/video"), accepted());

@@ -9,7 +9,7 @@
 #include "TestPictures.h"
 #include "workbench/pictures/JpegRows.h"
 #include "workbench/pictures/PngWriter.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -52,7 +52,7 @@ private slots:
 
     void videoPrompt()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setPointsText(QStringLiteral("一\n二\n三\n四\n五"));
         QCOMPARE(video.videoPointsText(), QStringLiteral("一、二、三、四"));
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(lines.at(3).startsWith(QStringLiteral("画面：先呈现使用情境")));
         QVERIFY(lines.at(6).startsWith(QStringLiteral("整体低饱和浅色")));
 
-        model.setShopPreset(QString());
+        model.shop().setShopPreset(QString());
         video.setVideoAspect(QStringLiteral("16:9"));
         video.setVideoStyle(QStringLiteral("other"));
         model.product()->setPointsText(QString());
@@ -99,8 +99,8 @@ private slots:
         QFETCH(QString, aspect);
         QFETCH(QSize, canvas);
         QFETCH(QString, margin);
-        WorkbenchModel model(Fixture::session());
-        model.setShopPreset(preset);
+        ToolFixture model(Fixture::session());
+        model.shop().setShopPreset(preset);
         const QString source = pictureUrl(picture.width(), picture.height(), QColor(10, 120, 200));
         const QString padded = model.video()->padImageToAspect(source, aspect);
         if (!canvas.isValid()) {
@@ -134,8 +134,8 @@ private slots:
     // opaque, its picture the blend a painter gives.
     void padDrawsTranslucentPicturesOverTheMargin()
     {
-        WorkbenchModel model(Fixture::session());
-        model.setShopPreset(QStringLiteral("lunebo"));
+        ToolFixture model(Fixture::session());
+        model.shop().setShopPreset(QStringLiteral("lunebo"));
         QImage picture(400, 300, QImage::Format_ARGB32);
         picture.fill(QColor(10, 120, 200, 128));
         const QString source = TestPictures::dataUrl(TestPictures::encoded(picture), "image/png");
@@ -191,8 +191,8 @@ private slots:
         const QString source = TestPictures::dataUrl(jpeg, "image/jpeg");
         const QImage read = QImage::fromData(jpeg, "jpeg").convertToFormat(QImage::Format_RGB32);
 
-        WorkbenchModel model(Fixture::session());
-        model.setShopPreset(QString());
+        ToolFixture model(Fixture::session());
+        model.shop().setShopPreset(QString());
         const QString padded = model.video()->padImageToAspect(source, QStringLiteral("9:16"));
         if (read.isNull()) {
             QCOMPARE(padded, source);
@@ -254,8 +254,8 @@ private slots:
         const QImage read = reader.read().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(read.size(), upright.size());
 
-        WorkbenchModel model(Fixture::session());
-        model.setShopPreset(QString());
+        ToolFixture model(Fixture::session());
+        model.shop().setShopPreset(QString());
         const QImage out = sourcePicture(model.video()->padImageToAspect(TestPictures::dataUrl(jpeg, "image/jpeg"),
                                                                          QStringLiteral("1:1")))
                                .convertToFormat(QImage::Format_RGB32);
@@ -338,7 +338,7 @@ private slots:
 
     void videoHistory()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         for (int i = 0; i < 31; ++i)
             video.pushVideoHistory(QStringLiteral("o%1").arg(i), QStringLiteral("n%1").arg(i),
@@ -368,7 +368,7 @@ private slots:
 
     void sourceVideoToHistory()
     {
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         video.saveSourceVideoToHistory();
         QCOMPARE(model.toast(), QString());
@@ -405,7 +405,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, opened);
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         video.openVideoUrl(link);
         QCOMPARE(desktop.opened.size(), opened ? 1 : 0);
@@ -427,7 +427,7 @@ private slots:
         const QString link = QStringLiteral("https://cdn.example.com/v/1.mp4?sig=a");
         RecordingDesktop desktop;
         desktop.failing = true;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.video()->setVideoResultUrl(link);
         model.video()->openVideoResult();
         QTRY_COMPARE(model.toast(), QStringLiteral("无法打开浏览器，视频链接已复制，可粘贴到浏览器打开"));

@@ -1,4 +1,4 @@
-#include "workbench/model/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchProduct.h"
 
 #include "workbench/pictures/ImageSource.h"
 #include "workbench/pictures/PictureDecoder.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "workbench/pictures/ImageSource.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchRecords.h"
 
 #include <QMap>
 #include <QSet>

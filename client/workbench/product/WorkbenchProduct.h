@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workbench/model/WorkbenchRecords.h"
-#include "workbench/model/WorkbenchSnapshot.h"
+#include "workbench/product/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchSnapshot.h"
 
 #include <QList>
 #include <QMap>

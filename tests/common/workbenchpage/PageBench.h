@@ -1,0 +1,42 @@
+// What a test of the workbench page stands on: the tools' bench (the stand-in
+// service, the traffic, the echo scripts) and pages made over it, signed in to
+// the shared session and asking those scripts; PageTest, the object of such a
+// test. A test of one tool alone stands on ToolTest instead.
+#pragma once
+
+#include "ToolBench.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <memory>
+
+namespace Fixture {
+
+// A page asking the echo scripts of `bench`.
+inline std::unique_ptr<WorkbenchModel> newPage(ToolBench &bench)
+{
+    auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+    model->usePromptEngine(*bench.scripts.engine);
+    return model;
+}
+
+}
+
+// The object of a page test: the bench started once for the test case and
+// reset before each test function. A test that sets up more before each
+// function gives itself its own init(), which starts with bench.reset().
+class PageTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    ToolBench bench;
+    StandInService &service = bench.service;
+    ClientTraffic &traffic = bench.traffic;
+
+    std::unique_ptr<WorkbenchModel> newModel() { return Fixture::newPage(bench); }
+    QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
+
+private slots:
+    void initTestCase() { QVERIFY(bench.start()); }
+    void init() { QVERIFY(bench.reset()); }
+};

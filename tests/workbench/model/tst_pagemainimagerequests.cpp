@@ -1,0 +1,79 @@
+#include "TestSupport.h"
+#include "ClientTraffic.h"
+#include "HeldWorkers.h"
+#include "WorkbenchFixture.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include "service/BackendError.h"
+
+#include <QDir>
+#include <stdexcept>
+
+using namespace Fixture;
+
+// A photo upload as the page holds it: the photos land in the product they
+// were chosen for, though the seller opened another meanwhile.
+class TestPageMainImageRequests : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    ClientTraffic traffic;
+    EchoScripts scripts;
+
+private slots:
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        Fixture::signOut();
+        // What the test before left under way (the account reload after a
+        // run) has come back before the requests are counted afresh.
+        QVERIFY(traffic.waitQuiet());
+        service.clearScripts();
+        service.clearRequests();
+        traffic.clear();
+    }
+
+    // The files are read on a worker; a product opened meanwhile does not get
+    // them: they join the state kept for the product they were chosen for.
+    void uploadLandsInTheProductItWasChosenFor()
+    {
+        QTemporaryDir dir;
+        QFile photo(dir.filePath("p.png"));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("a-photo");
+        photo.close();
+        const QString chosen = "data:image/png;base64," + QString::fromLatin1(QByteArray("a-photo").toBase64());
+        FakeDialogs dialogs;
+        WorkbenchModel model(Fixture::session());
+        ProductRow a;
+        a.offerId = a.title = QStringLiteral("A");
+        ProductRow b;
+        b.offerId = b.title = QStringLiteral("B");
+        model.productList()->reset({a, b});
+        model.loadProduct(b); // B kept with no photos
+        model.loadProduct(a);
+        model.product()->setUploaded({QStringLiteral("data:a0")});
+        dialogs.openAnswers.enqueue(QStringList{photo.fileName()});
+        {
+            HeldWorkers held;
+            model.mainImages()->uploadImages();
+            QCOMPARE(model.product()->uploaded(), QStringList{"data:a0"});
+            model.loadProduct(b);
+            held.release();
+            QVERIFY(TestSupport::waitForWorkers());
+        }
+        QTRY_COMPARE(model.snapshots().value("A").uploaded.size(), 2);
+        QCOMPARE(ImageSource::textsOf(model.snapshots().value("A").uploaded), (QStringList{"data:a0", chosen}));
+        QVERIFY(model.product()->uploaded().isEmpty());
+        model.loadProduct(a);
+        QCOMPARE(model.product()->uploaded(), (QStringList{"data:a0", chosen}));
+        QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
+    }
+};
+
+MAVELO_TEST_MAIN(TestPageMainImageRequests)
+#include "tst_pagemainimagerequests.moc"

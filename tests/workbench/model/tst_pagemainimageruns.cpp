@@ -1,0 +1,313 @@
+#include "SourcePicture.h"
+#include "TestSupport.h"
+#include "ClientTraffic.h"
+#include "HeldWorkers.h"
+#include "WorkbenchFixture.h"
+#include "workbench/model/WorkbenchModel.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+using namespace Fixture;
+
+namespace {
+
+const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
+
+ProductRow row(const QString &offerId, const QString &link = QString())
+{
+    ProductRow product;
+    product.offerId = offerId;
+    product.title = offerId;
+    product.link = link;
+    return product;
+}
+
+// A data URL of a noisy picture in `format` ("png" or "jpeg").
+QString pictureUrl(QSize size, const char *format, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0x00ffffffu));
+    }
+    return TestPictures::dataUrl(TestPictures::encoded(image, format), (QByteArray("image/") + format).constData());
+}
+
+// An image reply the service sends only on releaseHeld().
+StandInService::Reply heldImage(const QString &name)
+{
+    StandInService::Reply reply = imageReply(dataUrl(name));
+    reply.held = true;
+    return reply;
+}
+
+int batchIndexOf(const StandInService::Request &request)
+{
+    return request.json().value(QLatin1String("batchIndex")).toInt();
+}
+
+}
+
+// Main-image runs as the page holds them: results that arrive for a product
+// no longer open, a collection meanwhile, a set stopped by leaving its product
+// (one in no list asked first), and the draft that keeps them.
+class TestPageMainImageRuns : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandInService service;
+    ClientTraffic traffic;
+    EchoScripts scripts;
+
+    std::unique_ptr<WorkbenchModel> readyModel()
+    {
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+        model->usePromptEngine(*scripts.engine);
+        model->product()->setUploaded({dataUrl("photo")});
+        return model;
+    }
+
+    QList<StandInService::Request> imageRequests() const { return service.requestsTo(imagePath.toUtf8()); }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setSpeedUp(1000);
+        QVERIFY(service.startAsServiceRoot());
+    }
+
+    void init()
+    {
+        TestSupport::wipeClientState();
+        signIn(QStringLiteral("tok-1"));
+        service.clearScripts();
+        service.clearRequests();
+    }
+
+    static QJsonObject savedGenerated(const QString &offerId)
+    {
+        return savedDraft().value("snapshots").toObject().value(offerId).toObject().value("generated").toObject();
+    }
+
+    // Product A with a stored state, product B open with one image of its own
+    // and its state stored too; then A is opened again.
+    std::unique_ptr<WorkbenchModel> modelOnA()
+    {
+        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
+        model->usePromptEngine(*scripts.engine);
+        model->productList()->reset({row("A"), row("B")});
+        model->loadProduct(row("A"));
+        model->product()->setUploaded({dataUrl("photo")});
+        model->loadProduct(row("B"));
+        model->product()->setGenerated({{0, GenImage(dataUrl("b0"))}});
+        model->loadProduct(row("A"));
+        model->setToast(QString());
+        return model;
+    }
+
+    // Leaving the product releases its one-shot run at once: the product
+    // opened next can generate while the shot is out. The shot made for A
+    // then goes into A's saved state, never into B, the draft keeps it, and
+    // it leaves B's run alone.
+    void lateShotLandsInItsProduct()
+    {
+        QList<bool> generating;
+        auto model = modelOnA();
+        service.scriptOnce(imagePath, heldImage("for-A"));
+        model->mainImages()->generateOne(2);
+        QTRY_COMPARE(imageRequests().size(), 1);
+        model->loadProduct(row("B"));
+        QVERIFY(!model->runs()->generating());
+        QCOMPARE(model->runs()->genProgress(), 0.0);
+        QCOMPARE(model->toast(), QStringLiteral("已切换到「B」"));
+
+        service.scriptOnce(imagePath, heldImage("for-B"));
+        model->mainImages()->generateOne(1);
+        QVERIFY(model->runs()->generating());
+        QTRY_COMPARE(imageRequests().size(), 2);
+        connect(model->runs(), &ImageRuns::generatingChanged, this,
+                [&] { generating << model->runs()->generating(); });
+        service.releaseHeld();
+        QTRY_COMPARE(model->mainImages()->genHistory().size(), 2);
+        // Only B's run ends it, whichever shot comes first.
+        QCOMPARE(generating, QList<bool>{false});
+        QCOMPARE(model->runs()->genProgress(), 100.0);
+
+        QCOMPARE(model->product()->generated().keys(), (QList<int>{0, 1}));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->product()->generatedSource(1), dataUrl("for-B"));
+        QCOMPARE(model->mainImages()->genHistory().at(0).images.size(), 1);
+        QVERIFY(model->toast() == QStringLiteral("已生成 核心卖点图，已存回「A」")
+                || model->toast() == QStringLiteral("已生成 场景种草图"));
+        QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
+        QTRY_COMPARE(savedGenerated("B").keys(), (QStringList{"0", "1"}));
+
+        model->loadProduct(row("A"));
+        QCOMPARE(model->product()->generatedSource(2), dataUrl("for-A"));
+        QVERIFY(model->product()->isNewShot(2));
+        QCOMPARE(model->product()->activeShot(), 2);
+    }
+
+    // A request's body is made on a worker. A shot whose body is still being
+    // made when its product is left goes out as it was asked for (that
+    // product's name and photo) and lands in that product, never in the one
+    // open when its body was done.
+    void shotLeftWhileItsBodyIsMadeLandsInItsProduct()
+    {
+        auto model = modelOnA();
+        model->product()->setProductName(QStringLiteral("甲的名字"));
+        service.script(imagePath, imageReply(dataUrl("for-A")));
+        HeldWorkers held;
+        model->mainImages()->generateOne(2);
+        model->loadProduct(row("B"));
+        model->product()->setProductName(QStringLiteral("乙的名字"));
+        model->product()->setUploaded({dataUrl("photo-b")});
+        QVERIFY(traffic.waitQuiet());
+        QCOMPARE(imageRequests().size(), 0);
+        held.release();
+
+        QTRY_COMPARE(imageRequests().size(), 1);
+        const QJsonObject body = imageRequests().first().json();
+        QCOMPARE(body.value("productName").toString(), QStringLiteral("甲的名字"));
+        QCOMPARE(body.value("referenceImage").toString(), dataUrl("photo"));
+        QTRY_COMPARE(model->toast(), QStringLiteral("已生成 核心卖点图，已存回「A」"));
+        QCOMPARE(model->product()->generated().keys(), QList<int>{0});
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("b0"));
+        QTRY_COMPARE(savedGenerated("A").value("2").toObject().value("src").toString(), dataUrl("for-A"));
+    }
+
+    // Leaving the product stops its whole-set run at once: the product opened
+    // next can generate at once, the shots not yet made read "stopped", and
+    // the shot out then still lands in the product it was made for; its
+    // toast keeps the stop's count, with itself.
+    void wholeSetStopsWhenItsProductIsLeft()
+    {
+        auto model = modelOnA();
+        service.scriptOnce(imagePath, imageReply(dataUrl("a0")));
+        service.scriptOnce(imagePath, heldImage("a1"));
+        service.script(imagePath, imageReply(dataUrl("more")));
+        model->mainImages()->generateAll();
+        QTRY_COMPARE(imageRequests().size(), 2);
+        model->loadProduct(row("B"));
+
+        QVERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), QStringLiteral("已切换到「B」 · 整套主图已停止：已完成 1/5 张"));
+        QStringList statuses;
+        for (const GenQueueItem &item : model->mainImages()->genQueue())
+            statuses.append(item.status);
+        QCOMPARE(statuses, (QStringList{"done", "running", "stopped", "stopped", "stopped"}));
+
+        service.releaseHeld();
+        QTRY_COMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("done"));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("b0"));
+        QCOMPARE(model->product()->generated().size(), 1);
+        QCOMPARE(model->toast(), QStringLiteral("已生成 场景种草图，已存回「A」 · 整套主图已停止：已完成 2/5 张"));
+        QTRY_COMPARE(savedGenerated("A").keys(), (QStringList{"0", "1"}));
+        QCOMPARE(imageRequests().size(), 2);
+        QVERIFY(model->mainImages()->genHistory().isEmpty());
+
+        // B generates while nothing of A's run is left.
+        model->mainImages()->generateOne(0);
+        QTRY_VERIFY(!model->runs()->generating());
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("more"));
+        model->loadProduct(row("A"));
+        QCOMPARE(model->product()->generatedSource(0), dataUrl("a0"));
+        QCOMPARE(model->product()->generatedSource(1), dataUrl("a1"));
+    }
+
+    // A product not in the list is asked about before anything of it stops:
+    // a cancel leaves its whole-set run going; going on stops the run, and
+    // the shot out then has no product to land in.
+    void unlistedProductAskedBeforeItsRunStops()
+    {
+        auto model = readyModel();
+        model->productList()->reset({row("B")});
+        service.script(imagePath, heldImage("set"));
+        model->mainImages()->generateAll();
+        QTRY_COMPARE(imageRequests().size(), 1);
+        AnsweringQuestions questions(false);
+        model->loadProduct(row("B"));
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(model->currentOfferId(), QString());
+        QVERIFY(model->runs()->generating());
+        QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("pending"));
+        QCOMPARE(model->toast(), QString());
+
+        questions.goOn = true;
+        model->loadProduct(row("B"));
+        QCOMPARE(questions.asked.size(), 2);
+        QCOMPARE(model->currentOfferId(), QStringLiteral("B"));
+        QVERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集 · 整套主图已停止：已完成 0/5 张"));
+        service.releaseHeld();
+        QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
+        QVERIFY(model->product()->generated().isEmpty());
+        QCOMPARE(imageRequests().size(), 1);
+    }
+
+    // A pasted link's collection over a product in no row replaces it
+    // (asked first, as it holds a photo): a shot made for the product as it
+    // was has no place. Over a row of the list it leaves the row in the list,
+    // as opening another row does: the shot lands in the row's kept state.
+    // Either way a whole-set run made for the product stops, and the new
+    // product can generate at once.
+    void collectionAndALateShot_data()
+    {
+        QTest::addColumn<bool>("onARow");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("toast"); // once the shot is in
+        QTest::newRow("one shot, product in no row") << false << false << "已采集：新商品（1 张素材）";
+        QTest::newRow("whole set, product in no row") << false << true << "已采集：新商品（1 张素材）";
+        QTest::newRow("one shot, row") << true << false << "已生成 搜索点击首图，已存回「A」";
+        QTest::newRow("whole set, row") << true << true
+                                        << "已生成 搜索点击首图，已存回「A」 · 整套主图已停止：已完成 1/5 张";
+    }
+    void collectionAndALateShot()
+    {
+        QFETCH(bool, onARow);
+        QFETCH(bool, all);
+        QFETCH(QString, toast);
+        const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        service.scriptApi(QStringLiteral("/collect/product-link"),
+                          StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
+        AnsweringQuestions questions(true);
+        auto model = onARow ? modelOnA() : readyModel();
+        model->setLinkInput(link);
+        service.script(imagePath, heldImage("old"));
+        service.clearRequests();
+        traffic.clear();
+        all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
+        QTRY_COMPARE(imageRequests().size(), 1);
+        model->collect();
+        QCOMPARE(questions.asked.size(), onARow ? 0 : 1);
+        QTRY_VERIFY(!model->collecting());
+        QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
+        QCOMPARE(model->currentOfferId(), QString());
+        // The new product can generate at once.
+        QVERIFY(!model->runs()->generating());
+        if (all)
+            QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
+        service.releaseHeld();
+        QVERIFY(traffic.waitQuiet());
+        QVERIFY(TestSupport::waitForWorkers());
+        if (all)
+            QTRY_COMPARE(model->mainImages()->genQueue().first().status,
+                         onARow ? QStringLiteral("done") : QStringLiteral("stopped"));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(model->product()->generated().isEmpty());
+        QTRY_COMPARE(model->toast(), toast);
+        QCOMPARE(imageRequests().size(), 1);
+        if (onARow) {
+            QTRY_COMPARE(savedGenerated("A").keys(), QStringList{"0"});
+            model->loadProduct(row("A"));
+            QCOMPARE(model->product()->generatedSource(0), dataUrl("old"));
+        }
+    }
+
+};
+
+MAVELO_TEST_MAIN(TestPageMainImageRuns)
+#include "tst_pagemainimageruns.moc"

@@ -1,0 +1,157 @@
+// Product videos against the stand-in service: the single run with its status
+// polling, the stop action and the batch run over the product list. Waits are
+// sped up, so the 5 s polls and the 360 s limit take milliseconds.
+
+#include "SourcePicture.h"
+#include "TestPictures.h"
+#include "PageBench.h"
+
+#include <QJsonArray>
+
+using TestPictures::pictureUrl;
+using TestPictures::pngBytes;
+
+namespace {
+
+const QString submitPath = QStringLiteral("/mavelo-api/ai/video");
+const QString statusPath = QStringLiteral("/mavelo-api/ai/video/status");
+
+StandInService::Reply status(const QString &state, const QString &link = QString(), const QString &message = QString())
+{
+    QJsonObject reply{{QStringLiteral("status"), state}};
+    if (!link.isEmpty())
+        reply.insert(QStringLiteral("videoUrl"), link);
+    if (!message.isEmpty())
+        reply.insert(QStringLiteral("message"), message);
+    return StandInService::Reply::json(200, reply);
+}
+
+StandInService::Reply accepted(const QString &task = QStringLiteral("task-1"))
+{
+    return StandInService::Reply::json(200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
+}
+
+}
+
+// The video batch over the product list, as the page opens each product for
+// it; against the stand-in service.
+class TestPageVideoRuns : public PageTest
+{
+    Q_OBJECT
+
+    // Notes every text a property takes.
+    static void record(VideoTool &video, void (VideoTool::*signal)(), const char *name, QStringList &seen)
+    {
+        QObject::connect(&video, signal, &video, [&video, name, &seen] { seen << video.property(name).toString(); });
+    }
+
+    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product
+    // list, each with the stand-in's picture.
+    void listRows(WorkbenchModel &model, int count)
+    {
+        const QString picture = service.url(QStringLiteral("/files/p.png"));
+        const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
+                                     ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
+                                     ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}};
+        model.productList()->reset(rows.first(count));
+    }
+
+private slots:
+    void cleanupTestCase() { Clock::setSpeedUp(1); }
+
+    void init()
+    {
+        QVERIFY(bench.reset());
+        service.setFakeServiceEnabled(false);
+        service.script(QStringLiteral("/files/p.png"), StandInService::Reply::file(pngBytes(600, 800, Qt::darkCyan), "image/png"));
+    }
+
+    void batch()
+    {
+        WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
+        // "a" has a saved state with its own video; the open product is "x".
+        model.setCurrentOfferId(QStringLiteral("a"));
+        model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
+        model.loadProduct(ProductRow{QStringLiteral("x")});
+        QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
+        model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
+                              ProductRow{QStringLiteral("b"), QString()},
+                              ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
+                                         service.url(QStringLiteral("/files/p.png"))}});
+        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.scriptOnce(statusPath, status(QStringLiteral("running")));
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
+        QStringList stages;
+        record(video, &VideoTool::batchStageChanged, "batchStage", stages);
+
+        video.generateBatchVideos();
+        video.generateProductVideo(); // excluded while the batch runs
+        QCOMPARE(video.batchTotal(), 3);
+        QTRY_VERIFY(!video.batchBusy());
+
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 2/3 条（见下方历史）"));
+        QCOMPARE(video.batchIndex(), 3);
+        QCOMPARE(video.batchStage(), QString());
+        QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/made.mp4"));
+        QCOMPARE(video.videoHistory().size(), 2);
+        QCOMPARE(video.videoHistory().at(0).offerId, QStringLiteral("c"));
+        QCOMPARE(video.videoHistory().at(0).name, QStringLiteral("一个名字很长的儿童爬行垫"));
+        QVERIFY(video.videoHistory().at(1).isSource);
+        QCOMPARE(video.videoHistory().at(1).aspect, QStringLiteral("自带"));
+        QVERIFY(stages.contains(QStringLiteral("（1/3）自带视频的商品 · 已拉取自带视频")));
+        QVERIFY(stages.contains(QStringLiteral("（2/3）无主图，跳过")));
+        QVERIFY(stages.contains(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…")));
+        QVERIFY(std::any_of(stages.cbegin(), stages.cend(), [](const QString &stage) {
+            return stage.startsWith(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…（已 "));
+        }));
+        const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
+        QVERIFY(!body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("卖点氛围")));
+        QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
+        QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
+        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
+    }
+
+    void batchFailures_data()
+    {
+        QTest::addColumn<QList<StandInService::Reply>>("submits");
+        QTest::addColumn<bool>("secondHasOwnVideo");
+        QTest::addColumn<QString>("toast");
+
+        const StandInService::Reply bad = StandInService::Reply::json(502, {});
+        const StandInService::Reply noTask = StandInService::Reply::json(200, {{"message", "排队已满"}});
+        const StandInService::Reply refused = StandInService::Reply::json(400, {{"error", "图片不合规"}});
+        QTest::newRow("502, own video, 502") << QList{bad, bad} << true << "服务暂时不可用，已停止批量出片（成功 1/3）";
+        QTest::newRow("502, no task id") << QList{bad, noTask} << false << "服务暂时不可用，已停止批量出片（成功 0/3）";
+        QTest::newRow("502, accepted, 502") << QList{bad, accepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
+        QTest::newRow("400 every time") << QList{refused, refused, refused} << false << "批量出片完成 · 成功 0/3 条（见下方历史）";
+        QTest::newRow("not configured") << QList{StandInService::Reply::json(500, {{"error", "视频服务未配置"}})} << false
+                                        << "视频服务未配置";
+    }
+    void batchFailures()
+    {
+        QFETCH(QList<StandInService::Reply>, submits);
+        QFETCH(bool, secondHasOwnVideo);
+        QFETCH(QString, toast);
+        WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
+        if (secondHasOwnVideo) {
+            model.setCurrentOfferId(QStringLiteral("r2"));
+            model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
+            model.loadProduct(ProductRow{QStringLiteral("x")});
+        }
+        listRows(model, 3);
+        for (const StandInService::Reply &reply : submits)
+            service.scriptOnce(submitPath, reply);
+        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
+
+        video.generateBatchVideos();
+        QTRY_VERIFY(!video.batchBusy());
+        QCOMPARE(model.toast(), toast);
+        QCOMPARE(video.batchStage(), QString());
+    }
+
+};
+
+MAVELO_TEST_MAIN(TestPageVideoRuns)
+#include "tst_pagevideoruns.moc"
