@@ -13,15 +13,18 @@
 #include <QListView>
 #include <QMimeDatabase>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -37,13 +40,35 @@ std::optional<QString> rememberedFolder(const QString &key)
     return folder;
 }
 
+// The thread the remembered folders are written on.
+QThreadPool *settingsWriter()
+{
+    static QThreadPool *const writer = [] {
+        auto *pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return writer;
+}
+
+// Remembers `folder` under `key`. The settings file is written on a thread of
+// its own: its lock file and its flush to the disk took a busy disk over
+// 100 ms, on the main thread right after the dialog. The value is in the
+// settings the process shares once this returns (every QSettings of the
+// process reads it from there), before the file has it.
 void remember(const QString &key, const QString &folder)
 {
     if (folder.isEmpty())
         return;
-    QSettings settings;
-    settings.setValue(key, QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    settings.sync();
+    const QString value = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    auto set = std::make_shared<QSemaphore>();
+    settingsWriter()->start([key, value, set] {
+        QSettings settings;
+        settings.setValue(key, value);
+        set->release();
+        settings.sync();
+    });
+    set->acquire();
 }
 
 // Sizes and dates in the dialogs' details in Chinese. Qt's file model writes

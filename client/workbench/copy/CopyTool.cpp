@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <qcorotask.h>
 
 namespace {
 
@@ -252,6 +253,24 @@ QString CopyTool::copyDocText() const
     return lines.join(u'\n');
 }
 
+namespace {
+
+// The document written on a worker, then told from the main thread.
+QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray document)
+{
+    const std::optional<QString> failure = co_await ExportFiles::writeWholeOnWorker(path, document);
+    if (!tool)
+        co_return;
+    if (failure) {
+        emit tool->toast(QStringLiteral("导出失败：") + *failure);
+        co_return;
+    }
+    ExportFiles::showExported(
+        *tool, [tool](const QString &text) { emit tool->toast(text); }, QStringLiteral("文案已导出"), path, false);
+}
+
+}
+
 void CopyTool::exportCopyDoc()
 {
     const QByteArray document = copyDocText().toUtf8();
@@ -264,11 +283,5 @@ void CopyTool::exportCopyDoc()
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!self || !path || path->isEmpty())
         return;
-    QString reason;
-    if (!ExportFiles::writeWhole(*path, document, &reason)) {
-        emit toast(QStringLiteral("导出失败：") + reason);
-        return;
-    }
-    ExportFiles::showExported(
-        *this, [this](const QString &text) { emit toast(text); }, QStringLiteral("文案已导出"), *path, false);
+    writeCopyDoc(self, *path, document);
 }

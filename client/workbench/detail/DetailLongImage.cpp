@@ -2,13 +2,13 @@
 
 #include "workbench/detail/DetailTool.h"
 
-#include "core/AtomicFile.h"
 #include "core/FileDialogs.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/pictures/RawImage.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QCoroFuture>
@@ -140,10 +140,31 @@ QCoro::Task<int> DetailTool::composeDetailLong()
     co_return made.tiles;
 }
 
+namespace {
+
+// The long image decoded from its text and written, both on a worker; then
+// told from the main thread.
+QCoro::Task<> writeDetailLong(QPointer<DetailTool> tool, ServiceTransport transport, QString source, QString path)
+{
+    const std::optional<RawImage> raw = co_await ExportFiles::imageBytes(std::move(transport), source);
+    std::optional<QString> failure = QString();
+    if (raw)
+        failure = co_await ExportFiles::writeWholeOnWorker(path, raw->bytes);
+    if (!tool)
+        co_return;
+    if (failure) {
+        emit tool->toast(QStringLiteral("导出失败"));
+        co_return;
+    }
+    ExportFiles::showExported(
+        *tool, [tool](const QString &text) { emit tool->toast(text); }, QStringLiteral("详情长图已导出"), path, false);
+}
+
+}
+
 void DetailTool::exportDetailLong()
 {
-    const std::optional<RawImage> raw = RawImage::fromSource(m_detailLongImage);
-    if (!raw) {
+    if (!RawImage::isSource(m_detailLongImage)) {
         emit toast(QStringLiteral("还没有详情长图，先生成再导出"));
         return;
     }
@@ -154,13 +175,10 @@ void DetailTool::exportDetailLong()
         QStringLiteral("详情长图_") + WorkbenchText::exportNamePart(m_resultFrom.name(), 16) + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
     request.suffix = QStringLiteral("png");
+    const QString source = m_detailLongImage;
+    const QPointer<DetailTool> self(this);
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
-    if (!path || path->isEmpty())
+    if (!self || !path || path->isEmpty())
         return;
-    if (AtomicFile::write(*path, raw->bytes)) {
-        emit toast(QStringLiteral("导出失败"));
-        return;
-    }
-    ExportFiles::showExported(
-        *this, [this](const QString &text) { emit toast(text); }, QStringLiteral("详情长图已导出"), *path, false);
+    writeDetailLong(self, m_services.transport(), source, *path);
 }

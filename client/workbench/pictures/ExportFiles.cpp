@@ -98,12 +98,47 @@ struct PreparedFile
     QString failure;
 };
 
+// How the files of a folder export were written.
+struct FolderWritten
+{
+    std::optional<QString> folderFailure; // the folder could not be made: nothing was written
+    int written = 0;
+    int failed = 0;
+    QString firstReason;
+};
+
+// Makes `folder` when missing and writes the prepared files into it, each
+// atomically; a folder made for nothing is taken away again. Blocks: run on a
+// worker.
+FolderWritten writeFolder(const QString &folder, const QList<PreparedFile> &files)
+{
+    FolderWritten result;
+    const bool existed = QFileInfo(folder).isDir();
+    result.folderFailure = makeFolder(folder);
+    if (result.folderFailure)
+        return result;
+    for (const PreparedFile &file : files) {
+        QString reason = file.failure;
+        if (reason.isEmpty() && writeWhole(QDir(folder).filePath(file.fileName), file.bytes, &reason)) {
+            ++result.written;
+            continue;
+        }
+        ++result.failed;
+        if (result.firstReason.isEmpty())
+            result.firstReason = reason;
+    }
+    if (result.written == 0 && !existed)
+        QDir().rmdir(folder); // made for nothing
+    return result;
+}
+
 // Writes the items into a folder of that name in `parent` (made when
 // missing), then says how many files were written and how many failed, and
 // opens the folder when it holds any. A source that is no picture, cannot be
 // fetched or cannot be written is a failure. Where the folder holds files of
 // the names to be written, the seller chooses between replacing them and a
-// new folder beside it.
+// new folder beside it. The pictures are decoded and the files written on
+// the workers; the question and the toast come from the main thread.
 QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTransport transport, QString parent,
                                QString prefix, QString name, QList<FolderItem> items, QString unit)
 {
@@ -116,7 +151,7 @@ QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTran
             files.append({QString(), QByteArray(), QStringLiteral("图片无法取得")});
             continue;
         }
-        const std::optional<RawImage> file = co_await QtConcurrent::run(PictureDecoder::pool(), &pictureFile, raw->bytes);
+        const std::optional<RawImage> file = co_await QtConcurrent::run(workers(), &pictureFile, raw->bytes);
         if (!file) {
             files.append({QString(), QByteArray(), QStringLiteral("不是可用的图片")});
             continue;
@@ -145,41 +180,30 @@ QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTran
     }
 
     const QString folder = QDir(parent).filePath(folderName);
-    const bool existed = QFileInfo(folder).isDir();
-    if (const std::optional<QString> reason = makeFolder(folder)) {
-        if (context)
-            tell(QStringLiteral("导出失败：") + *reason);
-        co_return;
-    }
-    int written = 0;
-    int failed = 0;
-    QString firstReason;
-    for (const PreparedFile &file : std::as_const(files)) {
-        QString reason = file.failure;
-        if (reason.isEmpty() && writeWhole(QDir(folder).filePath(file.fileName), file.bytes, &reason)) {
-            ++written;
-            continue;
-        }
-        ++failed;
-        if (firstReason.isEmpty())
-            firstReason = reason;
-    }
-    if (written == 0 && !existed)
-        QDir().rmdir(folder); // made for nothing
+    const FolderWritten result = co_await QtConcurrent::run(workers(), &writeFolder, folder, files);
     if (!context)
         co_return;
-    if (written == 0) {
-        tell(QStringLiteral("导出失败：") + firstReason);
+    if (result.folderFailure) {
+        tell(QStringLiteral("导出失败：") + *result.folderFailure);
         co_return;
     }
-    QString toast = QStringLiteral("已导出 ") + QString::number(written) + unit + QStringLiteral("到「") + folderName
-                    + QStringLiteral("」");
-    if (failed > 0)
-        toast += QStringLiteral("，") + QString::number(failed) + QStringLiteral(" 张失败");
+    if (result.written == 0) {
+        tell(QStringLiteral("导出失败：") + result.firstReason);
+        co_return;
+    }
+    QString toast = QStringLiteral("已导出 ") + QString::number(result.written) + unit + QStringLiteral("到「")
+                    + folderName + QStringLiteral("」");
+    if (result.failed > 0)
+        toast += QStringLiteral("，") + QString::number(result.failed) + QStringLiteral(" 张失败");
     showExported(*context, tell, toast, folder, true);
 }
 
 
+}
+
+std::optional<QString> writeWholeReason(const QString &path, const QByteArray &bytes)
+{
+    return AtomicFile::write(path, bytes);
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason)
@@ -190,15 +214,31 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason)
     return !failure;
 }
 
+QThreadPool *workers()
+{
+    return PictureDecoder::pool();
+}
+
+QCoro::Task<std::optional<QString>> writeWholeOnWorker(QString path, QByteArray bytes)
+{
+    co_return co_await QtConcurrent::run(workers(), &writeWholeReason, path, bytes);
+}
+
+bool writeAsPng(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray png = asPng(bytes);
+    return !png.isEmpty() && writeWhole(path, png);
+}
+
 QCoro::Task<std::optional<RawImage>> imageBytes(ServiceTransport transport, QString source)
 {
-    std::optional<RawImage> raw = RawImage::fromSource(source);
-    if (raw || source.startsWith(QLatin1String("data:")))
-        co_return raw;
-    const std::optional<QString> data = co_await transport.fetchImageDataURL(source);
-    if (data)
-        raw = RawImage::fromSource(*data);
-    co_return raw;
+    if (!source.startsWith(QLatin1String("data:"))) {
+        const std::optional<QString> data = co_await transport.fetchImageDataURL(source);
+        if (!data)
+            co_return std::nullopt;
+        source = *data;
+    }
+    co_return co_await QtConcurrent::run(workers(), &RawImage::fromSource, source);
 }
 
 QByteArray asPng(const QByteArray &bytes)

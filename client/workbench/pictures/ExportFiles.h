@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <qcorotask.h>
 
 #include <functional>
@@ -18,15 +19,32 @@ namespace ExportFiles {
 // Where an export says how it went: the text the page shows as its toast.
 using Tell = std::function<void(const QString &text)>;
 
+// Every export decodes its pictures and writes its files on these threads
+// (the pictures' decoders), never on the main thread: five large main images
+// take long enough to stall the window. The exports await them from the main
+// thread, so their questions and toasts stay there.
+QThreadPool *workers();
+
 // Writes `bytes` as the whole new content of `path` (one atomic write), or
-// leaves the old file as it was; the reason of a failure in `reason`.
+// leaves the old file as it was; the reason of a failure in `reason`. Blocks:
+// call it on a worker.
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
-// The bytes of a result: a data URL decoded, a link fetched first.
+// writeWhole with the reason of a failure as its result, nothing once written.
+std::optional<QString> writeWholeReason(const QString &path, const QByteArray &bytes);
+
+// The bytes as a PNG file (asPng) written whole at `path`; whether they were.
+// Decodes and blocks: call it on a worker.
+bool writeAsPng(const QString &path, const QByteArray &bytes);
+
+// writeWhole on a worker: the reason of a failure, nothing once written.
+QCoro::Task<std::optional<QString>> writeWholeOnWorker(QString path, QByteArray bytes);
+
+// The bytes of a result: a data URL decoded (on a worker), a link fetched first.
 QCoro::Task<std::optional<RawImage>> imageBytes(ServiceTransport transport, QString source);
 
 // PNG bytes as they are; any other picture re-encoded as PNG; empty when the
-// bytes are no picture.
+// bytes are no picture. Decodes: call it on a worker.
 QByteArray asPng(const QByteArray &bytes);
 
 // One file of a folder export: its name without the extension and its image.

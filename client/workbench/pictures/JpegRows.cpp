@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE declared first
 
@@ -30,7 +31,7 @@ void stayQuiet(j_common_ptr)
 constexpr J_COLOR_SPACE rgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 // Rows decoded between two announcements to the threads waiting for them.
-constexpr int rowsAtOnce = 16;
+constexpr int rowsAtOnce = 32;
 
 }
 
@@ -90,10 +91,8 @@ JpegRows::JpegRows(QByteArray bytes, std::unique_ptr<Decoder> decoder, QSize siz
 
 JpegRows::~JpegRows()
 {
-    if (m_thread.joinable())
-        m_thread.join();
-    else if (m_decoder)
-        jpeg_destroy_decompress(&m_decoder->info); // never started
+    if (m_decoder)
+        jpeg_destroy_decompress(&m_decoder->info); // not decoded to the end
 }
 
 void JpegRows::start()
@@ -101,47 +100,17 @@ void JpegRows::start()
     m_pixels = QImage(m_size, QImage::Format_RGB32);
     if (m_pixels.isNull()) {
         // No memory for the pixels: a picture that came to nothing.
-        jpeg_destroy_decompress(&m_decoder->info);
-        m_decoder.reset();
-        const std::lock_guard<std::mutex> hold(m_lock);
-        m_ended = true;
+        endDecoding(false);
         return;
     }
     m_firstRow = m_pixels.bits();
     m_stride = m_pixels.bytesPerLine();
-    m_thread = std::thread([this] { decode(); });
 }
 
-void JpegRows::decode()
+void JpegRows::endDecoding(bool whole)
 {
-    jpeg_decompress_struct &info = m_decoder->info;
-    // Set after the jump point and read after a jump back: volatile.
-    volatile bool whole = false;
-    if (setjmp(m_decoder->error.jump) == 0) {
-        jpeg_start_decompress(&info);
-        if (int(info.output_width) == m_size.width() && int(info.output_height) == m_size.height()
-            && info.output_components == 4) {
-            JSAMPROW rows[rowsAtOnce];
-            while (info.output_scanline < info.output_height) {
-                const int at = int(info.output_scanline);
-                const int count = std::min<int>(rowsAtOnce, m_size.height() - at);
-                for (int i = 0; i < count; ++i)
-                    rows[i] = m_firstRow + qsizetype(at + i) * m_stride;
-                if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0)
-                    break; // no rows from data in memory: nothing more will come
-                {
-                    const std::lock_guard<std::mutex> hold(m_lock);
-                    m_rowsDone = int(info.output_scanline);
-                }
-                m_rowsCame.notify_all();
-            }
-            if (info.output_scanline == info.output_height) {
-                jpeg_finish_decompress(&info);
-                whole = true;
-            }
-        }
-    }
-    jpeg_destroy_decompress(&info);
+    jpeg_destroy_decompress(&m_decoder->info);
+    m_decoder.reset();
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_ended = true;
@@ -150,12 +119,63 @@ void JpegRows::decode()
     m_rowsCame.notify_all();
 }
 
+void JpegRows::decodeUpTo(int y)
+{
+    jpeg_decompress_struct &info = m_decoder->info;
+    if (setjmp(m_decoder->error.jump) != 0) {
+        endDecoding(false); // libjpeg gave up: nothing more will come
+        return;
+    }
+    if (!m_decompressing) {
+        jpeg_start_decompress(&info);
+        m_decompressing = true;
+        if (int(info.output_width) != m_size.width() || int(info.output_height) != m_size.height()
+            || info.output_components != 4) {
+            endDecoding(false);
+            return;
+        }
+    }
+    JSAMPROW rows[rowsAtOnce];
+    while (int(info.output_scanline) <= y && info.output_scanline < info.output_height) {
+        const int at = int(info.output_scanline);
+        const int count = std::min<int>(rowsAtOnce, m_size.height() - at);
+        for (int i = 0; i < count; ++i)
+            rows[i] = m_firstRow + qsizetype(at + i) * m_stride;
+        if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0) {
+            endDecoding(false); // no rows from data in memory: nothing more will come
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_rowsDone = int(info.output_scanline);
+        }
+        m_rowsCame.notify_all();
+    }
+    if (info.output_scanline == info.output_height) {
+        jpeg_finish_decompress(&info);
+        endDecoding(true);
+    }
+}
+
 const QRgb *JpegRows::row(int y)
 {
     if (y < 0 || y >= m_size.height())
         return nullptr;
     std::unique_lock<std::mutex> hold(m_lock);
-    m_rowsCame.wait(hold, [&] { return m_rowsDone > y || m_ended; });
+    while (m_rowsDone <= y && !m_ended) {
+        if (m_decoding) {
+            m_rowsCame.wait(hold);
+            continue;
+        }
+        // No thread is decoding: this one decodes up to its row, the others
+        // take the rows as they come.
+        m_decoding = true;
+        hold.unlock();
+        decodeUpTo(y);
+        hold.lock();
+        m_decoding = false;
+        m_rowsCame.notify_all();
+    }
     if (m_rowsDone <= y)
         return nullptr;
     return reinterpret_cast<const QRgb *>(m_firstRow + qsizetype(y) * m_stride);
@@ -163,8 +183,7 @@ const QRgb *JpegRows::row(int y)
 
 bool JpegRows::finish()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    row(m_size.height() - 1);
     const std::lock_guard<std::mutex> hold(m_lock);
     return m_ended && m_whole;
 }

@@ -120,6 +120,25 @@ std::optional<QByteArray> PictureDecoder::base64Bytes(QStringView text)
     return bytes;
 }
 
+bool PictureDecoder::isBase64(QStringView text)
+{
+    // The same split as base64Bytes: whole groups of alphabet characters, then
+    // the tail through Qt's strict decoder.
+    const qsizetype size = text.size();
+    const qsizetype groups = size >= 2 ? (size - 2) / 4 : 0;
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0; i < groups * 4; ++i) {
+        if (in[i] >= 0x80 || base64Values[in[i]] < 0)
+            return false;
+    }
+    const QStringView rest = text.mid(groups * 4);
+    for (const QChar c : rest) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return bool(QByteArray::fromBase64Encoding(rest.toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
+}
+
 QSize PictureDecoder::keptSize(QSize natural, QSize drawn)
 {
     if (natural.isEmpty())

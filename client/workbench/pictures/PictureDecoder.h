@@ -35,6 +35,9 @@ public:
     // QByteArray::fromBase64Encoding with AbortOnBase64DecodingErrors gives
     // them, several times faster; nothing when the text is no such Base64.
     static std::optional<QByteArray> base64Bytes(QStringView text);
+    // Whether base64Bytes would give bytes for the text, without making them:
+    // a look over the text, quick enough for the main thread.
+    static bool isBase64(QStringView text);
 
     // The size a picture of `natural` pixels is kept at when it is drawn
     // fitted into `drawn` device pixels: the size it is drawn at (never above

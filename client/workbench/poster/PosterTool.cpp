@@ -12,7 +12,9 @@
 #include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -21,8 +23,10 @@ const QString posterFailure = QStringLiteral("活动海报生成失败");
 QCoro::Task<> writePoster(QPointer<PosterTool> tool, ServiceTransport transport, QString source, QString path)
 {
     const std::optional<RawImage> raw = co_await ExportFiles::imageBytes(transport, source);
-    const QByteArray png = raw ? ExportFiles::asPng(raw->bytes) : QByteArray();
-    const bool written = !png.isEmpty() && ExportFiles::writeWhole(path, png);
+    // Made PNG and written on a worker: the window goes on drawing meanwhile.
+    bool written = false;
+    if (raw)
+        written = co_await QtConcurrent::run(ExportFiles::workers(), &ExportFiles::writeAsPng, path, raw->bytes);
     if (!tool)
         co_return;
     if (!written) {
@@ -140,7 +144,7 @@ void PosterTool::exportPoster()
     const QString poster = m_posterImage;
     const bool link = !poster.startsWith(QLatin1String("data:"))
                       && (poster.startsWith(QLatin1String("http")) || poster.startsWith(QLatin1String("//")));
-    if (!RawImage::fromSource(poster) && !link) {
+    if (!RawImage::isSource(poster) && !link) {
         emit toast(QStringLiteral("还没有海报，先生成再导出"));
         return;
     }

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
@@ -165,9 +164,9 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
         return kept;
     const QImageIOHandler::Transformations turn = PictureDecoder::orientation(raw->bytes);
 
-    // The picture's rows: a JPEG's as they are decoded, on a thread of its
-    // own, so the frame's first bands are written while the rest is decoded;
-    // any other picture decoded whole first.
+    // The picture's rows: a JPEG's as they are decoded, by the threads that
+    // write the frame, so its first bands are written while the rest is
+    // decoded; any other picture decoded whole first.
     std::optional<UprightPicture> picture;
     bool opaque = true;
     JpegRows::Opened jpeg = JpegRows::open(raw->bytes, maxPadPixels);
@@ -250,11 +249,10 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
                        [&run](int x) { return run->base[run->first + qsizetype(x) * run->step]; });
         }
     };
-    // While the JPEG is decoded the rows come no faster than its thread makes
-    // them: half the machine's threads deflate beside it, and take as long as
-    // it does; more would only take processor time from the decoding.
-    const int deflaters = jpeg.rows ? std::max(1, QThread::idealThreadCount() / 2) : 0;
-    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row, deflaters);
+    // As many threads as the machine has deflate the bands; a JPEG's rows are
+    // decoded by whichever of them needs a row not there yet, so the decoding
+    // never waits for a thread of its own beside them on a busy machine.
+    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
     if (jpeg.rows && !jpeg.rows->finish())
         return unreadable;
     if (png.isEmpty())

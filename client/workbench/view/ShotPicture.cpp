@@ -12,11 +12,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcorofuture.h>
 #include <qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -103,6 +107,50 @@ bool sameText(const QString &a, const QString &b)
     return a.size() == b.size() && a.constData() == b.constData();
 }
 
+// Lets go of a picture on a worker: where this was its last holder, the
+// megabytes are freed there, not on the main thread, which a busy machine
+// would hold up freeing them. Small pictures go at once.
+void letGoAside(QImage picture)
+{
+    if (picture.isNull())
+        return;
+    if (picture.sizeInBytes() < 256 * 1024)
+        return;
+    // Held where the worker empties it, whichever thread drops the task last.
+    auto held = std::make_shared<QImage>(std::move(picture));
+    PictureDecoder::pool()->start([held] { *held = QImage(); });
+}
+
+// The picture as drawn, on a worker: scaled to `pixels` and, with a radius,
+// cut to the item's rounded frame (`frame`: the item in the picture's pixels).
+QImage framedPicture(const QImage &picture, QSize pixels, QRectF frame, qreal radius)
+{
+    const QImage scaled =
+        picture.size() == pixels ? picture : picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (radius <= 0)
+        return scaled;
+    QImage framed(pixels, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    QPainterPath shape;
+    shape.addRect(QRectF(QPointF(0, 0), QSizeF(pixels)));
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, radius, radius);
+    QPainter painter(&framed);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape.intersected(rounded), QBrush(scaled));
+    painter.end();
+    return framed;
+}
+
+// What the picture is drawn at now: its pixels, its corner radius in pixels,
+// and the item in those pixels.
+struct Drawing
+{
+    QSize pixels;
+    qreal radius = 0;
+    QRectF frame;
+};
+
 } // namespace
 
 ShotPicture::SourceKey::SourceKey(QStringView text)
@@ -113,9 +161,9 @@ ShotPicture::SourceKey::SourceKey(QStringView text)
 }
 
 ShotPicture::ShotPicture(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
     livePictures().insert(this);
 }
 
@@ -123,6 +171,8 @@ ShotPicture::~ShotPicture()
 {
     livePictures().remove(this);
     ++m_run;
+    letGoAside(std::move(m_picture));
+    letGoAside(std::move(m_framed));
     if (m_reply)
         m_reply->abort();
 }
@@ -214,6 +264,9 @@ void ShotPicture::setRadius(qreal radius)
         return;
     m_radius = radius;
     emit radiusChanged();
+    m_framedRadius = -1;
+    m_framedFor = QSize();
+    letGoAside(std::exchange(m_framed, QImage()));
     update();
 }
 
@@ -281,9 +334,12 @@ QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
 void ShotPicture::showPicture(QImage picture, QSize natural, bool loading)
 {
     const QRectF before = paintedRect();
-    m_picture = std::move(picture);
+    letGoAside(std::exchange(m_picture, std::move(picture)));
     m_natural = m_picture.isNull() ? QSize() : natural;
-    m_scaled = QImage();
+    // The picture as drawn is made again for the new one.
+    m_framing = 0;
+    m_framedFor = QSize();
+    letGoAside(std::exchange(m_framed, QImage()));
     m_loading = loading;
     emit pictureChanged();
     if (paintedRect() != before)
@@ -301,43 +357,90 @@ QRectF ShotPicture::paintedRect() const
 
 void ShotPicture::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
-        if (!m_picture.isNull())
+        if (!m_picture.isNull()) {
             emit paintedRectChanged();
+            update();
+        }
         decodeIfNeeded();
     }
 }
 
 void ShotPicture::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         decodeIfNeeded();
 }
 
-void ShotPicture::paint(QPainter *painter)
+QSGNode *ShotPicture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    const QRectF target = paintedRect();
+    QQuickWindow *const shownIn = window();
+    if (target.isEmpty() || m_picture.isNull() || !shownIn) {
+        delete node;
+        letGoAside(std::exchange(m_shown, QImage()));
+        return nullptr;
+    }
+    const qreal ratio = shownIn->effectiveDevicePixelRatio();
+    const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
+    const qreal radius = m_radius > 0 ? std::min({m_radius, width() / 2, height() / 2}) * ratio : 0;
+    const bool framedFits = !m_framed.isNull() && m_framedFor == pixels && m_framedRadius == radius;
+    const bool pictureFits = radius <= 0 && m_picture.size() == pixels;
+    // The kept picture, scaled by the scene graph, until the picture as drawn is made.
+    const QImage &wanted = framedFits ? m_framed : m_picture;
+    if (!framedFits && !pictureFits)
+        QMetaObject::invokeMethod(this, [this] { frameIfNeeded(); }, Qt::QueuedConnection);
+    if (!node) {
+        node = shownIn->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    if (!node->texture() || wanted.cacheKey() != m_shown.cacheKey()) {
+        // A texture of the QImage itself: the software renderer draws it as it is.
+        const QImage before = std::exchange(m_shown, wanted);
+        node->setTexture(shownIn->createTextureFromImage(m_shown));
+        letGoAside(before);
+    }
+    node->setRect(target);
+    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_shown.size())));
+    return node;
+}
+
+void ShotPicture::frameIfNeeded()
 {
     const QRectF target = paintedRect();
-    if (target.isEmpty())
+    if (target.isEmpty() || m_picture.isNull() || !window())
         return;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const qreal ratio = window()->effectiveDevicePixelRatio();
     const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
-    if (m_scaled.size() != pixels)
-        m_scaled = m_picture.size() == pixels
-                       ? m_picture
-                       : m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qreal radius = m_radius > 0 ? std::min({m_radius, width() / 2, height() / 2}) * ratio : 0;
+    if ((radius <= 0 && m_picture.size() == pixels) || (!m_framed.isNull() && m_framedFor == pixels && m_framedRadius == radius))
+        return;
+    if (m_framing != 0 && m_framingFor == pixels && m_framingRadius == radius)
+        return; // on its way
+    const QRectF frame(-target.left() * ratio, -target.top() * ratio, width() * ratio, height() * ratio);
+    frameInBackground(pixels, radius, frame);
+}
 
-    QPainterPath shape;
-    shape.addRect(target);
-    if (m_radius > 0) {
-        const qreal r = std::min({m_radius, width() / 2, height() / 2});
-        QPainterPath frame;
-        frame.addRoundedRect(boundingRect(), r, r);
-        shape = shape.intersected(frame);
+QCoro::Task<> ShotPicture::frameInBackground(QSize pixels, qreal radius, QRectF frame)
+{
+    static quint64 lastFraming = 0;
+    const quint64 framing = ++lastFraming;
+    m_framing = framing;
+    m_framingFor = pixels;
+    m_framingRadius = radius;
+    QPointer<ShotPicture> self(this);
+    QImage framed = co_await QtConcurrent::run(PictureDecoder::pool(), &framedPicture, m_picture, pixels, frame, radius);
+    if (!self || self->m_framing != framing) {
+        letGoAside(std::move(framed));
+        co_return;
     }
-    QBrush brush(m_scaled);
-    brush.setTransform(QTransform::fromTranslate(target.left(), target.top()).scale(1 / ratio, 1 / ratio));
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(shape, brush);
+    self->m_framing = 0;
+    letGoAside(std::exchange(self->m_framed, std::move(framed)));
+    self->m_framedFor = pixels;
+    self->m_framedRadius = radius;
+    self->update();
 }

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QHashFunctions>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -32,7 +32,7 @@ class QIODevice;
 // long image stays sharp; an item that grows past what was kept decodes the
 // picture again at the size it needs. A data URL waits for the item to have a
 // size before it is decoded.
-class ShotPicture : public QQuickPaintedItem
+class ShotPicture : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -80,7 +80,6 @@ public:
     QSize sourceSize() const { return m_picture.isNull() ? QSize() : m_natural; }
     QRectF paintedRect() const;
 
-    void paint(QPainter *painter) override;
 
     // The picture of a data URL as kept in the shared cache (decoded now, with
     // the bounds above, when it is not there); a null image when the text is
@@ -100,11 +99,16 @@ signals:
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
 
 private:
     QCoro::Task<> load(QUrl link, quint64 run);
     QCoro::Task<> decodeInBackground(QString dataUrl, QSize drawn, quint64 run);
     void showPicture(QImage picture, QSize natural, bool loading);
+    // Has the picture as drawn made on a worker unless it is there, on its
+    // way, or the kept picture is it.
+    void frameIfNeeded();
+    QCoro::Task<> frameInBackground(QSize pixels, qreal radius, QRectF frame);
     // The device pixels the item offers a picture of `natural` size.
     QSize drawnPixels() const;
     // Decodes the data URL for the size the item draws at, unless what it
@@ -116,7 +120,15 @@ private:
     bool m_loading = false;
     QImage m_picture;
     QSize m_natural;
-    QImage m_scaled; // m_picture at the pixel size last painted
+    // The picture as drawn (scaled to the painted pixels, corners rounded),
+    // made on a worker for m_framedFor; the texture's picture.
+    QImage m_framed;
+    QSize m_framedFor;
+    qreal m_framedRadius = -1;
+    quint64 m_framing = 0; // the worker making the picture as drawn, 0 when none
+    QSize m_framingFor;
+    qreal m_framingRadius = -1;
+    QImage m_shown; // the picture of the node's texture
     quint64 m_run = 0;
     bool m_decoding = false;
     QSize m_decodedFor; // the drawn size of the last decoding of m_src

@@ -231,7 +231,7 @@ QtObject {
         const QString path = target.filePath(QStringLiteral("copy.txt"));
         dialogs.saveAnswers.enqueue(path);
         model.copy()->exportCopyDoc();
-        QCOMPARE(model.toast(), QStringLiteral("文案已导出"));
+        QTRY_COMPARE(model.toast(), QStringLiteral("文案已导出"));
         QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("标题卖点_宝宝游戏围栏-婴儿爬行护.txt"));
         QCOMPARE(desktop.revealed, QStringList{path});
         const QByteArray expected = QStringLiteral("【搜索标题】\n宝宝游戏围栏/婴儿爬行护栏加厚\n\n【主图卖点标题】\n宝宝专属活动区\n\n"
@@ -249,7 +249,7 @@ QtObject {
         ToolFixture model(Fixture::session());
         dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("gone/copy.txt")));
         model.copy()->exportCopyDoc();
-        QVERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
+        QTRY_VERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
         QVERIFY(model.toast().size() > QStringLiteral("导出失败：").size());
         QVERIFY(desktop.revealed.isEmpty());
     }

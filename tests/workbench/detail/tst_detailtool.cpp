@@ -517,6 +517,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("long.png"));
         dialogs.saveAnswers.enqueue(path);
         model.detail()->exportDetailLong();
+        QTRY_COMPARE(model.toast(), QStringLiteral("详情长图已导出"));
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), png);
@@ -525,7 +526,7 @@ private slots:
 
         dialogs.saveAnswers.enqueue(dir.filePath(QStringLiteral("no-such-folder/long.png")));
         model.detail()->exportDetailLong();
-        QCOMPARE(model.toast(), QStringLiteral("导出失败"));
+        QTRY_COMPARE(model.toast(), QStringLiteral("导出失败"));
         QCOMPARE(desktop.revealed.size(), 1);
 
         // A write that fails part way (the disk fills up) leaves the file it
@@ -534,10 +535,13 @@ private slots:
         model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(larger.toBase64()));
         dialogs.saveAnswers.enqueue(path);
         dialogs.replaceAnswers.enqueue(true);
+        model.setToast(QString());
         {
+            // Written on a worker: the limit holds until the export has told how it went.
             FileSizeLimit limit(32);
             QVERIFY(larger.size() > 32);
             model.detail()->exportDetailLong();
+            QTRY_VERIFY(!model.toast().isEmpty());
         }
         QCOMPARE(model.toast(), QStringLiteral("导出失败"));
         written.close();

@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include "ToolBench.h"
 
+#include "workbench/pictures/ExportFiles.h"
+
 using namespace Fixture;
 
 // The main images' package: its folder and file names, what is written
@@ -90,8 +92,10 @@ private slots:
         QFETCH(QString, obstacle);
         QFETCH(QString, toast);
         QFETCH(QStringList, written);
-        // The folder's mode holds for the superuser too (CI runs the tests so).
+        // The folder's mode holds for the superuser too (CI runs the tests so),
+        // on the workers that write the files too.
         const PermissionsHold permissions;
+        const WorkerPermissionsHold workerPermissions(ExportFiles::workers());
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;

@@ -1,14 +1,42 @@
 #include "AnsweringQuestions.h"
+#include "HeldWorkers.h"
 #include "TestSupport.h"
 #include "PageBench.h"
 
 #include "core/AtomicFile.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QImageReader>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
 
 using namespace Fixture;
+
+namespace {
+
+// Answers "替换" to every question and, as it answers, holds every export
+// worker: what the export does after the question waits until the test lets
+// the workers go.
+class HoldingQuestions final : public Questions
+{
+public:
+    HoldingQuestions() { Questions::setCurrent(this); }
+    ~HoldingQuestions() override { Questions::setCurrent(nullptr); }
+
+    std::unique_ptr<HeldWorkers> held;
+
+    bool ask(const Request &) override
+    {
+        held = std::make_unique<HeldWorkers>(ExportFiles::workers());
+        return true;
+    }
+};
+
+}
 
 // What the exports of every tool share (client/workbench/pictures/ExportFiles):
 // the names' parts, a folder that is there already, nothing to export or a
@@ -339,6 +367,81 @@ private slots:
         QCOMPARE(dialogs.saveRequests.size(), 2);
         QCOMPARE(dialogs.saveRequests.last().suggestedName, file);
         QCOMPARE(dialogs.startFolders.last(), target.path());
+    }
+
+    // Every export decodes its pictures and writes its files on the workers:
+    // with them held, the export is back in the event loop (the window goes
+    // on drawing) and nothing is written yet, not even after the folder's
+    // replace question; once they go, the file is there whole, by one atomic
+    // write (no temporary file left), and the toast comes.
+    void exportsWriteOnWorkers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file"); // the file written, under the chosen folder
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("main images") << "exportPackage" << "映岚主图_帽/1-卖点主图.png" << "已导出 1 张主图到「映岚主图_帽」";
+        QTest::newRow("SKU images") << "exportSkuImages" << "SKU白底_帽/SKU1白底.png" << "已导出 1 张 SKU 白底图到「SKU白底_帽」";
+        QTest::newRow("poster") << "exportPoster" << "海报.png" << "海报已导出";
+        QTest::newRow("detail long image") << "exportDetailLong" << "长图.png" << "详情长图已导出";
+        QTest::newRow("listing copy") << "exportCopyDoc" << "文案.txt" << "文案已导出";
+    }
+    void exportsWriteOnWorkers()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        QFETCH(QString, toast);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        HoldingQuestions questions;
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(QStringLiteral("帽"));
+        model.product()->setGenerated({{0, GenImage(png())}});
+        model.sku()->setSkuList({QStringLiteral("s1")});
+        model.sku()->setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
+        model.poster()->setPosterImage(png());
+        model.detail()->setDetailLongImage(png());
+        QVERIFY(TestSupport::waitForWorkers());
+
+        const bool folder = file.contains(u'/');
+        const QString path = target.filePath(file);
+        const QByteArray earlier("an earlier export");
+        std::optional<HeldWorkers> held;
+        if (folder) {
+            // A file of the name to be written is there: the seller is asked first.
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && !AtomicFile::write(path, earlier));
+            dialogs.folderAnswers.enqueue(target.path());
+        } else {
+            dialogs.saveAnswers.enqueue(path);
+            held.emplace(ExportFiles::workers());
+        }
+        model.setToast(QStringLiteral("before"));
+        QObject *owner = action == "exportPackage"     ? static_cast<QObject *>(model.mainImages())
+                         : action == "exportSkuImages" ? static_cast<QObject *>(model.sku())
+                                                       : fileExportOwner(model, action);
+        QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
+        if (folder)
+            QTRY_VERIFY(questions.held);
+        bool drawn = false;
+        QTimer::singleShot(0, [&drawn] { drawn = true; });
+        QTRY_VERIFY(drawn);
+        QCOMPARE(model.toast(), QStringLiteral("before"));
+        if (folder)
+            QCOMPARE(fileBytes(path), earlier);
+        else
+            QVERIFY(!QFileInfo::exists(path));
+
+        if (folder)
+            questions.held->release();
+        else
+            held->release();
+        QTRY_COMPARE(model.toast(), toast);
+        if (action == "exportCopyDoc")
+            QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】").toUtf8()));
+        else
+            QCOMPARE(fileBytes(path), pictureBytes("PNG"));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
     }
 
     // Export dialogs start in the Downloads folder's "映岚AI" (made for it),
