@@ -655,6 +655,29 @@ class Desktop:
     def focused_window(self):
         return int(self.xdotool("getwindowfocus", "-f").strip())
 
+    def window_in_front(self, name=None):
+        """The client's second window once it stands in front for the seller:
+        the client shows exactly two windows, and the smaller one (titled
+        `name`, when given) stands above the main one with the focus; None
+        while it does not (yet). A probe for wait_for: every look at the
+        windows is made again at the next call, so a window that closes
+        meanwhile (a file dialog giving way to a question box) is "not yet"."""
+        windows = self.client_windows()
+        if len(windows) != 2:
+            return None
+        main, second = windows
+        if name is not None and self.xdotool("getwindowname", second[0]).strip() != name:
+            return None
+        if self.focused_window() != int(second[0]) or not self.stands_above(second[0], main[0]):
+            return None
+        return second
+
+    def wait_window_in_front(self, what, name=None, timeout=None):
+        """Waits until `what`, the client's second window, stands above the
+        main one with the focus (see window_in_front); returns it."""
+        return self.wait_for(lambda: self.window_in_front(name),
+                             "%s above the main window, with the focus" % what, timeout)
+
     # -- input -----------------------------------------------------------
 
     def page_origin(self):

@@ -41,6 +41,7 @@ class Windows:
         x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
         for name in ("XMapWindow", "XUnmapWindow", "XDestroyWindow"):
             getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.dpy = x11.XOpenDisplay(display.encode())
@@ -63,6 +64,11 @@ class Windows:
 
     def intern(self, name):
         self.x11.XInternAtom(self.dpy, name.encode(), 0)
+        self.x11.XSync(self.dpy, 0)
+
+    def focus(self, window):
+        """Gives `window` the keyboard focus (back to the root when it closes)."""
+        self.x11.XSetInputFocus(self.dpy, window, 1, 0)  # RevertToPointerRoot, CurrentTime
         self.x11.XSync(self.dpy, 0)
 
     def hide(self, window):
@@ -138,19 +144,28 @@ class HarnessTest(unittest.TestCase):
             with self.subTest(what):
                 self.assertRaises(WindowGone, query)
 
-    def test_a_probe_meeting_a_closed_window_looks_again(self):
-        """The probe of a box that replaces a dialog: it names the second
-        window it lists, which is first the dialog, closed by then."""
+    def test_the_box_replacing_a_dialog_is_found_in_front(self):
+        """The question box that replaces a folder dialog: the first look
+        lists the dialog as the second window, closed by the time it is
+        named; the next look finds the box, above the main window with the
+        focus."""
         d = self.desktop
         main = self.open("main", 600, 400)
-        dialog = self.closed()
+        listed = [(str(main), 10, 10, 600, 400), (self.closed(), 10, 10, 300, 200)]
         box = self.open("映岚 AI", 300, 120)
-        second = iter([dialog, str(box)])
+        self.windows.focus(box)
+        looks = []
+        found = d.client_windows
 
-        def question_box():
-            return d.xdotool("getwindowname", next(second)).strip() == "映岚 AI"
-        self.assertTrue(d.wait_for(question_box, "the question box"))
-        self.assertEqual([w[0] for w in d.client_windows()], [str(main), str(box)])
+        def dialog_listed_first():
+            looks.append(1)
+            return listed if len(looks) == 1 else found()
+        d.client_windows = dialog_listed_first
+        try:
+            self.assertEqual(d.wait_window_in_front("the question box", "映岚 AI")[0], str(box))
+        finally:
+            del d.client_windows
+        self.assertEqual(len(looks), 2)
 
     def test_the_listing_leaves_out_windows_closed_or_hidden_after_the_search(self):
         d = self.desktop
