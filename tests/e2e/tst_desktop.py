@@ -165,10 +165,16 @@ def sign_out_with_keys(d):
 def second_launch_hands_over(d):
     # Launching the client again shows the running one's window; the second
     # process ends at once.
-    second = subprocess.run([d.client_binary], env=d.client_environment(), capture_output=True, text=True,
-                            timeout=60)
-    check(second.returncode == 0, "the second launch ended with %s: %s" % (second.returncode, second.stderr))
-    d.check_qml_warnings(second.stdout + second.stderr)
+    second = subprocess.Popen([d.client_binary], env=d.client_environment(), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+    try:
+        d.wait_for(lambda: second.poll() is not None, "the second launch to end")
+    finally:
+        if second.poll() is None:
+            second.kill()
+        output = second.communicate()[0]
+    check(second.returncode == 0, "the second launch ended with %s: %s" % (second.returncode, output))
+    d.check_qml_warnings(output)
     d.wait_log("app_reopen")
     d.wait_window_size("login")
     check(len(d.client_windows()) == 1, "more than one window after the second launch")
