@@ -14,9 +14,10 @@ import ctypes.util
 import os
 import sys
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, StepFailed, WindowGone  # noqa: E402
+from desktop import Deadline, Desktop, StepFailed, WindowGone  # noqa: E402
 
 
 class Windows:
@@ -217,6 +218,28 @@ class HarnessTest(unittest.TestCase):
                 with self.assertRaises(StepFailed) as failure:
                     query()
                 self.assertNotIsInstance(failure.exception, WindowGone)
+
+
+class DeadlineTest(unittest.TestCase):
+    """A wait's time limit on a busy machine: a second of the clock counts
+    for the share of a core each runnable task gets, down to a tenth."""
+
+    def clock_seconds(self, seconds, load, cores=8):
+        """The seconds of the clock a Deadline of `seconds` lasts at a load
+        average of `load` on `cores` cores, looked at every 0.1 s."""
+        now = [1000.0]
+        with mock.patch("desktop.time.monotonic", lambda: now[0]), \
+                mock.patch("desktop.os.getloadavg", lambda: (load, load, load)), \
+                mock.patch("desktop.os.cpu_count", lambda: cores):
+            deadline = Deadline(seconds)
+            while not deadline.passed():
+                now[0] += 0.1
+        return now[0] - 1000.0
+
+    def test_the_clock_counts_each_tasks_share_of_a_core(self):
+        for load, clock in ((0.0, 60), (3.0, 60), (8.0, 60), (16.0, 120), (40.0, 300), (200.0, 600)):
+            with self.subTest(load=load):
+                self.assertAlmostEqual(self.clock_seconds(60, load), clock, delta=0.2)
 
 
 if __name__ == "__main__":
