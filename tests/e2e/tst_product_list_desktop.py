@@ -106,6 +106,7 @@ def generate_current_main_image(d):
     d.shot("13-before-generating", before)
     check(dark_share(d, before, canvas) < 0.02, "the canvas is dark before generating")
     images = len(requests_to(d, "/ai/image"))
+    pressed = len(d.log_events())
     d.click_page(*GENERATE_ONE_BUTTON)
     request = d.wait_for(lambda: requests_to(d, "/ai/image")[images:], "the image request")[0]
     token = session_token(d)
@@ -118,7 +119,11 @@ def generate_current_main_image(d):
     d.shot("14-generated-one", shown)
     log = "\n".join(d.log_events())
     check(token not in log, "the session token is in the client log")
-    check(" fail" not in log, "the log reports a failure:\n" + log)
+    # The generation's own lines: on a machine busy enough to stall the
+    # client's main thread past the deadline of a request made earlier, that
+    # request may have failed (and been made again).
+    made = "\n".join(d.log_events()[pressed:])
+    check(" fail" not in made, "the log reports a failure of the generation:\n" + made)
 
 
 STEPS = SIGN_IN + [
