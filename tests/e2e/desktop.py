@@ -70,6 +70,40 @@ class WindowGone(StepFailed):
 WINDOW_GONE = re.compile(r"\bBad ?(Window|Drawable|Match)\b|No such window|no window with specified ID")
 
 
+class Deadline:
+    """A time limit for a wait, counted in the time the programs waited on
+    would have had on a machine with a core for each of them. Where more
+    tasks are runnable than the machine has cores (the load average of the
+    last minute), a second of the clock counts for each task's share of a
+    core: on 8 cores at load 40, a fifth of a second. The client's waits are
+    for its own work, which takes that much longer, but never more than ten
+    times as long: a client that hangs is still caught."""
+
+    LEAST_SHARE = 0.1
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.left = seconds
+        self.began = self.last = time.monotonic()
+
+    @classmethod
+    def share(cls):
+        """The share of a core each runnable task gets now."""
+        load = os.getloadavg()[0]
+        cores = os.cpu_count() or 1
+        return max(cls.LEAST_SHARE, min(1.0, cores / load)) if load > 0 else 1.0
+
+    def passed(self):
+        now = time.monotonic()
+        self.left -= (now - self.last) * self.share()
+        self.last = now
+        return self.left <= 0
+
+    def __str__(self):
+        return "%.0f s of the clock, load %.1f on %d cores" % (time.monotonic() - self.began, os.getloadavg()[0],
+                                                                 os.cpu_count() or 1)
+
+
 def check(condition, message):
     if not condition:
         raise StepFailed(message)
@@ -380,10 +414,8 @@ class Desktop:
     def quit_client(self, how="ctrl+q"):
         """Quits the client by a key chord (sent to its window), returns its exit status."""
         self.key(how)
-        try:
-            return self.client.wait(self.timeout)
-        except subprocess.TimeoutExpired:
-            raise StepFailed("the client did not quit after " + how)
+        self.wait_for(lambda: self.client.poll() is not None, "the client to quit after " + how)
+        return self.client.returncode
 
     @contextlib.contextmanager
     def client_held(self):
@@ -459,15 +491,17 @@ class Desktop:
     def wait_for(self, probe, what, timeout=None):
         """Calls `probe` until it returns a true value, and returns that. A
         probe that looks at a window which closes meanwhile (WindowGone) has
-        seen nothing yet: the next call looks again."""
+        seen nothing yet: the next call looks again. The timeout (the
+        Desktop's by default) is counted as a Deadline: longer on the clock
+        when the machine is busy."""
         def look():
             try:
                 return probe()
             except WindowGone:
                 return None
 
-        deadline = time.monotonic() + (timeout or self.timeout)
-        while time.monotonic() < deadline:
+        deadline = Deadline(timeout or self.timeout)
+        while not deadline.passed():
             if self.client and self.client.poll() is not None:
                 value = look()
                 if value:
@@ -477,7 +511,7 @@ class Desktop:
             if value:
                 return value
             time.sleep(0.1)
-        raise StepFailed("timed out waiting for " + what)
+        raise StepFailed("timed out waiting for %s (%s)" % (what, deadline))
 
     # -- windows ---------------------------------------------------------
 
@@ -655,6 +689,29 @@ class Desktop:
     def focused_window(self):
         return int(self.xdotool("getwindowfocus", "-f").strip())
 
+    def window_in_front(self, name=None):
+        """The client's second window once it stands in front for the seller:
+        the client shows exactly two windows, and the smaller one (titled
+        `name`, when given) stands above the main one with the focus; None
+        while it does not (yet). A probe for wait_for: every look at the
+        windows is made again at the next call, so a window that closes
+        meanwhile (a file dialog giving way to a question box) is "not yet"."""
+        windows = self.client_windows()
+        if len(windows) != 2:
+            return None
+        main, second = windows
+        if name is not None and self.xdotool("getwindowname", second[0]).strip() != name:
+            return None
+        if self.focused_window() != int(second[0]) or not self.stands_above(second[0], main[0]):
+            return None
+        return second
+
+    def wait_window_in_front(self, what, name=None, timeout=None):
+        """Waits until `what`, the client's second window, stands above the
+        main one with the focus (see window_in_front); returns it."""
+        return self.wait_for(lambda: self.window_in_front(name),
+                             "%s above the main window, with the focus" % what, timeout)
+
     # -- input -----------------------------------------------------------
 
     def page_origin(self):
@@ -718,13 +775,13 @@ class Desktop:
         Picture. (A box with a focused text field may take a while: its
         caret blinks.)"""
         screen_box = self.page_box(box)
-        deadline = time.monotonic() + (timeout or self.timeout)
+        deadline = Deadline(timeout or self.timeout)
         previous = first
         while True:
             picture = self.grab()
             if previous is not None and previous.region(screen_box) == picture.region(screen_box):
                 return picture
-            check(time.monotonic() < deadline, "the page did not come to rest")
+            check(not deadline.passed(), "the page did not come to rest (%s)" % deadline)
             previous = picture
 
     def wait_changed(self, before, box=None, what="the page to change", timeout=None):

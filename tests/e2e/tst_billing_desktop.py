@@ -8,6 +8,7 @@ and go back to the workbench.
 
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -70,8 +71,15 @@ def buy_pack_and_pay_by_qr(d):
     check(body == {"type": "package", "itemKey": "pkg-100", "paymentProvider": "wechat"}, "order body: " + created["body"])
 
     # The code on the screen is what a phone reads: the order's payment link.
-    link = d.wait_for(lambda: payment_link_on_screen(d, d.grab()), "a QR code on the screen")
-    d.shot("billing-02-payment-sheet")
+    # The sheet stands until the third status poll is answered "paid", some
+    # three poll intervals of the client's clock, less than a look at the
+    # screen takes on a busy machine: the client is held from its first poll
+    # (the sheet up by then) while the code is read.
+    d.wait_for(lambda: [r for r in d.requests() if r["method"] == "GET" and
+                        re.fullmatch(r"/mavelo-api/orders/[^/]+/status", r["path"])], "the first status poll")
+    with d.client_held():
+        link = d.wait_for(lambda: payment_link_on_screen(d, d.grab()), "a QR code on the screen")
+        d.shot("billing-02-payment-sheet")
     check(link.startswith("weixin://wxpay/bizpayurl?pr=standin-SO"), "QR code reads %r" % link)
     order_id = link.rsplit("-", 1)[1]
 

@@ -12,16 +12,15 @@ no row) shows its main image. Every step saves a screenshot of the window.
 
 import json
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, StepFailed, check, run_steps  # noqa: E402
+from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
                          sign_in_with_sms_code, workbench_is_shown)
 from tst_workbench_desktop import (COLLECT_BUTTON, GENERATE_ONE_BUTTON, IMPORT_BUTTON, LINK_FIELD,  # noqa: E402
-                                   PRODUCT_LIST_BUTTON, SHEET_ROWS, canvas_middle, dark_share, draft, read_text,
-                                   requests_to, sheet_row, use_file_dialog)
+                                   PRODUCT_LIST_BUTTON, QUESTION_TITLE, SHEET_ROWS, canvas_middle, dark_share,
+                                   draft, read_text, requests_to, sheet_row, use_file_dialog)
 
 # The stand-in names a collected product after the digits of its link.
 FIRST_LINK = "https://item.taobao.com/item.htm?id=5501"
@@ -41,22 +40,6 @@ def open_state(d):
 
 def collections(d):
     return [json.loads(r["body"]).get("url") for r in requests_to(d, COLLECT)]
-
-
-def question_box(d):
-    """The client's question box ("映岚 AI") standing over the main window
-    with the focus, or None while it is not (yet) so. A window that closes
-    while it is looked at is "not yet"."""
-    try:
-        windows = d.client_windows()
-        if len(windows) != 2 or d.xdotool("getwindowname", windows[1][0]).strip() != "映岚 AI":
-            return None
-        box = windows[1]
-        if d.focused_window() != int(box[0]) or not d.stands_above(box[0], d.main_window()[0]):
-            return None
-        return box
-    except (StepFailed, ValueError, subprocess.CalledProcessError):
-        return None
 
 
 def main_image_shown(d):
@@ -101,7 +84,7 @@ def ask_and_answer(d, keys, shot, digits=None):
     names the product (by the digits of its name, read off the screen) and
     answers it with `keys`; waits for the box to close."""
     d.click_page(*COLLECT_BUTTON)
-    box = d.wait_for(lambda: question_box(d), "the question box over the window, with the focus")
+    box = d.wait_window_in_front("the question box", QUESTION_TITLE)
     seen = d.grab()
     d.shot(shot, seen)
     if digits:
@@ -162,7 +145,7 @@ def collection_over_a_row_keeps_the_row(d):
     d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
     offer = SHEET_ROWS[1][1]
     d.click_page(*sheet_row(d, 1))
-    d.wait_for(lambda: question_box(d), "the question before the pasted product is left")
+    d.wait_window_in_front("the question before the pasted product is left", QUESTION_TITLE)
     d.shot("10-question-open-row")
     d.key("Tab", "space")
     d.wait_windows(1, "the question box to close")
@@ -195,7 +178,7 @@ def collection_over_a_row_keeps_the_row(d):
     d.shot("13-list-no-row-open", listed)
     check(not marked_open(d, listed, 0) and not marked_open(d, listed, 1), "the list marks a row open")
     d.click_page(*sheet_row(d, 1))
-    d.wait_for(lambda: question_box(d), "the question before the pasted product is left")
+    d.wait_window_in_front("the question before the pasted product is left", QUESTION_TITLE)
     d.key("Tab", "space")
     d.wait_windows(1, "the question box to close")
     d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == offer, "the row open again in the draft")

@@ -81,11 +81,9 @@ def shows_sign_in(d):
 def first_run_notice_has_focus(d):
     # The notice opens about 0.8 s after launch, above the main window, with
     # the focus: Return presses its one button.
-    notice = d.wait_windows(2, "the first-run notice")[1]
-    main = d.main_window()
-    # The 0.3 s re-show of the main window has run by now; the notice is still on top.
-    check(d.stands_above(notice[0], main[0]), "the notice stands behind the main window")
-    d.wait_for(lambda: d.focused_window() == int(notice[0]), "the focus on the notice")
+    # (The main window's re-show 0.3 s after launch comes before it, and
+    # leaves it on top.)
+    d.wait_window_in_front("the first-run notice")
     d.shot("01-first-run-notice")
     d.key("Return")
     d.wait_log("first_run_notice_shown")
@@ -121,9 +119,7 @@ def unreadable_draft_is_told(d):
     """Once the workbench is on the screen, a box over it says that the draft
     could not be read, where the copy set aside is, and that the workbench
     starts empty; Return closes it."""
-    box = d.wait_windows(2, "the box about the unreadable draft")[1]
-    check(d.stands_above(box[0], d.main_window()[0]), "the box stands behind the main window")
-    d.wait_for(lambda: d.focused_window() == int(box[0]), "the focus on the box")
+    d.wait_window_in_front("the box about the unreadable draft")
     aside = glob.glob(os.path.join(d.client_folder, "workbench-draft.json.unreadable-*"))
     check(len(aside) == 1, "set aside: %r" % aside)
     with open(aside[0], "rb") as kept:
@@ -169,10 +165,16 @@ def sign_out_with_keys(d):
 def second_launch_hands_over(d):
     # Launching the client again shows the running one's window; the second
     # process ends at once.
-    second = subprocess.run([d.client_binary], env=d.client_environment(), capture_output=True, text=True,
-                            timeout=60)
-    check(second.returncode == 0, "the second launch ended with %s: %s" % (second.returncode, second.stderr))
-    d.check_qml_warnings(second.stdout + second.stderr)
+    second = subprocess.Popen([d.client_binary], env=d.client_environment(), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+    try:
+        d.wait_for(lambda: second.poll() is not None, "the second launch to end")
+    finally:
+        if second.poll() is None:
+            second.kill()
+        output = second.communicate()[0]
+    check(second.returncode == 0, "the second launch ended with %s: %s" % (second.returncode, output))
+    d.check_qml_warnings(output)
     d.wait_log("app_reopen")
     d.wait_window_size("login")
     check(len(d.client_windows()) == 1, "more than one window after the second launch")

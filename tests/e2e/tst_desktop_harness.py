@@ -14,9 +14,10 @@ import ctypes.util
 import os
 import sys
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, StepFailed, WindowGone  # noqa: E402
+from desktop import Deadline, Desktop, StepFailed, WindowGone  # noqa: E402
 
 
 class Windows:
@@ -41,6 +42,7 @@ class Windows:
         x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
         for name in ("XMapWindow", "XUnmapWindow", "XDestroyWindow"):
             getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.dpy = x11.XOpenDisplay(display.encode())
@@ -63,6 +65,11 @@ class Windows:
 
     def intern(self, name):
         self.x11.XInternAtom(self.dpy, name.encode(), 0)
+        self.x11.XSync(self.dpy, 0)
+
+    def focus(self, window):
+        """Gives `window` the keyboard focus (back to the root when it closes)."""
+        self.x11.XSetInputFocus(self.dpy, window, 1, 0)  # RevertToPointerRoot, CurrentTime
         self.x11.XSync(self.dpy, 0)
 
     def hide(self, window):
@@ -138,19 +145,28 @@ class HarnessTest(unittest.TestCase):
             with self.subTest(what):
                 self.assertRaises(WindowGone, query)
 
-    def test_a_probe_meeting_a_closed_window_looks_again(self):
-        """The probe of a box that replaces a dialog: it names the second
-        window it lists, which is first the dialog, closed by then."""
+    def test_the_box_replacing_a_dialog_is_found_in_front(self):
+        """The question box that replaces a folder dialog: the first look
+        lists the dialog as the second window, closed by the time it is
+        named; the next look finds the box, above the main window with the
+        focus."""
         d = self.desktop
         main = self.open("main", 600, 400)
-        dialog = self.closed()
+        listed = [(str(main), 10, 10, 600, 400), (self.closed(), 10, 10, 300, 200)]
         box = self.open("映岚 AI", 300, 120)
-        second = iter([dialog, str(box)])
+        self.windows.focus(box)
+        looks = []
+        found = d.client_windows
 
-        def question_box():
-            return d.xdotool("getwindowname", next(second)).strip() == "映岚 AI"
-        self.assertTrue(d.wait_for(question_box, "the question box"))
-        self.assertEqual([w[0] for w in d.client_windows()], [str(main), str(box)])
+        def dialog_listed_first():
+            looks.append(1)
+            return listed if len(looks) == 1 else found()
+        d.client_windows = dialog_listed_first
+        try:
+            self.assertEqual(d.wait_window_in_front("the question box", "映岚 AI")[0], str(box))
+        finally:
+            del d.client_windows
+        self.assertEqual(len(looks), 2)
 
     def test_the_listing_leaves_out_windows_closed_or_hidden_after_the_search(self):
         d = self.desktop
@@ -202,6 +218,28 @@ class HarnessTest(unittest.TestCase):
                 with self.assertRaises(StepFailed) as failure:
                     query()
                 self.assertNotIsInstance(failure.exception, WindowGone)
+
+
+class DeadlineTest(unittest.TestCase):
+    """A wait's time limit on a busy machine: a second of the clock counts
+    for the share of a core each runnable task gets, down to a tenth."""
+
+    def clock_seconds(self, seconds, load, cores=8):
+        """The seconds of the clock a Deadline of `seconds` lasts at a load
+        average of `load` on `cores` cores, looked at every 0.1 s."""
+        now = [1000.0]
+        with mock.patch("desktop.time.monotonic", lambda: now[0]), \
+                mock.patch("desktop.os.getloadavg", lambda: (load, load, load)), \
+                mock.patch("desktop.os.cpu_count", lambda: cores):
+            deadline = Deadline(seconds)
+            while not deadline.passed():
+                now[0] += 0.1
+        return now[0] - 1000.0
+
+    def test_the_clock_counts_each_tasks_share_of_a_core(self):
+        for load, clock in ((0.0, 60), (3.0, 60), (8.0, 60), (16.0, 120), (40.0, 300), (200.0, 600)):
+            with self.subTest(load=load):
+                self.assertAlmostEqual(self.clock_seconds(60, load), clock, delta=0.2)
 
 
 if __name__ == "__main__":

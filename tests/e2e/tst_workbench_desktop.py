@@ -1,26 +1,23 @@
 #!/usr/bin/env python3
-"""The workbench on an X display, as a seller uses it: sign in, collect a
-pasted link before any product of a list is open and make a main image for
-it, import a product sheet through the real file dialog, open a product from
-the product list (the pasted product is in no row: the client asks first, and
-a cancel keeps it; then the stand-in collects the row's link), collect a
-pasted link, generate the current main image and see it on the canvas,
-generate the whole set, export it through the folder dialog and find the
-files, export it into the same place again (the client asks before replacing
-the files there, and the set goes into a new folder), then open each tool of
-the left rail. Every step saves a screenshot of the window.
+"""The workbench page on an X display, as a seller meets it: sign in, the
+first Tab draws the focus ring, the photo upload dialog opens whole on the
+screen and speaks Chinese, and each tool of the left rail opens. Every step
+saves a screenshot of the window.
+
+The module also holds what the other workbench scripts share: the page's
+positions, the sheet and links they use, readers of the client's draft and
+of the stand-in's record, and the file dialogs and question boxes as a seller
+answers them. The product list is driven by tst_product_list_desktop.py,
+exports by tst_export_desktop.py, collecting over made work by
+tst_collect_desktop.py.
 
 The dialogs are Qt's own file dialogs: the file-name field has the focus when
 they open, so a typed path and Return pick the file or the folder.
 """
 
-import base64
-import glob
-import hashlib
 import json
 import os
 import re
-import stat
 import subprocess
 import sys
 
@@ -30,10 +27,6 @@ from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # no
                          sign_in_with_sms_code, workbench_is_shown)
 from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
 
-# Page coordinates of the 1360 x 860 page area; a negative y counts from the
-# bottom edge (see Desktop.page_point), for the action bar at the foot of the
-# right column, so the steps also run on a page fitted to a small screen. The
-# right column is 330 wide at the right edge; the rail 190 wide at the left.
 LINK_FIELD = (1167, 260)
 COLLECT_BUTTON = (1319, 260)
 UPLOAD_BUTTON = (1195, 315)
@@ -75,6 +68,10 @@ def canvas_middle(d):
     w, h = round(side * 0.77), round(side * 0.44)
     return (610 - w // 2, round((top + bottom - h) / 2), w, h)
 
+# The title of the client's question boxes (the dialogs' titles name what
+# they are for).
+QUESTION_TITLE = "映岚 AI"
+
 API = "/mavelo-api"
 # Nine fields a line, the title first (it may hold commas: the last eight
 # fields are fixed); no header line.
@@ -108,9 +105,10 @@ def draft(d):
 
 
 def current_product(d):
-    """The open product's state in the draft ({} before there is one)."""
+    """The open product's state in the draft: the row's, or that of the
+    product in no row ("__current__"); {} before there is one."""
     state = draft(d) or {}
-    return state.get("snapshots", {}).get(state.get("currentOfferId", ""), {})
+    return state.get("snapshots", {}).get(state.get("currentOfferId") or "__current__", {})
 
 
 def generated_sources(d):
@@ -135,9 +133,7 @@ def dark_share(d, picture, box):
 def use_file_dialog(d, path):
     """Waits for the client's file dialog to stand with the focus, types the
     path into its name field and accepts it; waits for the dialog to close."""
-    dialog = d.wait_windows(2, "the file dialog")[1]
-    d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the file dialog")
-    check(d.stands_above(dialog[0], d.main_window()[0]), "the file dialog stands behind the main window")
+    d.wait_window_in_front("the file dialog")
     d.type_text(path)
     d.shot("dialog-" + os.path.basename(path))
     d.key("Return")
@@ -149,9 +145,7 @@ def answer_question(d, answer, shot):
     one, with the focus), saves a screenshot and answers it: "取消" with
     Return (it is the default button, so Return keeps the seller's work), the
     other button by Tab to it and space; waits for the box to close."""
-    box = d.wait_windows(2, "the question box")[1]
-    check(d.stands_above(box[0], d.main_window()[0]), "the question box stands behind the main window")
-    d.wait_for(lambda: d.focused_window() == int(box[0]), "the focus on the question box")
+    d.wait_window_in_front("the question box", QUESTION_TITLE)
     d.shot(shot, d.grab())
     if answer == "取消":
         d.key("Return")
@@ -220,8 +214,7 @@ def file_dialog_speaks_chinese_and_fits(d):
     type, size or date, and each file's date whole, as 2026/12/15 11:58."""
     folder, pictures, sizes = seller_folder(d)
     d.click_page(*UPLOAD_BUTTON)
-    dialog = d.wait_windows(2, "the upload dialog")[1]
-    d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the upload dialog")
+    dialog = d.wait_window_in_front("the upload dialog")
     dialog = d.wait_for(lambda: next((w for w in d.client_windows() if w[0] == dialog[0] and d.frame_on_screen(w)),
                                      None), "the upload dialog whole on the screen")
     d.type_text(folder)
@@ -256,220 +249,6 @@ def file_dialog_speaks_chinese_and_fits(d):
 
 # -- steps -----------------------------------------------------------------
 
-def collect_unlisted_product(d):
-    """No product of a list is open: a pasted link is collected into the
-    workbench and one main image is made for it."""
-    d.click_page(*LINK_FIELD)
-    d.type_text(UNLISTED_LINK)
-    d.click_page(*COLLECT_BUTTON)
-    d.wait_for(lambda: "5501" in unlisted_state(d).get("productName", ""), "the pasted product in the draft")
-    # The link field is left empty for the links pasted later.
-    d.click_page(*LINK_FIELD)
-    d.key("ctrl+a", "BackSpace")
-    d.click_page(*GENERATE_ONE_BUTTON)
-    d.wait_for(lambda: unlisted_state(d).get("generated"), "the pasted product's main image in the draft")
-    canvas = canvas_middle(d)
-    shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, canvas) > 0.02 else None)(d.settled(canvas)),
-                       "the pasted product's main image on the canvas")
-    d.shot("05-unlisted-product", shown)
-
-
-def unlisted_product_kept_on_cancel(d):
-    """The list is open (the import opened it). A click on a row would drop
-    the pasted product, which is in no row: the client asks, and "取消"
-    keeps it as it was, its main image on the canvas."""
-    canvas = canvas_middle(d)
-    saved = draft(d)
-    collections = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*sheet_row(d, 1))
-    answer_question(d, "取消", "10-question-asked")
-    kept = d.settled()
-    d.shot("10-question-cancelled", kept)
-    check(dark_share(d, kept, canvas) > 0.02, "the pasted product's main image left the canvas")
-    check(draft(d) == saved, "cancelling the question changed the draft")
-    check("5501" in unlisted_state(d).get("productName", "") and unlisted_state(d).get("generated"),
-          "the draft lost the pasted product")
-    check(len(requests_to(d, "/collect/product-link")) == collections, "a cancelled question opened the row")
-    # The list opens again for the next step.
-    d.click_page(*PRODUCT_LIST_BUTTON)
-    d.wait_changed(kept, what="the product list open again")
-
-
-def import_sheet(d):
-    sheet = os.path.join(d.home, "products.csv")
-    with open(sheet, "w", encoding="utf-8") as file:
-        file.writelines(",".join(row) + "\n" for row in SHEET_ROWS)
-    collections = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*IMPORT_BUTTON)
-    use_file_dialog(d, sheet)
-    # The sheet lands in the product list (saved in the draft) and the list opens.
-    listed = d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
-    check([(p["title"], p["offerId"], p["shop"]) for p in listed] == [(r[0], r[1], r[7]) for r in SHEET_ROWS],
-          "imported rows: %r" % listed)
-    check(len(requests_to(d, "/collect/product-link")) == collections, "importing a sheet collected a product")
-    d.shot("10-product-list")
-
-
-def open_product_from_list(d):
-    collections = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*sheet_row(d, 1))
-    # The pasted product open until now is in no row: asked first.
-    answer_question(d, "继续打开", "11-question-go-on")
-    collected = d.wait_for(lambda: requests_to(d, "/collect/product-link")[collections:], "the row's collection")[0]
-    check(json.loads(collected["body"]) == {"url": SHEET_ROWS[1][2]}, "collected " + collected["body"])
-    d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SHEET_ROWS[1][1] and
-               len(current_product(d).get("uploaded", [])) > 0, "the opened product's photos in the draft")
-    d.shot("11-product-opened")
-
-
-def collect_pasted_link(d):
-    before = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*LINK_FIELD)
-    d.type_text(PASTED_LINK)
-    d.click_page(*COLLECT_BUTTON)
-    d.wait_for(lambda: len(requests_to(d, "/collect/product-link")) > before, "the pasted link's collection")
-    check(json.loads(requests_to(d, "/collect/product-link")[-1]["body"]) == {"url": PASTED_LINK},
-          "the link field sent another link")
-    # The stand-in names the product after the digits of the link.
-    d.wait_for(lambda: "8123" in current_product(d).get("productName", ""), "the collected product in the draft")
-    d.shot("12-link-collected")
-
-
-def generate_current_main_image(d):
-    canvas = canvas_middle(d)
-    before = d.settled(canvas)
-    d.shot("13-before-generating", before)
-    check(dark_share(d, before, canvas) < 0.02, "the canvas is dark before generating")
-    images = len(requests_to(d, "/ai/image"))
-    d.click_page(*GENERATE_ONE_BUTTON)
-    request = d.wait_for(lambda: requests_to(d, "/ai/image")[images:], "the image request")[0]
-    token = session_token(d)
-    check(header(request, "Authorization") == "Bearer " + token, "the image request carried no bearer token")
-    check(len(requests_to(d, "/ai/image")) == images + 1, "one press made more than one image request")
-    d.wait_for(lambda: 0 in generated_sources(d), "the first shot's result in the draft")
-    # The stand-in's picture is lettered in dark ink; the photo and the empty card are not.
-    shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, canvas) > 0.02 else None)(d.grab()),
-                       "the result on the canvas")
-    d.shot("14-generated-one", shown)
-    log = "\n".join(d.log_events())
-    check(token not in log, "the session token is in the client log")
-    check(" fail" not in log, "the log reports a failure:\n" + log)
-
-
-def generate_whole_set(d):
-    before = len(requests_to(d, "/ai/image"))
-    d.click_page(*GENERATE_ALL_BUTTON)
-    d.wait_for(lambda: len(requests_to(d, "/ai/image")) > before, "the set's first image request")
-    d.shot("15-generating-set")
-    # Taobao with the preset: five shots, each its own request with the token.
-    d.wait_for(lambda: len(generated_sources(d)) == 5 and len(requests_to(d, "/ai/image")) >= before + 5,
-               "five results in the draft", timeout=90)
-    token = session_token(d)
-    check(all(header(r, "Authorization") == "Bearer " + token for r in requests_to(d, "/ai/image")),
-          "an image request without the token")
-    d.shot("16-set-generated", d.settled(left_and_centre(d)))
-
-
-def export_set(d):
-    folder = os.path.join(d.home, "exports")
-    os.makedirs(folder)
-    d.click_page(*EXPORT_BUTTON)
-    use_file_dialog(d, folder)
-    sources = generated_sources(d)
-    files = d.wait_for(lambda: (lambda f: f if len(f) == len(sources) else None)(
-        sorted(glob.glob(os.path.join(folder, "映岚主图_*", "*.png")))), "the exported files")
-    check(len({os.path.dirname(f) for f in files}) == 1, "the set went to several folders: %r" % files)
-    for index in sorted(sources):
-        named = [f for f in files if os.path.basename(f).startswith("%d-" % (index + 1))]
-        check(len(named) == 1, "shot %d exported as %r" % (index + 1, named))
-        with open(named[0], "rb") as file:
-            written = file.read()
-        expected = base64.b64decode(sources[index].split(",", 1)[1])
-        check(written == expected, "%s differs from the generated image" % named[0])
-    d.shot("17-exported")
-
-
-def folder_sums(folder):
-    """{file name: SHA-256} of the files of a folder."""
-    sums = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as file:
-            sums[name] = hashlib.sha256(file.read()).hexdigest()
-    return sums
-
-
-def opened_by_the_desktop(d):
-    """What the client handed to the desktop to open (see records_what_it_opens)."""
-    try:
-        with open(os.path.join(d.home, "opened.txt"), encoding="utf-8") as file:
-            return file.read().splitlines()
-    except FileNotFoundError:
-        return []
-
-
-def records_what_it_opens(d):
-    """Gives the client an xdg-open that opens nothing but notes each folder,
-    file or link it is handed, a line each, in <home>/opened.txt."""
-    folder = os.path.join(d.home, "bin")
-    os.makedirs(folder)
-    launcher = os.path.join(folder, "xdg-open")
-    with open(launcher, "w", encoding="utf-8") as script:
-        script.write('#!/bin/sh\nprintf \'%%s\\n\' "$1" >> "%s"\n' % os.path.join(d.home, "opened.txt"))
-    os.chmod(launcher, stat.S_IRWXU)
-    os.environ["PATH"] = folder + os.pathsep + os.environ.get("PATH", "")
-
-
-def question_box(d):
-    """The client's question box ("映岚 AI") over the main window, once it is
-    up; None while the other window is still the file dialog."""
-    windows = d.client_windows()
-    if len(windows) != 2 or d.xdotool("getwindowname", windows[1][0]).strip() != "映岚 AI":
-        return None
-    return windows[1]
-
-
-def export_set_again_into_a_new_folder(d):
-    """The set exported into the same place again: the package folder there
-    holds files of the names to be written, so the client asks first, in a box
-    standing above the main window with the focus. Return chooses its default,
-    "另存到新文件夹": the set goes into "<folder> (2)", which is opened, and
-    the first folder's files stay byte for byte."""
-    parent = os.path.join(d.home, "exports")
-    folders = glob.glob(os.path.join(parent, "映岚主图_*"))
-    check(len(folders) == 1, "the first export's folders: %r" % folders)
-    first = folders[0]
-    before = folder_sums(first)
-    check(len(before) == len(generated_sources(d)), "the first export holds %r" % sorted(before))
-
-    d.click_page(*EXPORT_BUTTON)
-    dialog = d.wait_windows(2, "the folder dialog")[1]
-    d.wait_for(lambda: d.focused_window() == int(dialog[0]), "the focus on the folder dialog")
-    d.type_text(parent)
-    d.key("Return")
-    box = d.wait_for(lambda: question_box(d), "the question whether to replace the files")
-    check(d.stands_above(box[0], d.main_window()[0]), "the question box stands behind the main window")
-    d.wait_for(lambda: d.focused_window() == int(box[0]), "the focus on the question box")
-    d.shot("17b-replace-question")
-    check(folder_sums(first) == before, "files were written before the seller answered")
-
-    d.key("Return")
-    d.wait_windows(1, "the question box to close")
-    second = first + " (2)"
-    sources = generated_sources(d)
-    d.wait_for(lambda: second in opened_by_the_desktop(d), "the new folder opened")
-    written = folder_sums(second)
-    check(len(written) == len(sources), "the new folder holds %r" % sorted(written))
-    for index, source in sources.items():
-        named = [name for name in written if name.startswith("%d-" % (index + 1))]
-        check(len(named) == 1, "shot %d exported again as %r" % (index + 1, named))
-        expected = hashlib.sha256(base64.b64decode(source.split(",", 1)[1])).hexdigest()
-        check(written[named[0]] == expected, "%s differs from the generated image" % named[0])
-    check(folder_sums(first) == before, "the first folder's files changed")
-    check(sorted(glob.glob(os.path.join(parent, "*"))) == sorted([first, second]),
-          "the exports folder holds %r" % glob.glob(os.path.join(parent, "*")))
-    d.shot("17c-exported-to-new-folder")
-
-
 def each_tool_panel(d):
     # The picked row is tinted with the brand colour, the others stay white.
     seen = set()
@@ -484,34 +263,21 @@ def each_tool_panel(d):
         seen.add(signature)
         before = shown
 
-
-def quit_saves_the_work(d):
+def quits(d):
     status = d.quit_client("ctrl+q")
     check(status == 0, "the client ended with status %s" % status)
-    check(len(generated_sources(d)) == 5, "the draft lost the generated set at quit")
 
 
-STEPS = [
-    launch_shows_sign_in,
-    first_run_notice_has_focus,
-    sign_in_with_sms_code,
-    workbench_is_shown,
+# Sign-in up to the workbench, the first steps of every workbench script.
+SIGN_IN = [launch_shows_sign_in, first_run_notice_has_focus, sign_in_with_sms_code, workbench_is_shown]
+
+STEPS = SIGN_IN + [
     first_tab_shows_the_focus,
     file_dialog_speaks_chinese_and_fits,
-    collect_unlisted_product,
-    import_sheet,
-    unlisted_product_kept_on_cancel,
-    open_product_from_list,
-    collect_pasted_link,
-    generate_current_main_image,
-    generate_whole_set,
-    export_set,
-    export_set_again_into_a_new_folder,
     each_tool_panel,
-    quit_saves_the_work,
+    quits,
 ]
 
 if __name__ == "__main__":
     with Desktop.from_args() as desktop:
-        records_what_it_opens(desktop)
         sys.exit(run_steps(STEPS, desktop))
