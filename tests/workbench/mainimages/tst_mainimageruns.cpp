@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "ClientTraffic.h"
 #include "HeldWorkers.h"
+#include "RunReplies.h"
 #include "ToolFixture.h"
 #include "WorkbenchFixture.h"
 
@@ -9,19 +10,13 @@
 #include <QRegularExpression>
 
 using namespace Fixture;
+using RunReplies::batchIndexOf;
+using RunReplies::heldImage;
+using RunReplies::row;
 
 namespace {
 
 const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
-
-ProductRow row(const QString &offerId, const QString &link = QString())
-{
-    ProductRow product;
-    product.offerId = offerId;
-    product.title = offerId;
-    product.link = link;
-    return product;
-}
 
 // A data URL of a noisy picture in `format` ("png" or "jpeg").
 QString pictureUrl(QSize size, const char *format, quint32 seed)
@@ -33,19 +28,6 @@ QString pictureUrl(QSize size, const char *format, quint32 seed)
             image.setPixel(x, y, 0xff000000u | (random.generate() & 0x00ffffffu));
     }
     return TestPictures::dataUrl(TestPictures::encoded(image, format), (QByteArray("image/") + format).constData());
-}
-
-// An image reply the service sends only on releaseHeld().
-StandInService::Reply heldImage(const QString &name)
-{
-    StandInService::Reply reply = imageReply(dataUrl(name));
-    reply.held = true;
-    return reply;
-}
-
-int batchIndexOf(const StandInService::Request &request)
-{
-    return request.json().value(QLatin1String("batchIndex")).toInt();
 }
 
 }

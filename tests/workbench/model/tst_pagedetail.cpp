@@ -1,38 +1,23 @@
-// The detail tool: reading plan replies, the module briefs and the plan
-// prompts; the plan button and the set run against the stand-in service, with
-// its style anchor, progress and toasts; the long image it leaves and its export.
-
 #include "AnsweringDialogs.h"
-#include "FileSizeLimit.h"
 #include "SourcePicture.h"
 #include "TestPictures.h"
 #include "PageBench.h"
-#include "prompt/PromptEngine.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/runs/JsonReply.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QTemporaryDir>
 
 using TestPictures::pictureUrl;
-using TestPictures::pngBytes;
 using Fixture::imageReply;
 using Fixture::textReply;
-using Fixture::promptContext;
 
 namespace {
 
-const QByteArray textPath = "/mavelo-api/ai/text";
 const QByteArray imagePath = "/mavelo-api/ai/image";
 
 }
 
 // The detail set as the page holds it: results that keep their product while
 // the seller opens another, a set stopped by leaving its product, and tiles a
-// newer run leaves no place; against the stand-in service.
+// newer run leaves no place; against the stand-in service (the detail tool on
+// its own: detail/tst_detailtool).
 class TestPageDetail : public PageTest
 {
     Q_OBJECT
@@ -51,10 +36,6 @@ private slots:
         QVERIFY(bench.reset());
         service.setFakeServiceEnabled(false);
     }
-
-    // ---- The plan: replies, briefs, prompts and the plan button ----
-
-    // ---- The set run ----
 
     // Leaving the product stops its detail run at once: the product opened
     // next can generate at once, the modules not yet made read "stopped", and
@@ -127,8 +108,6 @@ private slots:
         for (const DetailTile &tile : model->detail()->detailGen())
             QCOMPARE(sourcePicture(tile.src).pixelColor(0, 0), QColor(Qt::red));
     }
-    // ---- The long image and its export ----
-
     // The results stay when another product is opened: they say whose they
     // are, and the long image is exported under that product's name as the
     // seller left it, whichever product is open. Back on it, the line goes.

@@ -2,6 +2,7 @@
 // polling, the stop action and the batch run over the product list. Waits are
 // sped up, so the 5 s polls and the 360 s limit take milliseconds.
 
+#include "RunReplies.h"
 #include "SourcePicture.h"
 #include "TestPictures.h"
 #include "PageBench.h"
@@ -10,26 +11,13 @@
 
 using TestPictures::pictureUrl;
 using TestPictures::pngBytes;
+using RunReplies::videoAccepted;
+using RunReplies::videoStatus;
 
 namespace {
 
 const QString submitPath = QStringLiteral("/mavelo-api/ai/video");
 const QString statusPath = QStringLiteral("/mavelo-api/ai/video/status");
-
-StandInService::Reply status(const QString &state, const QString &link = QString(), const QString &message = QString())
-{
-    QJsonObject reply{{QStringLiteral("status"), state}};
-    if (!link.isEmpty())
-        reply.insert(QStringLiteral("videoUrl"), link);
-    if (!message.isEmpty())
-        reply.insert(QStringLiteral("message"), message);
-    return StandInService::Reply::json(200, reply);
-}
-
-StandInService::Reply accepted(const QString &task = QStringLiteral("task-1"))
-{
-    return StandInService::Reply::json(200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
-}
 
 }
 
@@ -79,9 +67,9 @@ private slots:
                               ProductRow{QStringLiteral("b"), QString()},
                               ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
                                          service.url(QStringLiteral("/files/p.png"))}});
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
-        service.scriptOnce(statusPath, status(QStringLiteral("running")));
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.scriptOnce(statusPath, videoStatus(QStringLiteral("running")));
+        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
         QStringList stages;
         record(video, &VideoTool::batchStageChanged, "batchStage", stages);
 
@@ -123,7 +111,7 @@ private slots:
         const StandInService::Reply refused = StandInService::Reply::json(400, {{"error", "图片不合规"}});
         QTest::newRow("502, own video, 502") << QList{bad, bad} << true << "服务暂时不可用，已停止批量出片（成功 1/3）";
         QTest::newRow("502, no task id") << QList{bad, noTask} << false << "服务暂时不可用，已停止批量出片（成功 0/3）";
-        QTest::newRow("502, accepted, 502") << QList{bad, accepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
+        QTest::newRow("502, accepted, 502") << QList{bad, videoAccepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
         QTest::newRow("400 every time") << QList{refused, refused, refused} << false << "批量出片完成 · 成功 0/3 条（见下方历史）";
         QTest::newRow("not configured") << QList{StandInService::Reply::json(500, {{"error", "视频服务未配置"}})} << false
                                         << "视频服务未配置";
@@ -143,7 +131,7 @@ private slots:
         listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(submitPath, reply);
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
+        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
 
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());

@@ -2,6 +2,7 @@
 // polling, the stop action and the batch run over the product list. Waits are
 // sped up, so the 5 s polls and the 360 s limit take milliseconds.
 
+#include "RunReplies.h"
 #include "SourcePicture.h"
 #include "TestPictures.h"
 #include "ToolBench.h"
@@ -10,26 +11,13 @@
 
 using TestPictures::pictureUrl;
 using TestPictures::pngBytes;
+using RunReplies::videoAccepted;
+using RunReplies::videoStatus;
 
 namespace {
 
 const QString submitPath = QStringLiteral("/mavelo-api/ai/video");
 const QString statusPath = QStringLiteral("/mavelo-api/ai/video/status");
-
-StandInService::Reply status(const QString &state, const QString &link = QString(), const QString &message = QString())
-{
-    QJsonObject reply{{QStringLiteral("status"), state}};
-    if (!link.isEmpty())
-        reply.insert(QStringLiteral("videoUrl"), link);
-    if (!message.isEmpty())
-        reply.insert(QStringLiteral("message"), message);
-    return StandInService::Reply::json(200, reply);
-}
-
-StandInService::Reply accepted(const QString &task = QStringLiteral("task-1"))
-{
-    return StandInService::Reply::json(200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
-}
 
 }
 
@@ -69,10 +57,10 @@ private slots:
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
-        service.scriptOnce(statusPath, status(QStringLiteral("running")));
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.scriptOnce(statusPath, videoStatus(QStringLiteral("running")));
         service.scriptOnce(statusPath, StandInService::Reply::json(200, {})); // no status: still running
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
         QStringList stages;
         record(video, &VideoTool::videoStageChanged, "videoStage", stages);
 
@@ -118,17 +106,17 @@ private slots:
                                       << "视频服务未部署" << "" << true;
         QTest::newRow("500 until the limit") << StandInService::Reply::json(500, {}) << "网络持续异常，已停止等待"
                                              << "网络波动，重试中…（已 " << false;
-        QTest::newRow("running until the limit") << status(QStringLiteral("running")) << "视频生成较久，已停止等待；稍后可重试"
+        QTest::newRow("running until the limit") << videoStatus(QStringLiteral("running")) << "视频生成较久，已停止等待；稍后可重试"
                                                  << "生成中…（已 " << false;
-        QTest::newRow("failed") << status(QStringLiteral("failed")) << "视频生成失败" << "" << true;
-        QTest::newRow("failed with a reason") << status(QStringLiteral("failed"), QString(), QStringLiteral("内容违规"))
+        QTest::newRow("failed") << videoStatus(QStringLiteral("failed")) << "视频生成失败" << "" << true;
+        QTest::newRow("failed with a reason") << videoStatus(QStringLiteral("failed"), QString(), QStringLiteral("内容违规"))
                                               << "视频生成失败：内容违规" << "" << true;
         // "Succeeded" without a link a player may open is a failed video.
-        QTest::newRow("succeeded without a link") << status(QStringLiteral("succeeded")) << "视频生成失败" << "" << true;
+        QTest::newRow("succeeded without a link") << videoStatus(QStringLiteral("succeeded")) << "视频生成失败" << "" << true;
         QTest::newRow("succeeded with a file link")
-            << status(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")) << "视频生成失败" << "" << true;
+            << videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")) << "视频生成失败" << "" << true;
         QTest::newRow("succeeded with a script")
-            << status(QStringLiteral("succeeded"), QStringLiteral("javascript:alert(1)")) << "视频生成失败" << "" << true;
+            << videoStatus(QStringLiteral("succeeded"), QStringLiteral("javascript:alert(1)")) << "视频生成失败" << "" << true;
     }
     void singleVideoEnds()
     {
@@ -139,7 +127,7 @@ private slots:
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
         service.script(statusPath, statusReply);
         QStringList stages;
         record(video, &VideoTool::videoStageChanged, "videoStage", stages);
@@ -218,8 +206,8 @@ private slots:
         VideoTool &video = *model.video();
         const QString broken = TestPictures::dataUrl(TestPictures::jpegClaiming(4700, 8000), "image/jpeg");
         model.product()->setUploaded({broken});
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
 
         video.generateProductVideo();
         QTRY_VERIFY(!video.videoGenBusy());
@@ -251,8 +239,8 @@ private slots:
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({service.url(QStringLiteral("/files/p.png"))});
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
-        StandInService::Reply late = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        StandInService::Reply late = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
         late.held = true; // until the next run is under way
         service.script(statusPath, late);
 
@@ -265,7 +253,7 @@ private slots:
 
         // A new run starts at once; the stopped run's late answer touches
         // nothing of it. The new run's own poll is answered only later.
-        StandInService::Reply pending = status(QStringLiteral("running"));
+        StandInService::Reply pending = videoStatus(QStringLiteral("running"));
         pending.held = true;
         service.script(statusPath, pending);
         video.generateProductVideo();
@@ -302,9 +290,9 @@ private slots:
         QTest::addColumn<QList<StandInService::Reply>>("submits");
         QTest::addColumn<QList<StandInService::Reply>>("polls");
         const StandInService::Reply refused = StandInService::Reply::json(401, {{"error", "登录已过期"}});
-        const StandInService::Reply made = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4"));
-        QTest::newRow("at a submission") << QList{accepted(), refused} << QList{made};
-        QTest::newRow("while polled") << QList{accepted(), accepted()} << QList{made, refused};
+        const StandInService::Reply made = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4"));
+        QTest::newRow("at a submission") << QList{videoAccepted(), refused} << QList{made};
+        QTest::newRow("while polled") << QList{videoAccepted(), videoAccepted()} << QList{made, refused};
     }
     void batchStopsWhenTheSessionIsRefused()
     {
@@ -315,10 +303,10 @@ private slots:
         listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(submitPath, reply);
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
         for (const StandInService::Reply &reply : polls)
             service.scriptOnce(statusPath, reply);
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
+        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
 
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
@@ -340,8 +328,8 @@ private slots:
         model.product()->setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
         model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         model.productList()->reset({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
-        service.script(statusPath, status(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）"));
@@ -406,8 +394,8 @@ private slots:
         auto model = std::make_unique<ToolFixture>(Fixture::session());
         model->product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         listRows(*model, 1);
-        service.scriptApi(QStringLiteral("/ai/video"), accepted());
-        StandInService::Reply held = status(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
+        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        StandInService::Reply held = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
         held.held = true;
         service.script(statusPath, held);
 
