@@ -9,6 +9,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using Reply = StandInService::Reply;
 using Call = std::function<QCoro::Task<QJsonObject>()>;
@@ -17,6 +24,64 @@ static QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
+
+// A service of one reply on a thread of its own: it answers while the test's
+// thread is busy. It takes one request, tells that it has it, waits to be let
+// go, then writes its whole reply and closes.
+class AnswerOnItsOwnThread
+{
+public:
+    explicit AnswerOnItsOwnThread(QByteArray body) : m_thread([this, body = std::move(body)] { serve(body); })
+    {
+        m_listening.acquire();
+    }
+    ~AnswerOnItsOwnThread()
+    {
+        m_go.release();
+        m_thread.join();
+    }
+    QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port.load()); }
+    bool hasRequest() const { return m_hasRequest; }
+    // Lets it answer and returns once the reply is written and the connection
+    // closed.
+    void answer()
+    {
+        m_go.release();
+        m_answered.acquire();
+    }
+
+private:
+    void serve(const QByteArray &body)
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_listening.release();
+        std::unique_ptr<QTcpSocket> socket;
+        if (server.waitForNewConnection(120000))
+            socket.reset(server.nextPendingConnection());
+        QByteArray request;
+        while (socket && !request.contains("\r\n\r\n") && socket->waitForReadyRead(120000))
+            request += socket->readAll();
+        m_hasRequest = true;
+        m_go.acquire();
+        if (socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                          "Content-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(120000)) { }
+            socket->disconnectFromHost();
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                socket->waitForDisconnected(120000);
+        }
+        m_answered.release();
+    }
+
+    std::atomic<quint16> m_port = 0;
+    std::atomic<bool> m_hasRequest = false;
+    QSemaphore m_listening, m_go, m_answered;
+    std::thread m_thread;
+};
 
 class TestBackendClient : public QObject
 {
@@ -109,6 +174,38 @@ private slots:
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->message, "网络请求失败：请求超时");
         QCOMPARE(outcome.error->statusCode, std::nullopt);
+    }
+
+    // A reply that came in before the deadline is taken, though the client's
+    // thread was busy past the deadline (on a loaded machine a first frame's
+    // shaders alone can take a minute): the deadline bounds the service, not
+    // the client's own stalls.
+    void replyInBeforeTheDeadlineIsTakenAfterABusySpell()
+    {
+        // The spell must begin before the deadline: on a machine too busy to
+        // get the request out in half of it, again with a longer one.
+        for (std::chrono::milliseconds deadline(300);; deadline *= 4) {
+            AnswerOnItsOwnThread answering(R"({"ok": true})");
+            const auto sent = std::chrono::steady_clock::now();
+            const auto since = [sent] { return std::chrono::steady_clock::now() - sent; };
+            auto pending = ServiceTransport(answering.root())
+                               .request("/probe", "GET", std::nullopt, {}, deadline.count() / 1000.0);
+            QTRY_VERIFY_WITH_TIMEOUT(answering.hasRequest(), 4 * deadline.count() + 5000);
+            if (since() > deadline / 2 && deadline < std::chrono::minutes(1)) {
+                answering.answer();
+                run(std::move(pending));
+                continue;
+            }
+            // Busy until the reply is in and the deadline well past (a coarse
+            // timer may fire up to 5% late): no event is handled meanwhile.
+            answering.answer();
+            while (since() < 2 * deadline)
+                std::this_thread::sleep_for(2 * deadline - since());
+            const auto outcome = run(std::move(pending));
+            QVERIFY2(outcome.value, outcome.error ? qPrintable(outcome.error->message) : "");
+            QCOMPARE(*outcome.value, (QJsonObject{{"ok", true}}));
+            return;
+        }
     }
 
     // A reply is read up to its endpoint's bound and no further; a longer one
