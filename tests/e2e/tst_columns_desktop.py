@@ -82,13 +82,22 @@ def column_at_end(d, picture):
     return bool(runs) and runs[-1][1] < height - 12
 
 
-def wheel(d, button, what):
+def wheel(d, button, what, or_at_end=False):
     """One notch of the wheel (4 up, 5 down) where the pointer is; waits
-    until the column has moved and come to rest."""
+    until the column has moved and come to rest. With `or_at_end`, a column
+    that shows its end will do too: on a loaded machine two grabs can match
+    while the column is still on its way, and the end it was heading for
+    only shows after this notch was turned (which then moves nothing)."""
     box = column_box(d)
     before = d.settled(box)
     d.xdotool("click", str(button))
-    return d.wait_changed(before, box, what)
+    if not or_at_end:
+        return d.wait_changed(before, box, what)
+    screen_box = d.page_box(box)
+    old = before.region(screen_box)
+    moved = d.wait_for(lambda: (lambda p: p if p.region(screen_box) != old or column_at_end(d, p) else None)(d.grab()),
+                       what)
+    return d.settled(box, first=moved)
 
 
 # -- steps -----------------------------------------------------------------
@@ -127,7 +136,7 @@ def wheel_over_points_moves_the_column(d):
     for _ in range(20):
         if column_at_end(d, seen):
             break
-        seen = wheel(d, 5, "the column to scroll on to its end")
+        seen = wheel(d, 5, "the column to scroll on to its end", or_at_end=True)
     check(column_at_end(d, seen), "the column did not reach its end")
     d.shot("07-column-end", seen)
 
