@@ -1,15 +1,27 @@
 // What the image and video runs' tests script the stand-in service to answer,
-// and read back from its record; shared by a tool's own tests and the page's.
+// read back from its record and watch a tool do; shared by a tool's own tests
+// and the page's.
 #pragma once
 
 #include "StandInService.h"
 #include "WorkbenchFixture.h"
 #include "import/ProductRow.h"
 
+#include "TestPictures.h"
+
 #include <QJsonObject>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace RunReplies {
+
+// Where the runs' requests go on the stand-in service.
+inline const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
+inline const QString textPath = QStringLiteral("/mavelo-api/ai/text");
+inline const QString videoPath = QStringLiteral("/mavelo-api/ai/video");
+inline const QString videoStatusPath = QStringLiteral("/mavelo-api/ai/video/status");
 
 // A row of the product list named after its offer id.
 inline ProductRow row(const QString &offerId, const QString &link = QString())
@@ -50,7 +62,32 @@ inline StandInService::Reply videoStatus(const QString &state, const QString &li
 // A video submission the service accepted as `task`.
 inline StandInService::Reply videoAccepted(const QString &task = QStringLiteral("task-1"))
 {
-    return StandInService::Reply::json(200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
+    return StandInService::Reply::json(
+        200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
+}
+
+// The picture every row of numberedRows() names, scripted on `service`.
+inline QString scriptRowPicture(StandInService &service)
+{
+    service.script(QStringLiteral("/files/p.png"),
+                   StandInService::Reply::file(TestPictures::pngBytes(600, 800, Qt::darkCyan), "image/png"));
+    return service.url(QStringLiteral("/files/p.png"));
+}
+
+// The first `count` of the rows r1 一, r2 二, r3 三, each with `picture`.
+inline QList<ProductRow> numberedRows(int count, const QString &picture)
+{
+    const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
+                                 ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
+                                 ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}};
+    return rows.first(count);
+}
+
+// Notes every text the property `name` of `tool` takes, on each `signal`.
+template<typename Tool>
+void record(Tool &tool, void (Tool::*signal)(), const char *name, QStringList &seen)
+{
+    QObject::connect(&tool, signal, &tool, [&tool, name, &seen] { seen << tool.property(name).toString(); });
 }
 
 }

@@ -1,8 +1,5 @@
-#include "TestSupport.h"
-#include "ClientTraffic.h"
 #include "HeldWorkers.h"
-#include "ToolFixture.h"
-#include "WorkbenchFixture.h"
+#include "ToolBench.h"
 
 #include "service/BackendError.h"
 
@@ -13,28 +10,15 @@ using namespace Fixture;
 
 // The image request body, the reference photos, the error texts, the checks
 // before a run and the photo upload.
-class TestMainImageRequests : public QObject
+class TestMainImageRequests : public ToolTest
 {
     Q_OBJECT
 
-private:
-    StandInService service;
-    ClientTraffic traffic;
-    EchoScripts scripts;
-
 private slots:
-    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
-
     void init()
     {
-        TestSupport::wipeClientState();
+        QVERIFY(bench.reset());
         Fixture::signOut();
-        // What the test before left under way (the account reload after a
-        // run) has come back before the requests are counted afresh.
-        QVERIFY(traffic.waitQuiet());
-        service.clearScripts();
-        service.clearRequests();
-        traffic.clear();
     }
 
     void mainPayloadHoldsTheTwelveKeys()
@@ -122,7 +106,7 @@ private slots:
             signIn();
         for (const bool all : {false, true}) {
             ToolFixture model(Fixture::session());
-            model.usePromptEngine(engineReady ? *scripts.engine : notReady);
+            model.usePromptEngine(engineReady ? *bench.scripts.engine : notReady);
             if (photos)
                 model.product()->setUploaded({dataUrl("p")});
             all ? model.mainImages()->generateAll() : model.mainImages()->generateOne(0);

@@ -1,10 +1,7 @@
-#include "SourcePicture.h"
-#include "TestSupport.h"
-#include "ClientTraffic.h"
 #include "HeldWorkers.h"
 #include "RunReplies.h"
-#include "ToolFixture.h"
-#include "WorkbenchFixture.h"
+#include "SourcePicture.h"
+#include "ToolBench.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -12,11 +9,10 @@
 using namespace Fixture;
 using RunReplies::batchIndexOf;
 using RunReplies::heldImage;
+using RunReplies::imagePath;
 using RunReplies::row;
 
 namespace {
-
-const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
 
 // A data URL of a noisy picture in `format` ("png" or "jpeg").
 QString pictureUrl(QSize size, const char *format, quint32 seed)
@@ -35,42 +31,24 @@ QString pictureUrl(QSize size, const char *format, quint32 seed)
 // Generating one shot and the whole set, the tool built on its own: requests,
 // results, progress, queue, history and the style anchor (results that arrive
 // for a product the page no longer shows: model/tst_pagemainimageruns).
-class TestMainImageRuns : public QObject
+class TestMainImageRuns : public ToolTest
 {
     Q_OBJECT
 
-private:
-    StandInService service;
-    ClientTraffic traffic;
-    EchoScripts scripts;
-
     std::unique_ptr<ToolFixture> readyModel()
     {
-        auto model = std::make_unique<ToolFixture>(Fixture::session());
-        model->usePromptEngine(*scripts.engine);
+        auto model = newTools();
         model->product()->setUploaded({dataUrl("photo")});
         return model;
     }
 
-    QList<StandInService::Request> imageRequests() const { return service.requestsTo(imagePath.toUtf8()); }
+    QList<StandInService::Request> imageRequests() const { return sent(imagePath); }
 
 private slots:
-    void initTestCase()
-    {
-        Clock::setSpeedUp(1000);
-        QVERIFY(service.startAsServiceRoot());
-    }
-
-    void init()
-    {
-        TestSupport::wipeClientState();
-        signIn(QStringLiteral("tok-1"));
-        service.clearScripts();
-        service.clearRequests();
-    }
 
     void oneShotSucceeds()
     {
+        signIn(QStringLiteral("tok-1"));
         auto model = readyModel();
         service.script(imagePath, imageReply(dataUrl("shot")));
         model->mainImages()->generateOne(0);

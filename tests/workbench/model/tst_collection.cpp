@@ -243,61 +243,58 @@ private slots:
         QCOMPARE(requested, asked);
     }
 
-    // Control characters and invisible format characters (a right-to-left
-    // override that turns the text around) reach neither the fields nor the
-    // toast; a line break or a tab inside a text of one line stands as a space.
-    void collectedTextsLoseControlCharacters()
+    // What a collected product's texts become: control characters and
+    // invisible format characters (a right-to-left override that turns the
+    // text around) reach neither the fields nor the toast; a line break, a
+    // tab, or a line or paragraph separator (U+2028, U+2029) inside a text of
+    // one line stands as a space, and at an end it goes; the package folder
+    // named after the product holds none of them.
+    void collectedTextsAreCleaned_data()
     {
-        const QJsonObject product{
-            {"title", "\u202E围栏\u202C\n加厚款\u0007 "},
-            {"description", "柔\u200B软\r\n透气"},
-            {"points", QJsonArray{"材质\u2066：棉\u2069", "可\t折叠\u001B"}},
-            {"brief", QJsonObject{{"category", "toys\u200F"}, {"copy", QJsonObject{{"title", "\u202D短标题"}}}}},
-            {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u202E色"}, {"price", "59\n"}}}},
-        };
-        service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
-        WorkbenchModel model(Fixture::session());
-        model.product()->setUploaded({QStringLiteral("data:old")});
-        model.setLinkInput(QStringLiteral("https://x/1"));
-        model.collect();
-        QTRY_VERIFY(!model.collecting());
-        QCOMPARE(model.product()->productName(), QStringLiteral("围栏 加厚款"));
-        QCOMPARE(model.toast(), QStringLiteral("已采集：围栏 加厚款（1 张素材）"));
-        QCOMPARE(model.product()->title(), QStringLiteral("短标题"));
-        QCOMPARE(model.product()->subtitle(), QStringLiteral("柔软 透气"));
-        QCOMPARE(model.product()->pointsText(), QStringLiteral("可 折叠"));
-        QCOMPARE(model.product()->proof(), QStringLiteral("材质：棉"));
-        QCOMPARE(model.product()->category(), QStringLiteral("toys"));
-        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").name, QStringLiteral("红色"));
-        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").price, QStringLiteral("59 "));
+        QTest::addColumn<QJsonObject>("product");
+        // name, title, subtitle, points, proof, category, SKU name, SKU price
+        QTest::addColumn<QStringList>("texts");
+
+        QTest::newRow("control and format characters")
+            << QJsonObject{
+                   {"title", "\u202E围栏\u202C\n加厚款\u0007 "},
+                   {"description", "柔\u200B软\r\n透气"},
+                   {"points", QJsonArray{"材质\u2066：棉\u2069", "可\t折叠\u001B"}},
+                   {"brief", QJsonObject{{"category", "toys\u200F"}, {"copy", QJsonObject{{"title", "\u202D短标题"}}}}},
+                   {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u202E色"}, {"price", "59\n"}}}},
+               }
+            << QStringList{"围栏 加厚款", "短标题", "柔软 透气", "可 折叠", "材质：棉", "toys", "红色", "59 "};
+        QTest::newRow("line and paragraph separators")
+            << QJsonObject{
+                   {"title", "宝宝\u2028围栏\u2029"},
+                   {"description", "柔软\u2029透气"},
+                   {"points", QJsonArray{"透气\u2028网布", "可\u2029折叠"}},
+                   {"brief", QJsonObject{{"category", "baby\u2028toys"}}},
+                   {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u2029色"}, {"price", "59"}}}},
+               }
+            << QStringList{"宝宝 围栏", "宝宝 围栏", "柔软 透气", "透气 网布\n可 折叠", "透气 网布 · 可 折叠", "baby toys", "红 色", "59"};
     }
 
-    // A line or paragraph separator (U+2028, U+2029) breaks a line as a line
-    // feed does: in these texts of one line it stands as a space, at an end
-    // it goes, and the package folder named after the product holds none.
-    void collectedLineSeparatorsAreLineBreaks()
+    void collectedTextsAreCleaned()
     {
-        const QJsonObject product{
-            {"title", "宝宝\u2028围栏\u2029"},
-            {"description", "柔软\u2029透气"},
-            {"points", QJsonArray{"透气\u2028网布", "可\u2029折叠"}},
-            {"brief", QJsonObject{{"category", "baby\u2028toys"}}},
-            {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u2029色"}, {"price", "59"}}}},
-        };
+        QFETCH(QJsonObject, product);
+        QFETCH(QStringList, texts);
         service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
         WorkbenchModel model(Fixture::session());
         model.product()->setUploaded({QStringLiteral("data:old")});
         model.setLinkInput(QStringLiteral("https://x/1"));
         model.collect();
         QTRY_VERIFY(!model.collecting());
-        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝 围栏"));
-        QCOMPARE(model.toast(), QStringLiteral("已采集：宝宝 围栏（1 张素材）"));
-        QCOMPARE(model.product()->title(), QStringLiteral("宝宝 围栏"));
-        QCOMPARE(model.product()->subtitle(), QStringLiteral("柔软 透气"));
-        QCOMPARE(model.product()->pointsText(), QStringLiteral("透气 网布\n可 折叠"));
-        QCOMPARE(model.product()->proof(), QStringLiteral("透气 网布 · 可 折叠"));
-        QCOMPARE(model.product()->category(), QStringLiteral("baby toys"));
-        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").name, QStringLiteral("红 色"));
+        const QString name = texts.at(0);
+        QCOMPARE(model.product()->productName(), name);
+        QCOMPARE(model.toast(), QStringLiteral("已采集：%1（1 张素材）").arg(name));
+        QCOMPARE(model.product()->title(), texts.at(1));
+        QCOMPARE(model.product()->subtitle(), texts.at(2));
+        QCOMPARE(model.product()->pointsText(), texts.at(3));
+        QCOMPARE(model.product()->proof(), texts.at(4));
+        QCOMPARE(model.product()->category(), texts.at(5));
+        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").name, texts.at(6));
+        QCOMPARE(model.sku()->skuMeta().value("https://cdn/s1.png").price, texts.at(7));
 
         QTemporaryDir target;
         FakeDialogs dialogs;
@@ -305,8 +302,9 @@ private slots:
         model.product()->setGenerated({{0, GenImage(dataOf(named("p1")))}});
         dialogs.folderAnswers.enqueue(target.path());
         model.mainImages()->exportPackage();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图到「映岚主图_宝宝 围栏」"));
-        QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"映岚主图_宝宝 围栏"});
+        const QString folder = QStringLiteral("映岚主图_") + name;
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图到「%1」").arg(folder));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{folder});
     }
 
     // A record with nothing usable still applies; photos of before stay.

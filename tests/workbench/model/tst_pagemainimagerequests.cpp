@@ -1,42 +1,16 @@
-#include "TestSupport.h"
-#include "ClientTraffic.h"
 #include "HeldWorkers.h"
-#include "WorkbenchFixture.h"
-#include "workbench/model/WorkbenchModel.h"
-
-#include "service/BackendError.h"
-
-#include <QDir>
-#include <stdexcept>
+#include "PageBench.h"
+#include "RunReplies.h"
 
 using namespace Fixture;
 
 // A photo upload as the page holds it: the photos land in the product they
 // were chosen for, though the seller opened another meanwhile.
-class TestPageMainImageRequests : public QObject
+class TestPageMainImageRequests : public PageTest
 {
     Q_OBJECT
 
-private:
-    StandInService service;
-    ClientTraffic traffic;
-    EchoScripts scripts;
-
 private slots:
-    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
-
-    void init()
-    {
-        TestSupport::wipeClientState();
-        Fixture::signOut();
-        // What the test before left under way (the account reload after a
-        // run) has come back before the requests are counted afresh.
-        QVERIFY(traffic.waitQuiet());
-        service.clearScripts();
-        service.clearRequests();
-        traffic.clear();
-    }
-
     // The files are read on a worker; a product opened meanwhile does not get
     // them: they join the state kept for the product they were chosen for.
     void uploadLandsInTheProductItWasChosenFor()
@@ -49,10 +23,8 @@ private slots:
         const QString chosen = "data:image/png;base64," + QString::fromLatin1(QByteArray("a-photo").toBase64());
         FakeDialogs dialogs;
         WorkbenchModel model(Fixture::session());
-        ProductRow a;
-        a.offerId = a.title = QStringLiteral("A");
-        ProductRow b;
-        b.offerId = b.title = QStringLiteral("B");
+        const ProductRow a = RunReplies::row(QStringLiteral("A"));
+        const ProductRow b = RunReplies::row(QStringLiteral("B"));
         model.productList()->reset({a, b});
         model.loadProduct(b); // B kept with no photos
         model.loadProduct(a);

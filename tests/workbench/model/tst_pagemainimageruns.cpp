@@ -1,60 +1,33 @@
-#include "SourcePicture.h"
-#include "TestSupport.h"
-#include "ClientTraffic.h"
 #include "HeldWorkers.h"
+#include "PageBench.h"
 #include "RunReplies.h"
-#include "WorkbenchFixture.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "SourcePicture.h"
 
 #include <QRegularExpression>
 
 using namespace Fixture;
 using RunReplies::batchIndexOf;
 using RunReplies::heldImage;
+using RunReplies::imagePath;
 using RunReplies::row;
-
-namespace {
-
-const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
-
-}
 
 // Main-image runs as the page holds them: results that arrive for a product
 // no longer open, a collection meanwhile, a set stopped by leaving its product
 // (one in no list asked first), and the draft that keeps them.
-class TestPageMainImageRuns : public QObject
+class TestPageMainImageRuns : public PageTest
 {
     Q_OBJECT
 
-private:
-    StandInService service;
-    ClientTraffic traffic;
-    EchoScripts scripts;
-
     std::unique_ptr<WorkbenchModel> readyModel()
     {
-        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
-        model->usePromptEngine(*scripts.engine);
+        auto model = newModel();
         model->product()->setUploaded({dataUrl("photo")});
         return model;
     }
 
-    QList<StandInService::Request> imageRequests() const { return service.requestsTo(imagePath.toUtf8()); }
+    QList<StandInService::Request> imageRequests() const { return sent(imagePath); }
 
 private slots:
-    void initTestCase()
-    {
-        Clock::setSpeedUp(1000);
-        QVERIFY(service.startAsServiceRoot());
-    }
-
-    void init()
-    {
-        TestSupport::wipeClientState();
-        signIn(QStringLiteral("tok-1"));
-        service.clearScripts();
-        service.clearRequests();
-    }
 
     static QJsonObject savedGenerated(const QString &offerId)
     {
@@ -65,8 +38,7 @@ private slots:
     // and its state stored too; then A is opened again.
     std::unique_ptr<WorkbenchModel> modelOnA()
     {
-        auto model = std::make_unique<WorkbenchModel>(Fixture::session());
-        model->usePromptEngine(*scripts.engine);
+        auto model = newModel();
         model->productList()->reset({row("A"), row("B")});
         model->loadProduct(row("A"));
         model->product()->setUploaded({dataUrl("photo")});

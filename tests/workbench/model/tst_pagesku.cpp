@@ -1,4 +1,5 @@
 #include "MetaProperty.h"
+#include "RunReplies.h"
 #include "PageBench.h"
 
 #include <QJsonArray>
@@ -11,22 +12,10 @@
 
 using namespace Fixture;
 
-namespace {
-
-const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
-const QString textPath = QStringLiteral("/mavelo-api/ai/text");
-
-ProductRow row(const QString &offerId)
-{
-    ProductRow product;
-    product.offerId = offerId;
-    product.title = offerId;
-    return product;
-}
-
+using RunReplies::imagePath;
+using RunReplies::row;
+using RunReplies::textPath;
 using MetaMap = QMap<QString, SkuMeta>;
-
-}
 
 // SKU pictures and late results as the page holds them: where late results
 // land once another product is open, the pictures' product, and a white image

@@ -10,16 +10,11 @@
 #include <QJsonArray>
 
 using TestPictures::pictureUrl;
-using TestPictures::pngBytes;
+using RunReplies::record;
 using RunReplies::videoAccepted;
+using RunReplies::videoPath;
 using RunReplies::videoStatus;
-
-namespace {
-
-const QString submitPath = QStringLiteral("/mavelo-api/ai/video");
-const QString statusPath = QStringLiteral("/mavelo-api/ai/video/status");
-
-}
+using RunReplies::videoStatusPath;
 
 // The video batch over the product list, as the page opens each product for
 // it; against the stand-in service.
@@ -27,22 +22,10 @@ class TestPageVideoRuns : public PageTest
 {
     Q_OBJECT
 
-    // Notes every text a property takes.
-    static void record(VideoTool &video, void (VideoTool::*signal)(), const char *name, QStringList &seen)
-    {
-        QObject::connect(&video, signal, &video, [&video, name, &seen] { seen << video.property(name).toString(); });
-    }
+    QString picture; // of every listed row
 
-    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product
-    // list, each with the stand-in's picture.
-    void listRows(WorkbenchModel &model, int count)
-    {
-        const QString picture = service.url(QStringLiteral("/files/p.png"));
-        const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
-                                     ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
-                                     ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}};
-        model.productList()->reset(rows.first(count));
-    }
+    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product list.
+    void listRows(WorkbenchModel &model, int count) { model.productList()->reset(RunReplies::numberedRows(count, picture)); }
 
 private slots:
     void cleanupTestCase() { Clock::setSpeedUp(1); }
@@ -51,7 +34,7 @@ private slots:
     {
         QVERIFY(bench.reset());
         service.setFakeServiceEnabled(false);
-        service.script(QStringLiteral("/files/p.png"), StandInService::Reply::file(pngBytes(600, 800, Qt::darkCyan), "image/png"));
+        picture = RunReplies::scriptRowPicture(service);
     }
 
     void batch()
@@ -66,10 +49,10 @@ private slots:
         model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
                               ProductRow{QStringLiteral("b"), QString()},
                               ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
-                                         service.url(QStringLiteral("/files/p.png"))}});
+                                         picture}});
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
-        service.scriptOnce(statusPath, videoStatus(QStringLiteral("running")));
-        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
+        service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
+        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
         QStringList stages;
         record(video, &VideoTool::batchStageChanged, "batchStage", stages);
 
@@ -93,11 +76,11 @@ private slots:
         QVERIFY(std::any_of(stages.cbegin(), stages.cend(), [](const QString &stage) {
             return stage.startsWith(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…（已 "));
         }));
-        const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
+        const QJsonObject body = service.requestsTo(videoPath.toUtf8()).first().json();
         QVERIFY(!body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("卖点氛围")));
         QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
         QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
-        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
+        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
     }
 
     void batchFailures_data()
@@ -130,8 +113,8 @@ private slots:
         }
         listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
-            service.scriptOnce(submitPath, reply);
-        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
+            service.scriptOnce(videoPath, reply);
+        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
 
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());

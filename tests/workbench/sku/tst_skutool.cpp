@@ -1,4 +1,5 @@
 #include "MetaProperty.h"
+#include "RunReplies.h"
 #include "ToolBench.h"
 
 #include <QJsonArray>
@@ -11,22 +12,10 @@
 
 using namespace Fixture;
 
-namespace {
-
-const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
-const QString textPath = QStringLiteral("/mavelo-api/ai/text");
-
-ProductRow row(const QString &offerId)
-{
-    ProductRow product;
-    product.offerId = offerId;
-    product.title = offerId;
-    return product;
-}
-
+using RunReplies::imagePath;
+using RunReplies::row;
+using RunReplies::textPath;
 using MetaMap = QMap<QString, SkuMeta>;
-
-}
 
 // The white-background SKU images, the tool built on its own: its state, the
 // checks before an image run and the run's request, the account reload after

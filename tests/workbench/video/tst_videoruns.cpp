@@ -10,37 +10,20 @@
 #include <QJsonArray>
 
 using TestPictures::pictureUrl;
-using TestPictures::pngBytes;
+using RunReplies::record;
 using RunReplies::videoAccepted;
+using RunReplies::videoPath;
 using RunReplies::videoStatus;
-
-namespace {
-
-const QString submitPath = QStringLiteral("/mavelo-api/ai/video");
-const QString statusPath = QStringLiteral("/mavelo-api/ai/video/status");
-
-}
+using RunReplies::videoStatusPath;
 
 class TestVideoRuns : public ToolTest
 {
     Q_OBJECT
 
-    // Notes every text a property takes.
-    static void record(VideoTool &video, void (VideoTool::*signal)(), const char *name, QStringList &seen)
-    {
-        QObject::connect(&video, signal, &video, [&video, name, &seen] { seen << video.property(name).toString(); });
-    }
+    QString picture; // of every listed row
 
-    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product
-    // list, each with the stand-in's picture.
-    void listRows(ToolFixture &model, int count)
-    {
-        const QString picture = service.url(QStringLiteral("/files/p.png"));
-        const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
-                                     ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
-                                     ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}};
-        model.productList()->reset(rows.first(count));
-    }
+    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product list.
+    void listRows(ToolFixture &model, int count) { model.productList()->reset(RunReplies::numberedRows(count, picture)); }
 
 private slots:
     void cleanupTestCase() { Clock::setSpeedUp(1); }
@@ -49,7 +32,7 @@ private slots:
     {
         QVERIFY(bench.reset());
         service.setFakeServiceEnabled(false);
-        service.script(QStringLiteral("/files/p.png"), StandInService::Reply::file(pngBytes(600, 800, Qt::darkCyan), "image/png"));
+        picture = RunReplies::scriptRowPicture(service);
     }
 
     void singleVideo()
@@ -58,9 +41,9 @@ private slots:
         VideoTool &video = *model.video();
         model.product()->setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
-        service.scriptOnce(statusPath, videoStatus(QStringLiteral("running")));
-        service.scriptOnce(statusPath, StandInService::Reply::json(200, {})); // no status: still running
-        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
+        service.scriptOnce(videoStatusPath, StandInService::Reply::json(200, {})); // no status: still running
+        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
         QStringList stages;
         record(video, &VideoTool::videoStageChanged, "videoStage", stages);
 
@@ -69,13 +52,13 @@ private slots:
         QVERIFY(video.videoGenBusy());
         QTRY_VERIFY(!video.videoGenBusy());
 
-        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
-        QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), 3);
-        const QJsonObject body = service.requestsTo(submitPath.toUtf8()).first().json();
+        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
+        QCOMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 3);
+        const QJsonObject body = service.requestsTo(videoPath.toUtf8()).first().json();
         QCOMPARE(body.value(QStringLiteral("aspectRatio")).toString(), QStringLiteral("9:16"));
         QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n卖点氛围：透气网布、加固连接、可视陪伴。\n")));
         QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(800, 1422));
-        const QJsonObject poll = service.requestsTo(statusPath.toUtf8()).first().json();
+        const QJsonObject poll = service.requestsTo(videoStatusPath.toUtf8()).first().json();
         QCOMPARE(poll.value(QStringLiteral("taskId")).toString(), QStringLiteral("task-1"));
         QCOMPARE(poll.value(QStringLiteral("reqKey")).toString(), QStringLiteral("rk"));
         QVERIFY(!poll.contains(QStringLiteral("generationId")));
@@ -128,7 +111,7 @@ private slots:
         VideoTool &video = *model.video();
         model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
-        service.script(statusPath, statusReply);
+        service.script(videoStatusPath, statusReply);
         QStringList stages;
         record(video, &VideoTool::videoStageChanged, "videoStage", stages);
 
@@ -139,9 +122,9 @@ private slots:
         QVERIFY(video.videoHistory().isEmpty());
         QCOMPARE(video.videoStage(), QString());
         if (onePoll)
-            QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
+            QCOMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 1);
         if (!stagePrefix.isEmpty()) {
-            QVERIFY(service.requestsTo(statusPath.toUtf8()).size() > 1);
+            QVERIFY(service.requestsTo(videoStatusPath.toUtf8()).size() > 1);
             QVERIFY(std::any_of(stages.cbegin(), stages.cend(),
                                 [&](const QString &stage) { return stage.startsWith(stagePrefix) && stage.endsWith(QStringLiteral(" 秒）")); }));
         }
@@ -192,7 +175,7 @@ private slots:
         QCOMPARE(model.toast(), toast);
         QCOMPARE(video.videoStage(), QString());
         // A frame link that does not download is sent as it is.
-        QCOMPARE(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString(),
+        QCOMPARE(service.requestsTo(videoPath.toUtf8()).first().json().value(QStringLiteral("image")).toString(),
                  QStringLiteral("https://img.example.com/missing.png"));
     }
 
@@ -207,29 +190,29 @@ private slots:
         const QString broken = TestPictures::dataUrl(TestPictures::jpegClaiming(4700, 8000), "image/jpeg");
         model.product()->setUploaded({broken});
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
-        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
 
         video.generateProductVideo();
         QTRY_VERIFY(!video.videoGenBusy());
         QCOMPARE(model.toast(), VideoTool::unreadableFrameText);
         QCOMPARE(video.videoStage(), QString());
         QCOMPARE(model.product()->uploaded(), QStringList{broken});
-        QVERIFY(service.requestsTo(submitPath.toUtf8()).isEmpty());
+        QVERIFY(service.requestsTo(videoPath.toUtf8()).isEmpty());
 
         service.script(QStringLiteral("/files/broken.jpg"),
                        StandInService::Reply::file(TestPictures::jpegClaiming(4700, 8000), "image/jpeg"));
         model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                                service.url(QStringLiteral("/files/broken.jpg"))},
                                     ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(),
-                                               service.url(QStringLiteral("/files/p.png"))}});
+                                               picture}});
         QStringList stages;
         record(video, &VideoTool::batchStageChanged, "batchStage", stages);
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
         QVERIFY(stages.contains(QStringLiteral("（1/2）一 · 主图无法读取，跳过")));
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/2 条（见下方历史）"));
-        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
-        QCOMPARE(sourcePicture(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString())
+        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
+        QCOMPARE(sourcePicture(service.requestsTo(videoPath.toUtf8()).first().json().value(QStringLiteral("image")).toString())
                      .size(),
                  QSize(600, 1067));
     }
@@ -238,14 +221,14 @@ private slots:
     {
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
-        model.product()->setUploaded({service.url(QStringLiteral("/files/p.png"))});
+        model.product()->setUploaded({picture});
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
         StandInService::Reply late = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
         late.held = true; // until the next run is under way
-        service.script(statusPath, late);
+        service.script(videoStatusPath, late);
 
         video.generateProductVideo();
-        QTRY_COMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
+        QTRY_COMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 1);
         video.cancelVideoGen();
         const QString stopped = QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）");
         QCOMPARE(model.toast(), stopped);
@@ -255,19 +238,19 @@ private slots:
         // nothing of it. The new run's own poll is answered only later.
         StandInService::Reply pending = videoStatus(QStringLiteral("running"));
         pending.held = true;
-        service.script(statusPath, pending);
+        service.script(videoStatusPath, pending);
         video.generateProductVideo();
         QVERIFY(video.videoGenBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(statusPath.toUtf8()).size() == 2, 10000); // the new run's, held
+        QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(videoStatusPath.toUtf8()).size() == 2, 10000); // the new run's, held
         service.releaseHeld(1);                                                               // the stopped run's
-        QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(statusPath.toUtf8(), 0), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(videoStatusPath.toUtf8(), 0), 10000);
         TestSupport::runClock(std::chrono::seconds(10)); // two polls' time to act on it
         QCOMPARE(video.videoResultUrl(), QString());
         QVERIFY(video.videoHistory().isEmpty());
         QVERIFY(video.videoGenBusy());
         QVERIFY(!model.toast().contains(QStringLiteral("已生成")));
         // The first frame was downloaded and letterboxed: 600 × 800 to 9:16.
-        QCOMPARE(sourcePicture(service.requestsTo(submitPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
+        QCOMPARE(sourcePicture(service.requestsTo(videoPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
                  QSize(600, 1067));
         // Stopped too: the second run's own answer, when it comes, ends it
         // quietly.
@@ -279,7 +262,7 @@ private slots:
         QCOMPARE(model.toast(), stopped);
         QCOMPARE(video.videoResultUrl(), QString());
         QVERIFY(video.videoHistory().isEmpty());
-        QCOMPARE(traffic.made(statusPath.toUtf8()), 2);
+        QCOMPARE(traffic.made(videoStatusPath.toUtf8()), 2);
     }
 
     // A refused session (401), at a submission or while a video is waited
@@ -302,11 +285,11 @@ private slots:
         VideoTool &video = *model.video();
         listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
-            service.scriptOnce(submitPath, reply);
+            service.scriptOnce(videoPath, reply);
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
         for (const StandInService::Reply &reply : polls)
-            service.scriptOnce(statusPath, reply);
-        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
+            service.scriptOnce(videoStatusPath, reply);
+        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
 
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
@@ -314,8 +297,8 @@ private slots:
         QCOMPARE(video.batchStage(), QString());
         QCOMPARE(video.batchIndex(), 2);
         QCOMPARE(video.videoHistory().size(), 1);
-        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 2);
-        QCOMPARE(service.requestsTo(statusPath.toUtf8()).size(), polls.size());
+        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 2);
+        QCOMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), polls.size());
     }
 
     // Only web links are videos: a file link from the service and a product's
@@ -329,13 +312,13 @@ private slots:
         model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         model.productList()->reset({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
-        service.script(statusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
+        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）"));
         QVERIFY(video.videoHistory().isEmpty());
         QCOMPARE(video.videoResultUrl(), QString());
-        QCOMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1); // made from the picture instead
+        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1); // made from the picture instead
     }
 
     void batchCollectsRowsWithoutSavedState()
@@ -363,17 +346,17 @@ private slots:
         listRows(model, 1);
         StandInService::Reply refused = StandInService::Reply::json(502, {});
         refused.held = true; // until the stop
-        service.script(submitPath, refused);
+        service.script(videoPath, refused);
         video.generateBatchVideos();
-        QTRY_COMPARE(service.requestsTo(submitPath.toUtf8()).size(), 1);
+        QTRY_COMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
         video.cancelVideoGen();
         // The submission's answer (a failure) comes back after the stop and
         // changes nothing.
         service.releaseHeld();
         QVERIFY(traffic.waitQuiet());
         TestSupport::runClock(std::chrono::seconds(10));
-        QCOMPARE(traffic.finished(submitPath.toUtf8()), 1);
-        QCOMPARE(traffic.made(submitPath.toUtf8()), 1);
+        QCOMPARE(traffic.finished(videoPath.toUtf8()), 1);
+        QCOMPARE(traffic.made(videoPath.toUtf8()), 1);
         QCOMPARE(model.toast(), QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）"));
         QVERIFY(!video.batchBusy());
         QCOMPARE(video.batchStage(), QString());
@@ -397,17 +380,17 @@ private slots:
         service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
         StandInService::Reply held = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
         held.held = true;
-        service.script(statusPath, held);
+        service.script(videoStatusPath, held);
 
         batch ? model->video()->generateBatchVideos() : model->video()->generateProductVideo();
-        QTRY_COMPARE(service.requestsTo(statusPath.toUtf8()).size(), 1);
+        QTRY_COMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 1);
         model.reset();
         service.releaseHeld();
-        QTRY_VERIFY(traffic.cameBack(statusPath.toUtf8(), 0));
+        QTRY_VERIFY(traffic.cameBack(videoStatusPath.toUtf8(), 0));
         QVERIFY(traffic.waitQuiet());
         TestSupport::runClock(std::chrono::seconds(10));
-        QCOMPARE(traffic.made(statusPath.toUtf8()), 1);
-        QCOMPARE(traffic.made(submitPath.toUtf8()), 1);
+        QCOMPARE(traffic.made(videoStatusPath.toUtf8()), 1);
+        QCOMPARE(traffic.made(videoPath.toUtf8()), 1);
     }
 };
 
