@@ -27,6 +27,9 @@ ENGLISH_BUTTON = (274, 568)
 # A column of pixels inside every field, box and button of the column,
 # right of their texts and left of a box's scroll bar.
 PROBE_X = 290
+# The column's own scroll bar stands in its last pixels, right of the 16 of
+# margin inside its edge: white there while it is hidden.
+SCROLL_BAR_STRIP = 10
 # The page height of a 1366 x 768 laptop screen (the client's least).
 LAPTOP_PAGE_HEIGHT = 720
 
@@ -82,22 +85,31 @@ def column_at_end(d, picture):
     return bool(runs) and runs[-1][1] < height - 12
 
 
-def wheel(d, button, what, or_at_end=False):
-    """One notch of the wheel (4 up, 5 down) where the pointer is; waits
-    until the column has moved and come to rest. With `or_at_end`, a column
-    that shows its end will do too: on a loaded machine two grabs can match
-    while the column is still on its way, and the end it was heading for
-    only shows after this notch was turned (which then moves nothing)."""
+def column_at_rest(d, picture):
+    """Whether the column's scroll bar is gone: it shows while the column
+    moves and fades out after, so a column that shows none has come to rest.
+    (Two grabs alike do not tell that on a loaded machine, where the client
+    may draw no frame between them while the column is still on its way.)"""
+    x, y, _, h = column_box(d)
+    sx, sy, _, _ = d.page_box((x + COLUMN_WIDTH - SCROLL_BAR_STRIP, y, 1, 1))
+    return all(picture.pixel(sx + dx, sy + row) == (255, 255, 255)
+               for row in range(h) for dx in range(SCROLL_BAR_STRIP))
+
+
+def rested(d, what):
+    """The column come to rest: alike on two grabs in a row, its scroll bar gone."""
     box = column_box(d)
-    before = d.settled(box)
+    return d.wait_for(lambda: (lambda p: p if column_at_rest(d, p) else None)(d.settled(box)), what)
+
+
+def wheel(d, button, what):
+    """One notch of the wheel (4 up, 5 down) where the pointer is; waits
+    until the column has moved and come to rest."""
+    box = column_box(d)
+    before = rested(d, "the column at rest before the wheel")
     d.xdotool("click", str(button))
-    if not or_at_end:
-        return d.wait_changed(before, box, what)
-    screen_box = d.page_box(box)
-    old = before.region(screen_box)
-    moved = d.wait_for(lambda: (lambda p: p if p.region(screen_box) != old or column_at_end(d, p) else None)(d.grab()),
-                       what)
-    return d.settled(box, first=moved)
+    d.wait_changed(before, box, what)
+    return rested(d, what)
 
 
 # -- steps -----------------------------------------------------------------
@@ -136,7 +148,7 @@ def wheel_over_points_moves_the_column(d):
     for _ in range(20):
         if column_at_end(d, seen):
             break
-        seen = wheel(d, 5, "the column to scroll on to its end", or_at_end=True)
+        seen = wheel(d, 5, "the column to scroll on to its end")
     check(column_at_end(d, seen), "the column did not reach its end")
     d.shot("07-column-end", seen)
 
