@@ -66,8 +66,11 @@ class WindowGone(StepFailed):
 # What the X programs print when the window they are asked about no longer
 # stands: the X errors of a window destroyed, or unmapped where the request
 # needs it on the screen (Xlib spells them "BadWindow", xcb "Bad Drawable"),
-# and xwininfo's and ImageMagick's own words for it.
-WINDOW_GONE = re.compile(r"\bBad ?(Window|Drawable|Match)\b|No such window|no window with specified ID")
+# and xwininfo's and ImageMagick's own words for it (xwininfo, meeting the
+# window gone between two of its own requests, says it can't get what the
+# second asked for).
+WINDOW_GONE = re.compile(r"\bBad ?(Window|Drawable|Match)\b|No such window|no window with specified ID"
+                         r"|Can't get (translated coordinates|window attributes|window geometry)")
 
 
 class Deadline:

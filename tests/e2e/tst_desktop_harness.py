@@ -17,7 +17,7 @@ import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Deadline, Desktop, StepFailed, WindowGone  # noqa: E402
+from desktop import WINDOW_GONE, Deadline, Desktop, StepFailed, WindowGone  # noqa: E402
 
 
 class Windows:
@@ -144,6 +144,20 @@ class HarnessTest(unittest.TestCase):
         for what, query in queries.items():
             with self.subTest(what):
                 self.assertRaises(WindowGone, query)
+
+    def test_the_words_of_a_window_gone(self):
+        """What the X programs print when the window closed under them, the
+        races inside one program's run among them; other failures are not."""
+        for text, gone in [
+            ("X Error of failed request:  BadWindow (invalid Window parameter)", True),
+            ("xwininfo: error: Can't get translated coordinates.", True),
+            ("xwininfo: error: Can't get window attributes.", True),
+            ("xwd: error: No such window with id 0x200049.", True),
+            ("xdotool: Unknown command: getwindowsize", False),
+            ("Error: Can't open display: :99", False),
+        ]:
+            with self.subTest(text):
+                self.assertEqual(bool(WINDOW_GONE.search(text)), gone)
 
     def test_the_box_replacing_a_dialog_is_found_in_front(self):
         """The question box that replaces a folder dialog: the first look
