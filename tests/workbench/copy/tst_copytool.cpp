@@ -1,3 +1,4 @@
+#include "RunReplies.h"
 #include "ToolBench.h"
 
 #include <QMetaProperty>
@@ -10,11 +11,7 @@
 
 using namespace Fixture;
 
-namespace {
-
-const QString textPath = QStringLiteral("/mavelo-api/ai/text");
-
-}
+using RunReplies::textPath;
 
 // The listing copy: its state, its prompts, the Chinese and the English copy
 // against the stand-in service, the clipboard and the text export.

@@ -4,6 +4,7 @@
 
 #include "AnsweringDialogs.h"
 #include "FileSizeLimit.h"
+#include "RunReplies.h"
 #include "SourcePicture.h"
 #include "TestPictures.h"
 #include "ToolBench.h"
@@ -17,18 +18,13 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+using Fixture::imageReply;
+using Fixture::promptContext;
+using Fixture::textReply;
+using RunReplies::imagePath;
+using RunReplies::textPath;
 using TestPictures::pictureUrl;
 using TestPictures::pngBytes;
-using Fixture::imageReply;
-using Fixture::textReply;
-using Fixture::promptContext;
-
-namespace {
-
-const QByteArray textPath = "/mavelo-api/ai/text";
-const QByteArray imagePath = "/mavelo-api/ai/image";
-
-}
 
 class TestDetailTool : public ToolTest
 {
@@ -178,7 +174,7 @@ private slots:
         QVERIFY(model->detail()->detailPlanBusy());
         QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
         QTRY_VERIFY(!model->detail()->detailPlanBusy());
-        QCOMPARE(service.requestsTo(textPath).size(), 1);
+        QCOMPARE(sent(textPath).size(), 1);
         QMap<QString, QString> expected;
         for (auto it = plan.cbegin(); it != plan.cend(); ++it)
             expected.insert(it.key(), it.value().toString());
@@ -187,7 +183,7 @@ private slots:
             QVERIFY(model->toast().startsWith(QStringLiteral("网络请求失败：")));
         else
             QCOMPARE(model->toast(), toast);
-        const QString prompt = service.requestsTo(textPath).first().json().value(QStringLiteral("prompt")).toString();
+        const QString prompt = sent(textPath).first().json().value(QStringLiteral("prompt")).toString();
         QCOMPARE(prompt.count(QLatin1Char('\n')), 4); // the preset line is the set run's alone
     }
 
@@ -213,11 +209,11 @@ private slots:
         service.scriptApi(QStringLiteral("/ai/text"),
                           textReply("{\"modules\":{\"detailSelling\":\"三个卖点并排\",\"detailScene\":\"\"}}"));
         const QString second = pictureUrl(1000, 1500, Qt::red);
-        service.scriptOnce(QString::fromLatin1(imagePath), StandInService::Reply::json(200, {}));
-        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(second));
-        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 400, Qt::blue)));
-        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::green)));
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::yellow)));
+        service.scriptOnce(imagePath, StandInService::Reply::json(200, {}));
+        service.scriptOnce(imagePath, imageReply(second));
+        service.scriptOnce(imagePath, imageReply(pictureUrl(600, 400, Qt::blue)));
+        service.scriptOnce(imagePath, imageReply(pictureUrl(600, 800, Qt::green)));
+        service.script(imagePath, imageReply(pictureUrl(600, 800, Qt::yellow)));
         QList<double> progress;
         connect(model->runs(), &ImageRuns::genProgressChanged, this, [&] { progress << model->runs()->genProgress(); });
 
@@ -238,10 +234,10 @@ private slots:
         QCOMPARE(model->detail()->detailPlan(), (QMap<QString, QString>{{"detailSelling", "三个卖点并排"}}));
 
         // The set run's own plan prompt carries the preset line.
-        const QString planPrompt = service.requestsTo(textPath).first().json().value(QStringLiteral("prompt")).toString();
+        const QString planPrompt = sent(textPath).first().json().value(QStringLiteral("prompt")).toString();
         QCOMPARE(planPrompt.count(QLatin1Char('\n')), 5);
 
-        const QList<StandInService::Request> images = service.requestsTo(imagePath);
+        const QList<StandInService::Request> images = sent(imagePath);
         QCOMPARE(images.size(), 5);
         for (int i = 0; i < 5; ++i) {
             const QJsonObject body = images.at(i).json();
@@ -295,7 +291,7 @@ private slots:
         service.script(QStringLiteral("/files/t.png"), StandInService::Reply::file(pngBytes(400, 300, Qt::cyan), "image/png"));
         auto model = makeModel();
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
-        service.script(QString::fromLatin1(imagePath), imageReply);
+        service.script(imagePath, imageReply);
 
         model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
@@ -304,7 +300,7 @@ private slots:
         QCOMPARE(model->runs()->genProgress(), 100.0);
         QVERIFY(model->detail()->detailPlan().isEmpty());
         // With planning failed every module goes with its fixed sentence.
-        QCOMPARE(promptContext(service.requestsTo(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
+        QCOMPARE(promptContext(sent(imagePath).at(4)).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("规整平铺展示，便于后期标注尺寸"));
         const QImage long_ = sourcePicture(model->detail()->detailLongImage());
         if (tiles == 0) {
@@ -331,8 +327,8 @@ private slots:
         service.script(QStringLiteral("/files/strip.png"), StandInService::Reply::file(pngBytes(10, 400, Qt::red), "image/png"));
         const QJsonObject strip = asLink ? QJsonObject{{"imageUrl", service.url(QStringLiteral("/files/strip.png"))}}
                                          : QJsonObject{{"dataUrl", pictureUrl(10, 400, Qt::red)}};
-        service.scriptOnce(QString::fromLatin1(imagePath), StandInService::Reply::json(200, strip));
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
+        service.scriptOnce(imagePath, StandInService::Reply::json(200, strip));
+        service.script(imagePath, imageReply(pictureUrl(600, 800, Qt::blue)));
 
         model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
@@ -350,8 +346,8 @@ private slots:
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
         const auto sources = Fixture::unusableSources();
         for (qsizetype i = 0; i < 4; ++i)
-            service.scriptOnce(QString::fromLatin1(imagePath), imageReply(sources.at(i).second));
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(600, 800, Qt::blue)));
+            service.scriptOnce(imagePath, imageReply(sources.at(i).second));
+        service.script(imagePath, imageReply(pictureUrl(600, 800, Qt::blue)));
         model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：1/5 张"));
@@ -363,10 +359,10 @@ private slots:
     {
         auto model = makeModel();
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{\"modules\":{\"detailScene\":\"NOPROMPT\"}}"));
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
         model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(service.requestsTo(imagePath).size(), 4);
+        QCOMPARE(sent(imagePath).size(), 4);
         QCOMPARE(model->detail()->detailQueue().at(3).status, QStringLiteral("failed"));
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
     }
@@ -397,25 +393,28 @@ private slots:
     void setRunKeepsThePlanLines()
     {
         auto model = makeModel();
-        service.scriptOnce(QString::fromLatin1(textPath),
-                           textReply(R"({"modules":{"detailHero":"首屏甲","detailSelling":"卖点乙","detailScene":"场景丙"}})"));
+        service.scriptOnce(
+            textPath,
+            textReply(R"({"modules":{"detailHero":"首屏甲","detailSelling":"卖点乙","detailScene":"场景丙"}})"));
         model->detail()->planDetail();
         QTRY_VERIFY(!model->detail()->detailPlanBusy());
         QCOMPARE(model->toast(), QStringLiteral("规划完成 · 可逐条修改再一键生成"));
         model->detail()->setDetailPlanText(QStringLiteral("detailSelling"), QStringLiteral("改过的卖点"));
         model->detail()->setDetailPlanText(QStringLiteral("detailScene"), QStringLiteral("  "));
 
-        service.scriptOnce(QString::fromLatin1(textPath),
-                           textReply(R"({"modules":{"detailHero":"新首屏","detailSelling":"新卖点","detailMaterial":"新材质","detailScene":"新场景","detailSize":"新尺寸"}})"));
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        service.scriptOnce(
+            textPath,
+            textReply(
+                R"({"modules":{"detailHero":"新首屏","detailSelling":"新卖点","detailMaterial":"新材质","detailScene":"新场景","detailSize":"新尺寸"}})"));
+        service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
         model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("AI 正在规划详情页…"));
         QTRY_VERIFY(!model->runs()->generating());
         const QStringList kept{"首屏甲", "改过的卖点", "新材质", "新场景", "新尺寸"};
-        QStringList sent;
-        for (const StandInService::Request &request : service.requestsTo(imagePath))
-            sent << promptContext(request).value(QStringLiteral("custom")).toString();
-        QCOMPARE(sent, kept);
+        QStringList customs;
+        for (const StandInService::Request &request : sent(imagePath))
+            customs << promptContext(request).value(QStringLiteral("custom")).toString();
+        QCOMPARE(customs, kept);
         QCOMPARE(model->detail()->detailPlan(), (QMap<QString, QString>{{"detailHero", "首屏甲"},
                                                              {"detailSelling", "改过的卖点"},
                                                              {"detailMaterial", "新材质"},
@@ -427,8 +426,8 @@ private slots:
         model->detail()->generateDetailSet();
         QCOMPARE(model->toast(), QStringLiteral("AI 正在生成详情页…"));
         QTRY_VERIFY(!model->runs()->generating());
-        QVERIFY(service.requestsTo(textPath).isEmpty());
-        QCOMPARE(promptContext(service.requestsTo(imagePath).first()).value(QStringLiteral("custom")).toString(),
+        QVERIFY(sent(textPath).isEmpty());
+        QCOMPARE(promptContext(sent(imagePath).first()).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("再改一次"));
         QCOMPARE(model->detail()->detailPlanText(QStringLiteral("detailSelling")), QStringLiteral("改过的卖点"));
     }

@@ -2,17 +2,13 @@
 #include "SourcePicture.h"
 #include "TestPictures.h"
 #include "PageBench.h"
+#include "RunReplies.h"
 #include "workbench/model/WorkbenchModel.h"
 
-using TestPictures::pictureUrl;
 using Fixture::imageReply;
 using Fixture::textReply;
-
-namespace {
-
-const QByteArray imagePath = "/mavelo-api/ai/image";
-
-}
+using RunReplies::imagePath;
+using TestPictures::pictureUrl;
 
 // The detail set as the page holds it: results that keep their product while
 // the seller opens another, a set stopped by leaving its product, and tiles a
@@ -48,12 +44,12 @@ private slots:
         AnsweringQuestions questions(true); // the photos open before A are in no list
         model->loadProduct(model->productList()->at(0));
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
-        service.scriptOnce(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        service.scriptOnce(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
         StandInService::Reply out = imageReply(pictureUrl(30, 40, Qt::blue));
         out.held = true; // until the product is left
-        service.scriptOnce(QString::fromLatin1(imagePath), out);
+        service.scriptOnce(imagePath, out);
         model->detail()->generateDetailSet();
-        QTRY_COMPARE(service.requestsTo(imagePath).size(), 2);
+        QTRY_COMPARE(sent(imagePath).size(), 2);
         model->loadProduct(model->productList()->at(1));
 
         QVERIFY(!model->runs()->generating());
@@ -70,7 +66,7 @@ private slots:
         const QImage long_ = sourcePicture(model->detail()->detailLongImage());
         QCOMPARE(long_.pixelColor(400, 10), QColor(Qt::red));
         QCOMPARE(long_.pixelColor(400, long_.height() - 10), QColor(Qt::blue));
-        QCOMPARE(service.requestsTo(imagePath).size(), 2);
+        QCOMPARE(sent(imagePath).size(), 2);
         QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
     }
 
@@ -87,22 +83,22 @@ private slots:
         // first, while the newer run waits for its own.
         StandInService::Reply old = imageReply(pictureUrl(30, 40, Qt::blue));
         old.held = true;
-        service.scriptOnce(QString::fromLatin1(imagePath), old);
+        service.scriptOnce(imagePath, old);
         StandInService::Reply freshFirst = imageReply(pictureUrl(30, 40, Qt::red));
         freshFirst.held = true;
-        service.scriptOnce(QString::fromLatin1(imagePath), freshFirst);
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        service.scriptOnce(imagePath, freshFirst);
+        service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
         model->detail()->generateDetailSet();
-        QTRY_COMPARE(service.requestsTo(imagePath).size(), 1);
+        QTRY_COMPARE(sent(imagePath).size(), 1);
         model->loadProduct(ProductRow{QStringLiteral("B")});
         model->detail()->generateDetailSet();
         QVERIFY(model->runs()->generating());
         QTRY_COMPARE(service.heldCount(), 2);
         service.releaseHeld(1);
-        QTRY_VERIFY(bench.traffic.cameBack(imagePath, 0));
+        QTRY_VERIFY(bench.traffic.cameBack(imagePath.toUtf8(), 0));
         service.releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(!model->runs()->generating(), 20000);
-        QCOMPARE(service.requestsTo(imagePath).size(), 6);
+        QCOMPARE(sent(imagePath).size(), 6);
         QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：5/5 张"));
         QCOMPARE(model->detail()->detailGen().size(), 5);
         for (const DetailTile &tile : model->detail()->detailGen())
@@ -125,7 +121,7 @@ private slots:
         model->loadProduct(model->productList()->at(1));
         model->product()->setProductName(QStringLiteral("乙商品"));
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
-        service.script(QString::fromLatin1(imagePath), imageReply(pictureUrl(30, 40, Qt::red)));
+        service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
         model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating() && !model->detail()->detailLongImage().isEmpty());
         QCOMPARE(model->detail()->detailResultFrom(), QString());

@@ -50,7 +50,7 @@ private slots:
                               ProductRow{QStringLiteral("b"), QString()},
                               ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
                                          picture}});
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
         service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
         QStringList stages;
@@ -76,11 +76,11 @@ private slots:
         QVERIFY(std::any_of(stages.cbegin(), stages.cend(), [](const QString &stage) {
             return stage.startsWith(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…（已 "));
         }));
-        const QJsonObject body = service.requestsTo(videoPath.toUtf8()).first().json();
+        const QJsonObject body = sent(videoPath).first().json();
         QVERIFY(!body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("卖点氛围")));
         QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
         QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
-        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
+        QCOMPARE(sent(videoPath).size(), 1);
     }
 
     void batchFailures_data()

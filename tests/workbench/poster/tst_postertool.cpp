@@ -1,5 +1,6 @@
 #include "RecordingDesktop.h"
 #include "TestPictures.h"
+#include "RunReplies.h"
 #include "ToolBench.h"
 
 #include <QImageReader>
@@ -12,11 +13,7 @@
 
 using namespace Fixture;
 
-namespace {
-
-const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
-
-}
+using RunReplies::imagePath;
 
 // The campaign poster: its styles, the request it sends, its failures and its
 // export, against the stand-in service.

@@ -279,7 +279,7 @@ QtObject {
         model->account()->setUserPoints(1280);
         service.script(imagePath, imageReply(dataUrl("made")));
         service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"modules":{"detailHero":"x"},"title":"T"})"}}));
-        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(200, {{"taskId", "t1"}, {"reqKey", "rk"}}));
+        service.script(RunReplies::videoPath, RunReplies::videoAccepted(QStringLiteral("t1")));
         service.scriptApi(QStringLiteral("/ai/video/status"),
                           StandInService::Reply::json(200, {{"status", "succeeded"}, {"videoUrl", "https://v.example.com/1.mp4"}}));
         service.scriptApi(QStringLiteral("/me"), StandInService::Reply::json(200, {{"user", QJsonObject{{"points", 1082}, {"tier", "pro"}}}}));

@@ -40,7 +40,7 @@ private slots:
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({QString(), pictureUrl(800, 600, Qt::yellow)});
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
         service.scriptOnce(videoStatusPath, StandInService::Reply::json(200, {})); // no status: still running
         service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
@@ -52,13 +52,13 @@ private slots:
         QVERIFY(video.videoGenBusy());
         QTRY_VERIFY(!video.videoGenBusy());
 
-        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
-        QCOMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 3);
-        const QJsonObject body = service.requestsTo(videoPath.toUtf8()).first().json();
+        QCOMPARE(sent(videoPath).size(), 1);
+        QCOMPARE(sent(videoStatusPath).size(), 3);
+        const QJsonObject body = sent(videoPath).first().json();
         QCOMPARE(body.value(QStringLiteral("aspectRatio")).toString(), QStringLiteral("9:16"));
         QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n卖点氛围：透气网布、加固连接、可视陪伴。\n")));
         QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(800, 1422));
-        const QJsonObject poll = service.requestsTo(videoStatusPath.toUtf8()).first().json();
+        const QJsonObject poll = sent(videoStatusPath).first().json();
         QCOMPARE(poll.value(QStringLiteral("taskId")).toString(), QStringLiteral("task-1"));
         QCOMPARE(poll.value(QStringLiteral("reqKey")).toString(), QStringLiteral("rk"));
         QVERIFY(!poll.contains(QStringLiteral("generationId")));
@@ -110,7 +110,7 @@ private slots:
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         service.script(videoStatusPath, statusReply);
         QStringList stages;
         record(video, &VideoTool::videoStageChanged, "videoStage", stages);
@@ -122,9 +122,9 @@ private slots:
         QVERIFY(video.videoHistory().isEmpty());
         QCOMPARE(video.videoStage(), QString());
         if (onePoll)
-            QCOMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 1);
+            QCOMPARE(sent(videoStatusPath).size(), 1);
         if (!stagePrefix.isEmpty()) {
-            QVERIFY(service.requestsTo(videoStatusPath.toUtf8()).size() > 1);
+            QVERIFY(sent(videoStatusPath).size() > 1);
             QVERIFY(std::any_of(stages.cbegin(), stages.cend(),
                                 [&](const QString &stage) { return stage.startsWith(stagePrefix) && stage.endsWith(QStringLiteral(" 秒）")); }));
         }
@@ -169,13 +169,13 @@ private slots:
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({QStringLiteral("https://img.example.com/missing.png")});
-        service.scriptApi(QStringLiteral("/ai/video"), StandInService::Reply::json(status, {{"error", error}}));
+        service.script(videoPath, StandInService::Reply::json(status, {{"error", error}}));
         video.generateProductVideo();
         QTRY_VERIFY(!video.videoGenBusy());
         QCOMPARE(model.toast(), toast);
         QCOMPARE(video.videoStage(), QString());
         // A frame link that does not download is sent as it is.
-        QCOMPARE(service.requestsTo(videoPath.toUtf8()).first().json().value(QStringLiteral("image")).toString(),
+        QCOMPARE(sent(videoPath).first().json().value(QStringLiteral("image")).toString(),
                  QStringLiteral("https://img.example.com/missing.png"));
     }
 
@@ -189,7 +189,7 @@ private slots:
         VideoTool &video = *model.video();
         const QString broken = TestPictures::dataUrl(TestPictures::jpegClaiming(4700, 8000), "image/jpeg");
         model.product()->setUploaded({broken});
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
 
         video.generateProductVideo();
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(model.toast(), VideoTool::unreadableFrameText);
         QCOMPARE(video.videoStage(), QString());
         QCOMPARE(model.product()->uploaded(), QStringList{broken});
-        QVERIFY(service.requestsTo(videoPath.toUtf8()).isEmpty());
+        QVERIFY(sent(videoPath).isEmpty());
 
         service.script(QStringLiteral("/files/broken.jpg"),
                        StandInService::Reply::file(TestPictures::jpegClaiming(4700, 8000), "image/jpeg"));
@@ -211,9 +211,8 @@ private slots:
         QTRY_VERIFY(!video.batchBusy());
         QVERIFY(stages.contains(QStringLiteral("（1/2）一 · 主图无法读取，跳过")));
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/2 条（见下方历史）"));
-        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
-        QCOMPARE(sourcePicture(service.requestsTo(videoPath.toUtf8()).first().json().value(QStringLiteral("image")).toString())
-                     .size(),
+        QCOMPARE(sent(videoPath).size(), 1);
+        QCOMPARE(sourcePicture(sent(videoPath).first().json().value(QStringLiteral("image")).toString()).size(),
                  QSize(600, 1067));
     }
 
@@ -222,13 +221,13 @@ private slots:
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
         model.product()->setUploaded({picture});
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         StandInService::Reply late = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
         late.held = true; // until the next run is under way
         service.script(videoStatusPath, late);
 
         video.generateProductVideo();
-        QTRY_COMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 1);
+        QTRY_COMPARE(sent(videoStatusPath).size(), 1);
         video.cancelVideoGen();
         const QString stopped = QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）");
         QCOMPARE(model.toast(), stopped);
@@ -241,7 +240,7 @@ private slots:
         service.script(videoStatusPath, pending);
         video.generateProductVideo();
         QVERIFY(video.videoGenBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(videoStatusPath.toUtf8()).size() == 2, 10000); // the new run's, held
+        QTRY_VERIFY_WITH_TIMEOUT(sent(videoStatusPath).size() == 2, 10000); // the new run's, held
         service.releaseHeld(1);                                                               // the stopped run's
         QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(videoStatusPath.toUtf8(), 0), 10000);
         TestSupport::runClock(std::chrono::seconds(10)); // two polls' time to act on it
@@ -250,7 +249,7 @@ private slots:
         QVERIFY(video.videoGenBusy());
         QVERIFY(!model.toast().contains(QStringLiteral("已生成")));
         // The first frame was downloaded and letterboxed: 600 × 800 to 9:16.
-        QCOMPARE(sourcePicture(service.requestsTo(videoPath.toUtf8()).first().json().value(QStringLiteral("image")).toString()).size(),
+        QCOMPARE(sourcePicture(sent(videoPath).first().json().value(QStringLiteral("image")).toString()).size(),
                  QSize(600, 1067));
         // Stopped too: the second run's own answer, when it comes, ends it
         // quietly.
@@ -286,7 +285,7 @@ private slots:
         listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(videoPath, reply);
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         for (const StandInService::Reply &reply : polls)
             service.scriptOnce(videoStatusPath, reply);
         service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
@@ -297,8 +296,8 @@ private slots:
         QCOMPARE(video.batchStage(), QString());
         QCOMPARE(video.batchIndex(), 2);
         QCOMPARE(video.videoHistory().size(), 1);
-        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 2);
-        QCOMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), polls.size());
+        QCOMPARE(sent(videoPath).size(), 2);
+        QCOMPARE(sent(videoStatusPath).size(), polls.size());
     }
 
     // Only web links are videos: a file link from the service and a product's
@@ -311,14 +310,14 @@ private slots:
         model.product()->setProductVideoUrl(QStringLiteral("file:///home/me/own.mp4"));
         model.product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         model.productList()->reset({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）"));
         QVERIFY(video.videoHistory().isEmpty());
         QCOMPARE(video.videoResultUrl(), QString());
-        QCOMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1); // made from the picture instead
+        QCOMPARE(sent(videoPath).size(), 1); // made from the picture instead
     }
 
     void batchCollectsRowsWithoutSavedState()
@@ -348,7 +347,7 @@ private slots:
         refused.held = true; // until the stop
         service.script(videoPath, refused);
         video.generateBatchVideos();
-        QTRY_COMPARE(service.requestsTo(videoPath.toUtf8()).size(), 1);
+        QTRY_COMPARE(sent(videoPath).size(), 1);
         video.cancelVideoGen();
         // The submission's answer (a failure) comes back after the stop and
         // changes nothing.
@@ -377,13 +376,13 @@ private slots:
         auto model = std::make_unique<ToolFixture>(Fixture::session());
         model->product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         listRows(*model, 1);
-        service.scriptApi(QStringLiteral("/ai/video"), videoAccepted());
+        service.script(videoPath, videoAccepted());
         StandInService::Reply held = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
         held.held = true;
         service.script(videoStatusPath, held);
 
         batch ? model->video()->generateBatchVideos() : model->video()->generateProductVideo();
-        QTRY_COMPARE(service.requestsTo(videoStatusPath.toUtf8()).size(), 1);
+        QTRY_COMPARE(sent(videoStatusPath).size(), 1);
         model.reset();
         service.releaseHeld();
         QTRY_VERIFY(traffic.cameBack(videoStatusPath.toUtf8(), 0));
