@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 // Stops the run with a finding when a reader breaks one of its promises.
-#define FUZZ_CHECK(condition)                                                          \
-    do {                                                                               \
-        if (!(condition)) {                                                            \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            std::abort();                                                              \
-        }                                                                              \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);                        \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 inline bool isTrimmed(const QString &value)
@@ -24,8 +24,8 @@ inline void checkRows(const QList<ProductRow> &rows)
 {
     for (const ProductRow &row : rows) {
         FUZZ_CHECK(!row.title.isEmpty() && !row.offerId.isEmpty());
-        for (const QString *value : {&row.title, &row.offerId, &row.link, &row.image, &row.price,
-                                     &row.sales, &row.repurchaseRate, &row.shop, &row.region})
+        for (const QString *value : {&row.title, &row.offerId, &row.link, &row.image, &row.price, &row.sales,
+                                     &row.repurchaseRate, &row.shop, &row.region})
             FUZZ_CHECK(isTrimmed(*value));
     }
 }

@@ -9,8 +9,8 @@ namespace {
 constexpr qsizetype wholeText = std::numeric_limits<qsizetype>::max();
 
 // The rows of a scan, or the message it failed with.
-std::pair<QList<ImportParser::SheetRow>, QString> scan(QByteArrayView xml, const ImportParser::SharedStringLookup &lookup,
-                                                       qsizetype piece)
+std::pair<QList<ImportParser::SheetRow>, QString> scan(QByteArrayView xml,
+                                                       const ImportParser::SharedStringLookup &lookup, qsizetype piece)
 {
     try {
         return {ImportParser::parseSheetXmlRows(xml, lookup, piece), {}};

@@ -59,7 +59,8 @@ int main(int argc, char **argv)
     QStringEncoder gb18030("GB18030");
     write(textDir, "gb18030.csv", gb18030.encode(QString::fromUtf8(csv(productTable(3, true), "\r\n"))));
     QStringEncoder utf16le(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    write(textDir, "utf16le.txt", utf16le.encode(QStringLiteral("选品表\r\n") + QString::fromUtf8(csv(productTable(3, true), "\r\n"))));
+    write(textDir, "utf16le.txt",
+          utf16le.encode(QStringLiteral("选品表\r\n") + QString::fromUtf8(csv(productTable(3, true), "\r\n"))));
     write(textDir, "unicode-text.txt", utf16le.encode(QString::fromUtf8(csv(productTable(3, true), "\r\n", u'\t'))));
     QStringEncoder utf16be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
     write(textDir, "utf16be.txt", utf16be.encode(QString::fromUtf8(csv(productTable(2, true)))));

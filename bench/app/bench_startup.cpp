@@ -66,17 +66,21 @@ qint64 monotonicNs()
 // and the memory then, then `then`
 // (by default: end the process at once; the measurement is taken, tearing
 // down is not measured).
-void reportFirstFrame(QQuickWidget *page, std::function<void()> then = [] { std::_Exit(0); })
+void reportFirstFrame(
+    QQuickWidget *page, std::function<void()> then = [] { std::_Exit(0); })
 {
     auto reported = std::make_shared<bool>(false);
-    QObject::connect(page->quickWindow(), &QQuickWindow::afterRendering, page, [reported, then] {
-        if (std::exchange(*reported, true))
-            return;
-        const qint64 at = monotonicNs();
-        std::printf("frame %ld %lld\n", residentKiB(), static_cast<long long>(at));
-        std::fflush(stdout);
-        then();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        page->quickWindow(), &QQuickWindow::afterRendering, page,
+        [reported, then] {
+            if (std::exchange(*reported, true))
+                return;
+            const qint64 at = monotonicNs();
+            std::printf("frame %ld %lld\n", residentKiB(), static_cast<long long>(at));
+            std::fflush(stdout);
+            then();
+        },
+        Qt::QueuedConnection);
 }
 
 // Whether the draft is still on its way: the workbench model not made yet
@@ -109,25 +113,28 @@ int runClient(int argc, char **argv)
     double launchFinished = -1;
     QObject::connect(delegate, &AppDelegate::launchCompleted, delegate,
                      [&] { launchFinished = clock.nsecsElapsed() / 1e6; });
-    QObject::connect(delegate, &AppDelegate::pageShown, delegate, [delegate, &marks, mark, &launchFinished] {
-        reportFirstFrame(delegate->currentPage(), [delegate, &marks, mark, &launchFinished] {
-            mark();
-            auto *poll = new QTimer(delegate);
-            const auto check = [delegate, poll, &marks, &launchFinished] {
-                if (launchFinished < 0 || draftLoading(delegate->workbenchModel()))
-                    return;
-                poll->stop();
-                std::printf("loaded %ld\n", residentKiB());
-                std::printf("parts %.1f %.1f %.1f %.1f\n", marks[0], marks[1] - marks[0], marks[2] - marks[1],
-                            launchFinished - marks[2]);
-                std::fflush(stdout);
-                std::_Exit(0);
-            };
-            QObject::connect(poll, &QTimer::timeout, delegate, check);
-            poll->start(5);
-            check();
-        });
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        delegate, &AppDelegate::pageShown, delegate,
+        [delegate, &marks, mark, &launchFinished] {
+            reportFirstFrame(delegate->currentPage(), [delegate, &marks, mark, &launchFinished] {
+                mark();
+                auto *poll = new QTimer(delegate);
+                const auto check = [delegate, poll, &marks, &launchFinished] {
+                    if (launchFinished < 0 || draftLoading(delegate->workbenchModel()))
+                        return;
+                    poll->stop();
+                    std::printf("loaded %ld\n", residentKiB());
+                    std::printf("parts %.1f %.1f %.1f %.1f\n", marks[0], marks[1] - marks[0], marks[2] - marks[1],
+                                launchFinished - marks[2]);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                };
+                QObject::connect(poll, &QTimer::timeout, delegate, check);
+                poll->start(5);
+                check();
+            });
+        },
+        Qt::SingleShotConnection);
     delegate->applicationDidFinishLaunching();
     mark();
     return QApplication::exec();
@@ -196,8 +203,7 @@ Sample measure(const QString &mode, const QProcessEnvironment &environment)
     // the child's line (it may wait for a processor) is no part of it.
     const qint64 startedAt = monotonicNs();
     child.start(QCoreApplication::applicationFilePath(), {mode});
-    while (!child.canReadLine() && child.waitForReadyRead(60000)) {
-    }
+    while (!child.canReadLine() && child.waitForReadyRead(60000)) { }
     const QByteArray line = child.readLine().trimmed();
     child.waitForFinished(120000);
     const QList<QByteArray> frame = line.split(' ');
@@ -263,7 +269,8 @@ int main(int argc, char **argv)
     const QProcessEnvironment withDraft = withHome(environment, draftHome.path());
     std::printf("writing the draft…\n");
     std::fflush(stdout);
-    const qint64 draftBytes = BenchDraft::writeDraft(draftHome.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
+    const qint64 draftBytes =
+        BenchDraft::writeDraft(draftHome.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
     if (draftBytes <= 0) {
         std::fprintf(stderr, "cannot write the draft\n");
         return 1;

@@ -56,10 +56,11 @@ int runService(int argc, char **argv)
     }
     service.scriptApi(QStringLiteral("/collect/product-link"),
                       StandInService::Reply::json(
-                          200, {{"product",
-                                 QJsonObject{{"title", "大图商品 宝宝游戏围栏"},
-                                             {"images", images},
-                                             {"brief", QJsonObject{{"copy", QJsonObject{{"title", "大图商品"}}}}}}}}));
+                          200,
+                          {{"product",
+                            QJsonObject{{"title", "大图商品 宝宝游戏围栏"},
+                                        {"images", images},
+                                        {"brief", QJsonObject{{"copy", QJsonObject{{"title", "大图商品"}}}}}}}}));
     std::printf("%s\n", qPrintable(service.root()));
     std::fflush(stdout);
     return QGuiApplication::exec();

@@ -46,8 +46,7 @@ inline QString offerId(int product)
 // Writes the draft file at `path` (its folder is made): `productCount`
 // products, each with its photos and results, the first one open. Returns the
 // number of bytes written, 0 on failure.
-inline qint64 writeDraft(const QString &path, int productCount = products,
-                         qsizetype characters = pictureCharacters)
+inline qint64 writeDraft(const QString &path, int productCount = products, qsizetype characters = pictureCharacters)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -57,10 +56,15 @@ inline qint64 writeDraft(const QString &path, int productCount = products,
 
     QJsonArray rows;
     for (int p = 0; p < productCount; ++p) {
-        rows.append(DraftFixture::row(ProductRow{offerId(p), QStringLiteral("商品 %1").arg(p),
-                                                 QStringLiteral("https://detail.1688.com/offer/%1.html").arg(p), {},
-                                                 QStringLiteral("19.9"), QStringLiteral("1200"), QStringLiteral("12%"),
-                                                 QStringLiteral("样品店"), QStringLiteral("浙江 杭州")}));
+        rows.append(DraftFixture::row(ProductRow{offerId(p),
+                                                 QStringLiteral("商品 %1").arg(p),
+                                                 QStringLiteral("https://detail.1688.com/offer/%1.html").arg(p),
+                                                 {},
+                                                 QStringLiteral("19.9"),
+                                                 QStringLiteral("1200"),
+                                                 QStringLiteral("12%"),
+                                                 QStringLiteral("样品店"),
+                                                 QStringLiteral("浙江 杭州")}));
     }
     file.write("{\"productList\":");
     file.write(QJsonDocument(rows).toJson(QJsonDocument::Compact));

@@ -58,8 +58,7 @@ inline std::unique_ptr<QProcess> startService(const QStringList &arguments, QPro
     service->setProcessEnvironment(environment);
     service->setProcessChannelMode(QProcess::SeparateChannels);
     service->start(QCoreApplication::applicationFilePath(), arguments);
-    while (!service->canReadLine() && service->waitForReadyRead(120000)) {
-    }
+    while (!service->canReadLine() && service->waitForReadyRead(120000)) { }
     const QString root = QString::fromUtf8(service->readLine().trimmed());
     if (!root.startsWith(QLatin1String("http://127.0.0.1")))
         return nullptr;

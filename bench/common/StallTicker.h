@@ -105,8 +105,7 @@ inline QHash<void *, QString> names(const QList<void *> &addresses)
             std::free(demangled);
         }
         named.insert(address, fallback);
-        byModule[QString::fromLocal8Bit(info.dli_fname)].append(
-            {address, quintptr(call) - quintptr(info.dli_fbase)});
+        byModule[QString::fromLocal8Bit(info.dli_fname)].append({address, quintptr(call) - quintptr(info.dli_fbase)});
     }
     for (auto it = byModule.cbegin(); it != byModule.cend(); ++it) {
         QStringList arguments{QStringLiteral("-C"), QStringLiteral("-f"), QStringLiteral("-e"), it.key()};
@@ -286,7 +285,8 @@ private:
                 }
                 ++stacks[stack];
             }
-            std::fprintf(stderr, "\nstall of %.1f ms at %.3f s, %d samples; functions on the stack (share of samples):\n",
+            std::fprintf(stderr,
+                         "\nstall of %.1f ms at %.3f s, %d samples; functions on the stack (share of samples):\n",
                          stall.length / 1e6, stall.start / 1e9, taken);
             if (taken == 0)
                 continue;

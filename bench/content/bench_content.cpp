@@ -76,7 +76,8 @@ struct Figure
     double peakMiB = 0;
 };
 
-template <typename F> Figure measure(F &&work)
+template<typename F>
+Figure measure(F &&work)
 {
     QList<double> times;
     double peak = 0;

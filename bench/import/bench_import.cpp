@@ -135,8 +135,8 @@ int main(int argc, char **argv)
             if (m.rows != rows)
                 qFatal("%s: %lld rows read, %d expected", kind.constData(), m.rows, rows);
             byRows.insert(rows, m);
-            std::printf("%-12s %8d %9.2f %9.2f %9.2f %10.1f\n", kind.constData(), rows,
-                        bytes.size() / 1048576.0, m.coldMs, m.warmMs, m.peakMiB);
+            std::printf("%-12s %8d %9.2f %9.2f %9.2f %10.1f\n", kind.constData(), rows, bytes.size() / 1048576.0,
+                        m.coldMs, m.warmMs, m.peakMiB);
             if (rows == 10000) {
                 coldGoal = coldGoal && m.coldMs < 100;
                 warmGoal = warmGoal && m.warmMs < 100;

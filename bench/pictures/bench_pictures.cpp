@@ -77,7 +77,8 @@ struct Figure
 
 // Runs the event loop until `done` holds (or `limitMs` passes), timing the
 // gaps between the ticks of a 4 ms timer and reading the peak memory.
-template <typename Start> Figure measure(Start &&start, const std::function<bool()> &done, int limitMs)
+template<typename Start>
+Figure measure(Start &&start, const std::function<bool()> &done, int limitMs)
 {
     BenchMemory::resetPeak();
     const qint64 before = BenchMemory::statusField("VmRSS:");
@@ -143,8 +144,9 @@ int main(int argc, char **argv)
                        StandInService::Reply::json(200, {{"dataUrl", dataUrl(png(1024, 1365, QColor(230, 140, 90)))}}));
         auto view = BenchPage::showWorkbench(engine, model);
         std::printf("strip module: %lld bytes of PNG\n", qlonglong(strip.size()));
-        const Figure figure = measure([&] { model.detail()->generateDetailSet(); },
-                                      [&] { return !model.runs()->generating() && !model.detail()->detailGen().isEmpty(); }, 120000);
+        const Figure figure =
+            measure([&] { model.detail()->generateDetailSet(); },
+                    [&] { return !model.runs()->generating() && !model.detail()->detailGen().isEmpty(); }, 120000);
         std::printf("  %s\n", qPrintable(model.toast()));
         report("1. detail set, first module a 10x8000 strip", figure);
     }

@@ -53,7 +53,6 @@ void report(const char *what, const Figures &f, double goalMs)
     std::printf("\n");
 }
 
-
 }
 
 int main(int argc, char **argv)
@@ -66,7 +65,8 @@ int main(int argc, char **argv)
     constexpr int calls = 10000;
     std::printf("prompt engine, %d calls per figure\n", calls);
 
-    const Figures startUp = measure(20, [](int) { PromptEngine engine(QStringLiteral(":/web")); }, 0);
+    const Figures startUp = measure(
+        20, [](int) { PromptEngine engine(QStringLiteral(":/web")); }, 0);
     report("start-up (20 engines)", startUp, 0);
 
     PromptEngine engine(QStringLiteral(":/web"));
@@ -87,15 +87,22 @@ int main(int argc, char **argv)
     for (const PromptCase &promptCase : cases)
         contexts.push_back(PromptCases::context(model, promptCase));
     const size_t stride = 7919; // a prime, so the walk visits every context
-    report("buildPrompt", measure(calls, [&](int i) { engine.buildPrompt(contexts[(size_t(i) * stride) % contexts.size()]); }),
-           1.0);
+    report("buildPrompt",
+           measure(calls, [&](int i) { engine.buildPrompt(contexts[(size_t(i) * stride) % contexts.size()]); }), 1.0);
 
-    const QStringList titles{"宝宝游戏围栏 婴儿爬行护栏 宝宝专属活动区", "不锈钢炒锅 家用不粘锅", "纯棉短袖T恤女 宽松上衣",
-                             "简易鞋架 门口多层收纳", "Baby Playpen for Toddlers", "神秘礼盒"};
+    const QStringList titles{"宝宝游戏围栏 婴儿爬行护栏 宝宝专属活动区",
+                             "不锈钢炒锅 家用不粘锅",
+                             "纯棉短袖T恤女 宽松上衣",
+                             "简易鞋架 门口多层收纳",
+                             "Baby Playpen for Toddlers",
+                             "神秘礼盒"};
     report("visualGroups", measure(calls, [&](int) { engine.visualGroups(QStringLiteral("lunebo")); }), 0.2);
-    report("matchGroup", measure(calls, [&](int i) { engine.matchGroup(QStringLiteral("lunebo"), titles[i % titles.size()]); }), 0.2);
+    report("matchGroup",
+           measure(calls, [&](int i) { engine.matchGroup(QStringLiteral("lunebo"), titles[i % titles.size()]); }), 0.2);
     const QStringList groupKeys{"nursery", "kitchen", "apparel", "living", "outdoor", "general"};
     report("visualGroupInfo",
-           measure(calls, [&](int i) { engine.visualGroupInfo(QStringLiteral("lunebo"), groupKeys[i % groupKeys.size()]); }), 0.2);
+           measure(calls,
+                   [&](int i) { engine.visualGroupInfo(QStringLiteral("lunebo"), groupKeys[i % groupKeys.size()]); }),
+           0.2);
     return 0;
 }

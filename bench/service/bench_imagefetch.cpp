@@ -45,7 +45,8 @@ qint64 statusKb(const char *field)
 
 QCoro::Task<qint64> plainDownload(QString url)
 {
-    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(ServiceTransport::networkManager()->get(QNetworkRequest(QUrl(url))));
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
+        ServiceTransport::networkManager()->get(QNetworkRequest(QUrl(url))));
     co_await reply.get();
     const QByteArray body = reply->readAll();
     co_return body.size();
@@ -139,10 +140,16 @@ int main(int argc, char **argv)
     const double plainMb = plain->peakGrowthKb * 1024 / 1e6;
     const double fetchMb = fetch->peakGrowthKb * 1024 / 1e6;
     const double extraBodies = (fetchMb - textMb) / bodyMb;
-    out << QStringLiteral("image fetch of %1 MB: best time of %2 runs, highest peak memory\n").arg(bodyMb).arg(rounds * children)
-        << QStringLiteral("  plain download: %1 ms, peak memory +%2 MB\n").arg(plain->ms, 0, 'f', 1).arg(plainMb, 0, 'f', 1)
+    out << QStringLiteral("image fetch of %1 MB: best time of %2 runs, highest peak memory\n")
+               .arg(bodyMb)
+               .arg(rounds * children)
+        << QStringLiteral("  plain download: %1 ms, peak memory +%2 MB\n")
+               .arg(plain->ms, 0, 'f', 1)
+               .arg(plainMb, 0, 'f', 1)
         << QStringLiteral("  data URL fetch: %1 ms, peak memory +%2 MB (its text %3 MB)\n")
-               .arg(fetch->ms, 0, 'f', 1).arg(fetchMb, 0, 'f', 1).arg(textMb, 0, 'f', 1)
+               .arg(fetch->ms, 0, 'f', 1)
+               .arg(fetchMb, 0, 'f', 1)
+               .arg(textMb, 0, 'f', 1)
         << QStringLiteral("  time %1x the plain download (goal <= 1.5x)\n").arg(fetch->ms / plain->ms, 0, 'f', 2)
         << QStringLiteral("  memory beside the text: %1 body copies (goal <= 1)\n").arg(extraBodies, 0, 'f', 2);
     return 0;

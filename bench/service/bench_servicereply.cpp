@@ -83,8 +83,8 @@ QCoro::Task<QJsonObject> fetchImage(QString root)
 
 QCoro::Task<QString> readSource(QJsonObject reply)
 {
-    QFuture<QString> read = QtConcurrent::run([](const QJsonObject &object) { return JsonReply::imageSrc(object); },
-                                              std::move(reply));
+    QFuture<QString> read =
+        QtConcurrent::run([](const QJsonObject &object) { return JsonReply::imageSrc(object); }, std::move(reply));
     co_return co_await read;
 }
 
@@ -140,8 +140,8 @@ int runViewChild(int argc, char **argv)
     const bool shown = BenchPage::runUntil(
         [&] {
             return !model.runs()->generating() && model.product()->generated().contains(0)
-                   && model.mainImages()->canvasSrc() == model.product()->generatedSource(0)
-                   && BenchPage::picturesShown(*view);
+                && model.mainImages()->canvasSrc() == model.product()->generatedSource(0)
+                && BenchPage::picturesShown(*view);
         },
         300000);
     const qint64 time = watch.now();
@@ -177,7 +177,7 @@ std::optional<Figures> measure(const QString &root)
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     if (child.exitCode() != 0 || fields.size() != 6)
         return std::nullopt;
-    return Figures{fields.at(0).toDouble(), fields.at(1).toDouble(), fields.at(2).toDouble(),
+    return Figures{fields.at(0).toDouble(),   fields.at(1).toDouble(),   fields.at(2).toDouble(),
                    fields.at(3).toLongLong(), fields.at(4).toLongLong(), fields.at(5).toLongLong()};
 }
 
@@ -211,16 +211,22 @@ int main(int argc, char **argv)
     std::sort(runs.begin(), runs.end(),
               [](const Figures &a, const Figures &b) { return a.requestStallMs < b.requestStallMs; });
     out << QStringLiteral("image reply of %1 MB, %2 runs (a tick every %3 ms on the main thread)\n")
-               .arg(replyBytes / 1e6).arg(children).arg(tickMs);
+               .arg(replyBytes / 1e6)
+               .arg(children)
+               .arg(tickMs);
     for (const Figures &run : runs)
         out << QStringLiteral("  longest stall: request %1 ms, reading its image source %2 ms; request %3 ms; "
                               "peak memory: request +%4 MB, with the image source +%5 MB\n")
-                   .arg(run.requestStallMs, 0, 'f', 1).arg(run.readStallMs, 0, 'f', 1).arg(run.totalMs, 0, 'f', 1)
-                   .arg(run.requestPeakGrowth / 1e6, 0, 'f', 1).arg(run.peakGrowth / 1e6, 0, 'f', 1);
+                   .arg(run.requestStallMs, 0, 'f', 1)
+                   .arg(run.readStallMs, 0, 'f', 1)
+                   .arg(run.totalMs, 0, 'f', 1)
+                   .arg(run.requestPeakGrowth / 1e6, 0, 'f', 1)
+                   .arg(run.peakGrowth / 1e6, 0, 'f', 1);
     const Figures &median = runs.at(runs.size() / 2);
     out << QStringLiteral("  median: longest stall of the request %1 ms (goal <= 50 ms), of reading its image source "
                           "%2 ms; peak memory of the request +%3 MB\n")
-               .arg(median.requestStallMs, 0, 'f', 1).arg(median.readStallMs, 0, 'f', 1)
+               .arg(median.requestStallMs, 0, 'f', 1)
+               .arg(median.readStallMs, 0, 'f', 1)
                .arg(median.requestPeakGrowth / 1e6, 0, 'f', 1);
     out.flush();
 
@@ -252,10 +258,12 @@ int main(int argc, char **argv)
     std::sort(shown.begin(), shown.end());
     out << QStringLiteral("a main image of %1 MB (a picture of %2 MB), 3 runs: longest stall from the click to the "
                           "picture drawn on the canvas:")
-               .arg(picture.size() / 1e6, 0, 'f', 1).arg(picture.size() * 3 / 4 / 1e6, 0, 'f', 1);
+               .arg(picture.size() / 1e6, 0, 'f', 1)
+               .arg(picture.size() * 3 / 4 / 1e6, 0, 'f', 1);
     for (const auto &[stall, time] : shown)
         out << QStringLiteral(" %1 ms (drawn at %2 ms);").arg(stall, 0, 'f', 1).arg(time, 0, 'f', 0);
     out << QStringLiteral("\n  median %1 ms (goal <= 50 ms: %2)\n")
-               .arg(shown.at(1).first, 0, 'f', 1).arg(shown.at(1).first <= 50 ? "met" : "NOT met");
+               .arg(shown.at(1).first, 0, 'f', 1)
+               .arg(shown.at(1).first <= 50 ? "met" : "NOT met");
     return 0;
 }

@@ -36,7 +36,6 @@ constexpr int products = 20;
 constexpr int imagesEach = 5;
 constexpr qsizetype imageBytes = 1024 * 1024;
 
-
 QString dataUrl(int seed)
 {
     QByteArray bytes(imageBytes * 3 / 4, Qt::Uninitialized);
@@ -45,7 +44,8 @@ QString dataUrl(int seed)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-template <typename F> double seconds(F &&work)
+template<typename F>
+double seconds(F &&work)
 {
     QElapsedTimer timer;
     timer.start();
@@ -122,7 +122,8 @@ int main(int argc, char **argv)
     resetPeak();
     const double load = seconds([&] { loaded.loadDraftFromDisk(); });
     const qint64 loadPeak = statusField("VmHWM:") - beforeLoad;
-    const bool same = loaded.productList()->count() == products && loaded.product()->uploaded() == model.product()->uploaded();
+    const bool same =
+        loaded.productList()->count() == products && loaded.product()->uploaded() == model.product()->uploaded();
 
     std::printf("workbench draft: %.1f MB of JSON, %d products, loaded back %s\n", draftMb, products,
                 same ? "intact" : "DIFFERENT");

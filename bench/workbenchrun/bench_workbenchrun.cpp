@@ -80,9 +80,9 @@ int runService(int argc, char **argv)
     // A request carries the reference photo (twice) and the batch's first result.
     service.setMaxBodyBytes(qint64(64) * 1024 * 1024);
     for (int i = 0; i < count; ++i) {
-        service.scriptOnce(QStringLiteral("/mavelo-api/ai/image"),
-                           StandInService::Reply::json(
-                               200, {{"dataUrl", BenchDraft::pictureDataUrl(characters, 9000 + quint32(i))}}));
+        service.scriptOnce(
+            QStringLiteral("/mavelo-api/ai/image"),
+            StandInService::Reply::json(200, {{"dataUrl", BenchDraft::pictureDataUrl(characters, 9000 + quint32(i))}}));
     }
     std::printf("%s\n", qPrintable(service.root()));
     std::fflush(stdout);
@@ -191,8 +191,8 @@ int runHistory(int argc, char **argv)
     QQmlEngine &engine = workbench.engine;
     WorkbenchModel &model = workbench.model;
     model.product()->setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
-                       BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
-                       BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
+                                  BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
+                                  BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
     model.mainImages()->setFilmTab(QStringLiteral("history"));
     auto view = BenchPage::showWorkbench(engine, model);
     settle(1000);
@@ -241,8 +241,7 @@ int main(int argc, char **argv)
         QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
         std::printf("writing the draft…\n");
         std::fflush(stdout);
-        const qint64 bytes =
-            BenchDraft::writeDraft(home.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
+        const qint64 bytes = BenchDraft::writeDraft(home.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
         std::printf("draft: %.0f MB, %d products of %d photos and %d results\n", bytes / 1e6, BenchDraft::products,
                     BenchDraft::photosEach, BenchDraft::resultsEach);
         std::fflush(stdout);

@@ -79,8 +79,8 @@ bool handedToTheViews(const WorkbenchModel &model)
     const QStringList photos = model.product()->property("uploaded").toStringList();
     const QVariantMap results = model.product()->property("generated").toMap();
     return std::none_of(photos.cbegin(), photos.cend(), [](const QString &photo) { return photo.isEmpty(); })
-           && std::none_of(results.cbegin(), results.cend(),
-                           [](const QVariant &result) { return result.value<GenImage>().srcText().isEmpty(); });
+        && std::none_of(results.cbegin(), results.cend(),
+                        [](const QVariant &result) { return result.value<GenImage>().srcText().isEmpty(); });
 }
 
 // Clicks a button of the page (its clicked() handler runs as on a click), then
@@ -135,7 +135,10 @@ double frame(QQuickWidget &view)
     return timer.nsecsElapsed() / 1e6;
 }
 
-const char *verdict(bool met) { return met ? "met" : "NOT met"; }
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
 
 } // namespace
 
@@ -214,8 +217,9 @@ int main(int argc, char **argv)
         std::sort(frames.begin(), frames.end());
         const double worst = frames.last();
         const double median = frames.at(frames.size() / 2);
-        std::printf("whole-set run (%d shots, %lld frames): median %.1f ms, worst %.1f ms; goal: no frame over 50 ms: %s\n",
-                    shots, qlonglong(frames.size()), median, worst, verdict(worst <= 50));
+        std::printf(
+            "whole-set run (%d shots, %lld frames): median %.1f ms, worst %.1f ms; goal: no frame over 50 ms: %s\n",
+            shots, qlonglong(frames.size()), median, worst, verdict(worst <= 50));
     }
 
     // 2. Switching to the page with 12 results of about 1 MB each.

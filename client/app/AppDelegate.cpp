@@ -215,7 +215,8 @@ void AppDelegate::fillMenus()
     add(appMenu, QStringLiteral("检查更新…"), {}, &AppDelegate::checkForUpdatesFromMenu);
     add(appMenu, QStringLiteral("问题反馈与日志…"), {}, &AppDelegate::showFeedbackAndLogs);
     appMenu->addSeparator();
-    add(appMenu, QStringLiteral("退出登录"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &AppDelegate::logoutFromMenu);
+    add(appMenu, QStringLiteral("退出登录"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        &AppDelegate::logoutFromMenu);
     appMenu->addSeparator();
     add(appMenu, QStringLiteral("退出映岚 AI"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] { QCoreApplication::quit(); });
 
@@ -255,8 +256,8 @@ QAction *AppDelegate::menuAction(const QString &text) const
 void AppDelegate::showAbout()
 {
     m_alerts->present({QStringLiteral("映岚AI矩阵 · 映岚 AI"),
-                       QStringLiteral("映岚AI矩阵中的电商图文生产客户端，面向国内与跨境电商卖家。\n版本 ") + appVersion()
-                           + QStringLiteral("（") + appBuild() + QStringLiteral("）"),
+                       QStringLiteral("映岚AI矩阵中的电商图文生产客户端，面向国内与跨境电商卖家。\n版本 ")
+                           + appVersion() + QStringLiteral("（") + appBuild() + QStringLiteral("）"),
                        {QStringLiteral("好")}});
 }
 
@@ -267,18 +268,18 @@ void AppDelegate::showFirstRunNoticeIfNeeded()
         return;
     settings.setValue(firstRunKey, true);
     settings.sync();
-    m_alerts->present({QStringLiteral("欢迎使用映岚AI矩阵 · 映岚 AI"),
-                       QStringLiteral("映岚 AI 是映岚AI矩阵中的电商图文生产客户端。客户端会把草稿和生成记录保存在本机应用数据目录，"
-                                      "导出的上新包会保存到“下载/映岚AI”。生成、登录、短信和积分会访问 ")
-                           + QString::fromUtf8(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。"),
-                       {QStringLiteral("开始使用")}});
+    m_alerts->present(
+        {QStringLiteral("欢迎使用映岚AI矩阵 · 映岚 AI"),
+         QStringLiteral("映岚 AI 是映岚AI矩阵中的电商图文生产客户端。客户端会把草稿和生成记录保存在本机应用数据目录，"
+                        "导出的上新包会保存到“下载/映岚AI”。生成、登录、短信和积分会访问 ")
+             + QString::fromUtf8(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。"),
+         {QStringLiteral("开始使用")}});
     maveloAppendLog(QStringLiteral("first_run_notice_shown"));
 }
 
 void AppDelegate::tellOfSetAsideDraftsOnceDrawn()
 {
-    if (m_currentPageName != QLatin1String("native-workbench") || !m_workbenchModel
-        || m_workbenchModel->draftLoading())
+    if (m_currentPageName != QLatin1String("native-workbench") || !m_workbenchModel || m_workbenchModel->draftLoading())
         return;
     QQuickWidget *page = currentPage();
     if (!page || !page->quickWindow())
@@ -292,8 +293,8 @@ void AppDelegate::tellOfSetAsideDrafts()
 {
     // Only over the workbench the seller sees, with the draft read: what it
     // shows then is what the box speaks of.
-    if (m_currentPageName != QLatin1String("native-workbench") || !m_workbenchModel
-        || m_workbenchModel->draftLoading() || !m_window || !m_window->isVisible())
+    if (m_currentPageName != QLatin1String("native-workbench") || !m_workbenchModel || m_workbenchModel->draftLoading()
+        || !m_window || !m_window->isVisible())
         return;
     const QStringList paths = DraftFile::setAsideToTell();
     if (paths.isEmpty())

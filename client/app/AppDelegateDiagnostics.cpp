@@ -28,7 +28,8 @@ void AppDelegate::showFeedbackAndLogs()
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(makeDiagnosticsReport());
-        showSimpleAlert(QStringLiteral("已复制诊断信息"), QStringLiteral("可以把这段信息连同问题截图一起发给技术支持。"));
+        showSimpleAlert(QStringLiteral("已复制诊断信息"),
+                        QStringLiteral("可以把这段信息连同问题截图一起发给技术支持。"));
     } else if (answer == 1) {
         openLogFile();
     }

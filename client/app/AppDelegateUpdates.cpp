@@ -97,9 +97,8 @@ QCoro::Task<> AppDelegate::runUpdateCheck(QUrl url, bool silent)
     const bool statusOk = code >= 200 && code <= 299;
     if (!status.isValid() || (statusOk && reply->error() != QNetworkReply::NoError)) {
         // The transfer timeout ends a reply as "operation canceled"; nothing else cancels it.
-        const QString description = reply->error() == QNetworkReply::OperationCanceledError
-            ? QStringLiteral("请求超时")
-            : reply->errorString();
+        const QString description =
+            reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("请求超时") : reply->errorString();
         maveloAppendLog(QStringLiteral("update_check_failed error=") + maveloLogText(description));
         if (!silent)
             showSimpleAlert(QStringLiteral("检查更新失败"), description);
@@ -124,8 +123,9 @@ QCoro::Task<> AppDelegate::runUpdateCheck(QUrl url, bool silent)
     if (available)
         showUpdateAvailable(replyObject);
     else if (!silent)
-        showSimpleAlert(QStringLiteral("已是最新版本"), QStringLiteral("当前版本 ") + appVersion() + QStringLiteral("（")
-                                                          + appBuild() + QStringLiteral("）已经是最新。"));
+        showSimpleAlert(QStringLiteral("已是最新版本"),
+                        QStringLiteral("当前版本 ") + appVersion() + QStringLiteral("（") + appBuild()
+                            + QStringLiteral("）已经是最新。"));
 }
 
 void AppDelegate::showUpdateAvailable(const QJsonObject &reply)

@@ -40,8 +40,8 @@ WindowFitting::WindowChrome AppDelegate::windowChrome() const
     // the desktop shows it elsewhere).
     if (m_menuBar && !m_menuBar->isNativeMenuBar()) {
         const int width = preferredContentSize().width();
-        chrome.menuBar = std::max(0, m_menuBar->hasHeightForWidth() ? m_menuBar->heightForWidth(width)
-                                                                     : m_menuBar->sizeHint().height());
+        chrome.menuBar = std::max(
+            0, m_menuBar->hasHeightForWidth() ? m_menuBar->heightForWidth(width) : m_menuBar->sizeHint().height());
     }
     chrome.frame = m_frameMargins;
     return chrome;
@@ -90,8 +90,7 @@ void AppDelegate::buildWindow()
     window->installEventFilter(this);
     // The window manager frames the window after it is shown, often around
     // the place where it stands: no move or resize tells of that.
-    connect(new WindowFrameWatch(window), &WindowFrameWatch::frameMayHaveChanged, this,
-            &AppDelegate::refitWhenFramed);
+    connect(new WindowFrameWatch(window), &WindowFrameWatch::frameMayHaveChanged, this, &AppDelegate::refitWhenFramed);
     if (auto *boxes = dynamic_cast<MessageBoxAlertPresenter *>(m_alerts.get()))
         boxes->setParentWindow(window);
     Questions::setParentWindow(window);
@@ -262,13 +261,13 @@ static Model *pageModel(QObject *root, const QString &file)
 void AppDelegate::showLogin()
 {
     const QString file = QStringLiteral("LoginView.qml");
-    showPage(QStringLiteral("login"), file, {{QStringLiteral("session"), QVariant::fromValue(m_session)}},
-             [this, file](QObject *root) {
-                 if (auto *model = pageModel<LoginModel>(root, file))
-                     connect(model, &LoginModel::signedIn, this, &AppDelegate::showNativeWorkbench,
-                             Qt::QueuedConnection);
-             },
-             QStringLiteral("native_show_login"));
+    showPage(
+        QStringLiteral("login"), file, {{QStringLiteral("session"), QVariant::fromValue(m_session)}},
+        [this, file](QObject *root) {
+            if (auto *model = pageModel<LoginModel>(root, file))
+                connect(model, &LoginModel::signedIn, this, &AppDelegate::showNativeWorkbench, Qt::QueuedConnection);
+        },
+        QStringLiteral("native_show_login"));
 }
 
 void AppDelegate::showNativeWorkbench()
@@ -285,13 +284,14 @@ void AppDelegate::showNativeWorkbench()
 void AppDelegate::showNativeBilling()
 {
     const QString file = QStringLiteral("BillingView.qml");
-    showPage(QStringLiteral("billing"), file, {{QStringLiteral("session"), QVariant::fromValue(m_session)}},
-             [this, file](QObject *root) {
-                 if (auto *model = pageModel<BillingModel>(root, file))
-                     connect(model, &BillingModel::closeRequested, this, &AppDelegate::showNativeWorkbench,
-                             Qt::QueuedConnection);
-             },
-             QStringLiteral("native_billing_show"));
+    showPage(
+        QStringLiteral("billing"), file, {{QStringLiteral("session"), QVariant::fromValue(m_session)}},
+        [this, file](QObject *root) {
+            if (auto *model = pageModel<BillingModel>(root, file))
+                connect(model, &BillingModel::closeRequested, this, &AppDelegate::showNativeWorkbench,
+                        Qt::QueuedConnection);
+        },
+        QStringLiteral("native_billing_show"));
 }
 
 void AppDelegate::logout()

@@ -21,8 +21,7 @@ namespace {
 AppDelegate *theDelegate = nullptr;
 }
 
-MaveloAIApplication::MaveloAIApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+MaveloAIApplication::MaveloAIApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("mavelo"));
     setApplicationName(QStringLiteral("mavelo-ai"));

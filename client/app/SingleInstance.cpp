@@ -26,10 +26,7 @@ QString folderDigest(const QString &folder)
 
 }
 
-SingleInstance::SingleInstance(QObject *parent)
-    : QObject(parent)
-{
-}
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) { }
 
 SingleInstance::~SingleInstance()
 {

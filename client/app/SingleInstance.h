@@ -22,9 +22,9 @@ class SingleInstance : public QObject
 
 public:
     enum class Claim {
-        Primary,    // this process is the one client; activationRequested reports later launches
+        Primary, // this process is the one client; activationRequested reports later launches
         HandedOver, // a running client took the launch: end this process, writing nothing
-        NoAnswer,   // a client holds the name but did not answer in time
+        NoAnswer, // a client holds the name but did not answer in time
     };
 
     explicit SingleInstance(QObject *parent = nullptr);

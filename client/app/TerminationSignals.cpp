@@ -24,7 +24,8 @@ extern "C" void onSignal(int signalNumber)
 
 void setAction(void (*handler)(int))
 {
-    struct sigaction action {};
+    struct sigaction action
+    { };
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART;
@@ -51,8 +52,7 @@ void TerminationSignals::catchEarly()
     ::pthread_sigmask(SIG_UNBLOCK, &quitSet, nullptr);
 }
 
-TerminationSignals::TerminationSignals(QObject *parent)
-    : QObject(parent)
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     catchEarly();
     if (signalPipe[1] < 0)

@@ -29,10 +29,10 @@ struct WindowChrome
 // Where the window goes.
 struct WindowFit
 {
-    QSize page;        // the page area
+    QSize page; // the page area
     QSize minimumPage; // the smallest page area the user may make the window
-    QRect frame;       // the whole window on screen, decorations included
-    QRect geometry;    // the window inside its decorations: menu bar and page
+    QRect frame; // the whole window on screen, decorations included
+    QRect geometry; // the window inside its decorations: menu bar and page
 };
 
 // The page at its preferred size, shrunk until the whole window (decorations,

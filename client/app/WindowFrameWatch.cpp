@@ -5,9 +5,7 @@
 
 #include <xcb/xproto.h>
 
-WindowFrameWatch::WindowFrameWatch(QWidget *window)
-    : QObject(window)
-    , m_window(window)
+WindowFrameWatch::WindowFrameWatch(QWidget *window) : QObject(window), m_window(window)
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }

@@ -127,12 +127,24 @@ std::optional<QDateTime> parseInternetDateTime(QStringView text)
 QList<BillingTier> tierTable()
 {
     return {
-        {QStringLiteral("starter"), QStringLiteral("入门版"), 19, 190, false,
+        {QStringLiteral("starter"),
+         QStringLiteral("入门版"),
+         19,
+         190,
+         false,
          {QStringLiteral("每月 190 积分 ≈ 19 张主图"), QStringLiteral("标准队列")}},
-        {QStringLiteral("pro"), QStringLiteral("专业版"), 59, 590, true,
+        {QStringLiteral("pro"),
+         QStringLiteral("专业版"),
+         59,
+         590,
+         true,
          {QStringLiteral("每月 590 积分 ≈ 59 张主图"), QStringLiteral("2 并发 · 优先队列"),
           QStringLiteral("批量导入选品表")}},
-        {QStringLiteral("business"), QStringLiteral("企业版"), 99, 990, false,
+        {QStringLiteral("business"),
+         QStringLiteral("企业版"),
+         99,
+         990,
+         false,
          {QStringLiteral("每月 990 积分 ≈ 99 张主图"), QStringLiteral("3 并发 · 团队铺货"),
           QStringLiteral("专属客服与配置")}},
     };
@@ -157,10 +169,7 @@ QList<BillingCost> costTable()
 
 } // namespace
 
-BillingModel::BillingModel(QObject *parent)
-    : BillingModel(nullptr, parent)
-{
-}
+BillingModel::BillingModel(QObject *parent) : BillingModel(nullptr, parent) { }
 
 BillingModel::BillingModel(SignedInSession *session, QObject *parent)
     : QObject(parent)
@@ -178,13 +187,13 @@ BillingModel::~BillingModel() = default;
 
 // ---- Fields ---------------------------------------------------------------
 
-#define BILLING_SETTER(Name, Type, member, signal)                                                                   \
-    void BillingModel::Name(Type value)                                                                              \
-    {                                                                                                                \
-        if (member != value) {                                                                                       \
-            member = value;                                                                                          \
-            emit signal();                                                                                           \
-        }                                                                                                            \
+#define BILLING_SETTER(Name, Type, member, signal)                                                                     \
+    void BillingModel::Name(Type value)                                                                                \
+    {                                                                                                                  \
+        if (member != value) {                                                                                         \
+            member = value;                                                                                            \
+            emit signal();                                                                                             \
+        }                                                                                                              \
     }
 
 BILLING_SETTER(setUserPoints, qint64, m_userPoints, userPointsChanged)
@@ -272,27 +281,27 @@ BillingOrder BillingModel::orderFromJson(const QJsonObject &object)
 {
     const QString status = text(object, QLatin1StringView("status")).value_or(QString());
     const QString id = orderIdText(object.value(QLatin1StringView("id")));
-    const QString time = fmtTime(firstText(object, {QLatin1StringView("created_at"), QLatin1StringView("createdAt")})
-                                     .value_or(QString()));
+    const QString time = fmtTime(
+        firstText(object, {QLatin1StringView("created_at"), QLatin1StringView("createdAt")}).value_or(QString()));
     return BillingOrder(id, text(object, QLatin1StringView("title")).value_or(QStringLiteral("订单")), status,
-                        statusLabel(status), time,
-                        wholeNumber(object.value(QLatin1StringView("amount"))).value_or(0),
+                        statusLabel(status), time, wholeNumber(object.value(QLatin1StringView("amount"))).value_or(0),
                         isPayableStatus(status));
 }
 
 LedgerEntry BillingModel::ledgerEntryFromJson(const QJsonObject &object)
 {
-    const QString time = fmtTime(firstText(object, {QLatin1StringView("created_at"), QLatin1StringView("createdAt"),
-                                                    QLatin1StringView("time")})
-                                     .value_or(QString()));
+    const QString time = fmtTime(
+        firstText(object, {QLatin1StringView("created_at"), QLatin1StringView("createdAt"), QLatin1StringView("time")})
+            .value_or(QString()));
     return LedgerEntry(
         time,
         firstText(object, {QLatin1StringView("type"), QLatin1StringView("reason")}).value_or(QStringLiteral("变动")),
         firstText(object, {QLatin1StringView("note"), QLatin1StringView("desc")}).value_or(QString()),
         firstNumber(object, {QLatin1StringView("change"), QLatin1StringView("delta"), QLatin1StringView("points")})
             .value_or(0),
-        firstNumber(object, {QLatin1StringView("balance"), QLatin1StringView("balanceAfter"),
-                             QLatin1StringView("balance_after")})
+        firstNumber(
+            object,
+            {QLatin1StringView("balance"), QLatin1StringView("balanceAfter"), QLatin1StringView("balance_after")})
             .value_or(0));
 }
 
@@ -383,8 +392,7 @@ QByteArray BillingModel::exportDocument() const
                                   {QStringLiteral("note"), entry.note}});
     }
     const QJsonObject document{
-        {QStringLiteral("exportedAt"),
-         Clock::now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))},
+        {QStringLiteral("exportedAt"), Clock::now().toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))},
         {QStringLiteral("points"), m_userPoints},
         {QStringLiteral("tier"), m_tierKey},
         {QStringLiteral("orders"), orders},

@@ -35,8 +35,7 @@ QString BillingModel::countdownTextFor(int seconds)
 
 void BillingModel::buyTier(const BillingTier &tier)
 {
-    createOrder(QStringLiteral("tier"), tier.key, tier.name + QStringLiteral(" 套餐"), tier.price,
-                tier.monthlyPoints);
+    createOrder(QStringLiteral("tier"), tier.key, tier.name + QStringLiteral(" 套餐"), tier.price, tier.monthlyPoints);
 }
 
 void BillingModel::buyPackage(const BillingPackage &pack)
@@ -77,8 +76,8 @@ QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, Backend
                                            QString title, qint64 amount, qint64 give)
 {
     const QString failureText = newOrder ? QStringLiteral("创建订单失败") : QStringLiteral("获取支付二维码失败");
-    QCoro::Task<QJsonObject> call = newOrder ? client.createOrder(newOrder->first, newOrder->second)
-                                             : client.payOrder(orderId);
+    QCoro::Task<QJsonObject> call =
+        newOrder ? client.createOrder(newOrder->first, newOrder->second) : client.payOrder(orderId);
     const Outcome<QJsonObject> outcome = co_await settle(std::move(call));
     if (!model)
         co_return;
@@ -102,8 +101,8 @@ QCoro::Task<> BillingModel::requestPayment(QPointer<BillingModel> model, Backend
 
 QString BillingModel::paymentLink(const QJsonObject &payment)
 {
-    for (QLatin1StringView key : {QLatin1StringView("qrText"), QLatin1StringView("codeUrl"),
-                                  QLatin1StringView("code_url")}) {
+    for (QLatin1StringView key :
+         {QLatin1StringView("qrText"), QLatin1StringView("codeUrl"), QLatin1StringView("code_url")}) {
         const QJsonValue link = payment.value(key);
         if (link.isString())
             return link.toString(); // taken even when empty
@@ -212,8 +211,7 @@ void BillingModel::onPaid(qint64 give)
     stopLoops();
     loadAccount();
     loadOrders();
-    setToast(give <= 0 ? QStringLiteral("支付成功，积分已到账")
-                       : QStringLiteral("支付成功，+%1 积分已到账").arg(give));
+    setToast(give <= 0 ? QStringLiteral("支付成功，积分已到账") : QStringLiteral("支付成功，+%1 积分已到账").arg(give));
     closeAfterPaid(this, m_paySession);
 }
 
@@ -255,7 +253,8 @@ QCoro::Task<> BillingModel::cancelOnService(QPointer<BillingModel> model, Backen
     // not be reported as cancelled.
     const Outcome<QJsonObject> outcome = co_await settle(client.cancelOrder(id));
     if (model)
-        model->setToast(outcome.value ? QStringLiteral("订单已取消") : outcome.failureText(QStringLiteral("取消订单失败")));
+        model->setToast(outcome.value ? QStringLiteral("订单已取消")
+                                      : outcome.failureText(QStringLiteral("取消订单失败")));
 }
 
 void BillingModel::copyCodeUrl()

@@ -19,8 +19,8 @@ BillingPackage::BillingPackage(QString id, QString name, qint64 points, qint64 p
 {
 }
 
-BillingOrder::BillingOrder(QString id, QString title, QString status, QString statusText, QString time,
-                           qint64 amount, bool payable)
+BillingOrder::BillingOrder(QString id, QString title, QString status, QString statusText, QString time, qint64 amount,
+                           bool payable)
     : id(std::move(id))
     , title(std::move(title))
     , status(std::move(status))

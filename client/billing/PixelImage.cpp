@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-PixelImage::PixelImage(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+PixelImage::PixelImage(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(false);
     setMipmap(false);

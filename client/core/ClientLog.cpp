@@ -37,8 +37,8 @@ void maveloAppendLog(const QString &event)
     const auto path = maveloLogFilePath();
     if (!path)
         return;
-    const QByteArray line = '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] "
-        + event.toUtf8() + '\n';
+    const QByteArray line =
+        '[' + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + "] " + event.toUtf8() + '\n';
 
     // One write(2) on an O_APPEND descriptor lands whole at the end of the file,
     // also against other processes; the mutex keeps this process's threads from
@@ -75,7 +75,8 @@ QString maveloLogText(const QString &text)
 
 QString machineHardwareName()
 {
-    struct utsname info {};
+    struct utsname info
+    { };
     if (::uname(&info) != 0)
         return {};
     QString name;

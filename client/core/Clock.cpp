@@ -9,7 +9,8 @@
 
 namespace {
 
-struct ClockState {
+struct ClockState
+{
     double factor = 1.0;
     QDateTime wallBase; // wall time when the speed-up was set (null: real time)
     QElapsedTimer since; // real time elapsed since then

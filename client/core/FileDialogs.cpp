@@ -175,13 +175,14 @@ void fitToScreen(QFileDialog &dialog)
     const int size = column(SizeColumn, {sizeText(qint64(1023.9 * 1024 * 1024 * 1024)), sizeText(1023)});
     const int type = column(TypeColumn, typeTexts());
     const int date = column(DateColumn, {dateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58)))});
-    const int side = std::max(splitter->sizes().value(0), sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8);
+    const int side =
+        std::max(splitter->sizes().value(0), sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8);
     const QMargins margins = dialog.layout()->contentsMargins();
     const int around = margins.left() + margins.right() + splitter->handleWidth() + 2 * tree->frameWidth()
         + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
     const int fixed = around + side + size + type + date;
-    const int name = std::max({header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn),
-                               nameCellWidth(*tree, longExportName())});
+    const int name = std::max(
+        {header->sectionSize(NameColumn), header->sectionSizeHint(NameColumn), nameCellWidth(*tree, longExportName())});
 
     // The window manager frames the dialog as it framed the main window, and
     // only once the dialog is shown: the main window's frame stands for it.

@@ -21,16 +21,18 @@ class FileDialogs
 public:
     virtual ~FileDialogs() = default;
 
-    struct OpenRequest {
+    struct OpenRequest
+    {
         QString title;
-        QString nameFilter;   // e.g. "图片 (*.png *.jpg)"; empty: any file
-        QString acceptLabel;  // empty: the dialog's own
+        QString nameFilter; // e.g. "图片 (*.png *.jpg)"; empty: any file
+        QString acceptLabel; // empty: the dialog's own
         bool multiple = true;
     };
     // The chosen files in the dialog's order, or nothing when cancelled.
     std::optional<QStringList> openFiles(const OpenRequest &request);
 
-    struct SaveRequest {
+    struct SaveRequest
+    {
         QString title;
         QString suggestedName; // file name proposed in the dialog
         QString nameFilter;
@@ -43,7 +45,8 @@ public:
     // Nothing when cancelled.
     std::optional<QString> saveFile(const SaveRequest &request);
 
-    struct FolderRequest {
+    struct FolderRequest
+    {
         QString title;
         QString acceptLabel;
     };

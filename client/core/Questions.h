@@ -12,9 +12,10 @@ class Questions
 public:
     virtual ~Questions() = default;
 
-    struct Request {
-        QString text;        // the question, plain text
-        QString goOnLabel;   // the button that goes on
+    struct Request
+    {
+        QString text; // the question, plain text
+        QString goOnLabel; // the button that goes on
         QString cancelLabel; // the button that keeps everything as it was
     };
     // True when the seller chose to go on; false on cancel, Escape or closing the box.

@@ -40,7 +40,7 @@ bool isLineBreak(char32_t c);
 // What becomes of line breaks (isLineBreak; CR LF counts once) and tabs when
 // control characters are dropped.
 enum class LineBreaks {
-    Drop,  // they go like every other control character (a file name)
+    Drop, // they go like every other control character (a file name)
     Space, // each becomes a space, so words stay apart (a text of one line)
 };
 

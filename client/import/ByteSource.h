@@ -27,14 +27,13 @@ public:
 
 // Raised by a source whose device fails mid-read.
 struct ReadFailure
-{
-};
+{ };
 
 // Bytes in memory, which the caller keeps alive.
 class MemorySource final : public ByteSource
 {
 public:
-    explicit MemorySource(QByteArrayView bytes) : bytes(bytes) {}
+    explicit MemorySource(QByteArrayView bytes) : bytes(bytes) { }
 
     qint64 size() const override { return bytes.size(); }
     qint64 read(qint64 offset, char *into, qint64 count) override;

@@ -27,7 +27,11 @@ class FileSource final : public ByteSource
 {
 public:
     FileSource(QFile &file, qint64 size, const ReadBudget &budget)
-        : file(file), bytes(size), stated(file.size()), budget(budget), left(budget.left())
+        : file(file)
+        , bytes(size)
+        , stated(file.size())
+        , budget(budget)
+        , left(budget.left())
     {
     }
 

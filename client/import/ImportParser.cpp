@@ -9,9 +9,9 @@ namespace ImportParser {
 const QStringList &fieldOrder()
 {
     static const QStringList order = {
-        QStringLiteral("title"), QStringLiteral("offerId"), QStringLiteral("link"),
-        QStringLiteral("image"), QStringLiteral("price"), QStringLiteral("sales"),
-        QStringLiteral("repurchaseRate"), QStringLiteral("shop"), QStringLiteral("region"),
+        QStringLiteral("title"),          QStringLiteral("offerId"), QStringLiteral("link"),
+        QStringLiteral("image"),          QStringLiteral("price"),   QStringLiteral("sales"),
+        QStringLiteral("repurchaseRate"), QStringLiteral("shop"),    QStringLiteral("region"),
     };
     return order;
 }
@@ -19,9 +19,9 @@ const QStringList &fieldOrder()
 const QStringList &headerLabels()
 {
     static const QStringList labels = {
-        QStringLiteral("标题"), QStringLiteral("产品ID"), QStringLiteral("产品链接"),
-        QStringLiteral("图片链接"), QStringLiteral("价格"), QStringLiteral("累计销量"),
-        QStringLiteral("复购率"), QStringLiteral("店铺名称"), QStringLiteral("地址"),
+        QStringLiteral("标题"),     QStringLiteral("产品ID"),   QStringLiteral("产品链接"),
+        QStringLiteral("图片链接"), QStringLiteral("价格"),     QStringLiteral("累计销量"),
+        QStringLiteral("复购率"),   QStringLiteral("店铺名称"), QStringLiteral("地址"),
     };
     return labels;
 }

@@ -65,7 +65,7 @@ public:
 class RowCounter final : public RowSink
 {
 public:
-    explicit RowCounter(RowSink &sink) : m_sink(sink) {}
+    explicit RowCounter(RowSink &sink) : m_sink(sink) { }
 
     void add(ProductRow &&row) override
     {
@@ -139,7 +139,8 @@ void parseText(ByteSource &source, RowSink &sink, qsizetype pieceSize = defaultP
 
 // The first worksheet of a workbook whose members are stored uncompressed.
 QList<ProductRow> parseXlsx(QByteArrayView bytes, qsizetype pieceSize = defaultPieceSize); // throws ImportError
-QList<ProductRow> parseXlsx(ByteSource &source, qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
+QList<ProductRow> parseXlsx(ByteSource &source,
+                            qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
 void parseXlsx(ByteSource &source, RowSink &sink,
                qsizetype pieceSize = defaultPieceSize); // throws ImportError, ReadFailure
 

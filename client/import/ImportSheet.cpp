@@ -68,7 +68,7 @@ template<typename View>
 class ForwardFind
 {
 public:
-    ForwardFind(View text, View needle) : text(text), needle(needle) {}
+    ForwardFind(View text, View needle) : text(text), needle(needle) { }
 
     qsizetype from(qsizetype position)
     {
@@ -110,10 +110,16 @@ struct Element
 class ElementScanner
 {
 public:
-    ElementScanner(QByteArrayView text, QByteArrayView open, QByteArrayView close, bool wordBoundary,
-                   bool selfClosing, bool final = true)
-        : text(text), open(open), close(close), wordBoundary(wordBoundary),
-          selfClosing(selfClosing), final(final), tagEnd(text, ">"), closeTag(text, close)
+    ElementScanner(QByteArrayView text, QByteArrayView open, QByteArrayView close, bool wordBoundary, bool selfClosing,
+                   bool final = true)
+        : text(text)
+        , open(open)
+        , close(close)
+        , wordBoundary(wordBoundary)
+        , selfClosing(selfClosing)
+        , final(final)
+        , tagEnd(text, ">")
+        , closeTag(text, close)
     {
     }
 
@@ -187,8 +193,9 @@ private:
 // walk over all of them at once would find them, each while its piece is hot;
 // `afterPiece` learns how far into the source the walk has come.
 template<typename OnElement, typename AfterPiece = void (*)(qint64)>
-void forEachElement(PieceReader &reader, QByteArrayView open, QByteArrayView close, bool wordBoundary,
-                    bool selfClosing, OnElement &&onElement, AfterPiece afterPiece = [](qint64) {})
+void forEachElement(
+    PieceReader &reader, QByteArrayView open, QByteArrayView close, bool wordBoundary, bool selfClosing,
+    OnElement &&onElement, AfterPiece afterPiece = [](qint64) {})
 {
     while (true) {
         ElementScanner scanner(reader.window(), open, close, wordBoundary, selfClosing, reader.final());
@@ -285,9 +292,8 @@ void finishRow(SheetRow &row)
 {
     auto &cells = row.cells;
     const auto byColumn = [](const auto &a, const auto &b) { return a.first < b.first; };
-    if (std::adjacent_find(cells.begin(), cells.end(), [](const auto &a, const auto &b) {
-            return a.first >= b.first;
-        }) == cells.end())
+    if (std::adjacent_find(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.first >= b.first; })
+        == cells.end())
         return;
     // A later cell with the same reference replaces an earlier one.
     std::stable_sort(cells.begin(), cells.end(), byColumn);
@@ -368,8 +374,8 @@ const QHash<QString, int> &labelFields()
 
 QString SheetRow::cell(int column) const
 {
-    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
-                                     [](const auto &cell, int c) { return cell.first < c; });
+    const auto it =
+        std::lower_bound(cells.begin(), cells.end(), column, [](const auto &cell, int c) { return cell.first < c; });
     return it != cells.end() && it->first == column ? it->second : QString();
 }
 
@@ -520,34 +526,37 @@ QString cellText(QByteArrayView raw, int column, TextPool &pool, QString &buffer
 // The rows of the worksheet a reader moves over. One row's storage serves
 // every row that `onRow` leaves in place.
 template<typename OnRow, typename AfterPiece = void (*)(qint64)>
-void readSheetRows(PieceReader &reader, const SharedStringLookup &sharedString, OnRow &&onRow,
-                   AfterPiece afterPiece = [](qint64) {})
+void readSheetRows(
+    PieceReader &reader, const SharedStringLookup &sharedString, OnRow &&onRow, AfterPiece afterPiece = [](qint64) {})
 {
     SheetRow row;
     TextPool pool;
     QString decoded;
-    forEachElement(reader, "<row", "</row>", true, false, [&](const Element &rowElement) {
-        row.length = 0;
-        row.cells.clear();
-        ElementScanner cells(rowElement.content, "<c", "</c>", true, true);
-        while (const auto cell = cells.next()) {
-            int column = row.length;
-            if (const auto reference = cellReference(cell->attributes))
-                column = columnOf(*reference);
-            // No sheet has a column past XFD; such cells are dropped.
-            if (column < 0 || column >= lastColumn)
-                continue;
-            const QByteArrayView raw = rawCellText(cell->content);
-            QString value;
-            if (!raw.isEmpty())
-                value = cellType(cell->attributes) == QByteArrayView("s") ? sharedStringOf(raw, sharedString)
-                                                                          : cellText(raw, column, pool, decoded);
-            row.length = std::max(row.length, column + 1);
-            row.cells.emplace_back(column, std::move(value));
-        }
-        finishRow(row);
-        onRow(row);
-    }, afterPiece);
+    forEachElement(
+        reader, "<row", "</row>", true, false,
+        [&](const Element &rowElement) {
+            row.length = 0;
+            row.cells.clear();
+            ElementScanner cells(rowElement.content, "<c", "</c>", true, true);
+            while (const auto cell = cells.next()) {
+                int column = row.length;
+                if (const auto reference = cellReference(cell->attributes))
+                    column = columnOf(*reference);
+                // No sheet has a column past XFD; such cells are dropped.
+                if (column < 0 || column >= lastColumn)
+                    continue;
+                const QByteArrayView raw = rawCellText(cell->content);
+                QString value;
+                if (!raw.isEmpty())
+                    value = cellType(cell->attributes) == QByteArrayView("s") ? sharedStringOf(raw, sharedString)
+                                                                              : cellText(raw, column, pool, decoded);
+                row.length = std::max(row.length, column + 1);
+                row.cells.emplace_back(column, std::move(value));
+            }
+            finishRow(row);
+            onRow(row);
+        },
+        afterPiece);
 }
 
 }
@@ -569,8 +578,7 @@ void forEachSheetRow(QByteArrayView xml, const SharedStringLookup &sharedString,
     readSheetRows(reader, sharedString, [&onRow](SheetRow &row) { onRow(std::move(row)); });
 }
 
-QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString,
-                                  qsizetype pieceSize)
+QList<SheetRow> parseSheetXmlRows(QByteArrayView xml, const SharedStringLookup &sharedString, qsizetype pieceSize)
 {
     QList<SheetRow> rows;
     forEachSheetRow(
@@ -645,20 +653,23 @@ void parseXlsx(ByteSource &source, RowSink &sink, qsizetype pieceSize)
             counter.add(rowFrom(std::move(values)));
     };
     PieceReader reader(source, sheet->begin, sheet->end, pieceSize);
-    readSheetRows(reader, sharedString, [&](const SheetRow &row) {
-        // A header row further down (under a banner, or the header of a
-        // second table) is no product: its labels name the columns from there on.
-        std::vector<std::pair<int, int>> labelled = labelKeys(row, !std::exchange(firstRow, false));
-        if (!labelled.empty()) {
-            keys = std::move(labelled);
-            return;
-        }
-        if (keys.empty()) {
-            for (int field = 0; field < fieldCount; ++field)
-                keys.emplace_back(field, field);
-        }
-        readRow(row);
-    }, [&](qint64 reached) { counter.estimate(reached - sheet->begin, sheet->end - sheet->begin); });
+    readSheetRows(
+        reader, sharedString,
+        [&](const SheetRow &row) {
+            // A header row further down (under a banner, or the header of a
+            // second table) is no product: its labels name the columns from there on.
+            std::vector<std::pair<int, int>> labelled = labelKeys(row, !std::exchange(firstRow, false));
+            if (!labelled.empty()) {
+                keys = std::move(labelled);
+                return;
+            }
+            if (keys.empty()) {
+                for (int field = 0; field < fieldCount; ++field)
+                    keys.emplace_back(field, field);
+            }
+            readRow(row);
+        },
+        [&](qint64 reached) { counter.estimate(reached - sheet->begin, sheet->end - sheet->begin); });
 }
 
 }

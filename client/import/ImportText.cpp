@@ -211,8 +211,8 @@ qsizetype lineCut(QByteArrayView window, qint64 offset, TextEncoding encoding)
 // Reads a text sheet in `encoding` from `begin` (after its byte order mark).
 // With `strict`, it stops at the first piece that holds a sequence invalid in
 // that encoding, before any row of that piece is handed over, and returns false.
-bool readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize, TextEncoding encoding,
-                   qint64 begin, bool strict)
+bool readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize, TextEncoding encoding, qint64 begin,
+                   bool strict)
 {
     // Each piece ends after its last line feed; a line may start with a byte
     // order mark, and keeps it.

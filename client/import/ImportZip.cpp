@@ -32,7 +32,7 @@ struct Entry
 class Reader
 {
 public:
-    explicit Reader(ByteSource &source) : source(source), memory(source.memory()), total(source.size()) {}
+    explicit Reader(ByteSource &source) : source(source), memory(source.memory()), total(source.size()) { }
 
     qint64 count() const { return total; }
 
@@ -77,10 +77,7 @@ public:
         return qFromLittleEndian<quint32>(b.data());
     }
 
-    QString text(qint64 begin, qint64 end)
-    {
-        return begin < end ? decodeUtf8(bytes(begin, end - begin)) : QString();
-    }
+    QString text(qint64 begin, qint64 end) { return begin < end ? decodeUtf8(bytes(begin, end - begin)) : QString(); }
 
 private:
     static constexpr qint64 blockSize = 64 * 1024;
@@ -102,8 +99,7 @@ bool isWorksheetName(const QString &name)
 {
     static const QString prefix = QStringLiteral("xl/worksheets/sheet");
     static const QString suffix = QStringLiteral(".xml");
-    if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix)
-        || !name.endsWith(suffix))
+    if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
         return false;
     const QStringView number = QStringView(name).sliced(prefix.size()).chopped(suffix.size());
     for (const char32_t c : number.toUcs4()) {
@@ -190,7 +186,8 @@ std::optional<ZipMember> findZipMember(ByteSource &source, const QString &name)
         fail(u"zip 本地文件头解析失败");
     const qint64 start = lo + 30 + zip.u16(lo + 26) + zip.u16(lo + 28);
     if (zip.u16(lo + 8) != 0)
-        fail(u"这个 Excel 文件使用了压缩格式，暂不支持直接解析；请改用同批导出的 .txt/.csv 文件，或用「另存为 CSV」后再导入。");
+        fail(u"这个 Excel 文件使用了压缩格式，暂不支持直接解析；请改用同批导出的 .txt/.csv 文件，或用「另存为 "
+             u"CSV」后再导入。");
     const qint64 end = std::min(count, start + qint64(chosen->uncompSize));
     if (end < start)
         fail(u"zip 数据越界");

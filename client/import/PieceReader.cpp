@@ -4,8 +4,10 @@
 #include <cstring>
 
 PieceReader::PieceReader(ByteSource &source, qint64 begin, qint64 end, qsizetype pieceSize)
-    : m_source(source), m_next(begin), m_end(std::max(begin, std::min(end, source.size()))),
-      m_pieceSize(std::max<qsizetype>(1, pieceSize))
+    : m_source(source)
+    , m_next(begin)
+    , m_end(std::max(begin, std::min(end, source.size())))
+    , m_pieceSize(std::max<qsizetype>(1, pieceSize))
 {
     fill(0);
 }

@@ -122,8 +122,7 @@ PromptEngine &PromptEngine::shared()
     return *sharedEngine;
 }
 
-PromptEngine::PromptEngine(const QString &webRoot)
-    : m_engine(std::make_unique<QJSEngine>())
+PromptEngine::PromptEngine(const QString &webRoot) : m_engine(std::make_unique<QJSEngine>())
 {
     load(webRoot);
 }
@@ -162,8 +161,8 @@ void PromptEngine::load(const QString &webRoot)
     m_groupInfoQuery = m_engine->evaluate(QString::fromLatin1(groupInfoScript));
     m_groupsQuery = m_engine->evaluate(QString::fromLatin1(groupsScript));
 
-    const QJSValue version = evaluateLogged(
-        QStringLiteral("(globalThis.MaveloPromptEngine && MaveloPromptEngine.version) || ''"));
+    const QJSValue version =
+        evaluateLogged(QStringLiteral("(globalThis.MaveloPromptEngine && MaveloPromptEngine.version) || ''"));
     m_version = version.isUndefined() || version.isNull() ? QString() : textOf(version);
     m_ready = !m_version.isEmpty();
     maveloAppendLog(QStringLiteral("jsengine_ready version=%1 ready=%2")
@@ -267,8 +266,8 @@ bool PromptEngine::smokeCheck()
     }
     const bool passed = m_ready && !subject.isEmpty();
     maveloAppendLog(QStringLiteral("jsengine_smoke ok=%1 version=%2 subject=%3")
-                        .arg(passed ? QStringLiteral("true") : QStringLiteral("false"),
-                             maveloLogText(m_version), maveloLogText(subject)));
+                        .arg(passed ? QStringLiteral("true") : QStringLiteral("false"), maveloLogText(m_version),
+                             maveloLogText(subject)));
     return passed;
 }
 
@@ -307,11 +306,8 @@ std::optional<VisualGroupPalette> PromptEngine::visualGroupInfo(const QString &p
     const QJSValue &g = result.value;
     const QJSValue key = g.property(QStringLiteral("key"));
     return VisualGroupPalette{
-        key.isString() ? key.toString() : groupKey,
-        textOrEmpty(g.property(QStringLiteral("name"))),
-        textOrEmpty(g.property(QStringLiteral("base"))),
-        textOrEmpty(g.property(QStringLiteral("main"))),
-        textOrEmpty(g.property(QStringLiteral("accent"))),
-        textOrEmpty(g.property(QStringLiteral("text"))),
+        key.isString() ? key.toString() : groupKey,        textOrEmpty(g.property(QStringLiteral("name"))),
+        textOrEmpty(g.property(QStringLiteral("base"))),   textOrEmpty(g.property(QStringLiteral("main"))),
+        textOrEmpty(g.property(QStringLiteral("accent"))), textOrEmpty(g.property(QStringLiteral("text"))),
     };
 }

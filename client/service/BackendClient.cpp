@@ -38,10 +38,7 @@ QString trimQuotes(const QString &text)
 
 } // namespace
 
-BackendClient::BackendClient()
-    : m_transport()
-{
-}
+BackendClient::BackendClient() : m_transport() { }
 
 BackendClient::BackendClient(ServiceTransport transport, QString token)
     : m_transport(std::move(transport))
@@ -125,8 +122,7 @@ QCoro::Task<VideoSubmission> BackendClient::submitVideo(QJsonObject payload) con
     VideoSubmission submission;
     submission.taskId = textMember(reply, QLatin1String("taskId")).value_or(QString());
     if (submission.taskId.isEmpty())
-        throw BackendError(
-            textMember(reply, QLatin1String("message")).value_or(QString::fromUtf8("视频任务提交失败")));
+        throw BackendError(textMember(reply, QLatin1String("message")).value_or(QString::fromUtf8("视频任务提交失败")));
     submission.generationId = textMember(reply, QLatin1String("generationId")).value_or(QString());
     submission.reqKey = textMember(reply, QLatin1String("reqKey")).value_or(QString());
     co_return submission;

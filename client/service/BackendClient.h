@@ -66,9 +66,9 @@ public:
     static constexpr qint64 maxProductReplyBytes = qint64(64) * 1024 * 1024;
 
     // Sign-in and registration: never a token, 30 s; the reply object unchanged.
-    QCoro::Task<QJsonObject> smsSend(QString phone) const;                          // POST /auth/sms/send
-    QCoro::Task<QJsonObject> loginPassword(QString phone, QString password) const;  // POST /auth/login/password
-    QCoro::Task<QJsonObject> loginSms(QString phone, QString code) const;           // POST /auth/login/sms
+    QCoro::Task<QJsonObject> smsSend(QString phone) const; // POST /auth/sms/send
+    QCoro::Task<QJsonObject> loginPassword(QString phone, QString password) const; // POST /auth/login/password
+    QCoro::Task<QJsonObject> loginSms(QString phone, QString code) const; // POST /auth/login/sms
     // POST /auth/register; `register` is a C++ keyword, hence the longer name.
     QCoro::Task<QJsonObject> registerAccount(QString phone, QString code, QString password) const;
 
@@ -102,12 +102,12 @@ public:
     QCoro::Task<QJsonObject> createOrder(QString type, QString itemKey) const; // POST /orders, 30 s
     QCoro::Task<QJsonObject> orderStatus(QString id) const; // GET /orders/<id>/status, 20 s
     QCoro::Task<QJsonObject> cancelOrder(QString id) const; // POST /orders/<id>/cancel {}, 20 s
-    QCoro::Task<QJsonObject> payOrder(QString id) const;    // POST /orders/<id>/pay, 30 s
-    QCoro::Task<QJsonObject> billingSummary() const;        // GET /billing/summary, 20 s
+    QCoro::Task<QJsonObject> payOrder(QString id) const; // POST /orders/<id>/pay, 30 s
+    QCoro::Task<QJsonObject> billingSummary() const; // GET /billing/summary, 20 s
 
 private:
-    QCoro::Task<QJsonObject> orderRequest(QString id, QString tail, QString method,
-                                          std::optional<QJsonObject> body, double timeoutSeconds) const;
+    QCoro::Task<QJsonObject> orderRequest(QString id, QString tail, QString method, std::optional<QJsonObject> body,
+                                          double timeoutSeconds) const;
 
     ServiceTransport m_transport;
     QString m_token;

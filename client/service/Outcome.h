@@ -26,10 +26,7 @@ struct Outcome
     // The text a person sees when the call failed: the service's message, or
     // `actionFailure` (the action's own failure text) when that message is
     // empty or the failure is of another kind.
-    QString failureText(const QString &actionFailure) const
-    {
-        return BackendError::textFor(failure, actionFailure);
-    }
+    QString failureText(const QString &actionFailure) const { return BackendError::textFor(failure, actionFailure); }
 };
 
 template<typename T>

@@ -46,19 +46,32 @@ QNetworkReply::NetworkError errorOfStatus(int status)
     if (status < 400)
         return QNetworkReply::NoError;
     switch (status) {
-    case 400: return QNetworkReply::ProtocolInvalidOperationError;
-    case 401: return QNetworkReply::AuthenticationRequiredError;
-    case 403: return QNetworkReply::ContentAccessDenied;
-    case 404: return QNetworkReply::ContentNotFoundError;
-    case 405: return QNetworkReply::ContentOperationNotPermittedError;
-    case 407: return QNetworkReply::ProxyAuthenticationRequiredError;
-    case 409: return QNetworkReply::ContentConflictError;
-    case 410: return QNetworkReply::ContentGoneError;
-    case 418: return QNetworkReply::ProtocolInvalidOperationError;
-    case 500: return QNetworkReply::InternalServerError;
-    case 501: return QNetworkReply::OperationNotImplementedError;
-    case 503: return QNetworkReply::ServiceUnavailableError;
-    default: return status > 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
+    case 400:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        return status > 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
     }
 }
 
@@ -79,11 +92,7 @@ bool isTransportFailure(const QNetworkReply &reply)
 class SendOnceBody : public QIODevice
 {
 public:
-    explicit SendOnceBody(QByteArray data)
-        : m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly);
-    }
+    explicit SendOnceBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
 
     bool isSequential() const override { return true; }
     bool reset() override { return false; }
@@ -119,10 +128,7 @@ constexpr qint64 readSliceMs = 8;
 // each other without a break, and the window would not get to draw.
 struct ReplyReading
 {
-    explicit ReplyReading(qint64 limit)
-        : limit(limit)
-    {
-    }
+    explicit ReplyReading(qint64 limit) : limit(limit) { }
 
     // Refuses a reply whose announced length is over the bound at once.
     void checkLength(QNetworkReply *reply)
@@ -223,10 +229,7 @@ class DataUrlWriter
 public:
     static constexpr qint64 pieceBytes = 3 * 64 * 1024;
 
-    explicit DataUrlWriter(QNetworkReply *reply)
-        : m_reply(reply)
-    {
-    }
+    explicit DataUrlWriter(QNetworkReply *reply) : m_reply(reply) { }
 
     // Takes what has arrived; refuses (and aborts) a reply outside 2xx or one
     // growing over the cap.
@@ -337,20 +340,14 @@ private:
 
 } // namespace
 
-ServiceTransport::ServiceTransport()
-    : m_base(defaultBase())
-{
-}
+ServiceTransport::ServiceTransport() : m_base(defaultBase()) { }
 
-ServiceTransport::ServiceTransport(QString base)
-    : m_base(std::move(base))
-{
-}
+ServiceTransport::ServiceTransport(QString base) : m_base(std::move(base)) { }
 
 QString ServiceTransport::defaultBase()
 {
-    const QString builtIn = QString::fromUtf8("https://") + QLatin1String(BuildInfo::serviceHost)
-        + QString::fromUtf8("/mavelo-api");
+    const QString builtIn =
+        QString::fromUtf8("https://") + QLatin1String(BuildInfo::serviceHost) + QString::fromUtf8("/mavelo-api");
     const QString setting = qEnvironmentVariable("MAVELO_SERVICE_ROOT");
     if (setting.isEmpty())
         return builtIn;
@@ -392,8 +389,8 @@ QCoro::Task<QJsonObject> ServiceTransport::request(QString path, QString method,
     std::optional<QByteArray> json;
     if (body)
         json = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    auto sent = send(std::move(path), std::move(method), std::move(json), std::move(token), timeoutSeconds,
-                     replyLimitBytes);
+    auto sent =
+        send(std::move(path), std::move(method), std::move(json), std::move(token), timeoutSeconds, replyLimitBytes);
     co_return co_await std::move(sent);
 }
 
@@ -500,8 +497,8 @@ QNetworkReply *ServiceTransport::getImage(const QUrl &url, std::chrono::millisec
     return reply;
 }
 
-QCoro::Task<std::optional<QString>> ServiceTransport::fetchImageDataURL(
-    QString source, std::optional<std::chrono::milliseconds> deadline) const
+QCoro::Task<std::optional<QString>>
+ServiceTransport::fetchImageDataURL(QString source, std::optional<std::chrono::milliseconds> deadline) const
 {
     QString text = TextRules::trimSpaces(source);
     if (text.startsWith(QLatin1String("data:")))
@@ -512,8 +509,7 @@ QCoro::Task<std::optional<QString>> ServiceTransport::fetchImageDataURL(
         co_return std::nullopt;
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         co_return std::nullopt;
 
     const std::chrono::milliseconds limit = std::min(imageDeadline(), deadline.value_or(imageDeadline()));

@@ -74,9 +74,8 @@ public:
     //  - status outside 200-299: the reply's "error" text, else its "message"
     //    text, else "服务请求失败(<status>)", with statusCode = status. A member
     //    that is not a text counts as absent; an empty text counts.
-    QCoro::Task<QJsonObject> request(QString path, QString method, std::optional<QJsonObject> body,
-                                     QString token, double timeoutSeconds = 30,
-                                     qint64 replyLimitBytes = maxReplyBytes) const;
+    QCoro::Task<QJsonObject> request(QString path, QString method, std::optional<QJsonObject> body, QString token,
+                                     double timeoutSeconds = 30, qint64 replyLimitBytes = maxReplyBytes) const;
     // `request` with its body already compact JSON text (a body with pictures
     // of megabytes is made on a worker thread, not here).
     QCoro::Task<QJsonObject> send(QString path, QString method, std::optional<QByteArray> body, QString token,
@@ -96,8 +95,8 @@ public:
     // 30 MiB. The media type is the reply's "Content-Type" up to its first ";"
     // when that begins with "image/", else "image/jpeg". Never throws, never
     // logs.
-    QCoro::Task<std::optional<QString>> fetchImageDataURL(
-        QString source, std::optional<std::chrono::milliseconds> deadline = std::nullopt) const;
+    QCoro::Task<std::optional<QString>>
+    fetchImageDataURL(QString source, std::optional<std::chrono::milliseconds> deadline = std::nullopt) const;
 
     // Largest image body fetchImageDataURL accepts.
     static constexpr qint64 maxImageBytes = 30 * 1024 * 1024;

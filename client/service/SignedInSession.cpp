@@ -1,10 +1,6 @@
 #include "service/SignedInSession.h"
 
-SignedInSession::SignedInSession(QObject *parent)
-    : QObject(parent)
-    , m_token(m_store.token())
-{
-}
+SignedInSession::SignedInSession(QObject *parent) : QObject(parent), m_token(m_store.token()) { }
 
 void SignedInSession::signIn(const QString &token, const QString &expiresAt, const QJsonValue &user)
 {

@@ -5,10 +5,7 @@
 #include <QPainterPath>
 #include <QtQml/qqmlfile.h>
 
-CoverPicture::CoverPicture(QQuickItem *parent)
-    : DrawnPicture(parent)
-{
-}
+CoverPicture::CoverPicture(QQuickItem *parent) : DrawnPicture(parent) { }
 
 void CoverPicture::setSource(const QUrl &source)
 {
@@ -102,8 +99,9 @@ QImage CoverPicture::decodeCovering(QSize pixels) const
     const QSizeF picture = m_pictureSize;
     const qreal scale = std::max(pixels.width() / picture.width(), pixels.height() / picture.height());
     const QSizeF shown(pixels.width() / scale, pixels.height() / scale);
-    const QRect sourceRect(QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2).toPoint(),
-                           shown.toSize());
+    const QRect sourceRect(
+        QPointF((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2).toPoint(),
+        shown.toSize());
     QImageReader reader(m_path);
     reader.setClipRect(sourceRect);
     reader.setScaledSize(pixels);

@@ -45,9 +45,9 @@ private:
     QImage decodeCovering(QSize pixels) const;
 
     QUrl m_source;
-    QString m_path;      // the picture's file (or resource) path
+    QString m_path; // the picture's file (or resource) path
     QSize m_pictureSize; // its full size, invalid when it cannot be read
-    QImage m_scaled;     // the visible part at the item's pixel size
+    QImage m_scaled; // the visible part at the item's pixel size
     QColor m_fallbackColor = Qt::lightGray;
     qreal m_leftRadius = 0;
     qreal m_rightRadius = 0;

@@ -3,10 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-DiagonalGradient::DiagonalGradient(QQuickItem *parent)
-    : DrawnPicture(parent)
-{
-}
+DiagonalGradient::DiagonalGradient(QQuickItem *parent) : DrawnPicture(parent) { }
 
 void DiagonalGradient::setColors(const QList<QColor> &colors)
 {

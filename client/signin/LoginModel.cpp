@@ -12,7 +12,6 @@
 
 #include <utility>
 
-
 namespace {
 
 const QString invalidPhoneText = QStringLiteral("请输入正确的 11 位手机号");
@@ -44,14 +43,9 @@ QString loggableMessage(QString message, const QStringList &sent)
 
 }
 
-LoginModel::LoginModel(QObject *parent)
-    : LoginModel(nullptr, parent)
-{
-}
+LoginModel::LoginModel(QObject *parent) : LoginModel(nullptr, parent) { }
 
-LoginModel::LoginModel(SignedInSession *session, QObject *parent)
-    : QObject(parent)
-    , m_session(session)
+LoginModel::LoginModel(SignedInSession *session, QObject *parent) : QObject(parent), m_session(session)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &LoginModel::tick);
@@ -333,8 +327,8 @@ QCoro::Task<> LoginModel::signIn(QPointer<LoginModel> model, BackendClient backe
 
     const QJsonValue expires = reply.value(QLatin1String("expiresAt"));
     const QString expiresAt = expires.isString() ? expires.toString()
-                              : expires.isDouble() ? TextRules::numberText(expires.toDouble())
-                                                   : QString();
+        : expires.isDouble()                     ? TextRules::numberText(expires.toDouble())
+                                                 : QString();
     // An absent "user" is stored as null.
     if (session)
         session->signIn(token.toString(), expiresAt, reply.value(QLatin1String("user")));

@@ -127,7 +127,8 @@ private:
     // What a submission uses after its reply: the values of the press
     // (`rememberPwd` only when the page has gone by then; while it stands, its
     // box as it is at the reply decides).
-    struct Attempt {
+    struct Attempt
+    {
         bool registering = false;
         Tab tab = Tab::Code;
         QString phone;

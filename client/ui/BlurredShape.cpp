@@ -7,10 +7,7 @@
 
 #include <cmath>
 
-BlurredShape::BlurredShape(QQuickItem *parent)
-    : DrawnPicture(parent)
-{
-}
+BlurredShape::BlurredShape(QQuickItem *parent) : DrawnPicture(parent) { }
 
 void BlurredShape::changed()
 {

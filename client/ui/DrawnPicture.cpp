@@ -3,8 +3,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 
-DrawnPicture::DrawnPicture(QQuickItem *parent)
-    : QQuickItem(parent)
+DrawnPicture::DrawnPicture(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
 }

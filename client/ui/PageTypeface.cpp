@@ -2,8 +2,7 @@
 
 #include <QFont>
 
-PageTypeface::PageTypeface(QObject *parent)
-    : QObject(parent)
+PageTypeface::PageTypeface(QObject *parent) : QObject(parent)
 {
     install();
 }

@@ -2,10 +2,7 @@
 
 #include <QPainter>
 
-RoundedOutline::RoundedOutline(QQuickItem *parent)
-    : DrawnPicture(parent)
-{
-}
+RoundedOutline::RoundedOutline(QQuickItem *parent) : DrawnPicture(parent) { }
 
 void RoundedOutline::changed()
 {

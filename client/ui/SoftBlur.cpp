@@ -36,7 +36,8 @@ void boxPass(QImage &image, int radius, bool horizontal)
         for (int i = -radius; i <= radius; ++i)
             add(i, 1);
         for (int i = 0; i < inner; ++i) {
-            first[i * step] = qRgba(mean[size_t(sum[1])], mean[size_t(sum[2])], mean[size_t(sum[3])], mean[size_t(sum[0])]);
+            first[i * step] =
+                qRgba(mean[size_t(sum[1])], mean[size_t(sum[2])], mean[size_t(sum[3])], mean[size_t(sum[0])]);
             add(i + radius + 1, 1);
             add(i - radius, -1);
         }

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QtQml/qqmlfile.h>
 
-SymbolIcon::SymbolIcon(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+SymbolIcon::SymbolIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }

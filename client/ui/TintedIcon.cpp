@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 
-TintedIcon::TintedIcon(QQuickItem *parent)
-    : SymbolIcon(parent)
+TintedIcon::TintedIcon(QQuickItem *parent) : SymbolIcon(parent)
 {
     connect(this, &SymbolIcon::sourceChanged, this, [this] { m_cache = QImage(); });
 }

@@ -36,10 +36,7 @@ struct AlertScript
 class ScriptedAlerts : public AlertPresenter
 {
 public:
-    explicit ScriptedAlerts(std::shared_ptr<AlertScript> script)
-        : m_script(std::move(script))
-    {
-    }
+    explicit ScriptedAlerts(std::shared_ptr<AlertScript> script) : m_script(std::move(script)) { }
     int present(const AlertRequest &alert) override
     {
         m_script->shown << alert;

@@ -68,8 +68,9 @@ void writeOneProductDraft()
     open.subtitle = QStringLiteral("s");
     open.pointsText = QStringLiteral("p");
     open.category = QStringLiteral("toys");
-    const QJsonObject draft = DraftFixture::draft({DraftFixture::row(ProductRow{QStringLiteral("A"), QStringLiteral("甲")})},
-                                                  QStringLiteral("A"), {{"A", DraftFixture::snapshot(open)}});
+    const QJsonObject draft =
+        DraftFixture::draft({DraftFixture::row(ProductRow{QStringLiteral("A"), QStringLiteral("甲")})},
+                            QStringLiteral("A"), {{"A", DraftFixture::snapshot(open)}});
     QVERIFY(DraftFixture::writeDraft(draft));
 }
 
@@ -163,7 +164,6 @@ bool pageDrawn(AppDelegate &delegate)
     return true;
 }
 
-
 }
 
 class TestAppDelegate : public QObject
@@ -198,7 +198,8 @@ private slots:
             QCOMPARE(notice.title, QStringLiteral("欢迎使用映岚AI矩阵 · 映岚 AI"));
             QCOMPARE(notice.buttons, QStringList{QStringLiteral("开始使用")});
             QVERIFY(notice.text.contains(QStringLiteral("导出的上新包会保存到“下载/映岚AI”")));
-            QVERIFY(notice.text.endsWith(QLatin1String(BuildInfo::serviceHost) + QStringLiteral(" 及后台配置的 AI 服务。")));
+            QVERIFY(notice.text.endsWith(QLatin1String(BuildInfo::serviceHost)
+                                         + QStringLiteral(" 及后台配置的 AI 服务。")));
             QTRY_VERIFY_WITH_TIMEOUT(shell.delegate->launchFinished(), 30000);
         }
 
@@ -226,8 +227,9 @@ private slots:
         QVERIFY2(std::is_sorted(order.begin(), order.end()), qPrintable(events.join(QLatin1Char('\n'))));
         QVERIFY2(indexOf(QStringLiteral("first_run_notice_shown")) > indexOf(QStringLiteral("native_show_login")),
                  qPrintable(events.join(QLatin1Char('\n'))));
-        for (const QString &step : {QStringLiteral("app_launch "), QStringLiteral("updater_"), QStringLiteral("jsengine_ready"),
-                                    QStringLiteral("jsengine_smoke"), QStringLiteral("native_show_login")})
+        for (const QString &step :
+             {QStringLiteral("app_launch "), QStringLiteral("updater_"), QStringLiteral("jsengine_ready"),
+              QStringLiteral("jsengine_smoke"), QStringLiteral("native_show_login")})
             QCOMPARE(eventCount(step), 1);
         QVERIFY(QSettings().value(QStringLiteral("mavelo.didShowFirstRunNotice.v1")).toBool());
 
@@ -264,8 +266,8 @@ private slots:
         QTest::newRow("1366x768 with a task bar, workbench")
             << workbench << screen(0, 0, 1366, 728) << openbox << QSize(1360, 678);
         QTest::newRow("1280x720, sign-in") << login << screen(0, 0, 1280, 720) << openbox << QSize(960, 670);
-        QTest::newRow("1280x720, billing") << QStringLiteral("billing") << screen(0, 0, 1280, 720) << openbox
-                                           << QSize(1278, 670);
+        QTest::newRow("1280x720, billing")
+            << QStringLiteral("billing") << screen(0, 0, 1280, 720) << openbox << QSize(1278, 670);
         QTest::newRow("1280x800, workbench") << workbench << screen(0, 0, 1280, 800) << openbox << QSize(1278, 750);
         QTest::newRow("1920x1080, sign-in") << login << screen(0, 0, 1920, 1080) << openbox << QSize(960, 680);
         QTest::newRow("1920x1080, workbench") << workbench << screen(0, 0, 1920, 1080) << openbox << QSize(1360, 860);
@@ -274,7 +276,8 @@ private slots:
             << workbench << screen(64, 0, 2496, 1440) << openbox << QSize(1360, 860);
         QTest::newRow("2560x1440 with a task bar at the top, second screen")
             << workbench << screen(1920, 40, 2560, 1400) << openbox << QSize(1360, 860);
-        QTest::newRow("800x500, sign-in below its minimum") << login << screen(0, 0, 800, 500) << openbox << QSize(798, 450);
+        QTest::newRow("800x500, sign-in below its minimum")
+            << login << screen(0, 0, 800, 500) << openbox << QSize(798, 450);
     }
 
     void windowFitsTheScreen()
@@ -284,23 +287,27 @@ private slots:
         QFETCH(QMargins, decorations);
         QFETCH(QSize, fitted);
         const int menuBar = 25;
-        const WindowFitting::WindowFit fit = WindowFitting::fitWindow(
-            WindowFitting::preferredContentSize(page), WindowFitting::minimumContentSize(page), available,
-            {menuBar, decorations});
+        const WindowFitting::WindowFit fit =
+            WindowFitting::fitWindow(WindowFitting::preferredContentSize(page), WindowFitting::minimumContentSize(page),
+                                     available, {menuBar, decorations});
         QCOMPARE(fit.page, fitted);
         QCOMPARE(fit.minimumPage, WindowFitting::minimumContentSize(page).boundedTo(fitted));
         QCOMPARE(fit.geometry, fit.frame.marginsRemoved(decorations));
         QCOMPARE(fit.geometry.size(), fitted + QSize(0, menuBar));
-        QVERIFY2(available->contains(fit.frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(fit.frame.x()).arg(
-                                                     fit.frame.y()).arg(fit.frame.width()).arg(fit.frame.height())));
+        QVERIFY2(available->contains(fit.frame),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(fit.frame.x())
+                                .arg(fit.frame.y())
+                                .arg(fit.frame.width())
+                                .arg(fit.frame.height())));
         const QPoint offCentre = fit.frame.center() - available->center();
         QVERIFY(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1);
     }
 
     void windowWithoutScreenKeepsPreferredSize()
     {
-        const WindowFitting::WindowFit fit = WindowFitting::fitWindow(QSize(1360, 860), QSize(1180, 720), std::nullopt,
-                                                                      {25, QMargins(1, 20, 1, 5)});
+        const WindowFitting::WindowFit fit =
+            WindowFitting::fitWindow(QSize(1360, 860), QSize(1180, 720), std::nullopt, {25, QMargins(1, 20, 1, 5)});
         QCOMPARE(fit.page, QSize(1360, 860));
         QCOMPARE(fit.frame.center(), QRect(80, 80, 1280, 800).center());
     }
@@ -376,7 +383,8 @@ private slots:
         AppDelegate &app = *shell.delegate;
         QQuickWindow *page = app.currentPage()->quickWindow();
         QList<QSize> drawnAt;
-        connect(page, &QQuickWindow::afterRendering, page, [&] { drawnAt << page->size(); }, Qt::DirectConnection);
+        connect(
+            page, &QQuickWindow::afterRendering, page, [&] { drawnAt << page->size(); }, Qt::DirectConnection);
         QTRY_VERIFY_WITH_TIMEOUT(app.launchFinished(), 30000);
         QVERIFY(!drawnAt.isEmpty());
         QVERIFY(app.window()->windowHandle()->frameMargins() != QMargins());
@@ -626,8 +634,8 @@ private slots:
         const QString asidePath = TestSupport::clientFolderPath() + QLatin1Char('/') + aside.first();
         const AlertRequest alert = shell.alerts->shown.first();
         QCOMPARE(alert.title, QStringLiteral("上次的草稿无法读取"));
-        QCOMPARE(alert.text, QStringLiteral("草稿文件已原样另存为：\n") + asidePath
-                                 + QStringLiteral("\n\n工作台从空白开始。"));
+        QCOMPARE(alert.text,
+                 QStringLiteral("草稿文件已原样另存为：\n") + asidePath + QStringLiteral("\n\n工作台从空白开始。"));
         QCOMPARE(alert.buttons, QStringList{QStringLiteral("好")});
         QVERIFY(alert.selectableText);
         QFile kept(asidePath);
@@ -751,7 +759,7 @@ private slots:
         // The draft, read on its own thread, would replace the list set here.
         QTRY_VERIFY_WITH_TIMEOUT(!model->draftLoading(), 30000);
         model->productList()->reset({ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(),
-                                          QString(), QString(), QString(), QString()}});
+                                                QString(), QString(), QString(), QString()}});
         QVERIFY(switchPage(app, PageRequest::SignedIn, QStringLiteral("native-workbench")));
         for (int visit = 0; visit < 2; ++visit) {
             if (visit > 0) {
@@ -763,9 +771,9 @@ private slots:
             model->setProductListOpen(true);
             // Popups live in the window's overlay, in the visual tree only.
             QQuickItem *sheet = nullptr;
-            QTRY_VERIFY((sheet = ViewTesting::child(page->quickWindow()->contentItem(), QStringLiteral("productListSheet")))
-                        && sheet->isVisible()
-                        && sheet->width() > 0);
+            QTRY_VERIFY(
+                (sheet = ViewTesting::child(page->quickWindow()->contentItem(), QStringLiteral("productListSheet")))
+                && sheet->isVisible() && sheet->width() > 0);
             (void)page->grabFramebuffer();
             const QRectF shown = sheet->mapRectToScene(QRectF(0, 0, sheet->width(), sheet->height()));
             QVERIFY2(qAbs(shown.center().x() - page->width() / 2.0) <= 1
@@ -871,8 +879,9 @@ private slots:
         QCOMPARE(shell.alerts->shown.size(), 1);
         const AlertRequest about = shell.alerts->shown.first();
         QCOMPARE(about.title, QStringLiteral("映岚AI矩阵 · 映岚 AI"));
-        QCOMPARE(about.text, QStringLiteral("映岚AI矩阵中的电商图文生产客户端，面向国内与跨境电商卖家。\n版本 %1（%2）")
-                                 .arg(QLatin1String(BuildInfo::version), QLatin1String(BuildInfo::build)));
+        QCOMPARE(about.text,
+                 QStringLiteral("映岚AI矩阵中的电商图文生产客户端，面向国内与跨境电商卖家。\n版本 %1（%2）")
+                     .arg(QLatin1String(BuildInfo::version), QLatin1String(BuildInfo::build)));
         QCOMPARE(about.buttons, QStringList{QStringLiteral("好")});
         QCOMPARE(TestSupport::logLines().size(), logSize);
 
@@ -930,7 +939,8 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<QStringList>("alertTitles");
-        QTest::newRow("copy diagnostics") << 0 << QStringList{QStringLiteral("问题反馈与日志"), QStringLiteral("已复制诊断信息")};
+        QTest::newRow("copy diagnostics")
+            << 0 << QStringList{QStringLiteral("问题反馈与日志"), QStringLiteral("已复制诊断信息")};
         QTest::newRow("close") << 2 << QStringList{QStringLiteral("问题反馈与日志")};
     }
 
@@ -948,8 +958,8 @@ private slots:
         app.menuAction(QStringLiteral("问题反馈与日志…"))->trigger();
         QCOMPARE(shell.alerts->titles(), alertTitles);
         const AlertRequest dialog = shell.alerts->shown.first();
-        QCOMPARE(dialog.buttons, (QStringList{QStringLiteral("复制诊断信息"), QStringLiteral("打开日志文件"),
-                                              QStringLiteral("关闭")}));
+        QCOMPARE(dialog.buttons,
+                 (QStringList{QStringLiteral("复制诊断信息"), QStringLiteral("打开日志文件"), QStringLiteral("关闭")}));
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("feedback_dialog_open"));
         if (button != 0) {
             QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -959,16 +969,17 @@ private slots:
         const QString report = QGuiApplication::clipboard()->text();
         const QStringList lines = report.split(QLatin1Char('\n'));
         QCOMPARE(lines.mid(0, 9),
-                 (QStringList{QStringLiteral("映岚 AI 客户端诊断信息"),
-                              QStringLiteral("版本：%1（%2）").arg(AppDelegate::appVersion(), AppDelegate::appBuild()),
-                              QStringLiteral("系统：") + maveloSystemVersion(),
-                              QStringLiteral("设备：") + machineHardwareName(),
-                              QStringLiteral("当前页面：native-workbench"),
-                              QStringLiteral("后端入口：http://127.0.0.1:9/mavelo-api/"),
-                              QStringLiteral("日志文件：") + *maveloLogFilePath(), QString(), QStringLiteral("最近日志：")}));
+                 (QStringList{
+                     QStringLiteral("映岚 AI 客户端诊断信息"),
+                     QStringLiteral("版本：%1（%2）").arg(AppDelegate::appVersion(), AppDelegate::appBuild()),
+                     QStringLiteral("系统：") + maveloSystemVersion(), QStringLiteral("设备：") + machineHardwareName(),
+                     QStringLiteral("当前页面：native-workbench"),
+                     QStringLiteral("后端入口：http://127.0.0.1:9/mavelo-api/"),
+                     QStringLiteral("日志文件：") + *maveloLogFilePath(), QString(), QStringLiteral("最近日志：")}));
         // The last block is the end of the log, up to this dialog's own entry.
         QVERIFY(report.endsWith(QStringLiteral("] feedback_dialog_open\n")));
-        QCOMPARE(lines.mid(9), TestSupport::logLines().mid(TestSupport::logLines().size() - (lines.size() - 10)) << QString());
+        QCOMPARE(lines.mid(9),
+                 TestSupport::logLines().mid(TestSupport::logLines().size() - (lines.size() - 10)) << QString());
     }
 
     void recentLogLines_data()
@@ -1093,10 +1104,16 @@ private slots:
         static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
         for (const QString &label : std::as_const(labels))
             QVERIFY2(!latinWord.match(label).hasMatch(), qPrintable(label));
-        QCOMPARE(headers, (QStringList{QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("类型"),
-                                       QStringLiteral("修改日期")}));
-        QCOMPARE(details.keys(), [&] { QStringList sorted = names; sorted.sort(); return sorted; }());
-        QCOMPARE(details.value(QStringLiteral("上新素材")).mid(0, 2), (QStringList{QString(), QStringLiteral("文件夹")}));
+        QCOMPARE(headers,
+                 (QStringList{QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("类型"),
+                              QStringLiteral("修改日期")}));
+        QCOMPARE(details.keys(), [&] {
+            QStringList sorted = names;
+            sorted.sort();
+            return sorted;
+        }());
+        QCOMPARE(details.value(QStringLiteral("上新素材")).mid(0, 2),
+                 (QStringList{QString(), QStringLiteral("文件夹")}));
         static const QRegularExpression han(QStringLiteral("\\p{Han}"));
         static const QRegularExpression size(QStringLiteral("^[\\d.,]+ (字节|kB|MB)$"));
         static const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d\\d:\\d\\d$"));
@@ -1139,7 +1156,8 @@ private slots:
                 // Outside texts are shown as written, never read as markup.
                 for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
                     auto *label = box->findChild<QLabel *>(QLatin1String(name));
-                    seen << (label && label->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("markup"));
+                    seen << (label && label->textFormat() == Qt::PlainText ? QStringLiteral("plain")
+                                                                           : QStringLiteral("markup"));
                     seen << (label && label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)
                                  ? QStringLiteral("selectable")
                                  : QStringLiteral("fixed"));
@@ -1152,15 +1170,17 @@ private slots:
                 buttons.at(1)->click();
             }
         });
-        AlertRequest alert{QStringLiteral("标题"), QStringLiteral("<b>not markup</b>"),
+        AlertRequest alert{QStringLiteral("标题"),
+                           QStringLiteral("<b>not markup</b>"),
                            {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}};
         alert.selectableText = selectable;
         const int answer = presenter.present(alert);
         const QString texts = selectable ? QStringLiteral("selectable") : QStringLiteral("fixed");
-        QCOMPARE(seen, (QStringList{QStringLiteral("映岚 AI"), QStringLiteral("modal"), QStringLiteral("标题"),
-                                    QStringLiteral("<b>not markup</b>"), QStringLiteral("plain"), texts,
-                                    QStringLiteral("plain"), texts, QStringLiteral("一"), QStringLiteral("二"),
-                                    QStringLiteral("三")}));
+        QCOMPARE(
+            seen,
+            (QStringList{QStringLiteral("映岚 AI"), QStringLiteral("modal"), QStringLiteral("标题"),
+                         QStringLiteral("<b>not markup</b>"), QStringLiteral("plain"), texts, QStringLiteral("plain"),
+                         texts, QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}));
         QCOMPARE(answer, 1);
     }
 };

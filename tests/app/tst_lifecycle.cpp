@@ -236,8 +236,9 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("record");
-        QTest::newRow("escaping the event loop") << QStringLiteral("event-loop")
-                                                 << QStringLiteral("uncaught_exception name=std::runtime_error reason=boom forged line");
+        QTest::newRow("escaping the event loop")
+            << QStringLiteral("event-loop")
+            << QStringLiteral("uncaught_exception name=std::runtime_error reason=boom forged line");
         QTest::newRow("no reason") << QStringLiteral("no-reason")
                                    << QStringLiteral("uncaught_exception name=PlainFailure reason=");
         QTest::newRow("another thread") << QStringLiteral("thread")

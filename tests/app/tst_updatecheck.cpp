@@ -23,10 +23,7 @@ double nowSeconds()
 struct FakeUpdater : UpdaterController
 {
     int *checks;
-    explicit FakeUpdater(int *counter)
-        : checks(counter)
-    {
-    }
+    explicit FakeUpdater(int *counter) : checks(counter) { }
     void checkForUpdates() override { ++*checks; }
 };
 
@@ -49,7 +46,10 @@ class TestUpdateCheck : public QObject
     // The update requests the client has out. A check makes its request within
     // the call that starts it and holds the reply to its end: none left means
     // every check started has ended.
-    static qsizetype repliesLeft() { return ServiceTransport::networkManager()->findChildren<QNetworkReply *>().size(); }
+    static qsizetype repliesLeft()
+    {
+        return ServiceTransport::networkManager()->findChildren<QNetworkReply *>().size();
+    }
 
     // The events the update check wrote, in order.
     static QStringList updateEvents()
@@ -105,7 +105,8 @@ private slots:
         QTest::newRow("text true") << QByteArray(R"("true")") << false << QStringLiteral("true");
         QTest::newRow("fraction") << QByteArray("1.5") << false << QStringLiteral("1.5");
         QTest::newRow("large whole number") << QByteArray("1767225600") << false << QStringLiteral("1767225600");
-        QTest::newRow("whole number past 2^53") << QByteArray("1e20") << false << QStringLiteral("100000000000000000000");
+        QTest::newRow("whole number past 2^53")
+            << QByteArray("1e20") << false << QStringLiteral("100000000000000000000");
         QTest::newRow("null") << QByteArray("null") << false << QString();
         QTest::newRow("text with line breaks") << QByteArray(R"("a\nb")") << false << QStringLiteral("a\nb");
     }
@@ -174,31 +175,41 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("buttons");
         const QStringList ok{QStringLiteral("好")};
-        const QString upToDate = QStringLiteral("当前版本 %1（%2）已经是最新。").arg(AppDelegate::appVersion(), AppDelegate::appBuild());
+        const QString upToDate =
+            QStringLiteral("当前版本 %1（%2）已经是最新。").arg(AppDelegate::appVersion(), AppDelegate::appBuild());
         QTest::newRow("up to date") << 200 << QByteArray(R"({"updateAvailable":false})")
-                                    << "update_check_done available=false" << "已是最新版本" << upToDate << ok;
+                                    << "update_check_done available=false"
+                                    << "已是最新版本" << upToDate << ok;
         QTest::newRow("text true counts as false")
             << 200 << QByteArray(R"({"updateAvailable":"true"})") << "update_check_done available=false"
             << "已是最新版本" << upToDate << ok;
         QTest::newRow("update") << 200
-                                << QByteArray(R"({"updateAvailable":1,"latestVersion":"1.2.0","latestBuild":42,)"
-                                              "\"notes\":\"修复\\n改进\",\"downloadUrl\":\"https:\\/\\/dl.example.com\\/a\"}")
-                                << "update_check_done available=true" << "发现新版本"
-                                << QStringLiteral("最新版本：1.2.0（42）\n\n修复\n改进")
+                                << QByteArray(
+                                       R"({"updateAvailable":1,"latestVersion":"1.2.0","latestBuild":42,)"
+                                       "\"notes\":\"修复\\n改进\",\"downloadUrl\":\"https:\\/\\/dl.example.com\\/a\"}")
+                                << "update_check_done available=true"
+                                << "发现新版本" << QStringLiteral("最新版本：1.2.0（42）\n\n修复\n改进")
                                 << QStringList{QStringLiteral("下载更新"), QStringLiteral("下次再说")};
-        QTest::newRow("required update")
-            << 200 << QByteArray(R"({"updateAvailable":true,"required":true,"latestVersion":2})")
-            << "update_check_done available=true" << "发现必须更新版本" << QStringLiteral("最新版本：2（）\n\n")
-            << QStringList{QStringLiteral("下载更新"), QStringLiteral("稍后处理")};
-        QTest::newRow("status 404") << 404 << QByteArray("{}") << "update_check_http status=404" << "检查更新失败"
+        QTest::newRow("required update") << 200
+                                         << QByteArray(R"({"updateAvailable":true,"required":true,"latestVersion":2})")
+                                         << "update_check_done available=true"
+                                         << "发现必须更新版本" << QStringLiteral("最新版本：2（）\n\n")
+                                         << QStringList{QStringLiteral("下载更新"), QStringLiteral("稍后处理")};
+        QTest::newRow("status 404") << 404 << QByteArray("{}") << "update_check_http status=404"
+                                    << "检查更新失败"
                                     << "服务器返回 404" << ok;
-        QTest::newRow("status 503") << 503 << QByteArray(R"({"updateAvailable":true})") << "update_check_http status=503"
-                                    << "检查更新失败" << "服务器返回 503" << ok;
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "update_check_parse_failed" << "检查更新失败"
+        QTest::newRow("status 503") << 503 << QByteArray(R"({"updateAvailable":true})")
+                                    << "update_check_http status=503"
+                                    << "检查更新失败"
+                                    << "服务器返回 503" << ok;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "update_check_parse_failed"
+                                  << "检查更新失败"
                                   << "无法解析更新信息" << ok;
-        QTest::newRow("not an object") << 200 << QByteArray("[true]") << "update_check_parse_failed" << "检查更新失败"
+        QTest::newRow("not an object") << 200 << QByteArray("[true]") << "update_check_parse_failed"
+                                       << "检查更新失败"
                                        << "无法解析更新信息" << ok;
-        QTest::newRow("empty body") << 200 << QByteArray() << "update_check_parse_failed" << "检查更新失败"
+        QTest::newRow("empty body") << 200 << QByteArray() << "update_check_parse_failed"
+                                    << "检查更新失败"
                                     << "无法解析更新信息" << ok;
     }
 
@@ -229,7 +240,8 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().method, QByteArray("GET"));
         QCOMPARE(QString::fromUtf8(requests.first().query),
-                 QStringLiteral("platform=linux&version=%1&build=%2").arg(AppDelegate::appVersion(), AppDelegate::appBuild()));
+                 QStringLiteral("platform=linux&version=%1&build=%2")
+                     .arg(AppDelegate::appVersion(), AppDelegate::appBuild()));
         QVERIFY(!requests.first().hasHeader("authorization"));
         QVERIFY(shell.desktop.opened.isEmpty()); // the second button never opens the link
     }

@@ -9,8 +9,7 @@
 #include <thread>
 
 struct PlainFailure
-{
-};
+{ };
 
 int main(int argc, char **argv)
 {

@@ -43,8 +43,8 @@ inline QStringList decodeQr(const QImage &picture)
     if (!picture.save(path))
         return {};
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                           QStringLiteral("-Sbinary"), path});
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), path});
     if (!zbar.waitForFinished(30000))
         return {};
     QByteArray out = zbar.readAllStandardOutput();

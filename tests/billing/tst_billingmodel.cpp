@@ -115,22 +115,27 @@ private slots:
                          .arg(t.monthlyPoints)
                          .arg(t.featured ? "featured" : "-")
                          .arg(t.features.join(u'|'));
-        QCOMPARE(tiers, QStringList({
-                            QStringLiteral("starter 入门版 ¥19 190 - 每月 190 积分 ≈ 19 张主图|标准队列"),
-                            QStringLiteral("pro 专业版 ¥59 590 featured 每月 590 积分 ≈ 59 张主图|2 并发 · 优先队列|批量导入选品表"),
-                            QStringLiteral("business 企业版 ¥99 990 - 每月 990 积分 ≈ 99 张主图|3 并发 · 团队铺货|专属客服与配置"),
-                        }));
+        QCOMPARE(
+            tiers,
+            QStringList({
+                QStringLiteral("starter 入门版 ¥19 190 - 每月 190 积分 ≈ 19 张主图|标准队列"),
+                QStringLiteral(
+                    "pro 专业版 ¥59 590 featured 每月 590 积分 ≈ 59 张主图|2 并发 · 优先队列|批量导入选品表"),
+                QStringLiteral("business 企业版 ¥99 990 - 每月 990 积分 ≈ 99 张主图|3 并发 · 团队铺货|专属客服与配置"),
+            }));
         QStringList packs;
         for (const BillingPackage &p : m.packages())
             packs << QStringLiteral("%1 %2 %3 ¥%4").arg(p.id, p.name).arg(p.points).arg(p.price);
-        QCOMPARE(packs, QStringList({QStringLiteral("pkg-100 100 积分 · 约 10 张主图 100 ¥12"),
-                                     QStringLiteral("pkg-600 300 积分 · 约 30 张主图 300 ¥35"),
-                                     QStringLiteral("pkg-2000 990 积分 · 约 99 张主图 990 ¥110")}));
+        QCOMPARE(packs,
+                 QStringList({QStringLiteral("pkg-100 100 积分 · 约 10 张主图 100 ¥12"),
+                              QStringLiteral("pkg-600 300 积分 · 约 30 张主图 300 ¥35"),
+                              QStringLiteral("pkg-2000 990 积分 · 约 99 张主图 990 ¥110")}));
         QStringList costs;
         for (const BillingCost &c : m.costs())
             costs << QStringLiteral("%1=%2").arg(c.feature).arg(c.points);
-        QCOMPARE(costs, QStringList({"平台主图 / 张=10", "SKU 白底 / 张=10", "活动海报=15", "详情页 / 段=15",
-                                     "带货视频脚本=5", "标题卖点=2", "详情 AI 规划=3", "导出交付包=0"}));
+        QCOMPARE(costs,
+                 QStringList({"平台主图 / 张=10", "SKU 白底 / 张=10", "活动海报=15", "详情页 / 段=15", "带货视频脚本=5",
+                              "标题卖点=2", "详情 AI 规划=3", "导出交付包=0"}));
         // Ledger rows made alike differ only in their identity.
         const LedgerEntry a = BillingModel::ledgerEntryFromJson({{"type", "x"}});
         const LedgerEntry b = BillingModel::ledgerEntryFromJson({{"type", "x"}});
@@ -155,25 +160,29 @@ private slots:
         // Texts, asked for with the reply templates the client's prompts hold.
         QTest::newRow("detail plan")
             << "text"
-            << QJsonObject{{"prompt", "根据商品信息完成规划，只返回 JSON：\n"
-                                      R"({"subject":"一句话","style":"一句话","modules":{"detailHero":"要点"}})"
-                                      "\n商品：草帽"}}
+            << QJsonObject{{"prompt",
+                            "根据商品信息完成规划，只返回 JSON：\n"
+                            R"({"subject":"一句话","style":"一句话","modules":{"detailHero":"要点"}})"
+                            "\n商品：草帽"}}
             << "详情 AI 规划";
         QTest::newRow("listing copy")
             << "text"
-            << QJsonObject{{"prompt", "根据商品生成文案，只返回 JSON：\n"
-                                      R"({"searchTitle":"标题","mainTitle":"短标题","subtitle":"副标题","points":["卖点1"]})"
-                                      "\n商品：草帽"}}
+            << QJsonObject{{"prompt",
+                            "根据商品生成文案，只返回 JSON：\n"
+                            R"({"searchTitle":"标题","mainTitle":"短标题","subtitle":"副标题","points":["卖点1"]})"
+                            "\n商品：草帽"}}
             << "标题卖点";
         QTest::newRow("English copy")
             << "text"
-            << QJsonObject{{"prompt", "Return JSON only:\n"
-                                      R"({"title":"main title","subtitle":"one line","bullets":["benefit 1"]})"
-                                      "\nProduct: 草帽"}}
+            << QJsonObject{{"prompt",
+                            "Return JSON only:\n"
+                            R"({"title":"main title","subtitle":"one line","bullets":["benefit 1"]})"
+                            "\nProduct: 草帽"}}
             << "标题卖点";
         QTest::newRow("text without a template") << "text" << QJsonObject{{"prompt", "写一句草帽的卖点"}} << "标题卖点";
         QTest::newRow("video") << "video"
-                               << QJsonObject{{"image", "data:image/png;base64,iVBORw0KGgo="}, {"prompt", "草帽"},
+                               << QJsonObject{{"image", "data:image/png;base64,iVBORw0KGgo="},
+                                              {"prompt", "草帽"},
                                               {"aspect", "9:16"}}
                                << "带货视频脚本";
     }
@@ -214,34 +223,60 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         // Run under TZ=Asia/Shanghai (UTC+8, no summer time).
-        QTest::newRow("Z") << "2026-03-05T08:09:00Z" << "03-05 16:09";
-        QTest::newRow("Z across midnight") << "2026-12-31T20:30:59Z" << "01-01 04:30";
-        QTest::newRow("+08:00") << "2026-03-05T16:09:00+08:00" << "03-05 16:09";
-        QTest::newRow("-05:30") << "2026-03-05T02:39:00-05:30" << "03-05 16:09";
-        QTest::newRow("+00:00") << "2026-03-05T08:09:00+00:00" << "03-05 16:09";
-        QTest::newRow("leap day") << "2028-02-29T00:00:00Z" << "02-29 08:00";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("Z") << "2026-03-05T08:09:00Z"
+                           << "03-05 16:09";
+        QTest::newRow("Z across midnight") << "2026-12-31T20:30:59Z"
+                                           << "01-01 04:30";
+        QTest::newRow("+08:00") << "2026-03-05T16:09:00+08:00"
+                                << "03-05 16:09";
+        QTest::newRow("-05:30") << "2026-03-05T02:39:00-05:30"
+                                << "03-05 16:09";
+        QTest::newRow("+00:00") << "2026-03-05T08:09:00+00:00"
+                                << "03-05 16:09";
+        QTest::newRow("leap day") << "2028-02-29T00:00:00Z"
+                                  << "02-29 08:00";
+        QTest::newRow("empty") << ""
+                               << "";
         // Near misses are cut to 16 characters.
-        QTest::newRow("space for T") << "2026-03-05 08:09:00" << "2026-03-05 08:09";
-        QTest::newRow("fraction") << "2026-03-05T08:09:00.123Z" << "2026-03-05T08:09";
-        QTest::newRow("no zone") << "2026-03-05T08:09:00" << "2026-03-05T08:09";
-        QTest::newRow("lower-case z") << "2026-03-05T08:09:00z" << "2026-03-05T08:09";
-        QTest::newRow("lower-case t") << "2026-03-05t08:09:00Z" << "2026-03-05t08:09";
-        QTest::newRow("offset without colon") << "2026-03-05T08:09:00+0800" << "2026-03-05T08:09";
-        QTest::newRow("offset hours only") << "2026-03-05T08:09:00+08" << "2026-03-05T08:09";
-        QTest::newRow("no seconds") << "2026-03-05T08:09Z" << "2026-03-05T08:09";
-        QTest::newRow("date only") << "2026-03-05" << "2026-03-05";
-        QTest::newRow("month 13") << "2026-13-05T08:09:00Z" << "2026-13-05T08:09";
-        QTest::newRow("February 30") << "2026-02-30T08:09:00Z" << "2026-02-30T08:09";
-        QTest::newRow("hour 24") << "2026-03-05T24:00:00Z" << "2026-03-05T24:00";
-        QTest::newRow("second 60") << "2026-03-05T08:09:60Z" << "2026-03-05T08:09";
-        QTest::newRow("offset minutes 60") << "2026-03-05T08:09:00+08:60" << "2026-03-05T08:09";
-        QTest::newRow("full-width digit") << "２026-03-05T08:09:00Z" << "２026-03-05T08:09";
-        QTest::newRow("leading space") << " 2026-03-05T08:09:00Z" << " 2026-03-05T08:0";
-        QTest::newRow("trailing line feed") << "2026-03-05T08:09:00Z\n" << "2026-03-05T08:09";
-        QTest::newRow("short text") << "昨天" << "昨天";
+        QTest::newRow("space for T") << "2026-03-05 08:09:00"
+                                     << "2026-03-05 08:09";
+        QTest::newRow("fraction") << "2026-03-05T08:09:00.123Z"
+                                  << "2026-03-05T08:09";
+        QTest::newRow("no zone") << "2026-03-05T08:09:00"
+                                 << "2026-03-05T08:09";
+        QTest::newRow("lower-case z") << "2026-03-05T08:09:00z"
+                                      << "2026-03-05T08:09";
+        QTest::newRow("lower-case t") << "2026-03-05t08:09:00Z"
+                                      << "2026-03-05t08:09";
+        QTest::newRow("offset without colon") << "2026-03-05T08:09:00+0800"
+                                              << "2026-03-05T08:09";
+        QTest::newRow("offset hours only") << "2026-03-05T08:09:00+08"
+                                           << "2026-03-05T08:09";
+        QTest::newRow("no seconds") << "2026-03-05T08:09Z"
+                                    << "2026-03-05T08:09";
+        QTest::newRow("date only") << "2026-03-05"
+                                   << "2026-03-05";
+        QTest::newRow("month 13") << "2026-13-05T08:09:00Z"
+                                  << "2026-13-05T08:09";
+        QTest::newRow("February 30") << "2026-02-30T08:09:00Z"
+                                     << "2026-02-30T08:09";
+        QTest::newRow("hour 24") << "2026-03-05T24:00:00Z"
+                                 << "2026-03-05T24:00";
+        QTest::newRow("second 60") << "2026-03-05T08:09:60Z"
+                                   << "2026-03-05T08:09";
+        QTest::newRow("offset minutes 60") << "2026-03-05T08:09:00+08:60"
+                                           << "2026-03-05T08:09";
+        QTest::newRow("full-width digit") << "２026-03-05T08:09:00Z"
+                                          << "２026-03-05T08:09";
+        QTest::newRow("leading space") << " 2026-03-05T08:09:00Z"
+                                       << " 2026-03-05T08:0";
+        QTest::newRow("trailing line feed") << "2026-03-05T08:09:00Z\n"
+                                            << "2026-03-05T08:09";
+        QTest::newRow("short text") << "昨天"
+                                    << "昨天";
         // Cut by what the user sees: an emoji of two UTF-16 units is one character.
-        QTest::newRow("emoji") << "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀" << "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀";
+        QTest::newRow("emoji") << "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"
+                               << "😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀";
     }
     void fmtTime()
     {
@@ -272,11 +307,14 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("object");
         QTest::addColumn<QString>("expected"); // id|title|status|label|time|amount|payable
-        QTest::newRow("full") << QJsonObject{{"id", "SO1"}, {"title", "专业版 套餐"}, {"status", "pending"},
-                                            {"amount", 59}, {"created_at", "2026-03-05T08:09:00Z"}}
+        QTest::newRow("full") << QJsonObject{{"id", "SO1"},
+                                             {"title", "专业版 套餐"},
+                                             {"status", "pending"},
+                                             {"amount", 59},
+                                             {"created_at", "2026-03-05T08:09:00Z"}}
                               << "SO1|专业版 套餐|pending|待支付|03-05 16:09|59|1";
-        QTest::newRow("number id, unpaid") << QJsonObject{{"id", 77}, {"status", "unpaid"}, {"amount", 59}}
-                                           << "77|订单|unpaid|unpaid||59|1";
+        QTest::newRow("number id, unpaid")
+            << QJsonObject{{"id", 77}, {"status", "unpaid"}, {"amount", 59}} << "77|订单|unpaid|unpaid||59|1";
         QTest::newRow("only paid") << QJsonObject{{"status", "paid"}} << "|订单|paid|已支付||0|0";
         QTest::newRow("created is payable") << QJsonObject{{"status", "created"}} << "|订单|created|created||0|1";
         QTest::newRow("cancelled") << QJsonObject{{"status", "cancelled"}} << "|订单|cancelled|已取消||0|0";
@@ -287,17 +325,17 @@ private slots:
         QTest::newRow("negative fraction") << QJsonObject{{"amount", -19.9}} << "|订单||||-19|0";
         QTest::newRow("amount as text") << QJsonObject{{"amount", "59"}} << "|订单||||0|0";
         QTest::newRow("amount out of range") << QJsonObject{{"amount", 1e19}} << "|订单||||0|0";
-        QTest::newRow("large whole amount") << QJsonObject{{"amount", qint64(9007199254740993)}}
-                                            << "|订单||||9007199254740993|0";
+        QTest::newRow("large whole amount")
+            << QJsonObject{{"amount", qint64(9007199254740993)}} << "|订单||||9007199254740993|0";
         QTest::newRow("title not text") << QJsonObject{{"title", 5}} << "|订单||||0|0";
         QTest::newRow("id as fraction") << QJsonObject{{"id", 10.5}} << "10.5|订单||||0|0";
         QTest::newRow("id beyond 64 bits") << QJsonObject{{"id", 1e20}} << "100000000000000000000|订单||||0|0";
         QTest::newRow("id as object") << QJsonObject{{"id", QJsonObject{}}} << "|订单||||0|0";
         QTest::newRow("createdAt") << QJsonObject{{"createdAt", "2026-03-05T08:09:00Z"}} << "|订单|||03-05 16:09|0|0";
-        QTest::newRow("created_at first") << QJsonObject{{"created_at", "x"}, {"createdAt", "2026-03-05T08:09:00Z"}}
-                                          << "|订单|||x|0|0";
-        QTest::newRow("created_at not text") << QJsonObject{{"created_at", 1}, {"createdAt", "2026-03-05T08:09:00Z"}}
-                                             << "|订单|||03-05 16:09|0|0";
+        QTest::newRow("created_at first")
+            << QJsonObject{{"created_at", "x"}, {"createdAt", "2026-03-05T08:09:00Z"}} << "|订单|||x|0|0";
+        QTest::newRow("created_at not text")
+            << QJsonObject{{"created_at", 1}, {"createdAt", "2026-03-05T08:09:00Z"}} << "|订单|||03-05 16:09|0|0";
     }
     void orderRecords()
     {
@@ -314,22 +352,30 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("object");
         QTest::addColumn<QString>("expected"); // time|type|note|change|balance
-        QTest::newRow("first keys") << QJsonObject{{"created_at", "2026-03-05T08:09:00Z"}, {"type", "开通套餐"},
-                                                  {"note", "专业版"}, {"change", 590}, {"balance", 1280}}
+        QTest::newRow("first keys") << QJsonObject{{"created_at", "2026-03-05T08:09:00Z"},
+                                                   {"type", "开通套餐"},
+                                                   {"note", "专业版"},
+                                                   {"change", 590},
+                                                   {"balance", 1280}}
                                     << "03-05 16:09|开通套餐|专业版|590|1280";
-        QTest::newRow("second keys") << QJsonObject{{"createdAt", "2026-03-05T08:09:00Z"}, {"reason", "退款"},
-                                                   {"desc", "说明"}, {"delta", 300}, {"balanceAfter", 1500}}
+        QTest::newRow("second keys") << QJsonObject{{"createdAt", "2026-03-05T08:09:00Z"},
+                                                    {"reason", "退款"},
+                                                    {"desc", "说明"},
+                                                    {"delta", 300},
+                                                    {"balanceAfter", 1500}}
                                      << "03-05 16:09|退款|说明|300|1500";
-        QTest::newRow("reason, delta, balance_after") << QJsonObject{{"reason", "充值"}, {"delta", 300},
-                                                                     {"balance_after", 1500}}
-                                                      << "|充值||300|1500";
-        QTest::newRow("third keys") << QJsonObject{{"time", "昨天"}, {"reason", "r"}, {"points", -10},
-                                                  {"balance_after", 1500}}
+        QTest::newRow("reason, delta, balance_after")
+            << QJsonObject{{"reason", "充值"}, {"delta", 300}, {"balance_after", 1500}} << "|充值||300|1500";
+        QTest::newRow("third keys") << QJsonObject{{"time", "昨天"},
+                                                   {"reason", "r"},
+                                                   {"points", -10},
+                                                   {"balance_after", 1500}}
                                     << "昨天|r||-10|1500";
         QTest::newRow("none") << QJsonObject{} << "|变动||0|0";
         QTest::newRow("wrong kinds skipped")
-            << QJsonObject{{"created_at", 5}, {"type", 1}, {"reason", "r"}, {"note", QJsonValue::Null},
-                           {"desc", "d"}, {"change", "12"}, {"delta", -5}, {"balance", "x"}, {"balanceAfter", 7.9}}
+            << QJsonObject{{"created_at", 5},    {"type", 1},      {"reason", "r"}, {"note", QJsonValue::Null},
+                           {"desc", "d"},        {"change", "12"}, {"delta", -5},   {"balance", "x"},
+                           {"balanceAfter", 7.9}}
             << "|r|d|-5|7";
         QTest::newRow("out of range skipped") << QJsonObject{{"change", -1e300}, {"delta", 3}} << "|变动||3|0";
         QTest::newRow("zero change") << QJsonObject{{"change", 0}, {"delta", 9}} << "|变动||0|0";
@@ -339,9 +385,9 @@ private slots:
         QFETCH(QJsonObject, object);
         QFETCH(QString, expected);
         const LedgerEntry e = BillingModel::ledgerEntryFromJson(object);
-        QCOMPARE(QStringList({e.time, e.type, e.note, QString::number(e.change), QString::number(e.balance)})
-                     .join(u'|'),
-                 expected);
+        QCOMPARE(
+            QStringList({e.time, e.type, e.note, QString::number(e.change), QString::number(e.balance)}).join(u'|'),
+            expected);
     }
 
     void loadAccount_data()
@@ -350,15 +396,15 @@ private slots:
         QTest::addColumn<QString>("expected"); // points|used|quota|tierKey|tierName
         QTest::newRow("pro") << QJsonObject{{"user", QJsonObject{{"points", 1200.0}, {"tier", "pro"}}}}
                              << "1200|0|0|pro|专业版";
-        QTest::newRow("all fields") << QJsonObject{{"user", QJsonObject{{"points", 90}, {"used", 20.7}, {"quota", 200},
-                                                                         {"tier", "business"}}}}
-                                    << "90|20|200|business|企业版";
+        QTest::newRow("all fields")
+            << QJsonObject{{"user", QJsonObject{{"points", 90}, {"used", 20.7}, {"quota", 200}, {"tier", "business"}}}}
+            << "90|20|200|business|企业版";
         QTest::newRow("unknown plan, no points")
             << QJsonObject{{"user", QJsonObject{{"tier", "enterprise"}, {"used", 5}}}} << "7|5|0|enterprise|会员";
-        QTest::newRow("no tier keeps the plan") << QJsonObject{{"user", QJsonObject{{"points", "9"}, {"tier", 3}}}}
-                                                << "7|0|0|starter|入门版";
-        QTest::newRow("points out of range") << QJsonObject{{"user", QJsonObject{{"points", 1e30}}}}
-                                             << "7|0|0|starter|入门版";
+        QTest::newRow("no tier keeps the plan")
+            << QJsonObject{{"user", QJsonObject{{"points", "9"}, {"tier", 3}}}} << "7|0|0|starter|入门版";
+        QTest::newRow("points out of range")
+            << QJsonObject{{"user", QJsonObject{{"points", 1e30}}}} << "7|0|0|starter|入门版";
         QTest::newRow("user not an object") << QJsonObject{{"user", "x"}} << "7|3|4|starter|入门版";
         QTest::newRow("no user") << QJsonObject{} << "7|3|4|starter|入门版";
     }
@@ -425,8 +471,8 @@ private slots:
         const QJsonArray one{QJsonObject{{"status", "paid"}}};
         QTest::newRow("no orders") << QJsonObject{{"ledger", one}} << 2 << 2;
         QTest::newRow("orders not an array") << QJsonObject{{"orders", QJsonObject{}}, {"ledger", one}} << 2 << 2;
-        QTest::newRow("an order not an object") << QJsonObject{{"orders", QJsonArray{QJsonObject{}, 3}}, {"ledger", one}}
-                                                << 2 << 2;
+        QTest::newRow("an order not an object")
+            << QJsonObject{{"orders", QJsonArray{QJsonObject{}, 3}}, {"ledger", one}} << 2 << 2;
         QTest::newRow("ledger unusable") << QJsonObject{{"orders", one}, {"ledger", QJsonArray{"x"}}} << 1 << 2;
         QTest::newRow("empty lists") << QJsonObject{{"orders", QJsonArray{}}, {"ledger", QJsonArray{}}} << 0 << 0;
     }
@@ -568,7 +614,8 @@ private slots:
         QTest::newRow("empty order id") << false << Reply::json(200, orderReply("", link));
         QTest::newRow("order not an object") << false << Reply::json(200, {{"order", "O1"}, {"payment", link}});
         QTest::newRow("no payment") << false << Reply::json(200, orderReply("O1", {}));
-        QTest::newRow("empty qrText wins") << false << Reply::json(200, orderReply("O1", {{"qrText", ""}, {"codeUrl", "c"}}));
+        QTest::newRow("empty qrText wins")
+            << false << Reply::json(200, orderReply("O1", {{"qrText", ""}, {"codeUrl", "c"}}));
         QTest::newRow("reopen, not json") << true << Reply::raw(200, "not json", "text/plain");
         QTest::newRow("reopen, no link") << true << Reply::json(200, orderReply("R9", {}));
     }
@@ -605,23 +652,24 @@ private slots:
     // is asked again until a reply about it comes.
     void replyAboutAnotherOrderIsNoStatus_data()
     {
-        QTest::addColumn<QJsonValue>("id");     // the sheet's order
+        QTest::addColumn<QJsonValue>("id"); // the sheet's order
         QTest::addColumn<QJsonObject>("other"); // the reply about another order
-        QTest::addColumn<QString>("answered");  // the other order's id, as logged
+        QTest::addColumn<QString>("answered"); // the other order's id, as logged
         const QJsonObject success{{"tradeState", "SUCCESS"}};
         QTest::newRow("another order paid")
-            << QJsonValue("A1") << QJsonObject{{"order", QJsonObject{{"id", "B2"}, {"status", "paid"}}}, {"payment", success}}
-            << "B2";
+            << QJsonValue("A1")
+            << QJsonObject{{"order", QJsonObject{{"id", "B2"}, {"status", "paid"}}}, {"payment", success}} << "B2";
         QTest::newRow("another order being paid")
             << QJsonValue("A1")
             << QJsonObject{{"order", QJsonObject{{"id", "B2"}, {"status", "pending"}}},
                            {"payment", QJsonObject{{"tradeState", "USERPAYING"}}}}
             << "B2";
         QTest::newRow("another order's number")
-            << QJsonValue(1024) << QJsonObject{{"order", QJsonObject{{"id", 1025}, {"status", "paid"}}}, {"payment", success}}
-            << "1025";
+            << QJsonValue(1024)
+            << QJsonObject{{"order", QJsonObject{{"id", 1025}, {"status", "paid"}}}, {"payment", success}} << "1025";
         QTest::newRow("an id that names no order")
-            << QJsonValue("A1") << QJsonObject{{"order", QJsonObject{{"id", QJsonValue::Null}, {"status", "paid"}}}} << "";
+            << QJsonValue("A1") << QJsonObject{{"order", QJsonObject{{"id", QJsonValue::Null}, {"status", "paid"}}}}
+            << "";
     }
     void replyAboutAnotherOrderIsNoStatus()
     {
@@ -634,8 +682,7 @@ private slots:
         service.scriptOnce(path, Reply::json(200, other));
         service.scriptOnce(path, Reply::json(200, {{"order", QJsonObject{{"id", id}, {"status", "paid"}}}}));
         QStringList statuses;
-        connect(model.get(), &BillingModel::payStatusChanged, model.get(),
-                [&] { statuses << model->payStatus(); });
+        connect(model.get(), &BillingModel::payStatusChanged, model.get(), [&] { statuses << model->payStatus(); });
         const qsizetype logged = TestSupport::logEvents().size();
 
         openSheet(id);
@@ -643,8 +690,9 @@ private slots:
         QCOMPARE(requestCount(path.toUtf8()), 3);
         QCOMPARE(statuses, QStringList{QStringLiteral("支付成功")}); // nothing before this order's own reply
         QCOMPARE(TestSupport::logEvents().mid(logged),
-                 QStringList(2, QStringLiteral("pay_status_other_order asked=") + orderId + QStringLiteral(" answered=")
-                                    + answered));
+                 QStringList(2,
+                             QStringLiteral("pay_status_other_order asked=") + orderId + QStringLiteral(" answered=")
+                                 + answered));
     }
 
     void countdownExpiresWhilePollingGoesOn()
@@ -677,7 +725,8 @@ private slots:
             QTRY_COMPARE(service.heldCount(), 1);
             TestSupport::runClock(30 * BillingModel::pollInterval);
             if (poll == 3) // the polls after it are answered at once
-                service.scriptApi(QStringLiteral("/orders/W1/status"), Reply::json(200, statusReply("pending", "NOTPAY")));
+                service.scriptApi(QStringLiteral("/orders/W1/status"),
+                                  Reply::json(200, statusReply("pending", "NOTPAY")));
             service.releaseHeld();
         }
         QTRY_VERIFY_WITH_TIMEOUT(traffic.made(statusPath("W1")) >= 3, 10000);
@@ -835,8 +884,8 @@ private slots:
                                         << "订单当前状态不可支付";
         // An empty service message never leaves an empty toast.
         QTest::newRow("create refused without text") << false << Reply::json(400, {{"error", ""}}) << "创建订单失败";
-        QTest::newRow("reopen refused without text") << true << Reply::json(409, {{"error", ""}, {"message", "m"}})
-                                                     << "获取支付二维码失败";
+        QTest::newRow("reopen refused without text")
+            << true << Reply::json(409, {{"error", ""}, {"message", "m"}}) << "获取支付二维码失败";
     }
     void orderFailures()
     {
@@ -858,12 +907,14 @@ private slots:
 
     void reopenPaysWithoutKnownPoints()
     {
-        service.scriptApi(QStringLiteral("/orders/R1/pay"), Reply::json(200, orderReply("R1", {{"codeUrl", "weixin://r1"}})));
+        service.scriptApi(QStringLiteral("/orders/R1/pay"),
+                          Reply::json(200, orderReply("R1", {{"codeUrl", "weixin://r1"}})));
         service.scriptApi(QStringLiteral("/orders/R1/status"), Reply::json(200, statusReply("paid", "SUCCESS")));
         model->reopenOrder(BillingOrder("R1", "专业版 套餐", "created", "created", "", 59, true));
         QTRY_COMPARE(model->toast(), QStringLiteral("支付成功，积分已到账"));
         QVERIFY(model->paid());
-        QCOMPARE(service.requestsTo(ordersPath + "/R1/pay").first().json(), QJsonObject({{"paymentProvider", "wechat"}}));
+        QCOMPARE(service.requestsTo(ordersPath + "/R1/pay").first().json(),
+                 QJsonObject({{"paymentProvider", "wechat"}}));
         QCOMPARE(model->payTitle(), QStringLiteral("专业版 套餐"));
         QCOMPARE(model->payAmount(), qint64(59));
         QCOMPARE(model->payGive(), qint64(0));
@@ -913,13 +964,19 @@ private slots:
         }
         service.scriptOnce(QStringLiteral("/mavelo-api/me"),
                            Reply::json(200, {{"user", QJsonObject{{"points", 1280}, {"tier", "pro"}}}}));
-        service.scriptOnce(QStringLiteral("/mavelo-api/billing/summary"),
-                           Reply::json(200, {{"orders", QJsonArray{QJsonObject{{"id", "SO9"}, {"title", "b/a"},
-                                                                               {"status", "unpaid"}, {"amount", 59},
-                                                                               {"createdAt", "2026-03-05T08:09:00Z"}},
-                                                                   QJsonObject{{"title", "second"}, {"status", "paid"}}}},
-                                             {"ledger", QJsonArray{QJsonObject{{"type", "开通套餐"}, {"change", -10},
-                                                                               {"balance", 120}, {"time", "昨天"}}}}}));
+        service.scriptOnce(
+            QStringLiteral("/mavelo-api/billing/summary"),
+            Reply::json(200,
+                        {{"orders",
+                          QJsonArray{QJsonObject{{"id", "SO9"},
+                                                 {"title", "b/a"},
+                                                 {"status", "unpaid"},
+                                                 {"amount", 59},
+                                                 {"createdAt", "2026-03-05T08:09:00Z"}},
+                                     QJsonObject{{"title", "second"}, {"status", "paid"}}}},
+                         {"ledger",
+                          QJsonArray{QJsonObject{
+                              {"type", "开通套餐"}, {"change", -10}, {"balance", 120}, {"time", "昨天"}}}}}));
         model->loadAccount();
         model->loadOrders();
         QTRY_COMPARE(model->userPoints(), qint64(1280));
@@ -952,12 +1009,13 @@ private slots:
         QVERIFY(QDateTime::fromString(exportedAt, Qt::ISODate) >= before);
         QCOMPARE(document.value("points").toInteger(), qint64(1280));
         QCOMPARE(document.value("tier").toString(), QStringLiteral("pro"));
-        QCOMPARE(document.value("orders").toArray(),
-                 QJsonArray({QJsonObject{{"amount", 59}, {"status", "unpaid"}, {"time", "03-05 16:09"}, {"title", "b/a"}},
-                             QJsonObject{{"amount", 0}, {"status", "paid"}, {"time", ""}, {"title", "second"}}}));
+        QCOMPARE(
+            document.value("orders").toArray(),
+            QJsonArray({QJsonObject{{"amount", 59}, {"status", "unpaid"}, {"time", "03-05 16:09"}, {"title", "b/a"}},
+                        QJsonObject{{"amount", 0}, {"status", "paid"}, {"time", ""}, {"title", "second"}}}));
         QCOMPARE(document.value("ledger").toArray(),
-                 QJsonArray({QJsonObject{{"balance", 120}, {"change", -10}, {"note", ""}, {"time", "昨天"},
-                                         {"type", "开通套餐"}}}));
+                 QJsonArray({QJsonObject{
+                     {"balance", 120}, {"change", -10}, {"note", ""}, {"time", "昨天"}, {"type", "开通套餐"}}}));
         // Pretty-printed with sorted keys, Chinese unescaped, "/" escaped, no ids.
         QVERIFY(bytes.contains("\n    \"exportedAt\""));
         QVERIFY(bytes.indexOf("\"amount\"") < bytes.indexOf("\"status\""));

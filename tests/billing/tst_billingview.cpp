@@ -69,29 +69,48 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QVERIFY(model());
     }
-    static bool near(const QColor &a, const QColor &b) { return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12; }
+    static bool near(const QColor &a, const QColor &b)
+    {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+    }
 
     void scriptHistory()
     {
-        service.scriptApi(QStringLiteral("/me"),
-                          Reply::json(200, {{"user", QJsonObject{{"points", 1280}, {"used", 720}, {"quota", 2000},
-                                                                  {"tier", "pro"}}}}));
+        service.scriptApi(
+            QStringLiteral("/me"),
+            Reply::json(200,
+                        {{"user", QJsonObject{{"points", 1280}, {"used", 720}, {"quota", 2000}, {"tier", "pro"}}}}));
         QJsonArray orders{
-            QJsonObject{{"id", "SO1"}, {"title", "专业版 套餐"}, {"status", "pending"}, {"amount", 59},
+            QJsonObject{{"id", "SO1"},
+                        {"title", "专业版 套餐"},
+                        {"status", "pending"},
+                        {"amount", 59},
                         {"createdAt", "2026-03-05T08:09:00Z"}},
-            QJsonObject{{"id", "SO2"}, {"title", "300 积分 · 约 30 张主图"}, {"status", "paid"}, {"amount", 35},
+            QJsonObject{{"id", "SO2"},
+                        {"title", "300 积分 · 约 30 张主图"},
+                        {"status", "paid"},
+                        {"amount", 35},
                         {"createdAt", "2026-03-04T02:00:00Z"}},
-            QJsonObject{{"id", "SO3"}, {"title", "一个很长很长的订单标题，长到一行放不下也要截断在行尾而不换行的那种标题，再长一点点，还要更长一些才能放不下，所以再写上一大段文字，一直写到这一行无论如何都放不下为止"},
-                        {"status", "cancelled"}, {"amount", 12}, {"createdAt", "2026-03-01T10:00:00Z"}},
+            QJsonObject{{"id", "SO3"},
+                        {"title",
+                         "一个很长很长的订单标题，长到一行放不下也要截断在行尾而不换行的那种标题，再长一点点，还要更长"
+                         "一些才能放不下，所以再写上一大段文字，一直写到这一行无论如何都放不下为止"},
+                        {"status", "cancelled"},
+                        {"amount", 12},
+                        {"createdAt", "2026-03-01T10:00:00Z"}},
             QJsonObject{{"id", "SO4"}, {"title", "<b>企业版</b> 套餐"}, {"status", "unpaid"}, {"amount", 99}},
         };
         QJsonArray ledger{
-            QJsonObject{{"createdAt", "2026-03-05T08:09:00Z"}, {"type", "开通套餐"}, {"note", "专业版"}, {"change", 590},
+            QJsonObject{{"createdAt", "2026-03-05T08:09:00Z"},
+                        {"type", "开通套餐"},
+                        {"note", "专业版"},
+                        {"change", 590},
                         {"balance", 1280}},
             QJsonObject{{"createdAt", "2026-03-04T08:09:00Z"}, {"type", "平台主图"}, {"change", -10}, {"balance", 690}},
             QJsonObject{{"createdAt", "2026-03-03T08:09:00Z"}, {"type", "校正"}, {"change", 0}, {"balance", 700}},
         };
-        service.scriptApi(QStringLiteral("/billing/summary"), Reply::json(200, {{"orders", orders}, {"ledger", ledger}}));
+        service.scriptApi(QStringLiteral("/billing/summary"),
+                          Reply::json(200, {{"orders", orders}, {"ledger", ledger}}));
     }
 
 private slots:
@@ -114,7 +133,14 @@ private slots:
         QVERIFY(!shown(QStringLiteral("payOverlay")) && !shown(QStringLiteral("toast")));
 
         const QColor brand(240, 83, 27);
-        const struct { const char *key; const char *button; const char *price; int features; bool featured; } tiers[] = {
+        const struct
+        {
+            const char *key;
+            const char *button;
+            const char *price;
+            int features;
+            bool featured;
+        } tiers[] = {
             {"starter", "开通入门版", "19", 2, false},
             {"pro", "开通专业版", "59", 3, true},
             {"business", "开通企业版", "99", 3, false},
@@ -135,8 +161,12 @@ private slots:
                 QVERIFY(qAbs(card->width() - cardWidth) <= 1); // the row is shared equally
             cardWidth = card->width();
         }
-        const struct { const char *id; const char *points; const char *price; } packs[] = {
-            {"pkg-100", "100 积分", "12"}, {"pkg-600", "300 积分", "35"}, {"pkg-2000", "990 积分", "110"}};
+        const struct
+        {
+            const char *id;
+            const char *points;
+            const char *price;
+        } packs[] = {{"pkg-100", "100 积分", "12"}, {"pkg-600", "300 积分", "35"}, {"pkg-2000", "990 积分", "110"}};
         for (const auto &p : packs) {
             QQuickItem *card = item(QStringLiteral("packCard_") + p.id);
             QCOMPARE(text(QStringLiteral("points"), card), QString::fromUtf8(p.points));
@@ -182,9 +212,16 @@ private slots:
         grab(QStringLiteral("loaded-end"));
 
         const QColor brand(240, 83, 27), sub(138, 130, 118), green(46, 158, 107);
-        const struct { const char *label; QColor colour; bool payAgain; const char *amount; } orders[] = {
-            {"待支付", brand, true, "¥59"}, {"已支付", green, false, "¥35"},
-            {"已取消", sub, false, "¥12"}, {"unpaid", brand, true, "¥99"}};
+        const struct
+        {
+            const char *label;
+            QColor colour;
+            bool payAgain;
+            const char *amount;
+        } orders[] = {{"待支付", brand, true, "¥59"},
+                      {"已支付", green, false, "¥35"},
+                      {"已取消", sub, false, "¥12"},
+                      {"unpaid", brand, true, "¥99"}};
         for (int i = 0; i < 4; ++i) {
             QQuickItem *row = item(QStringLiteral("orderRow_%1").arg(i));
             QCOMPARE(text(QStringLiteral("status"), row), QString::fromUtf8(orders[i].label));
@@ -201,8 +238,12 @@ private slots:
         QQuickItem *longTitle = item(QStringLiteral("title"), item(QStringLiteral("orderRow_2")));
         QVERIFY(longTitle->property("truncated").toBool());
 
-        const struct { const char *kind; const char *change; QColor colour; } ledger[] = {
-            {"开通套餐 · 专业版", "+590", green}, {"平台主图", "-10", brand}, {"校正", "0", green}};
+        const struct
+        {
+            const char *kind;
+            const char *change;
+            QColor colour;
+        } ledger[] = {{"开通套餐 · 专业版", "+590", green}, {"平台主图", "-10", brand}, {"校正", "0", green}};
         for (int i = 0; i < 3; ++i) {
             QQuickItem *row = item(QStringLiteral("ledgerRow_%1").arg(i));
             QCOMPARE(text(QStringLiteral("kind"), row), QString::fromUtf8(ledger[i].kind));
@@ -210,7 +251,6 @@ private slots:
             QVERIFY(near(color(QStringLiteral("change"), row), ledger[i].colour));
         }
         QCOMPARE(text(QStringLiteral("balance"), item(QStringLiteral("ledgerRow_0"))), QStringLiteral("余 1280"));
-
     }
 
     // Tab reaches every button of the page and marks it with the focus ring,
@@ -239,7 +279,8 @@ private slots:
     void buttonsFollowBusy()
     {
         scriptHistory();
-        Reply created = Reply::json(200, {{"order", QJsonObject{{"id", "B1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}});
+        Reply created =
+            Reply::json(200, {{"order", QJsonObject{{"id", "B1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}});
         created.held = true; // until the busy page is looked at
         service.scriptOnce(QStringLiteral("/mavelo-api/orders"), created);
         show();
@@ -269,11 +310,13 @@ private slots:
     void paymentSheet()
     {
         const QString link = QStringLiteral("weixin://wxpay/bizpayurl?pr=V1-支付");
-        service.scriptOnce(QStringLiteral("/mavelo-api/orders"),
-                           Reply::json(200, {{"order", QJsonObject{{"id", "V1"}}}, {"payment", QJsonObject{{"qrText", link}}}}));
+        service.scriptOnce(
+            QStringLiteral("/mavelo-api/orders"),
+            Reply::json(200, {{"order", QJsonObject{{"id", "V1"}}}, {"payment", QJsonObject{{"qrText", link}}}}));
         service.scriptApi(QStringLiteral("/orders/V1/status"),
-                          Reply::json(200, {{"order", QJsonObject{{"status", "pending"}}},
-                                            {"payment", QJsonObject{{"tradeState", "USERPAYING"}}}}));
+                          Reply::json(200,
+                                      {{"order", QJsonObject{{"status", "pending"}}},
+                                       {"payment", QJsonObject{{"tradeState", "USERPAYING"}}}}));
         show();
         QSignalSpy closeSpy(model(), &BillingModel::closeRequested);
         click(item(QStringLiteral("buyButton"), item(QStringLiteral("tierCard_pro"))));
@@ -318,7 +361,8 @@ private slots:
             if (model()->toast().startsWith(QStringLiteral("支付成功")) && paidPicture.isNull())
                 paidPicture = grabNow(QStringLiteral("sheet-paid"));
         });
-        service.scriptApi(QStringLiteral("/orders/V1/status"), Reply::json(200, {{"order", QJsonObject{{"status", "paid"}}}}));
+        service.scriptApi(QStringLiteral("/orders/V1/status"),
+                          Reply::json(200, {{"order", QJsonObject{{"status", "paid"}}}}));
         QTRY_VERIFY_WITH_TIMEOUT(!paidPicture.isNull(), 10000);
         QTRY_VERIFY(!model()->payOpen());
         settle();
@@ -332,11 +376,20 @@ private slots:
     // one wraps and is cut, and the sheet stays inside the page.
     void reopenedLongTitleKeepsTheSheetInTheWindow()
     {
-        const QString title = QStringLiteral("商业版 套餐（年付 · 含 12 个月上新积分与专属客服、批量出片与视频生成的全部权益，另加赠送积分包）").repeated(3);
-        service.scriptApi(QStringLiteral("/billing/summary"),
-                          Reply::json(200, {{"orders", QJsonArray{QJsonObject{{"id", "L1"}, {"title", title}, {"status", "pending"}, {"amount", 999}}}}}));
-        service.scriptApi(QStringLiteral("/orders/L1/pay"),
-                          Reply::json(200, {{"order", QJsonObject{{"id", "L1"}}}, {"payment", QJsonObject{{"qrText", "weixin://L1"}}}}));
+        const QString title =
+            QStringLiteral(
+                "商业版 套餐（年付 · 含 12 个月上新积分与专属客服、批量出片与视频生成的全部权益，另加赠送积分包）")
+                .repeated(3);
+        service.scriptApi(
+            QStringLiteral("/billing/summary"),
+            Reply::json(
+                200,
+                {{"orders",
+                  QJsonArray{QJsonObject{{"id", "L1"}, {"title", title}, {"status", "pending"}, {"amount", 999}}}}}));
+        service.scriptApi(
+            QStringLiteral("/orders/L1/pay"),
+            Reply::json(200,
+                        {{"order", QJsonObject{{"id", "L1"}}}, {"payment", QJsonObject{{"qrText", "weixin://L1"}}}}));
         show({960, 680});
         QTRY_COMPARE(model()->orders().size(), 1);
         settle();
@@ -370,8 +423,9 @@ private slots:
     {
         service.scriptApi(QStringLiteral("/orders/L1/status"),
                           Reply::json(200, {{"order", QJsonObject{{"status", "pending"}}}}));
-        service.scriptOnce(QStringLiteral("/mavelo-api/orders"),
-                           Reply::json(200, {{"order", QJsonObject{{"id", "L1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}}));
+        service.scriptOnce(
+            QStringLiteral("/mavelo-api/orders"),
+            Reply::json(200, {{"order", QJsonObject{{"id", "L1"}}}, {"payment", QJsonObject{{"qrText", "x"}}}}));
         show();
         QSignalSpy closeSpy(model(), &BillingModel::closeRequested);
         click(item(QStringLiteral("backButton")));
@@ -396,9 +450,10 @@ private slots:
     // which fails the test).
     void longToastWrapsWhenThePageNarrows()
     {
-        const QString message = QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）：网络请求失败：Connection "
-                                               "refused (127.0.0.1:8080)，已停止（未完成任务可能仍在云端生成，可稍后重"
-                                               "试）：网络请求失败：Host 127.0.0.1 not found");
+        const QString message =
+            QStringLiteral("已停止（未完成任务可能仍在云端生成，可稍后重试）：网络请求失败：Connection "
+                           "refused (127.0.0.1:8080)，已停止（未完成任务可能仍在云端生成，可稍后重"
+                           "试）：网络请求失败：Host 127.0.0.1 not found");
         service.scriptOnce(QStringLiteral("/mavelo-api/orders"), Reply::json(400, {{"error", message}}));
         show();
         click(item(QStringLiteral("buyButton"), item(QStringLiteral("packCard_pkg-100"))));

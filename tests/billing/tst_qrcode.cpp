@@ -11,7 +11,10 @@ class TestQRCode : public QObject
 
 private:
     // Side of the symbol in modules, from a picture drawn at a whole scale.
-    static int modulesAcross(const QImage &picture, int scale) { return picture.width() / scale - 2 * QRCode::quietZone; }
+    static int modulesAcross(const QImage &picture, int scale)
+    {
+        return picture.width() / scale - 2 * QRCode::quietZone;
+    }
 
 private slots:
     void decodesToTheText_data()

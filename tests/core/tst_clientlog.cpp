@@ -53,7 +53,8 @@ private slots:
         for (int t = 0; t < threads; ++t) {
             workers.push_back(QThread::create([t] {
                 for (int i = 0; i < perThread; ++i)
-                    maveloAppendLog(QStringLiteral("worker t=%1 i=%2 padding=%3").arg(t).arg(i).arg(QString(40, QLatin1Char('x'))));
+                    maveloAppendLog(
+                        QStringLiteral("worker t=%1 i=%2 padding=%3").arg(t).arg(i).arg(QString(40, QLatin1Char('x'))));
             }));
             workers.back()->start();
         }
@@ -63,8 +64,7 @@ private slots:
         }
         const QStringList lines = TestSupport::logLines();
         QCOMPARE(lines.size(), threads * perThread);
-        static const QRegularExpression whole(
-            QStringLiteral(R"(^\[[^\]]+Z\] worker t=\d i=\d+ padding=x{40}$)"));
+        static const QRegularExpression whole(QStringLiteral(R"(^\[[^\]]+Z\] worker t=\d i=\d+ padding=x{40}$)"));
         QSet<QString> seen;
         for (const QString &line : lines) {
             QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
@@ -73,10 +73,7 @@ private slots:
         QCOMPARE(seen.size(), threads * perThread);
     }
 
-    void outsideTextBecomesOneLine()
-    {
-        QCOMPARE(maveloLogText(QStringLiteral("a\r\nb\nc")), QStringLiteral("a  b c"));
-    }
+    void outsideTextBecomesOneLine() { QCOMPARE(maveloLogText(QStringLiteral("a\r\nb\nc")), QStringLiteral("a  b c")); }
 
     // The machine field of uname, as the system's own uname command prints it.
     void hardwareNameIsTheMachineField()

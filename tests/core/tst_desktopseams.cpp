@@ -32,7 +32,7 @@ QString exportsFolder()
 
 // Runs `step` on the modal dialog of type T once it is up (the dialog runs
 // its own event loop, so the test looks from a timer).
-template <typename T>
+template<typename T>
 void whenShown(const std::function<void(T *)> &step)
 {
     auto *timer = new QTimer;
@@ -109,14 +109,30 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no suffix") << "/d/海报" << "png" << "/d/海报.png";
-        QTest::newRow("its suffix") << "/d/海报.png" << "png" << "/d/海报.png";
-        QTest::newRow("its suffix in capitals") << "/d/海报.PNG" << "png" << "/d/海报.PNG";
-        QTest::newRow("another picture suffix") << "/d/x.jpg" << "png" << "/d/x.jpg.png";
-        QTest::newRow("another suffix") << "/d/三月流水.txt" << "json" << "/d/三月流水.txt.json";
-        QTest::newRow("a dot in the folder only") << "/d.png/x" << "png" << "/d.png/x.png";
-        QTest::newRow("only the suffix as a name") << "/d/.png" << "png" << "/d/.png.png";
-        QTest::newRow("any name") << "/d/文案" << "" << "/d/文案";
+        QTest::newRow("no suffix") << "/d/海报"
+                                   << "png"
+                                   << "/d/海报.png";
+        QTest::newRow("its suffix") << "/d/海报.png"
+                                    << "png"
+                                    << "/d/海报.png";
+        QTest::newRow("its suffix in capitals") << "/d/海报.PNG"
+                                                << "png"
+                                                << "/d/海报.PNG";
+        QTest::newRow("another picture suffix") << "/d/x.jpg"
+                                                << "png"
+                                                << "/d/x.jpg.png";
+        QTest::newRow("another suffix") << "/d/三月流水.txt"
+                                        << "json"
+                                        << "/d/三月流水.txt.json";
+        QTest::newRow("a dot in the folder only") << "/d.png/x"
+                                                  << "png"
+                                                  << "/d.png/x.png";
+        QTest::newRow("only the suffix as a name") << "/d/.png"
+                                                   << "png"
+                                                   << "/d/.png.png";
+        QTest::newRow("any name") << "/d/文案"
+                                  << ""
+                                  << "/d/文案";
     }
     void withSuffix()
     {
@@ -154,8 +170,8 @@ private slots:
         QVERIFY(!dialogs.openFiles({}));
         QVERIFY(dialogs.openFiles({}));
         QVERIFY(!dialogs.openFiles({}));
-        QCOMPARE(dialogs.startFolders, (QStringList{exportsFolder(), exportsFolder(), a, a, b, QDir::homePath(),
-                                                    QDir::homePath(), b}));
+        QCOMPARE(dialogs.startFolders,
+                 (QStringList{exportsFolder(), exportsFolder(), a, a, b, QDir::homePath(), QDir::homePath(), b}));
         // Kept in the settings: the next launch starts there too.
         QCOMPARE(QSettings().value(QStringLiteral("mavelo.lastExportFolder")).toString(), b);
     }
@@ -213,7 +229,7 @@ private slots:
         QTemporaryDir place;
         const QStringList names = SellerFolder::fill(place.path());
         QSettings().setValue(kind == QLatin1String("open") ? QStringLiteral("mavelo.lastOpenFolder")
-                                                          : QStringLiteral("mavelo.lastExportFolder"),
+                                                           : QStringLiteral("mavelo.lastExportFolder"),
                              place.path());
         // Over the client's window, framed as the dialog will be.
         QWidget window;
@@ -249,20 +265,26 @@ private slots:
                 cut << QStringLiteral("side panel");
             const QString grabs = qEnvironmentVariable("MAVELO_GRAB_DIR");
             if (!grabs.isEmpty())
-                dialog->grab().save(grabs + QStringLiteral("/file-dialog-") + kind + u'-' + screen + QStringLiteral(".png"));
+                dialog->grab().save(grabs + QStringLiteral("/file-dialog-") + kind + u'-' + screen
+                                    + QStringLiteral(".png"));
             dialog->reject();
         });
         if (kind == QLatin1String("open"))
             QVERIFY(!FileDialogs::current().openFiles({QStringLiteral("导入选品表"), {}, {}, true}));
         else if (kind == QLatin1String("save"))
-            QVERIFY(!FileDialogs::current().saveFile({QStringLiteral("导出活动海报"), QStringLiteral("活动海报.png"), {}, {},
-                                                      QStringLiteral("png")}));
+            QVERIFY(!FileDialogs::current().saveFile(
+                {QStringLiteral("导出活动海报"), QStringLiteral("活动海报.png"), {}, {}, QStringLiteral("png")}));
         else
             QVERIFY(!FileDialogs::current().chooseFolder({QStringLiteral("选择导出文件夹"), {}}));
         QVERIFY(looked);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
-        QVERIFY2(room.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5").arg(frame.width()).arg(frame.height())
-                                                      .arg(frame.x()).arg(frame.y()).arg(screen)));
+        QVERIFY2(room.contains(frame),
+                 qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5")
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(screen)));
     }
 
     // The real dialog: a file there under the name that will be written (the
@@ -272,9 +294,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("as typed") << "x.png" << "x.png";
-        QTest::newRow("suffix added") << "x" << "x.png";
-        QTest::newRow("another suffix") << "x.jpg" << "x.jpg.png";
+        QTest::newRow("as typed") << "x.png"
+                                  << "x.png";
+        QTest::newRow("suffix added") << "x"
+                                      << "x.png";
+        QTest::newRow("another suffix") << "x.jpg"
+                                        << "x.jpg.png";
     }
     void realSaveDialogAsksBeforeReplacing()
     {
@@ -287,7 +312,7 @@ private slots:
         QStringList seen;
         const std::function<void(QFileDialog *)> second = [&](QFileDialog *dialog) {
             seen << QStringLiteral("dialog again: ") + dialog->directory().absolutePath() + u'/'
-                        + dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+                    + dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
             dialog->reject();
         };
         const std::function<void(QMessageBox *)> decline = [&](QMessageBox *box) {
@@ -307,8 +332,9 @@ private slots:
         request.title = QStringLiteral("导出活动海报");
         request.suffix = QStringLiteral("png");
         QVERIFY(!FileDialogs::current().saveFile(request));
-        QCOMPARE(seen, (QStringList{QStringLiteral("“%1”已存在，要替换它吗？").arg(written),
-                                    QStringLiteral("dialog again: ") + exportsFolder() + u'/' + written}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("“%1”已存在，要替换它吗？").arg(written),
+                              QStringLiteral("dialog again: ") + exportsFolder() + u'/' + written}));
     }
 
     // What the desktop's launcher answers reaches the caller.
@@ -360,8 +386,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(failures, 3, 20000);
         QStringList handed = launched();
         handed.sort();
-        QCOMPARE(handed, (QStringList{QStringLiteral("/tmp/exports"), QStringLiteral("/tmp/exports"),
-                                      QStringLiteral("https://example.com/x")}));
+        QCOMPARE(handed,
+                 (QStringList{QStringLiteral("/tmp/exports"), QStringLiteral("/tmp/exports"),
+                              QStringLiteral("https://example.com/x")}));
     }
 
     // A file manager on the session bus shows the file selected.

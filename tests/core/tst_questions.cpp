@@ -61,8 +61,9 @@ private slots:
                         button->click();
         });
         watch.start();
-        const bool answer = Questions::current().ask(
-            {QStringLiteral("切换到「TikTok」会清空已生成的 5 张主图，可先导出。"), QStringLiteral("继续切换"), QStringLiteral("取消")});
+        const bool answer =
+            Questions::current().ask({QStringLiteral("切换到「TikTok」会清空已生成的 5 张主图，可先导出。"),
+                                      QStringLiteral("继续切换"), QStringLiteral("取消")});
         Questions::setParentWindow(nullptr);
 
         QCOMPARE(answer, goesOn);

@@ -13,8 +13,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
         QTest::newRow("spaces and tabs") << QStringLiteral(" \t a b \t ") << QStringLiteral("a b");
-        QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00a0\u3000x\u3000\u2009")
-                                                         << QStringLiteral("x");
+        QTest::newRow("no-break and ideographic spaces")
+            << QStringLiteral("\u00a0\u3000x\u3000\u2009") << QStringLiteral("x");
         QTest::newRow("line breaks stay") << QStringLiteral(" \nx\r\n ") << QStringLiteral("\nx\r\n");
         QTest::newRow("only spaces") << QStringLiteral(" \t\u3000") << QString();
         QTest::newRow("empty") << QString() << QString();
@@ -58,14 +58,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("dropped");
         QTest::addColumn<QString>("oneLine");
-        QTest::newRow("right-to-left override") << QStringLiteral("A\u202Egnp.exe") << QStringLiteral("Agnp.exe")
-                                                << QStringLiteral("Agnp.exe");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("A\u202Egnp.exe") << QStringLiteral("Agnp.exe") << QStringLiteral("Agnp.exe");
         QTest::newRow("line breaks and tabs") << QStringLiteral("a\tb\nc\r\nd\re\u000Bf\u000Cg\u0085h")
                                               << QStringLiteral("abcdefgh") << QStringLiteral("a b c d e f g h");
         // Not controls, but line breaks all the same where they are shown.
-        QTest::newRow("line and paragraph separators") << QStringLiteral("宝宝\u2028围栏\u2029加厚款")
-                                                       << QStringLiteral("宝宝围栏加厚款")
-                                                       << QStringLiteral("宝宝 围栏 加厚款");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("宝宝\u2028围栏\u2029加厚款") << QStringLiteral("宝宝围栏加厚款")
+            << QStringLiteral("宝宝 围栏 加厚款");
         QTest::newRow("other controls") << QStringLiteral("a\u0000b\u0007c\u001Bd\u007Fe\u009Bf")
                                         << QStringLiteral("abcdef") << QStringLiteral("abcdef");
         // Bidi marks, isolates and embeddings, zero-width and word-joining

@@ -38,8 +38,8 @@ QString errorOf(F &&call)
 
 ProductRow product(const QStringList &values)
 {
-    return ImportParser::rowFrom({values[0], values[1], values[2], values[3], values[4],
-                                  values[5], values[6], values[7], values[8]});
+    return ImportParser::rowFrom(
+        {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7], values[8]});
 }
 
 QStringList titlesAndIds(const QList<ProductRow> &rows)
@@ -158,7 +158,8 @@ void TestImportParser::productRowJson_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("decodes");
-    const QByteArray nine = R"("offerId":"1","title":"t","link":"l","image":"i","price":"p","sales":"s","repurchaseRate":"r","shop":"h")";
+    const QByteArray nine =
+        R"("offerId":"1","title":"t","link":"l","image":"i","price":"p","sales":"s","repurchaseRate":"r","shop":"h")";
     QTest::newRow("all nine") << QByteArray("{" + nine + R"(,"region":"g"})") << true;
     QTest::newRow("tenth key dropped") << QByteArray("{" + nine + R"(,"region":"g","extra":1})") << true;
     QTest::newRow("region missing") << QByteArray("{" + nine + "}") << false;
@@ -226,36 +227,34 @@ void TestImportParser::textLines_data()
     const QString header = QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址");
     QTest::newRow("header line") << header + "\r\nt,1,l,i,p,s,r,h,g"
                                  << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
-    QTest::newRow("header line behind a byte order mark and blank lines")
-        << "\n \n\ufeff " + header + "\nt,1,l,i,p,s,r,h,g"
-        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("header line behind a byte order mark and blank lines") << "\n \n\ufeff " + header
+            + "\nt,1,l,i,p,s,r,h,g" << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("header line with other labels after the offer ID")
         << QStringLiteral("标题,产品ID,链接,图片,价,销量,复购,店铺,地区\nt,1,l,i,p,s,r,h,g")
         << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
-    QTest::newRow("header line under a banner line")
-        << QStringLiteral("某店 12 月选品表\r\n,,,,,,,,\r\n") + header + "\r\nt,1,l,i,p,s,r,h,g"
-        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("header line under a banner line") << QStringLiteral("某店 12 月选品表\r\n,,,,,,,,\r\n") + header
+            + "\r\nt,1,l,i,p,s,r,h,g" << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("header lines of two sheets joined")
         << header + "\nt,1,l,i,p,s,r,h,g\n" + header + "\nu,2,l,i,p,s,r,h,g"
-        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}, {"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("a title that only begins with the label")
         << QStringLiteral("标题党 草帽,产品ID,l,i,p,s,r,h,g")
-        << QList<QStringList>{{QStringLiteral("标题党 草帽"), QStringLiteral("产品ID"), "l", "i", "p", "s", "r", "h", "g"}};
+        << QList<QStringList>{
+               {QStringLiteral("标题党 草帽"), QStringLiteral("产品ID"), "l", "i", "p", "s", "r", "h", "g"}};
     // What a spreadsheet program saves as "Unicode text": tabs between the
     // fields, a header line first.
-    const QString tabHeader = QStringLiteral("标题\t产品ID\t产品链接\t图片链接\t价格\t累计销量\t复购率\t店铺名称\t地址");
-    QTest::newRow("tab-separated header: its lines split on tabs")
-        << tabHeader + "\r\nt\t1\tl\ti\tp\ts\tr\th\tg\r\n"
-        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    const QString tabHeader =
+        QStringLiteral("标题\t产品ID\t产品链接\t图片链接\t价格\t累计销量\t复购率\t店铺名称\t地址");
+    QTest::newRow("tab-separated header: its lines split on tabs") << tabHeader
+            + "\r\nt\t1\tl\ti\tp\ts\tr\th\tg\r\n" << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("a field holding commas stays one field between tabs")
         << tabHeader + "\n草帽, 加厚款\t1\tl\ti\t1,280.00\t1,000+\tr\t某店,旗舰\t浙江, 杭州"
         << QList<QStringList>{{"草帽, 加厚款", "1", "l", "i", "1,280.00", "1,000+", "r", "某店,旗舰", "浙江, 杭州"}};
-    QTest::newRow("tab-separated: empty fields at the line's end, spaces trimmed")
-        << tabHeader + "\n\u3000t \t 1\tl\t\t\t\t\t\t\n"
-        << QList<QStringList>{{"t", "1", "l", "", "", "", "", "", ""}};
-    QTest::newRow("tab-separated header under a banner, behind a byte order mark")
-        << "某店选品表\n\n\ufeff" + tabHeader + "\nt\t1\tl\ti\tp\ts\tr\th\tg"
-        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("tab-separated: empty fields at the line's end, spaces trimmed") << tabHeader
+            + "\n\u3000t \t 1\tl\t\t\t\t\t\t\n" << QList<QStringList>{{"t", "1", "l", "", "", "", "", "", ""}};
+    QTest::newRow("tab-separated header under a banner, behind a byte order mark") << "某店选品表\n\n\ufeff" + tabHeader
+            + "\nt\t1\tl\ti\tp\ts\tr\th\tg" << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("tab-separated: a line of too few fields is skipped")
         << tabHeader + "\nt\t1\tl\ti\tp\ts\tr\th\nu\t2\tl\ti\tp\ts\tr\th\tg"
         << QList<QStringList>{{"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
@@ -282,9 +281,11 @@ void TestImportParser::textEncodings_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("titles");
-    const QByteArray header = QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址\r\n").toUtf8();
+    const QByteArray header =
+        QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址\r\n").toUtf8();
     const QByteArray rows = QStringLiteral("儿童 草帽,1001,l,i,9.9,1000+,35%,某店,浙江\r\n"
-                                           "€ 凉帽 𠀀,1002,l,i,9.9,1000+,35%,某店,浙江\r\n").toUtf8();
+                                           "€ 凉帽 𠀀,1002,l,i,9.9,1000+,35%,某店,浙江\r\n")
+                                .toUtf8();
     const QStringList both{QStringLiteral("儿童 草帽"), QStringLiteral("€ 凉帽 𠀀")};
     QTest::newRow("UTF-8") << header + rows << both;
     QTest::newRow("UTF-8 with a byte order mark") << "\xEF\xBB\xBF" + header + rows << both;
@@ -301,7 +302,8 @@ void TestImportParser::textEncodings_data()
     // A spreadsheet program's "Unicode text": UTF-16LE behind its mark, tabs
     // between the fields, a comma inside one.
     QTest::newRow("UTF-16LE, tab-separated")
-        << utf16(csv({headerLabels(), {"儿童 草帽", "1001", "l", "i", "9.9", "1,000+", "35%", "某店", "浙江"},
+        << utf16(csv({headerLabels(),
+                      {"儿童 草帽", "1001", "l", "i", "9.9", "1,000+", "35%", "某店", "浙江"},
                       {"€ 凉帽, 𠀀", "1002", "l", "i", "9.9", "1000+", "35%", "某店", "浙江"}},
                      "\r\n", u'\t'),
                  QStringEncoder::Utf16LE)
@@ -342,15 +344,14 @@ void TestImportParser::merge_data()
     QTest::addColumn<int>("updated");
 
     QTest::newRow("update in place, add after, skip empty ids")
-        << QStringList{"1:A", "2:B"} << QStringList{"3:C", "1:A2", ":X", "3:C2"}
-        << QStringList{"1:A2", "2:B", "3:C2"} << 1 << 2;
+        << QStringList{"1:A", "2:B"} << QStringList{"3:C", "1:A2", ":X", "3:C2"} << QStringList{"1:A2", "2:B", "3:C2"}
+        << 1 << 2;
     QTest::newRow("into an empty list") << QStringList{} << QStringList{"1:A", "2:B", "3:C"}
                                         << QStringList{"1:A", "2:B", "3:C"} << 3 << 0;
     QTest::newRow("re-import") << QStringList{"1:A", "2:B"} << QStringList{"2:B2", "1:A2"}
                                << QStringList{"1:A2", "2:B2"} << 0 << 2;
-    QTest::newRow("hand-edited list with an id twice")
-        << QStringList{"1:A", "1:A'", ":E"} << QStringList{"1:N", "2:B"}
-        << QStringList{"1:N", "1:A'", ":E", "2:B"} << 1 << 1;
+    QTest::newRow("hand-edited list with an id twice") << QStringList{"1:A", "1:A'", ":E"} << QStringList{"1:N", "2:B"}
+                                                       << QStringList{"1:N", "1:A'", ":E", "2:B"} << 1 << 1;
 }
 
 void TestImportParser::merge()
@@ -382,8 +383,8 @@ void TestImportParser::mergeWhileReading()
     };
     // A sheet that fails part way is taken back: replaced rows return, added
     // rows go, and the first row of an ID twice in the list stays the one found.
-    ImportParser::ProductMerge merge({ProductRow{"1", "A"}, ProductRow{"1", "A'"}, ProductRow{"", "E"},
-                                      ProductRow{"2", "B"}});
+    ImportParser::ProductMerge merge(
+        {ProductRow{"1", "A"}, ProductRow{"1", "A'"}, ProductRow{"", "E"}, ProductRow{"2", "B"}});
     merge.add(ProductRow{"3", "C"});
     merge.add(ProductRow{"1", "N"});
     merge.keep();
@@ -432,8 +433,8 @@ void TestImportParser::zipMessages_data()
     QTest::newRow("more records than the directory holds") << withU16(good, eocd + 10, 4) << badDirectory;
     QTest::newRow("directory past the end") << withU32(good, eocd + 16, quint32(good.size())) << badDirectory;
     QTest::newRow("local header lacks its signature") << withU32(good, sheetHeader, 0x12345678) << badLocalHeader;
-    QTest::newRow("local header past the end") << withU32(good, sheetRecord + 42, quint32(good.size() - 10))
-                                               << badLocalHeader;
+    QTest::newRow("local header past the end")
+        << withU32(good, sheetRecord + 42, quint32(good.size() - 10)) << badLocalHeader;
     QTest::newRow("deflated") << inlineWorkbook(productTable(1, true), true) << compressed;
     QTest::newRow("deflated sheet, the other members stored")
         << zip({{"xl/workbook.xml", "<workbook/>"},
@@ -467,12 +468,13 @@ void TestImportParser::zipMemberChoice_data()
     };
     QTest::newRow("sheet1 by name") << list({"xl/worksheets/sheet2.xml", "xl/worksheets/sheet1.xml"}) << "member 1";
     QTest::newRow("sheet2 and sheet3") << list({"xl/worksheets/sheet3.xml", "xl/worksheets/sheet2.xml"}) << "member 1";
-    QTest::newRow("sheet2 and sheet10") << list({"xl/worksheets/sheet2.xml", "xl/worksheets/sheet10.xml"}) << "member 1";
+    QTest::newRow("sheet2 and sheet10") << list({"xl/worksheets/sheet2.xml", "xl/worksheets/sheet10.xml"})
+                                        << "member 1";
     QTest::newRow("same name twice") << list({"xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"}) << "member 0";
-    QTest::newRow("not worksheets")
-        << list({"xl/worksheets/sheet.xml", "xl/worksheets/sheetA.xml", "xl/worksheets/sheet2.xml\n",
-                 "xl/worksheets/sheet2.xml.rels", "xl/worksheets/_rels/sheet2.xml"})
-        << QString();
+    QTest::newRow("not worksheets") << list({"xl/worksheets/sheet.xml", "xl/worksheets/sheetA.xml",
+                                             "xl/worksheets/sheet2.xml\n", "xl/worksheets/sheet2.xml.rels",
+                                             "xl/worksheets/_rels/sheet2.xml"})
+                                    << QString();
     QTest::newRow("full-width digits count as digits")
         << list({"xl/worksheets/sheetA.xml", "xl/worksheets/sheet\xef\xbc\x92.xml"}) << "member 1";
 }
@@ -494,8 +496,7 @@ void TestImportParser::zipEndRecordSearch()
     QCOMPARE(ImportParser::findZipEntry(zip(members, QByteArray(65535, 'c')), name), QStringLiteral("content"));
 
     // More than 65,535 bytes behind the record's fixed part hide it.
-    QCOMPARE(errorOf([&] { ImportParser::findZipEntry(zip(members, QByteArray(65535, 'c')) + 'x', name); }),
-             noEocd);
+    QCOMPARE(errorOf([&] { ImportParser::findZipEntry(zip(members, QByteArray(65535, 'c')) + 'x', name); }), noEocd);
 
     // A signature inside the comment is taken for the record.
     QByteArray fake(22, '\0');
@@ -530,7 +531,8 @@ void TestImportParser::workbookRows_data()
     QStringList many;
     for (int n = 0; n < 500; ++n)
         many << productValues(n)[0] + u'|' + productValues(n)[1];
-    QTest::newRow("a shared-string table of several thousand strings") << sharedWorkbook(productTable(500, true)) << many;
+    QTest::newRow("a shared-string table of several thousand strings")
+        << sharedWorkbook(productTable(500, true)) << many;
     QTest::newRow("no rows") << rawWorkbook({}) << QStringList{};
 
     QTest::newRow("labels among unknown columns, in any order")
@@ -539,8 +541,7 @@ void TestImportParser::workbookRows_data()
     QTest::newRow("one label only is still a header")
         << rawWorkbook(inlineRows({{"价格", "x"}, {"t", "1"}})) << QStringList{};
     QTest::newRow("labels differ in case or spacing: no header")
-        << rawWorkbook(inlineRows({{"标 题", "产品id", "title"}, {"t", "1"}}))
-        << QStringList{"标 题|产品id", "t|1"};
+        << rawWorkbook(inlineRows({{"标 题", "产品id", "title"}, {"t", "1"}})) << QStringList{"标 题|产品id", "t|1"};
     QTest::newRow("two title columns: the later present one wins")
         << rawWorkbook(inlineRows({{"标题", "产品ID", "标题"}, {"a", "1", "b"}, {"a", "2"}}))
         << QStringList{"b|1", "a|2"};
@@ -554,12 +555,12 @@ void TestImportParser::workbookRows_data()
                           R"(<c t="s"><v>0</v></c></row>)")},
                 {"xl/sharedStrings.xml", "<sst><si><t>&#38;amp;&quot;1&apos;</t></si></sst>"}})
         << QStringList{u"A&B <中中>|&amp;\"1'"_qs};
-    QTest::newRow("rich shared string: all runs, no phonetic text")
-        << zip({{"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c t="s"><v>1</v></c><c t='s'><v>0</v></c></row>)")},
-                {"xl/sharedStrings.xml",
-                 R"(<sst><si><t xml:space="preserve">id </t></si>)"
-                 R"(<si><r><rPr><b/></rPr><t>春</t></r><r><t>装</t></r><rPh sb="0" eb="1"><t>ハル</t></rPh></si></sst>)"}})
-        << QStringList{u"春装|id"_qs};
+    QTest::newRow("rich shared string: all runs, no phonetic text") << zip(
+        {{"xl/worksheets/sheet1.xml", sheetXml(R"(<row><c t="s"><v>1</v></c><c t='s'><v>0</v></c></row>)")},
+         {"xl/sharedStrings.xml",
+          R"(<sst><si><t xml:space="preserve">id </t></si>)"
+          R"(<si><r><rPr><b/></rPr><t>春</t></r><r><t>装</t></r><rPh sb="0" eb="1"><t>ハル</t></rPh></si></sst>)"}})
+                                                                    << QStringList{u"春装|id"_qs};
     // A header row further down, under a banner or an empty row, or the header
     // of a second table, is no product; its labels name the columns below it.
     QTest::newRow("header row under a banner")
@@ -589,36 +590,33 @@ void TestImportParser::sheetCells_data()
     QTest::addColumn<QList<QStringList>>("rows"); // dense rows
 
     QTest::newRow("gap between A1 and C1") << QByteArray(R"(<row><c r="A1"><v>a</v></c><c r="C1"><v>c</v></c></row>)")
-                                            << QList<QStringList>{{"a", "", "c"}};
+                                           << QList<QStringList>{{"a", "", "c"}};
     QTest::newRow("cells without references fill the next positions")
         << QByteArray(R"(<row><c><v>a</v></c><c r="C1"><v>c</v></c><c><v>d</v></c></row>)")
         << QList<QStringList>{{"a", "", "c", "d"}};
     QTest::newRow("same reference twice: the later wins")
         << QByteArray(R"(<row><c r="B1"><v>x</v></c><c r="A1"><v>a</v></c><c r="B1"><v>y</v></c></row>)")
         << QList<QStringList>{{"a", "y"}};
-    QTest::newRow("columns past XFD and lower-case references dropped")
-        << QByteArray(R"(<row><c r="XFE1"><v>x</v></c><c r="a1"><v>y</v></c><c r="ÀB1"><v>z</v></c><c><v>a</v></c></row>)")
-        << QList<QStringList>{{"a"}};
+    QTest::newRow("columns past XFD and lower-case references dropped") << QByteArray(
+        R"(<row><c r="XFE1"><v>x</v></c><c r="a1"><v>y</v></c><c r="ÀB1"><v>z</v></c><c><v>a</v></c></row>)")
+                                                                        << QList<QStringList>{{"a"}};
     QStringList lastColumn(16384);
     lastColumn.last() = QStringLiteral("x");
     QTest::newRow("no cell after XFD, with or without a reference")
         << QByteArray(R"(<row><c r="XFD1"><v>x</v></c><c><v>y</v></c></row>)") << QList<QStringList>{lastColumn};
-    QTest::newRow("value before inline text, first run of an inline rich text")
-        << QByteArray(R"(<row><c><is><t>x</t></is><v>v</v></c><c t="inlineStr"><is><r><t>one</t></r><r><t>two</t></r></is></c><c/></row>)")
-        << QList<QStringList>{{"v", "one", ""}};
+    QTest::newRow("value before inline text, first run of an inline rich text") << QByteArray(
+        R"(<row><c><is><t>x</t></is><v>v</v></c><c t="inlineStr"><is><r><t>one</t></r><r><t>two</t></r></is></c><c/></row>)")
+                                                                                << QList<QStringList>{{"v", "one", ""}};
     QTest::newRow("self-closing row swallowed by the next")
-        << QByteArray(R"(<row r="1"/><row r="2"><c><v>b</v></c></row><row/>)")
-        << QList<QStringList>{{"b"}};
+        << QByteArray(R"(<row r="1"/><row r="2"><c><v>b</v></c></row><row/>)") << QList<QStringList>{{"b"}};
     QTest::newRow("empty row kept, similar names ignored")
-        << QByteArray(R"(<rows><row></row><row><col/><c><v>a</v></c></row>)")
-        << QList<QStringList>{{}, {"a"}};
+        << QByteArray(R"(<rows><row></row><row><col/><c><v>a</v></c></row>)") << QList<QStringList>{{}, {"a"}};
     QTest::newRow("a letter after the name makes another element; a broken byte does not; a BOM stays")
         << QByteArray("<row><c\xc3\xa9 r=\"A1\"><v>x</v></c\xc3\xa9><c\xff><v>y</v></c>"
                       "<c><v>\xef\xbb\xbfz</v></c></row><row\xe4\xb8\xad><c><v>w</v></c></row>")
         << QList<QStringList>{{"y", QStringLiteral("\ufeffz")}};
     QTest::newRow("unclosed cell does not hide a later self-closing one")
-        << QByteArray(R"(<row><c r="B1"><v>x</v><c r="C1"/></row>)")
-        << QList<QStringList>{{"", "", ""}};
+        << QByteArray(R"(<row><c r="B1"><v>x</v><c r="C1"/></row>)") << QList<QStringList>{{"", "", ""}};
 }
 
 void TestImportParser::sheetCells()
@@ -638,7 +636,9 @@ void TestImportParser::sheetCells()
 
     // A scan a piece at a time finds the same rows wherever the pieces end.
     for (const qsizetype piece : smallPieces) {
-        QCOMPARE(ImportParser::parseSheetXmlRows(xml, [](QStringView) { return QString(); }, piece), parsed);
+        QCOMPARE(ImportParser::parseSheetXmlRows(
+                     xml, [](QStringView) { return QString(); }, piece),
+                 parsed);
         QCOMPARE(ImportParser::parseSharedStrings(xml, piece), ImportParser::parseSharedStrings(xml, wholeText));
     }
 }
@@ -661,7 +661,8 @@ void TestImportParser::sharedStringFailures()
     QFETCH(QByteArray, cell);
     const QByteArray rows = "<row><c><v>t</v></c>" + cell + "</row>";
     QTEST(errorOf([&] {
-              ImportParser::parseXlsx(rawWorkbook(rows, {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si><si><t>b</t></si></sst>"}}));
+              ImportParser::parseXlsx(
+                  rawWorkbook(rows, {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si><si><t>b</t></si></sst>"}}));
           }),
           "message");
     QCOMPARE(errorOf([&] { ImportParser::parseXlsx(rawWorkbook(rows)); }), noSharedStrings);
@@ -671,22 +672,34 @@ void TestImportParser::entities_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("decoded");
-    QTest::newRow("named") << "&lt;a&gt; &quot;b&quot; &apos;c&apos; &amp;" << "<a> \"b\" 'c' &";
-    QTest::newRow("escaped named") << "&amp;lt;" << "&lt;";
-    QTest::newRow("escaped escape") << "&amp;amp;" << "&amp;";
-    QTest::newRow("numeric ampersand then amp;") << "&#38;amp;" << "&amp;";
-    QTest::newRow("escaped numeric") << "&amp;#20013;" << "&#20013;";
+    QTest::newRow("named") << "&lt;a&gt; &quot;b&quot; &apos;c&apos; &amp;"
+                           << "<a> \"b\" 'c' &";
+    QTest::newRow("escaped named") << "&amp;lt;"
+                                   << "&lt;";
+    QTest::newRow("escaped escape") << "&amp;amp;"
+                                    << "&amp;";
+    QTest::newRow("numeric ampersand then amp;") << "&#38;amp;"
+                                                 << "&amp;";
+    QTest::newRow("escaped numeric") << "&amp;#20013;"
+                                     << "&#20013;";
     QTest::newRow("decimal") << "&#20013;" << u"中"_qs;
     QTest::newRow("hexadecimal") << "&#x4E2D;&#X4e2d;" << u"中中"_qs;
-    QTest::newRow("plus sign") << "&#+65;&#x+41;" << "AA";
+    QTest::newRow("plus sign") << "&#+65;&#x+41;"
+                               << "AA";
     QTest::newRow("outside the basic plane") << "&#x1F600;" << u"\U0001F600"_qs;
-    QTest::newRow("bad hexadecimal digit") << "&#x4G;" << "&#x4G;";
-    QTest::newRow("empty body") << "&#;&#x;" << "&#;&#x;";
-    QTest::newRow("surrogate") << "&#xD800;" << "&#xD800;";
-    QTest::newRow("past Unicode") << "&#x110000;&#4294967296;" << "&#x110000;&#4294967296;";
-    QTest::newRow("no closing semicolon") << "&#65" << "&#65";
+    QTest::newRow("bad hexadecimal digit") << "&#x4G;"
+                                           << "&#x4G;";
+    QTest::newRow("empty body") << "&#;&#x;"
+                                << "&#;&#x;";
+    QTest::newRow("surrogate") << "&#xD800;"
+                               << "&#xD800;";
+    QTest::newRow("past Unicode") << "&#x110000;&#4294967296;"
+                                  << "&#x110000;&#4294967296;";
+    QTest::newRow("no closing semicolon") << "&#65"
+                                          << "&#65";
     QTest::newRow("full-width digits") << u"&#６５;"_qs << u"&#６５;"_qs;
-    QTest::newRow("unknown name") << "&nbsp;&" << "&nbsp;&";
+    QTest::newRow("unknown name") << "&nbsp;&"
+                                  << "&nbsp;&";
 }
 
 void TestImportParser::entities()
@@ -733,13 +746,11 @@ void TestImportParser::files()
 
     // A ZIP container named .csv goes to the text reader.
     write(QStringLiteral("zip.csv"), inlineWorkbook(productTable(2, true)));
-    QCOMPARE(errorOf([&] { QCOMPARE(parse(QStringLiteral("zip.csv")).size(), 0); }),
-             QString());
+    QCOMPARE(errorOf([&] { QCOMPARE(parse(QStringLiteral("zip.csv")).size(), 0); }), QString());
 
     // Invalid UTF-8 becomes U+FFFD and the line still reads.
     write(QStringLiteral("latin.txt"), "caf\xe9,1,l,i,p,s,r,h,g\n");
-    QCOMPARE(parse(QStringLiteral("latin.txt")).value(0).title,
-             QStringLiteral("caf\ufffd"));
+    QCOMPARE(parse(QStringLiteral("latin.txt")).value(0).title, QStringLiteral("caf\ufffd"));
     // So does a sequence cut off at the end, with a byte order mark in front
     // as without one.
     write(QStringLiteral("cut.txt"), "\xEF\xBB\xBFt,1,l,i,p,s,r,h,g\xE4\xB8");
@@ -791,9 +802,14 @@ void TestImportParser::streamedReads_data()
     const QByteArray line = ",1,l,i,p,s,r,h,g";
     QTest::newRow("text: CR LF lines") << "csv" << csv(productTable(30, false), "\r\n");
     QTest::newRow("text: byte order marks at the start and on later lines")
-        << "csv" << QByteArray("\xEF\xBB\xBF标题" + line + "\r\n\xEF\xBB\xBF中文" + line + "\r\n\xEF\xBB\xBF\xEF\xBB\xBFx" + line);
+        << "csv"
+        << QByteArray("\xEF\xBB\xBF标题" + line + "\r\n\xEF\xBB\xBF中文" + line + "\r\n\xEF\xBB\xBF\xEF\xBB\xBFx"
+                      + line);
     QTest::newRow("text: invalid bytes, a lone CR, a sequence cut off at the end")
-        << "txt" << QByteArray("\xEF\xBB\xBF" "caf\xe9" + line + "\rx,2,l,i,p,s,r,h,g\n\xff\xfe" + line + "\nt,3,l,i,p,s,r,h,\xe4\xb8");
+        << "txt"
+        << QByteArray("\xEF\xBB\xBF"
+                      "caf\xe9"
+                      + line + "\rx,2,l,i,p,s,r,h,g\n\xff\xfe" + line + "\nt,3,l,i,p,s,r,h,\xe4\xb8");
     QTest::newRow("text: a line longer than many pieces, no final line feed")
         << "txt" << QByteArray(QString(3000, u'长').toUtf8() + line + "\n短,2,l,i,p,s,r,h,g");
     // A sheet found not to be UTF-8 part way is read again from the top.
@@ -822,14 +838,19 @@ void TestImportParser::streamedReads_data()
                  R"(<si><r><rPr><b/></rPr><t>春</t></r><r><t>装</t></r><rPh sb="0" eb="1"><t>ハル</t></rPh></si></sst>)"}});
     QTest::newRow("workbook: unclosed rows and cells, names that go on")
         << "xlsx"
-        << rawWorkbook(inlineRows(productTable(2, false)) + "<row\xe4\xb8\xad><c><v>w</v></c></row><row><c><v>x</v><c r=\"B1\"/></row>"
-                       + inlineRows(productTable(2, false)) + "<rowa><c><v>y</v></c></rowa><row><c><v>t</v></c><c><v>9</v></c>");
+        << rawWorkbook(inlineRows(productTable(2, false))
+                       + "<row\xe4\xb8\xad><c><v>w</v></c></row><row><c><v>x</v><c r=\"B1\"/></row>"
+                       + inlineRows(productTable(2, false))
+                       + "<rowa><c><v>y</v></c></rowa><row><c><v>t</v></c><c><v>9</v></c>");
     QTest::newRow("workbook: a shared index past the table")
-        << "xlsx" << rawWorkbook(R"(<row><c><v>t</v></c><c t="s"><v>3</v></c></row>)", {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si></sst>"}});
+        << "xlsx"
+        << rawWorkbook(R"(<row><c><v>t</v></c><c t="s"><v>3</v></c></row>)",
+                       {{"xl/sharedStrings.xml", "<sst><si><t>a</t></si></sst>"}});
     QTest::newRow("workbook: deflated") << "xlsx" << inlineWorkbook(productTable(2, true), true);
     QTest::newRow("workbook: no end record") << "xlsx" << QByteArray(70000, 'x');
     QTest::newRow("workbook: the longest comment")
-        << "xlsx" << zip({{"xl/worksheets/sheet1.xml", sheetXml(inlineRows(productTable(2, false)))}}, QByteArray(65535, 'c'));
+        << "xlsx"
+        << zip({{"xl/worksheets/sheet1.xml", sheetXml(inlineRows(productTable(2, false)))}}, QByteArray(65535, 'c'));
     // A directory longer than the block the ZIP reader reads at a time.
     QList<Member> many;
     for (int i = 0; i < 1500; ++i)
@@ -844,7 +865,8 @@ void TestImportParser::streamedReads()
     QFETCH(QByteArray, bytes);
     const bool workbook = suffix == u"xlsx";
     const Outcome whole = outcomeOf([&] {
-        return workbook ? ImportParser::parseXlsx(bytes, wholeText) : ImportParser::parseText(ImportParser::decodeText(bytes));
+        return workbook ? ImportParser::parseXlsx(bytes, wholeText)
+                        : ImportParser::parseText(ImportParser::decodeText(bytes));
     });
     QVERIFY(!whole.rows.isEmpty() || !whole.error.isEmpty());
 

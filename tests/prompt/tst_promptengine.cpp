@@ -11,12 +11,16 @@ namespace {
 
 const QByteArray plainTemplates = "var MaveloPromptTemplates = { shopPresets: [] };";
 
-QByteArray engineScript(const QByteArray &buildPromptBody,
-                        const QByteArray &resolveBody = "return { productSubject: 'S:' + (input.breakdown.productName || '') };")
+QByteArray
+engineScript(const QByteArray &buildPromptBody,
+             const QByteArray &resolveBody = "return { productSubject: 'S:' + (input.breakdown.productName || '') };")
 {
     return "var MaveloPromptEngine = { version: 3,\n"
-           "  resolveHierarchy: function(input, T) { " + resolveBody + " },\n"
-           "  buildPrompt: function(ctx, T) { " + buildPromptBody + " } };";
+           "  resolveHierarchy: function(input, T) { "
+        + resolveBody
+        + " },\n"
+          "  buildPrompt: function(ctx, T) { "
+        + buildPromptBody + " } };";
 }
 
 // Templates whose preset "p" holds an ordinary group, a group without a name,
@@ -69,15 +73,15 @@ private slots:
         QTest::newRow("numeric version") << plainTemplates << ok << true << "3"
                                          << QStringList{"jsengine_ready version=3 ready=true"};
         // The engine file is not valid UTF-8: had it been read, its own failure would show.
-        QTest::newRow("templates missing") << QByteArray() << notUtf8 << false << ""
-                                           << QStringList{"jsengine_load_fail prompt-templates.js"};
+        QTest::newRow("templates missing")
+            << QByteArray() << notUtf8 << false << "" << QStringList{"jsengine_load_fail prompt-templates.js"};
         QTest::newRow("engine missing") << plainTemplates << QByteArray() << false << ""
                                         << QStringList{"jsengine_load_fail prompt-engine.js"};
-        QTest::newRow("engine not utf-8") << plainTemplates << notUtf8 << false << ""
-                                          << QStringList{"jsengine_load_fail prompt-engine.js"};
+        QTest::newRow("engine not utf-8")
+            << plainTemplates << notUtf8 << false << "" << QStringList{"jsengine_load_fail prompt-engine.js"};
         QTest::newRow("engine throws after its version")
-            << plainTemplates << QByteArray("var MaveloPromptEngine = { version: 'v2' }; throw new Error('boom');") << true << "v2"
-            << QStringList{"jsengine_exception Error: boom", "jsengine_ready version=v2 ready=true"};
+            << plainTemplates << QByteArray("var MaveloPromptEngine = { version: 'v2' }; throw new Error('boom');")
+            << true << "v2" << QStringList{"jsengine_exception Error: boom", "jsengine_ready version=v2 ready=true"};
         QTest::newRow("templates throw a string")
             << QByteArray("throw 'bad templates';") << ok << true << "3"
             << QStringList{"jsengine_exception bad templates", "jsengine_ready version=3 ready=true"};
@@ -91,8 +95,8 @@ private slots:
             << plainTemplates
             << QByteArray("var MaveloPromptEngine = { version: { toString: function() { throw new Error('v'); } } };")
             << false << "" << QStringList{"jsengine_exception Error: v", "jsengine_ready version= ready=false"};
-        QTest::newRow("empty version") << plainTemplates << QByteArray("var MaveloPromptEngine = { version: '' };") << false << ""
-                                       << QStringList{"jsengine_ready version= ready=false"};
+        QTest::newRow("empty version") << plainTemplates << QByteArray("var MaveloPromptEngine = { version: '' };")
+                                       << false << "" << QStringList{"jsengine_ready version= ready=false"};
     }
 
     void loading()
@@ -121,7 +125,9 @@ private slots:
 
     void glueReplacesAScriptGlobalOfItsName()
     {
-        PromptScriptFolder web(plainTemplates, engineScript("return 'engine';") + "\nvar __maveloBuildPrompt = function() { return 'script'; };");
+        PromptScriptFolder web(plainTemplates,
+                               engineScript("return 'engine';")
+                                   + "\nvar __maveloBuildPrompt = function() { return 'script'; };");
         PromptEngine prompts(web.path());
         QCOMPARE(prompts.buildPrompt({}), QStringLiteral("engine"));
     }
@@ -145,8 +151,8 @@ private slots:
         QVERIFY(!prompts.matchGroup("p", "boom"));
         QVERIFY(!prompts.visualGroupInfo("p", "a"));
         QVERIFY(!prompts.smokeCheck());
-        QCOMPARE(TestSupport::logEvents(), (QStringList{"jsengine_load_fail prompt-templates.js",
-                                                        "jsengine_smoke ok=false version= subject="}));
+        QCOMPARE(TestSupport::logEvents(),
+                 (QStringList{"jsengine_load_fail prompt-templates.js", "jsengine_smoke ok=false version= subject="}));
     }
 
     void buildPromptThroughGlue_data()
@@ -163,23 +169,28 @@ private slots:
         QTest::newRow("own ERR text") << QByteArray("return 'ERR:x';") << QVariantMap{} << "";
         QTest::newRow("no preset key") << QByteArray("return 'shopPreset' in ctx ? 'present' : 'absent';")
                                        << QVariantMap{{"shopPresetKey", ""}} << "absent";
-        QTest::newRow("unknown preset key") << QByteArray("return String(ctx.shopPreset);")
-                                            << QVariantMap{{"shopPresetKey", "nope"}} << "null";
-        QTest::newRow("known preset key") << QByteArray("return ctx.shopPreset.name;")
-                                          << QVariantMap{{"shopPresetKey", "lunebo"}} << "Lunebo";
-        QTest::newRow("hierarchy resolved") << QByteArray("return ctx.hierarchy.productSubject;") << product << "S:围栏";
+        QTest::newRow("unknown preset key")
+            << QByteArray("return String(ctx.shopPreset);") << QVariantMap{{"shopPresetKey", "nope"}} << "null";
+        QTest::newRow("known preset key")
+            << QByteArray("return ctx.shopPreset.name;") << QVariantMap{{"shopPresetKey", "lunebo"}} << "Lunebo";
+        QTest::newRow("hierarchy resolved")
+            << QByteArray("return ctx.hierarchy.productSubject;") << product << "S:围栏";
         QVariantMap given = product;
         given.insert("hierarchy", QVariantMap{{"productSubject", "given"}});
-        QTest::newRow("hierarchy passed through") << QByteArray("return ctx.hierarchy.productSubject;") << given << "given";
+        QTest::newRow("hierarchy passed through")
+            << QByteArray("return ctx.hierarchy.productSubject;") << given << "given";
         QTest::newRow("types arrive as they are")
-            << QByteArray("return [typeof ctx.withText, typeof ctx.refStrength, Array.isArray(ctx.copyPoints), ctx.copy.points[0].text].join();")
-            << QVariantMap{{"withText", false}, {"refStrength", 72}, {"copyPoints", QStringList{"a"}},
+            << QByteArray("return [typeof ctx.withText, typeof ctx.refStrength, Array.isArray(ctx.copyPoints), "
+                          "ctx.copy.points[0].text].join();")
+            << QVariantMap{{"withText", false},
+                           {"refStrength", 72},
+                           {"copyPoints", QStringList{"a"}},
                            {"copy", QVariantMap{{"points", QVariantList{QVariantMap{{"text", "p1"}}}}}}}
             << "boolean,number,true,p1";
-        QTest::newRow("outside text with line breaks") << QByteArray("return ctx.custom;")
-                                                       << QVariantMap{{"custom", "a\r\"b\u2028\\c"}} << "a\r\"b\u2028\\c";
-        QTest::newRow("hierarchy throws inside the glue") << QByteArray("return 'unreached';")
-                                                          << QVariantMap{{"resolveThrows", true}} << "";
+        QTest::newRow("outside text with line breaks")
+            << QByteArray("return ctx.custom;") << QVariantMap{{"custom", "a\r\"b\u2028\\c"}} << "a\r\"b\u2028\\c";
+        QTest::newRow("hierarchy throws inside the glue")
+            << QByteArray("return 'unreached';") << QVariantMap{{"resolveThrows", true}} << "";
     }
 
     void buildPromptThroughGlue()
@@ -189,10 +200,11 @@ private slots:
         QFETCH(QString, prompt);
 
         // resolveHierarchy throws where a row expects it not to be called, or asks it to.
-        const QByteArray resolve = ctx.contains("hierarchy") || ctx.contains("resolveThrows") ? "throw 'called';"
-                                                              : "return { productSubject: 'S:' + (input.breakdown.productName || '') };";
+        const QByteArray resolve = ctx.contains("hierarchy") || ctx.contains("resolveThrows")
+            ? "throw 'called';"
+            : "return { productSubject: 'S:' + (input.breakdown.productName || '') };";
         PromptScriptFolder web("var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', name: 'Lunebo' } ] };",
-                      engineScript(body, resolve));
+                               engineScript(body, resolve));
         PromptEngine prompts(web.path());
         QVERIFY(prompts.ready());
         const QVariantMap before = ctx;
@@ -206,7 +218,7 @@ private slots:
     void promptWhoseTextThrows()
     {
         PromptScriptFolder web(plainTemplates,
-                      engineScript("return { toString: function() { throw new Error('no text'); } };"));
+                               engineScript("return { toString: function() { throw new Error('no text'); } };"));
         PromptEngine prompts(web.path());
         QVERIFY(prompts.ready());
         QCOMPARE(prompts.buildPrompt({}), QString());
@@ -221,7 +233,8 @@ private slots:
         QTest::addColumn<QStringList>("events");
 
         const QString ready = "jsengine_ready version=3 ready=true";
-        QTest::newRow("object") << QByteArray("return { productSubject: 'S:' + input.breakdown.productName, n: 1 };") << true
+        QTest::newRow("object") << QByteArray("return { productSubject: 'S:' + input.breakdown.productName, n: 1 };")
+                                << true
                                 << QStringList{ready, "jsengine_smoke ok=true version=3 subject=S:原生自检商品"};
         QTest::newRow("array") << QByteArray("return ['productSubject'];") << false
                                << QStringList{ready, "jsengine_smoke ok=false version=3 subject="};
@@ -230,7 +243,8 @@ private slots:
         QTest::newRow("non-text subject") << QByteArray("return { productSubject: 5 };") << true
                                           << QStringList{ready, "jsengine_smoke ok=false version=3 subject="};
         QTest::newRow("throws") << QByteArray("throw new TypeError('t');") << false
-                                << QStringList{ready, "jsengine_exception TypeError: t", "jsengine_exception TypeError: t",
+                                << QStringList{ready, "jsengine_exception TypeError: t",
+                                               "jsengine_exception TypeError: t",
                                                "jsengine_smoke ok=false version=3 subject="};
     }
 
@@ -242,7 +256,8 @@ private slots:
 
         PromptScriptFolder web(plainTemplates, engineScript("return '';", resolveBody));
         PromptEngine prompts(web.path());
-        const auto hierarchy = prompts.resolveHierarchy({{"breakdown", QVariantMap{{"productName", "x"}}}, {"copy", QVariantMap{}}});
+        const auto hierarchy =
+            prompts.resolveHierarchy({{"breakdown", QVariantMap{{"productName", "x"}}}, {"copy", QVariantMap{}}});
         QCOMPARE(bool(hierarchy), isMap);
         prompts.smokeCheck();
         QCOMPARE(TestSupport::logEvents(), events);
@@ -255,7 +270,8 @@ private slots:
         QVERIFY(prompts.ready());
 
         // Listed groups in order, then the default; nameless and numeric keys left out; no de-duplication.
-        QCOMPARE(prompts.visualGroups("p"), (QList<VisualGroup>{{"a", "Alpha"}, {"d", "Listed D"}, {"d", "Default D"}}));
+        QCOMPARE(prompts.visualGroups("p"),
+                 (QList<VisualGroup>{{"a", "Alpha"}, {"d", "Listed D"}, {"d", "Default D"}}));
         QCOMPARE(prompts.visualGroups("only"), (QList<VisualGroup>{{"solo", "Solo"}}));
         QVERIFY(prompts.visualGroups("missing").isEmpty());
 
@@ -298,11 +314,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("hex");
-        QTest::newRow("two codes, own case") << "main #ab12Cd then #FFFFFF" << "#ab12Cd";
-        QTest::newRow("eight digits") << "#1234567890" << "#123456";
-        QTest::newRow("three digits") << "#abc" << "#EDE6DB";
-        QTest::newRow("empty") << "" << "#EDE6DB";
-        QTest::newRow("not hex") << "#GGGGGG" << "#EDE6DB";
+        QTest::newRow("two codes, own case") << "main #ab12Cd then #FFFFFF"
+                                             << "#ab12Cd";
+        QTest::newRow("eight digits") << "#1234567890"
+                                      << "#123456";
+        QTest::newRow("three digits") << "#abc"
+                                      << "#EDE6DB";
+        QTest::newRow("empty") << ""
+                               << "#EDE6DB";
+        QTest::newRow("not hex") << "#GGGGGG"
+                                 << "#EDE6DB";
     }
 
     void firstHex()

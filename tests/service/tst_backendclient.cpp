@@ -90,10 +90,7 @@ class TestBackendClient : public QObject
     StandInService service;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(service.startAsServiceRoot());
-    }
+    void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
     void init()
     {
@@ -109,19 +106,18 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("status");
 
-        QTest::newRow("empty error text wins") << Reply::json(400, {{"error", ""}, {"message", "m"}}) << false
-                                               << QJsonObject() << "" << 400;
-        QTest::newRow("numeric error skipped") << Reply::json(422, {{"error", 5}, {"message", "m"}}) << false
-                                               << QJsonObject() << "m" << 422;
+        QTest::newRow("empty error text wins")
+            << Reply::json(400, {{"error", ""}, {"message", "m"}}) << false << QJsonObject() << "" << 400;
+        QTest::newRow("numeric error skipped")
+            << Reply::json(422, {{"error", 5}, {"message", "m"}}) << false << QJsonObject() << "m" << 422;
         QTest::newRow("html error page") << Reply::raw(500, "<html><body>oops</body></html>", "text/html") << false
                                          << QJsonObject() << "服务请求失败(500)" << 500;
         QTest::newRow("null members") << Reply::json(502, {{"error", QJsonValue::Null}, {"message", 3}}) << false
-                                       << QJsonObject() << "服务请求失败(502)" << 502;
-        QTest::newRow("401 like any status") << Reply::json(401, {{"message", "登录已过期"}}) << false << QJsonObject()
-                                             << "登录已过期" << 401;
+                                      << QJsonObject() << "服务请求失败(502)" << 502;
+        QTest::newRow("401 like any status")
+            << Reply::json(401, {{"message", "登录已过期"}}) << false << QJsonObject() << "登录已过期" << 401;
         QTest::newRow("204 no body") << Reply::raw(204, {}, {}) << true << QJsonObject() << "" << 0;
-        QTest::newRow("200 array") << Reply::raw(200, "[1,2]", "application/json") << true << QJsonObject() << ""
-                                   << 0;
+        QTest::newRow("200 array") << Reply::raw(200, "[1,2]", "application/json") << true << QJsonObject() << "" << 0;
         QTest::newRow("200 with error member") << Reply::json(200, {{"error", "x"}, {"ok", true}}) << true
                                                << QJsonObject{{"error", "x"}, {"ok", true}} << "" << 0;
     }
@@ -256,8 +252,9 @@ private slots:
         QVERIFY(account.error);
         QVERIFY2(account.error->message.contains("过大"), qPrintable(account.error->message));
 
-        service.scriptApi("/ai/image", Reply::raw(200, "{\"dataUrl\":\"" + QByteArray(ServiceTransport::maxReplyBytes, 'x') + "\"}",
-                                                  "application/json"));
+        service.scriptApi("/ai/image",
+                          Reply::raw(200, "{\"dataUrl\":\"" + QByteArray(ServiceTransport::maxReplyBytes, 'x') + "\"}",
+                                     "application/json"));
         const auto image = run(BackendClient().withToken("T").generateImage({{"prompt", "p"}}));
         QVERIFY2(image.value, image.error ? qPrintable(image.error->message) : "");
         QCOMPARE(image.value->value("dataUrl").toString().size(), ServiceTransport::maxReplyBytes);
@@ -363,10 +360,13 @@ private slots:
         QTest::addColumn<QByteArray>("setting");
         QTest::addColumn<QString>("root");
         QTest::newRow("unset") << QByteArray() << builtIn;
-        QTest::newRow("127.0.0.1") << QByteArray("http://127.0.0.1:8080/mavelo-api") << "http://127.0.0.1:8080/mavelo-api";
-        QTest::newRow("127/8 with slash") << QByteArray("http://127.8.9.10/mavelo-api/") << "http://127.8.9.10/mavelo-api";
+        QTest::newRow("127.0.0.1") << QByteArray("http://127.0.0.1:8080/mavelo-api")
+                                   << "http://127.0.0.1:8080/mavelo-api";
+        QTest::newRow("127/8 with slash")
+            << QByteArray("http://127.8.9.10/mavelo-api/") << "http://127.8.9.10/mavelo-api";
         QTest::newRow("::1") << QByteArray("http://[::1]:9000/mavelo-api") << "http://[::1]:9000/mavelo-api";
-        QTest::newRow("localhost https") << QByteArray("https://LocalHost:9/mavelo-api") << "https://LocalHost:9/mavelo-api";
+        QTest::newRow("localhost https") << QByteArray("https://LocalHost:9/mavelo-api")
+                                         << "https://LocalHost:9/mavelo-api";
         QTest::newRow("remote host") << QByteArray("https://api.example.com/mavelo-api") << builtIn;
         QTest::newRow("loopback-looking name") << QByteArray("http://127.0.0.1.example.com/x") << builtIn;
         QTest::newRow("user info") << QByteArray("http://localhost@example.com/x") << builtIn;
@@ -395,7 +395,8 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::newRow("space and slash") << "a b/c" << QByteArray("/mavelo-api/orders/a%20b/c/status");
         QTest::newRow("query and fragment marks") << "x?y#z%" << QByteArray("/mavelo-api/orders/x%3Fy%23z%25/status");
-        QTest::newRow("sub-delimiters stay") << "o-1_2.3~!$&'()*+,;=:@" << QByteArray("/mavelo-api/orders/o-1_2.3~!$&'()*+,;=:@/status");
+        QTest::newRow("sub-delimiters stay")
+            << "o-1_2.3~!$&'()*+,;=:@" << QByteArray("/mavelo-api/orders/o-1_2.3~!$&'()*+,;=:@/status");
         QTest::newRow("non-ascii") << "订单" << QByteArray("/mavelo-api/orders/%E8%AE%A2%E5%8D%95/status");
         QTest::newRow("dots inside a segment") << "a..b" << QByteArray("/mavelo-api/orders/a..b/status");
     }
@@ -502,7 +503,8 @@ private slots:
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<QString>("error");
         QTest::newRow("numeric task id") << QJsonObject{{"taskId", 42}} << "视频任务提交失败";
-        QTest::newRow("empty task id with message") << QJsonObject{{"taskId", ""}, {"message", "额度不足"}} << "额度不足";
+        QTest::newRow("empty task id with message")
+            << QJsonObject{{"taskId", ""}, {"message", "额度不足"}} << "额度不足";
         QTest::newRow("empty reply") << QJsonObject() << "视频任务提交失败";
         QTest::newRow("task only") << QJsonObject{{"taskId", "t1"}, {"reqKey", 3}} << "";
     }
@@ -544,9 +546,12 @@ private slots:
             << "" << QJsonObject{{"taskId", "t"}, {"reqKey", ""}} << QJsonObject() << QStringList{"running", "", ""};
         QTest::newRow("generation id, non-text members")
             << "g" << QJsonObject{{"taskId", "t"}, {"reqKey", ""}, {"generationId", "g"}}
-            << QJsonObject{{"status", 1}, {"videoUrl", "u"}, {"message", QJsonValue::Null}} << QStringList{"running", "u", ""};
+            << QJsonObject{{"status", 1}, {"videoUrl", "u"}, {"message", QJsonValue::Null}}
+            << QStringList{"running", "u", ""};
         QTest::newRow("succeeded") << "" << QJsonObject{{"taskId", "t"}, {"reqKey", ""}}
-                                   << QJsonObject{{"status", "succeeded"}, {"videoUrl", "http://v/1.mp4"}, {"message", "ok"}}
+                                   << QJsonObject{{"status", "succeeded"},
+                                                  {"videoUrl", "http://v/1.mp4"},
+                                                  {"message", "ok"}}
                                    << QStringList{"succeeded", "http://v/1.mp4", "ok"};
     }
 
@@ -577,7 +582,8 @@ private slots:
         QFETCH(QJsonObject, reply);
         QFETCH(bool, found);
         service.scriptApi("/collect/product-link", Reply::json(200, reply));
-        const auto outcome = run(BackendClient().withToken("T").collectProductLink("https://detail.1688.com/offer/1.html"));
+        const auto outcome =
+            run(BackendClient().withToken("T").collectProductLink("https://detail.1688.com/offer/1.html"));
         QCOMPARE(service.requests().last().json(), (QJsonObject{{"url", "https://detail.1688.com/offer/1.html"}}));
         if (found) {
             QCOMPARE(*outcome.value, (QJsonObject{{"title", "草帽"}}));
@@ -618,9 +624,10 @@ private slots:
         const BackendClient client;
         QTest::newRow("token, 302") << Call([=] { return client.withToken("T").me(); }) << "/me" << 302;
         QTest::newRow("password sign-in, 307")
-            << Call([=] { return client.loginPassword("13800138000", "secret-pass"); }) << "/auth/login/password" << 307;
-        QTest::newRow("code sign-in, 308") << Call([=] { return client.loginSms("13800138000", "123456"); })
-                                           << "/auth/login/sms" << 308;
+            << Call([=] { return client.loginPassword("13800138000", "secret-pass"); }) << "/auth/login/password"
+            << 307;
+        QTest::newRow("code sign-in, 308")
+            << Call([=] { return client.loginSms("13800138000", "123456"); }) << "/auth/login/sms" << 308;
     }
 
     void redirectsStayOnTheirOrigin()
@@ -657,7 +664,10 @@ private slots:
         QTest::addColumn<Reply>("drop");
         const BackendClient client;
         const QList<std::tuple<const char *, Call, QString>> calls{
-            {"image", Call([=] { return client.withToken("T").generateImage({{"prompt", "p"}}); }), "/ai/image"},
+            {"image", Call([=] {
+                 return client.withToken("T").generateImage({{"prompt", "p"}});
+             }),
+             "/ai/image"},
             {"order", Call([=] { return client.withToken("T").createOrder("points", "p100"); }), "/orders"},
             {"sms", Call([=] { return client.smsSend("13800138000"); }), "/auth/sms/send"},
             {"password sign-in", Call([=] { return client.loginPassword("13800138000", "secret-pass"); }),

@@ -64,21 +64,24 @@ private slots:
 
         const QByteArray png("\x89PNG\r\n\x1a\n", 8);
         const QString pngBase64 = QString::fromLatin1(png.toBase64());
-        QTest::newRow("image type with parameter") << "@/p.png" << Reply::file(png, "image/webp; q=1")
-                                                   << QVariant("data:image/webp;base64," + pngBase64);
-        QTest::newRow("type case matters") << "@/p.png" << Reply::file(png, "Image/PNG")
-                                           << QVariant("data:image/jpeg;base64," + pngBase64);
-        QTest::newRow("no type") << "@/p.png" << Reply::file(png, {}) << QVariant("data:image/jpeg;base64," + pngBase64);
-        QTest::newRow("html page on 200") << "@/p.png" << Reply::file("<html/>", "text/html")
-                                          << QVariant("data:image/jpeg;base64," + QString::fromLatin1(QByteArray("<html/>").toBase64()));
+        QTest::newRow("image type with parameter")
+            << "@/p.png" << Reply::file(png, "image/webp; q=1") << QVariant("data:image/webp;base64," + pngBase64);
+        QTest::newRow("type case matters")
+            << "@/p.png" << Reply::file(png, "Image/PNG") << QVariant("data:image/jpeg;base64," + pngBase64);
+        QTest::newRow("no type") << "@/p.png" << Reply::file(png, {})
+                                 << QVariant("data:image/jpeg;base64," + pngBase64);
+        QTest::newRow("html page on 200")
+            << "@/p.png" << Reply::file("<html/>", "text/html")
+            << QVariant("data:image/jpeg;base64," + QString::fromLatin1(QByteArray("<html/>").toBase64()));
         QTest::newRow("empty body") << "@/p.png" << Reply::file({}, "image/png") << QVariant("data:image/png;base64,");
-        QTest::newRow("leading semicolon") << "@/p.png" << Reply::file(png, ";image/gif")
-                                           << QVariant("data:image/gif;base64," + pngBase64);
-        QTest::newRow("404 error page") << "@/p.png" << Reply::raw(404, "<html>missing</html>", "text/html") << QVariant();
+        QTest::newRow("leading semicolon")
+            << "@/p.png" << Reply::file(png, ";image/gif") << QVariant("data:image/gif;base64," + pngBase64);
+        QTest::newRow("404 error page") << "@/p.png" << Reply::raw(404, "<html>missing</html>", "text/html")
+                                        << QVariant();
         QTest::newRow("500 with image type") << "@/p.png" << Reply::raw(500, png, "image/png") << QVariant();
         QTest::newRow("reset") << "@/p.png" << Reply::resetting() << QVariant();
-        QTest::newRow("spaces and tabs around") << " \t@/p.png\u3000" << Reply::file(png, "image/png")
-                                                << QVariant("data:image/png;base64," + pngBase64);
+        QTest::newRow("spaces and tabs around")
+            << " \t@/p.png\u3000" << Reply::file(png, "image/png") << QVariant("data:image/png;base64," + pngBase64);
     }
 
     void sourcesAndMediaTypes()
@@ -137,7 +140,7 @@ private slots:
     void downloadsEndAtTheirDeadline_data()
     {
         QTest::addColumn<Reply>("reply");
-        QTest::addColumn<int>("settingMs");  // the image deadline set; 0: the default
+        QTest::addColumn<int>("settingMs"); // the image deadline set; 0: the default
         QTest::addColumn<int>("argumentMs"); // the caller's deadline; -1: none
         Reply trickled = Reply::file(QByteArray(4096, 'x'), "image/png");
         trickled.trickleMs = 20;
@@ -160,7 +163,8 @@ private slots:
         const std::optional<std::chrono::milliseconds> deadline =
             argumentMs < 0 ? std::nullopt : std::optional(std::chrono::milliseconds(argumentMs));
 
-        QCoro::Task<std::optional<QString>> fetching = ServiceTransport().fetchImageDataURL(service.url("/slow.png"), deadline);
+        QCoro::Task<std::optional<QString>> fetching =
+            ServiceTransport().fetchImageDataURL(service.url("/slow.png"), deadline);
         if (argumentMs == 0) {
             QCOMPARE(traffic.made(), 0);
         } else {

@@ -149,7 +149,8 @@ private slots:
         if (!expectNoSecretService()) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("MAVELO_EXPECT_NO_SECRET_SERVICE"), QStringLiteral("1"));
-            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                               QStringLiteral("unix:path=/nonexistent/bus"));
             QProcess child;
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::MergedChannels);
@@ -157,7 +158,8 @@ private slots:
             QVERIFY(child.waitForFinished(120000));
             const QString output = QString::fromUtf8(child.readAll());
             QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-            QVERIFY2(output.contains(QLatin1String("PASS   : TestRememberedLogin::withoutSecretService()")), qPrintable(output));
+            QVERIFY2(output.contains(QLatin1String("PASS   : TestRememberedLogin::withoutSecretService()")),
+                     qPrintable(output));
             return;
         }
         const QByteArray password = "Plain-Text-Marker-7Zw";

@@ -78,8 +78,9 @@ private slots:
         session.signIn(QStringLiteral("tok-1"), QStringLiteral("2099-01-01T00:00:00Z"), QJsonObject{{"id", 7}});
         QVERIFY(session.signedIn());
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(AuthStore().read(), (QJsonObject{{"token", "tok-1"}, {"expiresAt", "2099-01-01T00:00:00Z"},
-                                                  {"user", QJsonObject{{"id", 7}}}}));
+        QCOMPARE(
+            AuthStore().read(),
+            (QJsonObject{{"token", "tok-1"}, {"expiresAt", "2099-01-01T00:00:00Z"}, {"user", QJsonObject{{"id", 7}}}}));
         const std::optional<BackendClient> client = session.client();
         QVERIFY(client);
 
@@ -102,10 +103,10 @@ private slots:
         QTest::addColumn<std::exception_ptr>("failure");
         QTest::addColumn<QString>("shown");
         QTest::newRow("service message") << std::make_exception_ptr(BackendError("余额不足", 402)) << "余额不足";
-        QTest::newRow("transport failure") << std::make_exception_ptr(BackendError("网络请求失败：timeout"))
-                                           << "网络请求失败：timeout";
-        QTest::newRow("empty service message") << std::make_exception_ptr(BackendError(QString(), 400))
-                                               << "取消订单失败";
+        QTest::newRow("transport failure")
+            << std::make_exception_ptr(BackendError("网络请求失败：timeout")) << "网络请求失败：timeout";
+        QTest::newRow("empty service message")
+            << std::make_exception_ptr(BackendError(QString(), 400)) << "取消订单失败";
         QTest::newRow("another failure") << std::make_exception_ptr(std::runtime_error("x")) << "取消订单失败";
     }
     void failureText()

@@ -66,13 +66,18 @@ private slots:
     void generationAndCollection()
     {
         const QString token = signIn();
-        const auto image = run(api().withToken(token).generateImage({{"prompt", "红色草帽 白底"}, {"ratio", "3:4"},
-                                                                    {"outputType", "poster"}, {"batchIndex", 1},
-                                                                    {"batchTotal", 1}, {"productName", "草帽"}}));
+        const auto image = run(api().withToken(token).generateImage({{"prompt", "红色草帽 白底"},
+                                                                     {"ratio", "3:4"},
+                                                                     {"outputType", "poster"},
+                                                                     {"batchIndex", 1},
+                                                                     {"batchTotal", 1},
+                                                                     {"productName", "草帽"}}));
         const QImage poster = imageOf(image.value->value("dataUrl").toString());
         QCOMPARE(poster.size(), QSize(600, 800));
 
-        const QString plan = run(api().withToken(token).aiText(R"(只返回 JSON：{"subject":"主体","modules":{"detailHero":"首屏"}})")).value.value();
+        const QString plan =
+            run(api().withToken(token).aiText(R"(只返回 JSON：{"subject":"主体","modules":{"detailHero":"首屏"}})"))
+                .value.value();
         const QJsonObject planned = QJsonDocument::fromJson(plan.toUtf8()).object();
         QVERIFY(!planned["modules"]["detailHero"].toString().isEmpty());
 
@@ -82,10 +87,14 @@ private slots:
         const auto photo = QCoro::waitFor(api().transport().fetchImageDataURL(photos.first().toString()));
         QVERIFY(!imageOf(photo.value_or(QString())).isNull());
 
-        const auto task = run(api().withToken(token).submitVideo({{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}}));
-        QCOMPARE(run(api().withToken(token).videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId)).value->status,
-                 "running");
-        const auto done = run(api().withToken(token).videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId));
+        const auto task = run(api().withToken(token).submitVideo(
+            {{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}}));
+        QCOMPARE(
+            run(api().withToken(token).videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId))
+                .value->status,
+            "running");
+        const auto done =
+            run(api().withToken(token).videoStatus(task.value->taskId, task.value->reqKey, task.value->generationId));
         QCOMPARE(done.value->status, "succeeded");
         const auto clip = QCoro::waitFor(api().transport().fetchImageDataURL(done.value->videoUrl));
         QVERIFY(clip && QByteArray::fromBase64(clip->section(',', 1).toLatin1()).startsWith("RIFF"));
@@ -103,7 +112,8 @@ private slots:
         QStringList states;
         for (int poll = 0; poll < 3; ++poll) {
             const auto status = run(api().withToken(token).orderStatus(id));
-            states << status.value->value("payment")["tradeState"].toString() + "/" + status.value->value("order")["status"].toString();
+            states << status.value->value("payment")["tradeState"].toString() + "/"
+                    + status.value->value("order")["status"].toString();
         }
         QCOMPARE(states, (QStringList{"NOTPAY/pending", "USERPAYING/pending", "SUCCESS/paid"}));
         QCOMPARE(run(api().withToken(token).me()).value->value("user")["points"].toInteger(), before + 300);
@@ -111,7 +121,8 @@ private slots:
 
         const auto other = run(api().withToken(token).createOrder("tier", "pro"));
         const QString otherId = other.value->value("order")["id"].toString();
-        QCOMPARE(run(api().withToken(token).cancelOrder(otherId)).value->value("order")["status"].toString(), "cancelled");
+        QCOMPARE(run(api().withToken(token).cancelOrder(otherId)).value->value("order")["status"].toString(),
+                 "cancelled");
 
         const auto summary = run(api().withToken(token).billingSummary());
         const QJsonArray orders = summary.value->value("orders").toArray();
@@ -125,15 +136,18 @@ private slots:
     void updateEndpointComparesVersions()
     {
         service.fake().setLatestRelease("0.2.0", "7");
-        const auto older = run(api().transport().request("/client/update?platform=linux&version=0.1.0&build=9", "GET", std::nullopt, {}));
+        const auto older = run(
+            api().transport().request("/client/update?platform=linux&version=0.1.0&build=9", "GET", std::nullopt, {}));
         QCOMPARE(older.value->value("updateAvailable").toBool(), true);
         QCOMPARE(older.value->value("latestBuild").toString(), "7");
         QCOMPARE(older.value->value("required").toBool(), false);
-        const auto same = run(api().transport().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
+        const auto same = run(
+            api().transport().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
         QCOMPARE(same.value->value("updateAvailable").toBool(), false);
 
         service.fake().setLatestRelease("0.3.0", "0", true);
-        const auto required = run(api().transport().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
+        const auto required = run(
+            api().transport().request("/client/update?platform=linux&version=0.2.0&build=7", "GET", std::nullopt, {}));
         QCOMPARE(required.value->value("required").toBool(), true);
 
         // The download link it names is served.
@@ -166,7 +180,8 @@ private slots:
         // At the limit the request is read and answered.
         const QByteArray body = R"({"phone":"13800000000"})" + QByteArray(1024 - 23, ' ');
         QCOMPARE(body.size(), 1024);
-        const auto sent = run(api().transport().request("/auth/sms/send", "POST", QJsonDocument::fromJson(body).object(), {}));
+        const auto sent =
+            run(api().transport().request("/auth/sms/send", "POST", QJsonDocument::fromJson(body).object(), {}));
         QVERIFY(sent.value);
     }
 
@@ -222,8 +237,9 @@ private slots:
                                   standIn.readAllStandardError().constData(), 20000);
 
         QProcess request;
-        request.start(curl, {"-s", "-X", "POST", "-H", "Content-Type: application/json", "-d", R"({"phone":"13800000000"})",
-                             QStringLiteral("http://127.0.0.1:%1/mavelo-api/auth/sms/send").arg(port)});
+        request.start(curl,
+                      {"-s", "-X", "POST", "-H", "Content-Type: application/json", "-d", R"({"phone":"13800000000"})",
+                       QStringLiteral("http://127.0.0.1:%1/mavelo-api/auth/sms/send").arg(port)});
         QVERIFY(request.waitForFinished(20000));
         const QJsonObject reply = QJsonDocument::fromJson(request.readAllStandardOutput()).object();
         standIn.kill();
@@ -251,8 +267,8 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((banner += standIn.readAllStandardOutput()).contains("MAVELO_SERVICE_ROOT="),
                                   standIn.readAllStandardError().constData(), 20000);
         const QString root = QString::fromUtf8(banner.mid(banner.indexOf("MAVELO_SERVICE_ROOT=") + 20)).trimmed();
-        const auto offer = run(ServiceTransport(root).request("/client/update?platform=linux&version=1.0.0&build=5", "GET",
-                                                           std::nullopt, {}));
+        const auto offer = run(ServiceTransport(root).request("/client/update?platform=linux&version=1.0.0&build=5",
+                                                              "GET", std::nullopt, {}));
         standIn.kill();
         standIn.waitForFinished();
         QVERIFY(offer.value);

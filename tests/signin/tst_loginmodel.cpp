@@ -109,7 +109,10 @@ private slots:
     void cleanupTestCase();
 };
 
-void TestLoginModel::initTestCase() { QVERIFY(service.startAsServiceRoot()); }
+void TestLoginModel::initTestCase()
+{
+    QVERIFY(service.startAsServiceRoot());
+}
 
 void TestLoginModel::init()
 {
@@ -168,7 +171,7 @@ void TestLoginModel::inputChecks_data()
     QTest::addColumn<Tab>("tab");
     QTest::addColumn<QString>("typedCode");
     QTest::addColumn<QString>("typedPassword");
-    QTest::addColumn<QString>("toast");   // of a failed check; empty when sent
+    QTest::addColumn<QString>("toast"); // of a failed check; empty when sent
     QTest::addColumn<QByteArray>("path"); // where it was sent
     QTest::addColumn<QStringList>("members");
 
@@ -177,22 +180,26 @@ void TestLoginModel::inputChecks_data()
     const QStringList sms{"code", "phone"};
     const QStringList pwd{"password", "phone"};
     const QStringList all{"code", "password", "phone"};
-    QTest::newRow("sms, five") << Mode::Login << Tab::Code << "12345" << "" << shortCode << QByteArray() << QStringList();
-    QTest::newRow("sms, seven, no password") << Mode::Login << Tab::Code << "1234567" << "" << QString()
-                                             << apiPath("/auth/login/sms") << sms;
-    QTest::newRow("sms, six accents") << Mode::Login << Tab::Code << QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301")
-                                      << "" << QString() << apiPath("/auth/login/sms") << sms;
-    QTest::newRow("sms, five emoji") << Mode::Login << Tab::Code << QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽") << "" << shortCode
+    QTest::newRow("sms, five") << Mode::Login << Tab::Code << "12345"
+                               << "" << shortCode << QByteArray() << QStringList();
+    QTest::newRow("sms, seven, no password") << Mode::Login << Tab::Code << "1234567"
+                                             << "" << QString() << apiPath("/auth/login/sms") << sms;
+    QTest::newRow("sms, six accents") << Mode::Login << Tab::Code
+                                      << QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301") << "" << QString()
+                                      << apiPath("/auth/login/sms") << sms;
+    QTest::newRow("sms, five emoji") << Mode::Login << Tab::Code
+                                     << QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽") << "" << shortCode
                                      << QByteArray() << QStringList();
-    QTest::newRow("pwd, five") << Mode::Login << Tab::Pwd << "" << "12345" << shortPassword << QByteArray() << QStringList();
-    QTest::newRow("pwd, no code") << Mode::Login << Tab::Pwd << "" << "abcdef" << QString()
-                                  << apiPath("/auth/login/password") << pwd;
-    QTest::newRow("register, short code") << Mode::Register << Tab::Pwd << "1" << "abcdef" << shortCode << QByteArray()
-                                          << QStringList();
-    QTest::newRow("register, short password") << Mode::Register << Tab::Code << "123456" << "abc" << shortPassword
-                                              << QByteArray() << QStringList();
-    QTest::newRow("register") << Mode::Register << Tab::Code << "123456" << " abcd " << QString()
-                              << apiPath("/auth/register") << all;
+    QTest::newRow("pwd, five") << Mode::Login << Tab::Pwd << ""
+                               << "12345" << shortPassword << QByteArray() << QStringList();
+    QTest::newRow("pwd, no code") << Mode::Login << Tab::Pwd << ""
+                                  << "abcdef" << QString() << apiPath("/auth/login/password") << pwd;
+    QTest::newRow("register, short code") << Mode::Register << Tab::Pwd << "1"
+                                          << "abcdef" << shortCode << QByteArray() << QStringList();
+    QTest::newRow("register, short password") << Mode::Register << Tab::Code << "123456"
+                                              << "abc" << shortPassword << QByteArray() << QStringList();
+    QTest::newRow("register") << Mode::Register << Tab::Code << "123456"
+                              << " abcd " << QString() << apiPath("/auth/register") << all;
 }
 
 void TestLoginModel::inputChecks()
@@ -233,8 +240,9 @@ void TestLoginModel::inputChecks()
     if (members.contains("password"))
         QCOMPARE(sent.json().value("password").toString(), typedPassword);
     QCOMPARE(successes, 1);
-    QCOMPARE(model->toast(), mode == Mode::Register ? QStringLiteral("注册成功，正在进入工作台…")
-                                                    : QStringLiteral("登录成功，正在进入工作台…"));
+    QCOMPARE(model->toast(),
+             mode == Mode::Register ? QStringLiteral("注册成功，正在进入工作台…")
+                                    : QStringLiteral("登录成功，正在进入工作台…"));
 }
 
 void TestLoginModel::codeReplies_data()
@@ -244,8 +252,10 @@ void TestLoginModel::codeReplies_data()
     QTest::addColumn<int>("countdown");
     using Reply = StandInService::Reply;
     const QString notice = QStringLiteral("验证码已发送，请查看手机短信");
-    QTest::newRow("text") << Reply::json(200, {{"devCode", "123456"}}) << QStringLiteral("验证码已发送 · 演示验证码 123456") << 60;
-    QTest::newRow("number") << Reply::json(200, {{"devCode", 4821}}) << QStringLiteral("验证码已发送 · 演示验证码 4821") << 60;
+    QTest::newRow("text") << Reply::json(200, {{"devCode", "123456"}})
+                          << QStringLiteral("验证码已发送 · 演示验证码 123456") << 60;
+    QTest::newRow("number") << Reply::json(200, {{"devCode", 4821}}) << QStringLiteral("验证码已发送 · 演示验证码 4821")
+                            << 60;
     QTest::newRow("not JSON") << Reply::raw(200, R"({"devCode": 012})", "application/json") << notice << 60;
     QTest::newRow("boolean") << Reply::json(200, {{"devCode", true}}) << notice << 60;
     QTest::newRow("empty text") << Reply::json(200, {{"devCode", ""}}) << notice << 60;
@@ -270,7 +280,8 @@ void TestLoginModel::codeReplies()
     QCOMPARE(model->countdown(), countdown);
     // The demonstration code is shown, never logged.
     for (const QString &event : TestSupport::logEvents())
-        QVERIFY2(!event.contains(QStringLiteral("123456")) && !event.contains(QStringLiteral("4821")), qPrintable(event));
+        QVERIFY2(!event.contains(QStringLiteral("123456")) && !event.contains(QStringLiteral("4821")),
+                 qPrintable(event));
 }
 
 void TestLoginModel::countdownBlocksResendAndRunsOut()
@@ -323,9 +334,11 @@ void TestLoginModel::passwordSignInStoresSessionAndRemembers()
     // The same sign-in with remember off forgets the pair.
     model->setRememberPwd(false);
     service.scriptApi(QStringLiteral("/auth/login/password"),
-                      StandInService::Reply::json(200, {{"token", "tok-10"}, {"expiresAt", "2027"}, {"user", QJsonObject{{"id", 7}}}}));
+                      StandInService::Reply::json(
+                          200, {{"token", "tok-10"}, {"expiresAt", "2027"}, {"user", QJsonObject{{"id", 7}}}}));
     submitAndWait(*model);
-    QCOMPARE(sessionFile(), (QJsonObject{{"expiresAt", "2027"}, {"token", "tok-10"}, {"user", QJsonObject{{"id", 7}}}}));
+    QCOMPARE(sessionFile(),
+             (QJsonObject{{"expiresAt", "2027"}, {"token", "tok-10"}, {"user", QJsonObject{{"id", 7}}}}));
     QTRY_VERIFY(!remembered().has_value());
 }
 
@@ -334,7 +347,8 @@ void TestLoginModel::onlyPasswordSignInsTouchTheRememberedPair()
     QCoro::waitFor(AuthStore().saveRemembered(QStringLiteral("13000000000"), QStringLiteral("kept-pass")));
     service.scriptApi(QStringLiteral("/auth/login/sms"), StandInService::Reply::json(200, {{"token", "T"}}));
     service.scriptApi(QStringLiteral("/auth/register"), StandInService::Reply::json(200, {{"token", "T"}}));
-    struct Case {
+    struct Case
+    {
         Mode mode;
         Tab tab;
         const char *event;
@@ -358,7 +372,8 @@ void TestLoginModel::replyWithoutTokenFails()
 {
     auto model = makeModel();
     fill(*model, Mode::Login, Tab::Pwd, true);
-    for (const QJsonObject &reply : {QJsonObject{{"user", QJsonObject{}}}, QJsonObject{{"token", ""}}, QJsonObject{{"token", 5}}}) {
+    for (const QJsonObject &reply :
+         {QJsonObject{{"user", QJsonObject{}}}, QJsonObject{{"token", ""}}, QJsonObject{{"token", 5}}}) {
         service.scriptApi(QStringLiteral("/auth/login/password"), StandInService::Reply::json(200, reply));
         submitAndWait(*model);
         QCOMPARE(model->toast(), QStringLiteral("服务未返回登录凭证"));
@@ -385,16 +400,17 @@ void TestLoginModel::failures_data()
         << QStringLiteral("native_login_fail 密码错误  请重试") << code;
     QTest::newRow("message echoing the number and the password")
         << Reply::json(403, {{"message", "手机号 " + phone + " 密码 " + password}}) << false
-        << QStringLiteral("手机号 ") + phone + " 密码 " + password << QStringLiteral("native_login_fail 手机号 *** 密码 ***")
-        << code;
-    QTest::newRow("status only") << Reply::raw(500, "oops", "text/plain") << false << QStringLiteral("服务请求失败(500)")
+        << QStringLiteral("手机号 ") + phone + " 密码 " + password
+        << QStringLiteral("native_login_fail 手机号 *** 密码 ***") << code;
+    QTest::newRow("status only") << Reply::raw(500, "oops", "text/plain") << false
+                                 << QStringLiteral("服务请求失败(500)")
                                  << QStringLiteral("native_login_fail 服务请求失败(500)") << code;
     QTest::newRow("a code typed earlier and not sent is not masked")
         << Reply::raw(500, "oops", "text/plain") << false << QStringLiteral("服务请求失败(500)")
         << QStringLiteral("native_login_fail 服务请求失败(500)") << QStringLiteral("5");
     QTest::newRow("closed port") << Reply() << true << QStringLiteral("网络请求失败：") << QString() << code;
-    QTest::newRow("empty message") << Reply::json(401, {{"error", ""}}) << false << QStringLiteral("登录失败，请稍后再试")
-                                   << QString() << code;
+    QTest::newRow("empty message") << Reply::json(401, {{"error", ""}}) << false
+                                   << QStringLiteral("登录失败，请稍后再试") << QString() << code;
 }
 
 void TestLoginModel::failures()
@@ -495,10 +511,17 @@ void TestLoginModel::rememberedPairFillsOnlyEmptyFields_data()
     QTest::addColumn<QString>("phoneAfter");
     QTest::addColumn<QString>("passwordAfter");
     QTest::addColumn<bool>("filled"); // remember ticked and the password tab chosen
-    QTest::newRow("empty form") << true << "" << "" << phone << password << true;
-    QTest::newRow("typed phone") << true << "13000000000" << "" << "13000000000" << password << true;
-    QTest::newRow("typed password") << true << "" << "mine12" << phone << "mine12" << false;
-    QTest::newRow("nothing stored") << false << "" << "" << "" << "" << false;
+    QTest::newRow("empty form") << true << ""
+                                << "" << phone << password << true;
+    QTest::newRow("typed phone") << true << "13000000000"
+                                 << ""
+                                 << "13000000000" << password << true;
+    QTest::newRow("typed password") << true << ""
+                                    << "mine12" << phone << "mine12" << false;
+    QTest::newRow("nothing stored") << false << ""
+                                    << ""
+                                    << ""
+                                    << "" << false;
 }
 
 void TestLoginModel::rememberedPairFillsOnlyEmptyFields()
@@ -540,10 +563,20 @@ void TestLoginModel::rememberedPasswordStaysOutOfRegistration_data()
     QTest::addColumn<QString>("typedInRegister");
     QTest::addColumn<QString>("inRegister");
     QTest::addColumn<QString>("backInLogin");
-    QTest::newRow("remembered") << false << "" << "" << "" << password;
-    QTest::newRow("filled while registering") << true << "" << "" << "" << password;
-    QTest::newRow("typed over") << false << "mine-12" << "" << "mine-12" << "mine-12";
-    QTest::newRow("typed in registration") << false << "" << "new-pw-9" << "new-pw-9" << "new-pw-9";
+    QTest::newRow("remembered") << false << ""
+                                << ""
+                                << "" << password;
+    QTest::newRow("filled while registering") << true << ""
+                                              << ""
+                                              << "" << password;
+    QTest::newRow("typed over") << false << "mine-12"
+                                << ""
+                                << "mine-12"
+                                << "mine-12";
+    QTest::newRow("typed in registration") << false << ""
+                                           << "new-pw-9"
+                                           << "new-pw-9"
+                                           << "new-pw-9";
 }
 
 void TestLoginModel::rememberedPasswordStaysOutOfRegistration()
@@ -613,7 +646,8 @@ void TestLoginModel::modelGoneBeforeReplies()
     QTRY_VERIFY(QFile::exists(TestSupport::sessionFilePath()));
     QVERIFY(session->signedIn());
     // An integral expiry is plain digits, however large.
-    QCOMPARE(sessionFile(), (QJsonObject{{"expiresAt", "100000000000000000000"}, {"token", "T"}, {"user", QJsonValue::Null}}));
+    QCOMPARE(sessionFile(),
+             (QJsonObject{{"expiresAt", "100000000000000000000"}, {"token", "T"}, {"user", QJsonValue::Null}}));
     QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("native_login_ok mode=login tab=pwd"));
     QTRY_VERIFY(!remembered().has_value());
     QCOMPARE(successes, 0);

@@ -42,7 +42,10 @@ private:
         return it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
     }
     // Font size in design points (tests run at 96 dpi).
-    qreal fontSize(const char *name) const { return item(name)->property("font").value<QFont>().pointSizeF() * 96.0 / 72.0; }
+    qreal fontSize(const char *name) const
+    {
+        return item(name)->property("font").value<QFont>().pointSizeF() * 96.0 / 72.0;
+    }
     QColor color(const char *name) const { return item(name)->property("color").value<QColor>(); }
     // Lets queued work run, then renders one frame: rendering polishes every
     // layout first, so sizes and positions are settled however loaded the machine is.
@@ -88,7 +91,10 @@ private slots:
     void keyboardFocusIsShownAndSpaceActs();
 };
 
-void TestLoginView::initTestCase() { QVERIFY(service.startAsServiceRoot()); }
+void TestLoginView::initTestCase()
+{
+    QVERIFY(service.startAsServiceRoot());
+}
 
 void TestLoginView::init()
 {
@@ -286,7 +292,8 @@ void TestLoginView::tabAndModeKeepInputsAndClearToast()
     m->setCode(QStringLiteral("12"));
     m->setPassword(QStringLiteral("secret1"));
 
-    struct Step {
+    struct Step
+    {
         const char *button;
         LoginModel::Mode mode;
         LoginModel::Tab tab;
@@ -447,7 +454,7 @@ void TestLoginView::primaryButtonWhileLoading()
     QVERIFY(!item("primaryButton")->isEnabled());
     grab(QStringLiteral("loading"));
     click("primaryButton"); // ignored
-    click("eyeButton");     // the rest of the card still acts
+    click("eyeButton"); // the rest of the card still acts
     QVERIFY(m->showPwd());
 
     QTRY_COMPARE(service.heldCount(), 1);

@@ -27,7 +27,8 @@ public:
     void release(const QDBusConnection &bus)
     {
         for (const QDBusMessage &message : std::exchange(held, {}))
-            bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("released")));
+            bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                              QStringLiteral("released")));
     }
 
     QList<QDBusMessage> held;
@@ -51,8 +52,8 @@ private slots:
     void initTestCase()
     {
         // Before anything in this process opens the session bus.
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QVERIFY(bus.waitForStarted());
         QVERIFY(bus.waitForReadyRead(10000));
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();

@@ -34,7 +34,7 @@ bool near(const QColor &a, const QColor &b)
 {
     constexpr int tolerance = 40;
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 }
@@ -118,7 +118,8 @@ private slots:
         const QSizeF box(60, 40);
         QTest::newRow("outline, square corners")
             << QByteArray("outline") << QVariantMap{{"color", red}, {"lineWidth", 2}} << box
-            << Probes{{{1, 1}, red}, {{1, 20}, red}, {{58, 38}, red}, {{30, 0}, red}, {{3, 20}, white}, {{30, 20}, white}};
+            << Probes{{{1, 1}, red},  {{1, 20}, red},   {{58, 38}, red},
+                      {{30, 0}, red}, {{3, 20}, white}, {{30, 20}, white}};
         QTest::newRow("outline, round corners")
             << QByteArray("outline") << QVariantMap{{"color", red}, {"lineWidth", 2}, {"radius", 12}} << box
             << Probes{{{1, 1}, white}, {{58, 38}, white}, {{1, 20}, red}, {{30, 1}, red}, {{30, 20}, white}};
@@ -128,33 +129,35 @@ private slots:
         QTest::newRow("outline, larger item")
             << QByteArray("outline") << QVariantMap{{"color", red}, {"lineWidth", 2}} << QSizeF(100, 70)
             << Probes{{{98, 68}, red}, {{98, 35}, red}, {{58, 38}, white}};
-        QTest::newRow("outline, no line") << QByteArray("outline") << QVariantMap{{"color", red}, {"lineWidth", 0}} << box
-                                          << Probes{{{0, 0}, white}, {{1, 20}, white}};
+        QTest::newRow("outline, no line") << QByteArray("outline") << QVariantMap{{"color", red}, {"lineWidth", 0}}
+                                          << box << Probes{{{0, 0}, white}, {{1, 20}, white}};
         QTest::newRow("outline, clear colour")
             << QByteArray("outline") << QVariantMap{{"color", QColor(Qt::transparent)}, {"lineWidth", 2}} << box
             << Probes{{{0, 0}, white}, {{1, 20}, white}};
 
         QTest::newRow("shape, sharp") << QByteArray("shape") << QVariantMap{{"color", red}} << box
                                       << Probes{{{0, 0}, red}, {{59, 39}, red}, {{30, 20}, red}};
-        QTest::newRow("shape, rounded")
-            << QByteArray("shape") << QVariantMap{{"color", red}, {"cornerRadius", 12}} << box
-            << Probes{{{0, 0}, white}, {{59, 39}, white}, {{0, 20}, red}, {{30, 20}, red}};
+        QTest::newRow("shape, rounded") << QByteArray("shape") << QVariantMap{{"color", red}, {"cornerRadius", 12}}
+                                        << box
+                                        << Probes{{{0, 0}, white}, {{59, 39}, white}, {{0, 20}, red}, {{30, 20}, red}};
         // Blurred by 8: the shape stands 12 inside the item, its edge half
         // covered, the item's own edge clear.
         QTest::newRow("shape, blurred")
             << QByteArray("shape") << QVariantMap{{"color", red}, {"blurRadius", 8}} << QSizeF(84, 64)
             << Probes{{{42, 32}, red}, {{1, 1}, white}, {{1, 32}, white}, {{12, 32}, QColor(255, 128, 128)}};
         // Moved by its offset inside the item grown by as much.
-        QTest::newRow("shape, offset")
-            << QByteArray("shape") << QVariantMap{{"color", red}, {"offsetX", 10}} << QSizeF(80, 60)
-            << Probes{{{8, 30}, white}, {{22, 30}, red}, {{78, 30}, red}, {{40, 5}, white}};
+        QTest::newRow("shape, offset") << QByteArray("shape") << QVariantMap{{"color", red}, {"offsetX", 10}}
+                                       << QSizeF(80, 60)
+                                       << Probes{{{8, 30}, white}, {{22, 30}, red}, {{78, 30}, red}, {{40, 5}, white}};
 
-        QTest::newRow("symbol, in a square") << QByteArray("symbol") << QVariantMap{{"source", tallSymbol}} << QSizeF(40, 40)
-                                             << Probes{{{20, 20}, black}, {{11, 2}, black}, {{5, 20}, white}, {{35, 20}, white}};
-        QTest::newRow("symbol, wide item") << QByteArray("symbol") << QVariantMap{{"source", tallSymbol}} << QSizeF(80, 40)
-                                           << Probes{{{40, 20}, black}, {{20, 20}, white}, {{60, 20}, white}};
-        QTest::newRow("symbol, no source") << QByteArray("symbol") << QVariantMap{} << QSizeF(40, 40)
-                                           << Probes{{{20, 20}, white}};
+        QTest::newRow("symbol, in a square")
+            << QByteArray("symbol") << QVariantMap{{"source", tallSymbol}} << QSizeF(40, 40)
+            << Probes{{{20, 20}, black}, {{11, 2}, black}, {{5, 20}, white}, {{35, 20}, white}};
+        QTest::newRow("symbol, wide item")
+            << QByteArray("symbol") << QVariantMap{{"source", tallSymbol}} << QSizeF(80, 40)
+            << Probes{{{40, 20}, black}, {{20, 20}, white}, {{60, 20}, white}};
+        QTest::newRow("symbol, no source")
+            << QByteArray("symbol") << QVariantMap{} << QSizeF(40, 40) << Probes{{{20, 20}, white}};
         QTest::newRow("tinted, in a square")
             << QByteArray("tinted") << QVariantMap{{"source", tallSymbol}, {"color", red}} << QSizeF(40, 40)
             << Probes{{{20, 20}, red}, {{11, 2}, red}, {{5, 20}, white}, {{35, 20}, white}};

@@ -29,10 +29,14 @@ class TestOneLineField : public QObject
         component->setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport Mavelo\n"
                            "Rectangle { color: 'white'\n"
                            "  property string longText\n"
-                           "  readonly property Item field: " + field + "\n"
-                           "  Column { x: 20; y: 20; spacing: 12\n"
-                           "    Item { width: 220; height: 60\n" + declaration + "\n }\n"
-                           "    Button { objectName: 'elsewhere'; text: 'x' } } }",
+                           "  readonly property Item field: "
+                               + field
+                               + "\n"
+                                 "  Column { x: 20; y: 20; spacing: 12\n"
+                                 "    Item { width: 220; height: 60\n"
+                               + declaration
+                               + "\n }\n"
+                                 "    Button { objectName: 'elsewhere'; text: 'x' } } }",
                            QUrl(QStringLiteral("qrc:/Mavelo/OneLineFieldSnippet.qml")));
         if (!component->isReady()) {
             qWarning().noquote() << component->errorString();
@@ -61,7 +65,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("declaration");
         QTest::addColumn<QByteArray>("field");
-        QTest::newRow("labelled field") << QByteArray("LabeledField { id: f; width: 220; label: '商品标题'; text: longText }")
+        QTest::newRow("labelled field") << QByteArray(
+            "LabeledField { id: f; width: 220; label: '商品标题'; text: longText }")
                                         << QByteArray("f.input");
         QTest::newRow("panel field") << QByteArray("PanelTextField { id: f; width: 220; text: longText }")
                                      << QByteArray("f");

@@ -67,7 +67,8 @@ QByteArray iconSvg()
     QTextStream out(&svg);
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
         << "  <defs>\n"
-        << "    <linearGradient id=\"tile\" x1=\"16\" y1=\"16\" x2=\"240\" y2=\"240\" gradientUnits=\"userSpaceOnUse\">\n"
+        << "    <linearGradient id=\"tile\" x1=\"16\" y1=\"16\" x2=\"240\" y2=\"240\" "
+           "gradientUnits=\"userSpaceOnUse\">\n"
         << "      <stop offset=\"0\" stop-color=\"#ff9148\"/>\n"
         << "      <stop offset=\"0.5\" stop-color=\"#f0531b\"/>\n"
         << "      <stop offset=\"1\" stop-color=\"#da3220\"/>\n"

@@ -14,7 +14,7 @@ class GrabToolPanels : public PanelTest
     Q_OBJECT
 
 public:
-    GrabToolPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    GrabToolPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) { }
 
 private:
     WorkbenchModel &m() { return model<WorkbenchModel>(); }
@@ -31,7 +31,8 @@ private slots:
         const QStringList photos{pictureSource(QColor(214, 120, 74)), pictureSource(QColor(90, 140, 190))};
         m().product()->setUploaded(photos);
         m().productList()->reset({ProductRow(), ProductRow(), ProductRow()});
-        m().product()->setGenerated({{0, GenImage(photos.at(0))}, {1, GenImage(photos.at(1))}, {2, GenImage(pictureSource(Qt::white))}});
+        m().product()->setGenerated(
+            {{0, GenImage(photos.at(0))}, {1, GenImage(photos.at(1))}, {2, GenImage(pictureSource(Qt::white))}});
         m().product()->setNewShots({1, 2});
         m().product()->setActiveShot(1);
         m().runs()->setGenerating(true);
@@ -40,21 +41,26 @@ private slots:
         host.grab(QStringLiteral("main"));
         m().runs()->setGenerating(false);
 
-        m().sku()->setSkuList({pictureSource(QColor(200, 60, 60)), pictureSource(QColor(60, 120, 200)), pictureSource(QColor(60, 160, 90))});
-        m().sku()->setSkuMeta({{m().sku()->skuList().first(), SkuMeta(QStringLiteral("红色 · 大号"), QStringLiteral("39.90"))}});
+        m().sku()->setSkuList({pictureSource(QColor(200, 60, 60)), pictureSource(QColor(60, 120, 200)),
+                               pictureSource(QColor(60, 160, 90))});
+        m().sku()->setSkuMeta(
+            {{m().sku()->skuList().first(), SkuMeta(QStringLiteral("红色 · 大号"), QStringLiteral("39.90"))}});
         m().sku()->selectSku(m().sku()->skuList().first());
         m().sku()->setSkuGenerated({{m().sku()->skuList().first(), GenImage(pictureSource(QColor(245, 245, 245)))}});
         m().sku()->setSkuViewMode(QStringLiteral("compare"));
         QVERIFY(host.showTool(QStringLiteral("SkuCenter"), QStringLiteral("SkuRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("sku"));
 
-        m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureSource(QColor(230, 140, 90), {300, 400})),
-                          DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureSource(QColor(120, 160, 200), {300, 400}))});
+        m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"),
+                                               pictureSource(QColor(230, 140, 90), {300, 400})),
+                                    DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"),
+                                               pictureSource(QColor(120, 160, 200), {300, 400}))});
         m().detail()->setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("暖光客厅中的宝宝围栏，突出安全感")},
-                           {QStringLiteral("detailSelling"), QStringLiteral("三大卖点图标化排布")}});
-        m().detail()->setDetailQueue({DetailQueueItem(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("done")),
-                            DetailQueueItem(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("running")),
-                            DetailQueueItem(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), QStringLiteral("pending"))});
+                                     {QStringLiteral("detailSelling"), QStringLiteral("三大卖点图标化排布")}});
+        m().detail()->setDetailQueue(
+            {DetailQueueItem(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("done")),
+             DetailQueueItem(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("running")),
+             DetailQueueItem(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), QStringLiteral("pending"))});
         m().runs()->setGenerating(true);
         m().runs()->setGenProgress(40.7);
         QVERIFY(host.showTool(QStringLiteral("DetailCenter"), QStringLiteral("DetailRight"), m(), {1100, 860}));
@@ -66,15 +72,19 @@ private slots:
         host.grab(QStringLiteral("poster"));
 
         m().product()->setPointsText(QStringLiteral("透气网布、加固连接\n可视陪伴"));
-        m().copy()->setCopyEnText(QStringLiteral("Baby Playpen\nSafe space to play\n• Breathable mesh\n• Reinforced joints"));
+        m().copy()->setCopyEnText(
+            QStringLiteral("Baby Playpen\nSafe space to play\n• Breathable mesh\n• Reinforced joints"));
         QVERIFY(host.showTool(QStringLiteral("CopyCenter"), QStringLiteral("CopyRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("copy"));
 
         m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
-        m().video()->setVideoHistory({ProductVideo(QStringLiteral("https://cdn.example.com/a.mp4"), QString(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"),
-                                                   QStringLiteral("https://cdn.example.com/a.mp4"), QStringLiteral("自带"), QStringLiteral("14:05"), true),
-                                      ProductVideo(QStringLiteral("https://cdn.example.com/b.mp4"), QString(), QStringLiteral("宝宝游戏围栏 生活种草"),
-                                                   QStringLiteral("https://cdn.example.com/b.mp4"), QStringLiteral("16:9"), QStringLiteral("14:07"))});
+        m().video()->setVideoHistory(
+            {ProductVideo(QStringLiteral("https://cdn.example.com/a.mp4"), QString(),
+                          QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"), QStringLiteral("https://cdn.example.com/a.mp4"),
+                          QStringLiteral("自带"), QStringLiteral("14:05"), true),
+             ProductVideo(QStringLiteral("https://cdn.example.com/b.mp4"), QString(),
+                          QStringLiteral("宝宝游戏围栏 生活种草"), QStringLiteral("https://cdn.example.com/b.mp4"),
+                          QStringLiteral("16:9"), QStringLiteral("14:07"))});
         m().video()->setVideoGenBusy(true);
         m().video()->setVideoStage(QStringLiteral("生成中（已等待 25 秒）"));
         QVERIFY(host.showTool(QStringLiteral("PageVideoCenter"), QStringLiteral("VideoRight"), m(), {1100, 1300}));

@@ -27,8 +27,8 @@ struct ImageRow
 QList<ImageRow> images()
 {
     QList<ImageRow> rows;
-    for (const QList<Shot> *set : {&MainImageTool::defaultShots(), &MainImageTool::domesticShots(),
-                                   &MainImageTool::tiktokShots()}) {
+    for (const QList<Shot> *set :
+         {&MainImageTool::defaultShots(), &MainImageTool::domesticShots(), &MainImageTool::tiktokShots()}) {
         for (const Shot &shot : *set) {
             const bool seen = std::any_of(rows.cbegin(), rows.cend(), [&](const ImageRow &row) {
                 return row.key == shot.key && row.sub == shot.sub;
@@ -66,13 +66,17 @@ const QList<PromptProduct> &products()
 {
     static const QList<PromptProduct> list{
         {QStringLiteral("playpen"), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"), QStringLiteral("宝宝专属活动区"),
-         QStringLiteral("宽敞空间 安心陪伴"), QStringLiteral("透气网布\n加固连接\n可视陪伴"), QString(), QStringLiteral("baby"), QString()},
-        {QStringLiteral("english"), QStringLiteral("Baby Playpen Foldable Play Yard"), QStringLiteral("Safe Play Space"),
-         QStringLiteral("Room to roam"), QStringLiteral("Breathable mesh\nReinforced joints\nSee-through sides"), QString(),
+         QStringLiteral("宽敞空间 安心陪伴"), QStringLiteral("透气网布\n加固连接\n可视陪伴"), QString(),
          QStringLiteral("baby"), QString()},
-        {QStringLiteral("bare"), QStringLiteral("神秘礼盒"), QString(), QString(), QString(), QString(), QString(), QString()},
+        {QStringLiteral("english"), QStringLiteral("Baby Playpen Foldable Play Yard"),
+         QStringLiteral("Safe Play Space"), QStringLiteral("Room to roam"),
+         QStringLiteral("Breathable mesh\nReinforced joints\nSee-through sides"), QString(), QStringLiteral("baby"),
+         QString()},
+        {QStringLiteral("bare"), QStringLiteral("神秘礼盒"), QString(), QString(), QString(), QString(), QString(),
+         QString()},
         {QStringLiteral("long"),
-         QStringLiteral("【包邮】2024新款不锈钢炒锅家用不粘锅（加厚款）多功能厨房煎炒一体锅具👍🏽"),
+         QStringLiteral("【包邮】2024新款不锈钢炒锅家用不粘锅（加厚款）多功能厨房煎炒一体锅具👍"
+                        "🏽"),
          QStringLiteral("不锈钢炒锅，家用不粘锅加厚款少油烟🔥超耐用"),
          QStringLiteral("加厚复合底 受热均匀 少油烟 不挑灶具 燃气电磁炉通用"),
          QStringLiteral("三层复合钢 导热快\n不粘涂层 少油健康 清洗方便 一擦即净 告别油污\n人体工学防烫手柄"),
@@ -96,8 +100,8 @@ QList<PromptCase> all()
                                 if (ugc && platform != QLatin1String("tiktok"))
                                     continue;
                                 for (const ImageRow &row : rows) {
-                                    cases.append({row.image, row.key, row.sub, platform, ratio, withText, preset, anchor,
-                                                  ugc, product.key});
+                                    cases.append({row.image, row.key, row.sub, platform, ratio, withText, preset,
+                                                  anchor, ugc, product.key});
                                 }
                             }
                         }
@@ -127,8 +131,12 @@ QVariantMap context(WorkbenchModel &model, const PromptCase &c)
     model.mainImages()->setTkUGC(c.ugc);
     model.setComp(compositions.value(ratios.indexOf(c.ratio), compositions.first()));
 
-    PromptRequest request{.shotKey = c.key, .shotSub = c.sub, .withText = c.withText, .hasAnchor = c.anchor,
-                          .ratio = c.ratio, .refName = QStringLiteral("参考图1")};
+    PromptRequest request{.shotKey = c.key,
+                          .shotSub = c.sub,
+                          .withText = c.withText,
+                          .hasAnchor = c.anchor,
+                          .ratio = c.ratio,
+                          .refName = QStringLiteral("参考图1")};
     switch (c.image) {
     case PromptCase::Image::MainShot:
         request.custom = model.mainImages()->customPrompt();

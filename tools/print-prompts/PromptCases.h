@@ -17,15 +17,15 @@ struct PromptCase
     enum class Image { MainShot, DetailModule, Poster, Sku };
 
     Image image = Image::MainShot;
-    QString key;        // shot or module key; the poster style's key
-    QString sub;        // shot sub-title, module title or poster style name
+    QString key; // shot or module key; the poster style's key
+    QString sub; // shot sub-title, module title or poster style name
     QString platform;
     QString ratio;
     bool withText = true;
     bool preset = true;
     bool anchor = false;
     bool ugc = false;
-    QString product;    // key of a sample product
+    QString product; // key of a sample product
 
     // One line naming the case, e.g. "taobao · 3:4 · text · preset · detailSize 尺寸图 · playpen".
     QString label() const;

@@ -55,7 +55,8 @@ PromptRules PromptRules::load(const QString &path, QString *error)
     const QJsonObject root = document.object();
     for (const QJsonValue &item : root.value(QLatin1String("pairs")).toArray()) {
         const QJsonObject pair = item.toObject();
-        rules.m_pairs.append({pair.value(QLatin1String("name")).toString(), strings(pair.value(QLatin1String("either"))),
+        rules.m_pairs.append({pair.value(QLatin1String("name")).toString(),
+                              strings(pair.value(QLatin1String("either"))),
                               strings(pair.value(QLatin1String("never with")))});
     }
     rules.m_never = strings(root.value(QLatin1String("never")));
@@ -63,7 +64,8 @@ PromptRules PromptRules::load(const QString &path, QString *error)
         for (const QJsonValue &item : root.value(QLatin1String(key)).toArray()) {
             const QJsonObject pattern = item.toObject();
             QRegularExpression regex(pattern.value(QLatin1String("regex")).toString(),
-                                     QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption);
+                                     QRegularExpression::MultilineOption
+                                         | QRegularExpression::UseUnicodePropertiesOption);
             if (!regex.isValid() && error)
                 *error = QStringLiteral("bad pattern \"%1\": %2").arg(regex.pattern(), regex.errorString());
             into.append({pattern.value(QLatin1String("name")).toString(), regex});

@@ -47,16 +47,20 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Prints the image prompts of the prompt scripts."));
     parser.addHelpOption();
     const QCommandLineOption allOption(QStringLiteral("all"), QStringLiteral("Every combination."));
-    const QCommandLineOption randomOption(QStringLiteral("random"), QStringLiteral("This many combinations at random (10)."),
-                                          QStringLiteral("n"), QStringLiteral("10"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the random pick."), QStringLiteral("n"));
+    const QCommandLineOption randomOption(QStringLiteral("random"),
+                                          QStringLiteral("This many combinations at random (10)."), QStringLiteral("n"),
+                                          QStringLiteral("10"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the random pick."),
+                                        QStringLiteral("n"));
     const QCommandLineOption filterOption(QStringLiteral("filter"), QStringLiteral("Only labels holding this text."),
                                           QStringLiteral("text"));
-    const QCommandLineOption webOption(QStringLiteral("web"), QStringLiteral("Folder of the prompt scripts (default: built in)."),
+    const QCommandLineOption webOption(QStringLiteral("web"),
+                                       QStringLiteral("Folder of the prompt scripts (default: built in)."),
                                        QStringLiteral("folder"), QStringLiteral(":/web"));
-    const QCommandLineOption checkOption(QStringLiteral("check"), QStringLiteral("Print only prompts that break a rule."));
-    const QCommandLineOption rulesOption(QStringLiteral("rules"), QStringLiteral("The rule table."), QStringLiteral("file"),
-                                         QStringLiteral(MAVELO_PROMPT_RULES_FILE));
+    const QCommandLineOption checkOption(QStringLiteral("check"),
+                                         QStringLiteral("Print only prompts that break a rule."));
+    const QCommandLineOption rulesOption(QStringLiteral("rules"), QStringLiteral("The rule table."),
+                                         QStringLiteral("file"), QStringLiteral(MAVELO_PROMPT_RULES_FILE));
     parser.addOptions({allOption, randomOption, seedOption, filterOption, webOption, checkOption, rulesOption});
     parser.process(app);
 

@@ -19,8 +19,9 @@ const QString uiFace = QStringLiteral("Noto Sans CJK SC");
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 QColor withAlpha(QColor c, qreal alpha)
@@ -43,11 +44,12 @@ void softShape(QPainter &p, const QSize &canvas, const QPainterPath &shape, cons
     p.drawImage(0, 0, layer);
 }
 
-struct BottleLook {
-    QColor body;      // the powder-coated body
-    QColor lid;       // the walnut lid
-    qreal contrast;   // 0 flat light, 1 studio light
-    qreal highlight;  // strength of the specular strip
+struct BottleLook
+{
+    QColor body; // the powder-coated body
+    QColor lid; // the walnut lid
+    qreal contrast; // 0 flat light, 1 studio light
+    qreal highlight; // strength of the specular strip
 };
 
 // The insulated bottle standing on `base` (bottom centre), `width` wide and
@@ -107,7 +109,8 @@ void drawBottle(QPainter &p, QPointF base, qreal width, qreal height, const Bott
     QPen line(withAlpha(Qt::white, 0.55));
     line.setWidthF(width * 0.006);
     p.setPen(line);
-    p.drawLine(QPointF(base.x() - width * 0.16, bodyTop + bodyH * 0.53), QPointF(base.x() + width * 0.16, bodyTop + bodyH * 0.53));
+    p.drawLine(QPointF(base.x() - width * 0.16, bodyTop + bodyH * 0.53),
+               QPointF(base.x() + width * 0.16, bodyTop + bodyH * 0.53));
     p.restore();
 
     // Steel rim between body and lid.
@@ -148,7 +151,8 @@ void drawBottle(QPainter &p, QPointF base, qreal width, qreal height, const Bott
     const qreal loopTop = lidRect.top() - height * 0.085;
     QPainterPath strap;
     strap.moveTo(base.x() - loopW / 2, lidRect.top() + 1);
-    strap.cubicTo(base.x() - loopW / 2, loopTop, base.x() + loopW / 2, loopTop, base.x() + loopW / 2, lidRect.top() + 1);
+    strap.cubicTo(base.x() - loopW / 2, loopTop, base.x() + loopW / 2, loopTop, base.x() + loopW / 2,
+                  lidRect.top() + 1);
     p.drawPath(strap);
     QPen strapShine(withAlpha(Qt::white, 0.18 * look.highlight));
     strapShine.setWidthF(width * 0.02);
@@ -219,8 +223,9 @@ QImage renderBefore(QSize size)
         QPainterPath wave;
         const qreal x0 = -W * 0.2 + rng.generateDouble() * W * 0.6;
         wave.moveTo(x0, y);
-        wave.cubicTo(x0 + W * 0.3, y + (rng.generateDouble() - 0.5) * 10, x0 + W * 0.6, y + (rng.generateDouble() - 0.5) * 10,
-                     x0 + W * (0.5 + rng.generateDouble() * 0.7), y + (rng.generateDouble() - 0.5) * 6);
+        wave.cubicTo(x0 + W * 0.3, y + (rng.generateDouble() - 0.5) * 10, x0 + W * 0.6,
+                     y + (rng.generateDouble() - 0.5) * 10, x0 + W * (0.5 + rng.generateDouble() * 0.7),
+                     y + (rng.generateDouble() - 0.5) * 6);
         p.drawPath(wave);
     }
     p.setPen(Qt::NoPen);
@@ -394,7 +399,8 @@ QImage renderAfter(QSize size)
     sealFont.setWeight(QFont::Bold);
     p.setFont(sealFont);
     p.setPen(Qt::white);
-    p.drawText(QRectF(seal.x() - W * 0.08, seal.y() - W * 0.08, W * 0.16, W * 0.16), Qt::AlignCenter, QStringLiteral("新品"));
+    p.drawText(QRectF(seal.x() - W * 0.08, seal.y() - W * 0.08, W * 0.16, W * 0.16), Qt::AlignCenter,
+               QStringLiteral("新品"));
 
     const QRectF banner(W * 0.08, H * 0.845, W * 0.84, H * 0.105);
     QPainterPath bannerPath;

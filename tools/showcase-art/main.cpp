@@ -22,7 +22,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const QSize size(900, 840);
-    const struct {
+    const struct
+    {
         const char *name;
         QImage image;
     } pictures[] = {

@@ -11,9 +11,9 @@ namespace FakeMedia {
 QColor colourFor(const QString &prompt)
 {
     static const std::pair<const char16_t *, QColor> words[] = {
-        {u"红", QColor(214, 48, 49)},  {u"橙", QColor(240, 130, 40)}, {u"黄", QColor(240, 200, 40)},
-        {u"绿", QColor(46, 160, 90)},  {u"青", QColor(40, 170, 170)}, {u"蓝", QColor(45, 110, 210)},
-        {u"紫", QColor(130, 80, 190)}, {u"粉", QColor(240, 140, 170)}, {u"黑", QColor(40, 40, 40)},
+        {u"红", QColor(214, 48, 49)},   {u"橙", QColor(240, 130, 40)},  {u"黄", QColor(240, 200, 40)},
+        {u"绿", QColor(46, 160, 90)},   {u"青", QColor(40, 170, 170)},  {u"蓝", QColor(45, 110, 210)},
+        {u"紫", QColor(130, 80, 190)},  {u"粉", QColor(240, 140, 170)}, {u"黑", QColor(40, 40, 40)},
         {u"白", QColor(235, 235, 230)}, {u"灰", QColor(140, 140, 140)}, {u"棕", QColor(140, 90, 50)},
     };
     qsizetype first = -1;
@@ -49,7 +49,8 @@ static QImage cardImage(QSize size, const QColor &colour, const QStringList &lin
     image.fill(colour);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect panel = image.rect().adjusted(size.width() / 10, size.height() / 4, -size.width() / 10, -size.height() / 4);
+    const QRect panel =
+        image.rect().adjusted(size.width() / 10, size.height() / 4, -size.width() / 10, -size.height() / 4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 215));
     painter.drawRoundedRect(panel, 18, 18);

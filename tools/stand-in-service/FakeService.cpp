@@ -107,8 +107,7 @@ QJsonValue fillTemplate(const QJsonValue &value, const QString &subject)
 
 } // namespace
 
-FakeService::FakeService(StandInService *service)
-    : m_service(service)
+FakeService::FakeService(StandInService *service) : m_service(service)
 {
     Account demo;
     demo.phone = QString::fromLatin1(demoPhone);
@@ -117,8 +116,8 @@ FakeService::FakeService(StandInService *service)
     demo.quota = 2000;
     demo.used = 720;
     demo.tier = QStringLiteral("pro");
-    demo.ledger.append(QJsonObject{{"createdAt", now()}, {"type", "开通套餐"}, {"note", "专业版"}, {"change", 590},
-                                   {"balance", 1280}});
+    demo.ledger.append(QJsonObject{
+        {"createdAt", now()}, {"type", "开通套餐"}, {"note", "专业版"}, {"change", 590}, {"balance", 1280}});
     m_accounts.insert(demo.phone, demo);
 }
 
@@ -194,7 +193,8 @@ std::optional<Reply> FakeService::answerSignedIn(const Request &request, Account
             return failure(402, QStringLiteral("积分不足，请先充值"));
         const QString taskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_videos.insert(taskId, {account.phone, body.value(QLatin1String("prompt")).toString(), 0});
-        return Reply::json(200, {{"taskId", taskId}, {"reqKey", "standin_i2v"}, {"generationId", "gen-" + taskId.left(8)}});
+        return Reply::json(200,
+                           {{"taskId", taskId}, {"reqKey", "standin_i2v"}, {"generationId", "gen-" + taskId.left(8)}});
     }
     if (path == "/mavelo-api/ai/video/status") {
         const QString taskId = body.value(QLatin1String("taskId")).toString();
@@ -203,9 +203,10 @@ std::optional<Reply> FakeService::answerSignedIn(const Request &request, Account
             return failure(404, QStringLiteral("视频任务不存在"));
         if (++video->polls < 2)
             return Reply::json(200, {{"status", "running"}, {"message", ""}});
-        return Reply::json(200, {{"status", "succeeded"},
-                                 {"videoUrl", m_service->url(QStringLiteral("/files/video/%1.avi").arg(taskId))},
-                                 {"message", ""}});
+        return Reply::json(200,
+                           {{"status", "succeeded"},
+                            {"videoUrl", m_service->url(QStringLiteral("/files/video/%1.avi").arg(taskId))},
+                            {"message", ""}});
     }
     if (path == "/mavelo-api/billing/summary") {
         QJsonArray orders;
@@ -239,8 +240,13 @@ std::optional<Reply> FakeService::answerOrder(const Request &request, Account &a
         if (type == QLatin1String("tier"))
             order.tier = key;
         const QString id = QStringLiteral("SO%1").arg(m_nextOrder++);
-        order.order = {{"id", id}, {"title", QString::fromUtf8(item->title)}, {"amount", item->amount},
-                       {"status", "pending"}, {"createdAt", now()}, {"type", type}, {"itemKey", key}};
+        order.order = {{"id", id},
+                       {"title", QString::fromUtf8(item->title)},
+                       {"amount", item->amount},
+                       {"status", "pending"},
+                       {"createdAt", now()},
+                       {"type", type},
+                       {"itemKey", key}};
         m_orders.insert(id, order);
         m_orderIds.append(id);
         return Reply::json(200, {{"order", order.order}, {"payment", paymentJson(order, "NOTPAY")}});
@@ -258,7 +264,10 @@ std::optional<Reply> FakeService::answerOrder(const Request &request, Account &a
 
     if (action == "status" && request.method == "GET") {
         if (status != QLatin1String("pending"))
-            return Reply::json(200, {{"order", order->order}, {"payment", paymentJson(*order, status == QLatin1String("paid") ? "SUCCESS" : "CLOSED")}});
+            return Reply::json(
+                200,
+                {{"order", order->order},
+                 {"payment", paymentJson(*order, status == QLatin1String("paid") ? "SUCCESS" : "CLOSED")}});
         ++order->polls;
         if (order->polls < 2)
             return Reply::json(200, {{"order", order->order}, {"payment", paymentJson(*order, "NOTPAY")}});
@@ -271,7 +280,8 @@ std::optional<Reply> FakeService::answerOrder(const Request &request, Account &a
             account.quota = order->points;
             account.used = 0;
         }
-        credit(account, order->points, order->tier.isEmpty() ? QStringLiteral("购买积分包") : QStringLiteral("开通套餐"),
+        credit(account, order->points,
+               order->tier.isEmpty() ? QStringLiteral("购买积分包") : QStringLiteral("开通套餐"),
                order->order.value(QLatin1String("title")).toString());
         return Reply::json(200, {{"order", order->order}, {"payment", paymentJson(*order, "SUCCESS")}});
     }
@@ -299,8 +309,9 @@ std::optional<Reply> FakeService::answerFile(const QByteArray &path)
     const QString name = QUrl::fromPercentEncoding(parts.at(3)).section(u'.', 0, 0);
     if (kind == QLatin1String("video")) {
         const Video video = m_videos.value(name);
-        return Reply::file(FakeMedia::clip(FakeMedia::colourFor(video.prompt), {QStringLiteral("带货视频"), name.left(8)}),
-                           "video/x-msvideo");
+        return Reply::file(
+            FakeMedia::clip(FakeMedia::colourFor(video.prompt), {QStringLiteral("带货视频"), name.left(8)}),
+            "video/x-msvideo");
     }
     if (kind == QLatin1String("download")) {
         // What /client/update names: a note in place of a package.
@@ -322,12 +333,14 @@ FakeService::Reply FakeService::update(const Request &request) const
     const int order = QVersionNumber::compare(client, latest);
     const bool available = order < 0
         || (order == 0 && request.queryItem(QStringLiteral("build")).toLongLong() < m_latestBuild.toLongLong());
-    return Reply::json(200, {{"updateAvailable", available},
-                             {"latestVersion", m_latestVersion},
-                             {"latestBuild", m_latestBuild},
-                             {"notes", QStringLiteral("· 演示服务的更新说明\n· 主图生成更快")},
-                             {"required", m_updateRequired},
-                             {"downloadUrl", m_service->url(QStringLiteral("/files/download/mavelo-ai-%1.txt").arg(m_latestVersion))}});
+    return Reply::json(
+        200,
+        {{"updateAvailable", available},
+         {"latestVersion", m_latestVersion},
+         {"latestBuild", m_latestBuild},
+         {"notes", QStringLiteral("· 演示服务的更新说明\n· 主图生成更快")},
+         {"required", m_updateRequired},
+         {"downloadUrl", m_service->url(QStringLiteral("/files/download/mavelo-ai-%1.txt").arg(m_latestVersion))}});
 }
 
 FakeService::Reply FakeService::signIn(Account &account)
@@ -348,14 +361,17 @@ FakeService::Reply FakeService::image(const QJsonObject &payload, Account &accou
         return failure(402, QStringLiteral("积分不足，请先充值"));
     const QStringList lines{
         QString::fromUtf8(imageKind(outputType)),
-        QStringLiteral("%1 / %2").arg(payload.value(QLatin1String("batchIndex")).toInt(1)).arg(payload.value(QLatin1String("batchTotal")).toInt(1)),
+        QStringLiteral("%1 / %2")
+            .arg(payload.value(QLatin1String("batchIndex")).toInt(1))
+            .arg(payload.value(QLatin1String("batchTotal")).toInt(1)),
         payload.value(QLatin1String("productName")).toString(),
         prompt.section(u'\n', 0, 0).left(40),
     };
     const QByteArray png = FakeMedia::card(FakeMedia::sizeForRatio(payload.value(QLatin1String("ratio")).toString()),
                                            FakeMedia::colourFor(prompt), lines);
-    return Reply::json(200, {{"dataUrl", QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())},
-                             {"points", account.points}});
+    return Reply::json(200,
+                       {{"dataUrl", QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())},
+                        {"points", account.points}});
 }
 
 FakeService::Reply FakeService::text(const QString &prompt, Account &account)
@@ -372,7 +388,8 @@ FakeService::Reply FakeService::text(const QString &prompt, Account &account)
         return failure(402, QStringLiteral("积分不足，请先充值"));
     if (!shape.isEmpty()) {
         const QJsonValue filled = fillTemplate(shape, QStringLiteral("演示"));
-        return Reply::json(200, {{"text", QString::fromUtf8(QJsonDocument(filled.toObject()).toJson(QJsonDocument::Compact))}});
+        return Reply::json(
+            200, {{"text", QString::fromUtf8(QJsonDocument(filled.toObject()).toJson(QJsonDocument::Compact))}});
     }
     return Reply::json(200, {{"text", QStringLiteral("「演示文案：%1」").arg(prompt.section(u'\n', 0, 0).left(30))}});
 }
@@ -395,14 +412,15 @@ FakeService::Reply FakeService::product(const QString &url)
     };
     const QString host = link.host();
     const QString platform = host.contains(QLatin1String("tmall")) ? QStringLiteral("天猫")
-        : host.contains(QLatin1String("taobao"))                 ? QStringLiteral("淘宝")
-                                                                 : QStringLiteral("1688");
+        : host.contains(QLatin1String("taobao"))                   ? QStringLiteral("淘宝")
+                                                                   : QStringLiteral("1688");
     QJsonArray skuList;
     QJsonArray skuImages;
     const char *colours[] = {"米白", "浅蓝", "墨绿"};
     for (int i = 0; i < 3; ++i) {
         skuImages.append(file("sku", i + 1));
-        skuList.append(QJsonObject{{"image", file("sku", i + 1)}, {"name", QString::fromUtf8(colours[i])}, {"price", 39.9 + 10 * i}});
+        skuList.append(QJsonObject{
+            {"image", file("sku", i + 1)}, {"name", QString::fromUtf8(colours[i])}, {"price", 39.9 + 10 * i}});
     }
     const QJsonObject product{
         {"offerId", offer},
@@ -414,11 +432,16 @@ FakeService::Reply FakeService::product(const QString &url)
         {"detailImages", QJsonArray{file("detail", 1), file("detail", 2)}},
         {"skuImages", skuImages},
         {"skuList", skuList},
-        {"points", QJsonArray{QStringLiteral("材质：天然麦秆"), QStringLiteral("帽檐：12 cm"), QStringLiteral("可折叠收纳")}},
-        {"brief", QJsonObject{{"category", "accessories"},
-                              {"copy", QJsonObject{{"title", QStringLiteral("宽檐防晒草帽")},
-                                                   {"subtitle", QStringLiteral("透气遮阳 · 可折叠")},
-                                                   {"points", QJsonArray{QStringLiteral("材质：天然麦秆"), QStringLiteral("宽檐遮阳"), QStringLiteral("折叠不变形")}}}}}},
+        {"points",
+         QJsonArray{QStringLiteral("材质：天然麦秆"), QStringLiteral("帽檐：12 cm"), QStringLiteral("可折叠收纳")}},
+        {"brief",
+         QJsonObject{{"category", "accessories"},
+                     {"copy",
+                      QJsonObject{{"title", QStringLiteral("宽檐防晒草帽")},
+                                  {"subtitle", QStringLiteral("透气遮阳 · 可折叠")},
+                                  {"points",
+                                   QJsonArray{QStringLiteral("材质：天然麦秆"), QStringLiteral("宽檐遮阳"),
+                                              QStringLiteral("折叠不变形")}}}}}},
         {"sourceVideo", m_service->url(QStringLiteral("/files/video/source-%1.avi").arg(offer))},
     };
     return Reply::json(200, {{"product", product}});
@@ -430,15 +453,19 @@ bool FakeService::charge(Account &account, const FeatureCosts::Cost &cost, const
         return false;
     account.points -= cost.points;
     account.used += cost.points;
-    account.ledger.prepend(QJsonObject{{"createdAt", now()}, {"type", QString::fromUtf16(cost.name)}, {"note", note},
-                                       {"change", -cost.points}, {"balance", account.points}});
+    account.ledger.prepend(QJsonObject{{"createdAt", now()},
+                                       {"type", QString::fromUtf16(cost.name)},
+                                       {"note", note},
+                                       {"change", -cost.points},
+                                       {"balance", account.points}});
     return true;
 }
 
 void FakeService::credit(Account &account, qint64 points, const QString &type, const QString &note)
 {
     account.points += points;
-    account.ledger.prepend(QJsonObject{{"createdAt", now()}, {"type", type}, {"note", note}, {"change", points}, {"balance", account.points}});
+    account.ledger.prepend(QJsonObject{
+        {"createdAt", now()}, {"type", type}, {"note", note}, {"change", points}, {"balance", account.points}});
 }
 
 FakeService::Account *FakeService::bearer(const Request &request)
@@ -455,8 +482,11 @@ FakeService::Account *FakeService::bearer(const Request &request)
 
 QJsonObject FakeService::userJson(const Account &account) const
 {
-    return {{"phone", account.phone}, {"points", account.points}, {"quota", account.quota},
-            {"used", account.used},   {"tier", account.tier}};
+    return {{"phone", account.phone},
+            {"points", account.points},
+            {"quota", account.quota},
+            {"used", account.used},
+            {"tier", account.tier}};
 }
 
 QJsonObject FakeService::paymentJson(const Order &order, const QString &tradeState) const

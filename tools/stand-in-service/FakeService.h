@@ -106,9 +106,9 @@ private:
     StandInService *m_service;
     QHash<QString, Account> m_accounts; // by phone
     QHash<QString, QString> m_sessions; // token -> phone
-    QHash<QString, Order> m_orders;     // by id
-    QStringList m_orderIds;             // oldest first
-    QHash<QString, Video> m_videos;     // by task id
+    QHash<QString, Order> m_orders; // by id
+    QStringList m_orderIds; // oldest first
+    QHash<QString, Video> m_videos; // by task id
     int m_nextOrder = 1001;
     QString m_latestVersion = QStringLiteral("0.1.0");
     QString m_latestBuild = QStringLiteral("0");

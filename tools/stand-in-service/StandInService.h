@@ -48,9 +48,9 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json"; // empty: no Content-Type header
         QList<std::pair<QByteArray, QByteArray>> headers; // further headers
-        int delayMs = 0;    // wait this long before answering
-        bool hang = false;  // never answer; keep the connection open
-        bool held = false;  // answer only once releaseHeld() is called
+        int delayMs = 0; // wait this long before answering
+        bool hang = false; // never answer; keep the connection open
+        bool held = false; // answer only once releaseHeld() is called
         bool reset = false; // drop the connection with a TCP reset instead of answering
         bool close = false; // close the connection without answering
         // Answer and keep the connection open, unless the request asked to
@@ -74,7 +74,7 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray path;  // as sent, percent escapes kept, without the query
+        QByteArray path; // as sent, percent escapes kept, without the query
         QByteArray query; // after "?", empty when none
         QList<std::pair<QByteArray, QByteArray>> headers; // as sent, in order
         QByteArray body;
@@ -99,7 +99,7 @@ public:
 
     quint16 port() const;
     QString origin() const; // "http://127.0.0.1:<port>" (https with TLS)
-    QString root() const;   // origin() + "/mavelo-api", the client's service root
+    QString root() const; // origin() + "/mavelo-api", the client's service root
     QString url(const QString &path) const; // origin() + path
     // Points the client at this service (MAVELO_SERVICE_ROOT = root()).
     void useAsServiceRoot() const;

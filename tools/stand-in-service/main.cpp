@@ -10,7 +10,6 @@
 #include <QTextStream>
 #include <QVersionNumber>
 
-
 // Runs the stand-in service on 127.0.0.1 until interrupted. Point the client at
 // it with MAVELO_SERVICE_ROOT set to the root it prints.
 int main(int argc, char **argv)
@@ -72,18 +71,19 @@ int main(int argc, char **argv)
             QTextStream(stderr) << "stand-in-service: cannot write " << record.fileName() << '\n';
             return 1;
         }
-        QObject::connect(&service, &StandInService::requestReceived, &app, [&record](const StandInService::Request &request) {
-            QJsonArray headers;
-            for (const auto &[name, value] : request.headers)
-                headers.append(QJsonArray{QString::fromLatin1(name), QString::fromUtf8(value)});
-            const QJsonObject line{{QStringLiteral("method"), QString::fromLatin1(request.method)},
-                                   {QStringLiteral("path"), QString::fromUtf8(request.path)},
-                                   {QStringLiteral("query"), QString::fromUtf8(request.query)},
-                                   {QStringLiteral("headers"), headers},
-                                   {QStringLiteral("body"), QString::fromUtf8(request.body)}};
-            record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-            record.flush();
-        });
+        QObject::connect(&service, &StandInService::requestReceived, &app,
+                         [&record](const StandInService::Request &request) {
+                             QJsonArray headers;
+                             for (const auto &[name, value] : request.headers)
+                                 headers.append(QJsonArray{QString::fromLatin1(name), QString::fromUtf8(value)});
+                             const QJsonObject line{{QStringLiteral("method"), QString::fromLatin1(request.method)},
+                                                    {QStringLiteral("path"), QString::fromUtf8(request.path)},
+                                                    {QStringLiteral("query"), QString::fromUtf8(request.query)},
+                                                    {QStringLiteral("headers"), headers},
+                                                    {QStringLiteral("body"), QString::fromUtf8(request.body)}};
+                             record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+                             record.flush();
+                         });
     }
     QTextStream out(stdout);
     out << "stand-in-service listening on " << service.origin() << '\n'

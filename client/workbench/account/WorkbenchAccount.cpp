@@ -24,9 +24,7 @@ QString tierDisplayName(const QString &key)
 
 }
 
-WorkbenchAccount::WorkbenchAccount(SignedInSession *session, QObject *parent) : QObject(parent), m_session(session)
-{
-}
+WorkbenchAccount::WorkbenchAccount(SignedInSession *session, QObject *parent) : QObject(parent), m_session(session) { }
 
 void WorkbenchAccount::setUserPoints(int value)
 {
@@ -83,7 +81,8 @@ QCoro::Task<> WorkbenchAccount::refresh(BackendClient client)
     const Outcome<QJsonObject> outcome = co_await settle(client.me());
     if (!outcome.value) {
         // The service's own words as they came (even none); "未知错误" for a failure of another kind.
-        const QString failure = outcome.error ? outcome.error->message : outcome.failureText(QStringLiteral("未知错误"));
+        const QString failure =
+            outcome.error ? outcome.error->message : outcome.failureText(QStringLiteral("未知错误"));
         maveloAppendLog(QStringLiteral("wb_me fail ") + maveloLogText(failure));
         co_return;
     }

@@ -62,7 +62,10 @@ CopyTexts copyTextsOf(const QJsonObject &reply)
 }
 
 CopyTool::CopyTool(RunServices &services, RunLanding &landing, WorkbenchProduct &product, QObject *parent)
-    : QObject(parent), m_services(services), m_landing(landing), m_product(product)
+    : QObject(parent)
+    , m_services(services)
+    , m_landing(landing)
+    , m_product(product)
 {
 }
 
@@ -88,24 +91,32 @@ QString CopyTool::copyPrompt() const
 {
     const QStringList known = m_product.points();
     return QStringList{
-        QStringLiteral("你是资深电商文案（淘宝/天猫/拼多多/抖店/TikTok）。根据商品生成文案，只返回 JSON（不要任何解释、不要 markdown 代码块）："),
-        QStringLiteral(R"({"searchTitle":"搜索标题不超过30字，含核心词与卖点","mainTitle":"主图卖点短标题不超过10字","subtitle":"副标题不超过16字","points":["卖点1","卖点2","卖点3","卖点4"]})"),
+        QStringLiteral("你是资深电商文案（淘宝/天猫/拼多多/抖店/TikTok）。根据商品生成文案，只返回 "
+                       "JSON（不要任何解释、不要 markdown 代码块）："),
+        QStringLiteral(
+            R"({"searchTitle":"搜索标题不超过30字，含核心词与卖点","mainTitle":"主图卖点短标题不超过10字","subtitle":"副标题不超过16字","points":["卖点1","卖点2","卖点3","卖点4"]})"),
         QStringLiteral("要求：具体到本商品、有购买理由；不要夸大功效或绝对化用词（如100%、绝对、医用级）。"),
         QStringLiteral("商品：") + m_product.productName(),
         QStringLiteral("已知卖点：") + (known.isEmpty() ? m_product.proof() : known.join(u'、')),
-    }.join(u'\n');
+    }
+        .join(u'\n');
 }
 
 QString CopyTool::copyEnPrompt() const
 {
     const QStringList known = m_product.points();
     return QStringList{
-        QStringLiteral("You are a TikTok Shop copywriter. Write English listing copy for the product below. Return JSON only (no markdown, no explanation):"),
-        QStringLiteral(R"({"title":"main title, Title Case, <=8 words","subtitle":"one benefit line, <=12 words","bullets":["benefit 1","benefit 2","benefit 3"]})"),
-        QStringLiteral("Rules: benefit-led, natural American English, Title Case for the title; no fake claims, no percentages, no medical/certification claims, no ALL-CAPS."),
+        QStringLiteral("You are a TikTok Shop copywriter. Write English listing copy for the product below. Return "
+                       "JSON only (no markdown, no explanation):"),
+        QStringLiteral(
+            R"({"title":"main title, Title Case, <=8 words","subtitle":"one benefit line, <=12 words","bullets":["benefit 1","benefit 2","benefit 3"]})"),
+        QStringLiteral("Rules: benefit-led, natural American English, Title Case for the title; no fake claims, no "
+                       "percentages, no medical/certification claims, no ALL-CAPS."),
         QStringLiteral("Product: ") + m_product.productName(),
-        QStringLiteral("Known selling points: ") + (known.isEmpty() ? m_product.proof() : known.join(QStringLiteral(", "))),
-    }.join(u'\n');
+        QStringLiteral("Known selling points: ")
+            + (known.isEmpty() ? m_product.proof() : known.join(QStringLiteral(", "))),
+    }
+        .join(u'\n');
 }
 
 void CopyTool::generateCopy()
@@ -186,7 +197,8 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient clie
     kept->title = texts.title.value_or(kept->title);
     kept->subtitle = texts.subtitle.value_or(kept->subtitle);
     kept->pointsText = texts.pointsText.value_or(kept->pointsText);
-    emit toast(QStringLiteral("标题卖点已生成，已存回「") + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+    emit toast(QStringLiteral("标题卖点已生成，已存回「") + m_landing.productTitleOf(guard.offerId())
+               + QStringLiteral("」"));
     emit draftChanged();
 }
 
@@ -239,9 +251,9 @@ void CopyTool::copyEnToClipboard()
 QString CopyTool::copyDocText() const
 {
     QStringList lines{
-        QStringLiteral("【搜索标题】"), m_product.productName(), QString(),
-        QStringLiteral("【主图卖点标题】"), m_product.title(), QString(),
-        QStringLiteral("【副标题】"), m_product.subtitle(), QString(),
+        QStringLiteral("【搜索标题】"),     m_product.productName(), QString(),
+        QStringLiteral("【主图卖点标题】"), m_product.title(),       QString(),
+        QStringLiteral("【副标题】"),       m_product.subtitle(),    QString(),
         QStringLiteral("【卖点】"),
     };
     for (const QString &point : m_product.points())
@@ -276,7 +288,8 @@ void CopyTool::exportCopyDoc()
     const QByteArray document = copyDocText().toUtf8();
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出标题卖点");
-    request.suggestedName = QStringLiteral("标题卖点_") + WorkbenchText::exportNamePart(m_product.productName(), 12) + QStringLiteral(".txt");
+    request.suggestedName = QStringLiteral("标题卖点_") + WorkbenchText::exportNamePart(m_product.productName(), 12)
+        + QStringLiteral(".txt");
     // A name typed without ".txt" gets it, as a saved picture gets ".png".
     request.suffix = QStringLiteral("txt");
     const QPointer<CopyTool> self(this);

@@ -46,8 +46,8 @@ LongTile decodeLongTile(const QString &source)
     if (picture.image.isNull() || picture.natural.isEmpty()
         || PictureCheck::tallerThan(picture.natural, PictureCheck::maxDetailTallness))
         return {};
-    const QSize place(width, std::max(1, int(std::lround(double(width) * picture.natural.height()
-                                                         / picture.natural.width()))));
+    const QSize place(
+        width, std::max(1, int(std::lround(double(width) * picture.natural.height() / picture.natural.width()))));
     if (picture.image.size() == place)
         return {std::move(picture.image), picture.natural};
     QImage drawn(place, picture.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -96,7 +96,8 @@ DetailTool::DetailLong DetailTool::composeDetailLongWork(const QStringList &sour
         const QImage &image = tiles.at(i).image;
         const int rows = *next - edges.at(i);
         const int line = int((qint64(y - edges.at(i)) * 2 + 1) * image.height() / (qint64(rows) * 2));
-        const auto *pixel = reinterpret_cast<const QRgb *>(image.constScanLine(std::clamp(line, 0, image.height() - 1)));
+        const auto *pixel =
+            reinterpret_cast<const QRgb *>(image.constScanLine(std::clamp(line, 0, image.height() - 1)));
         if (image.hasAlphaChannel()) {
             // Premultiplied, over white.
             for (int x = 0; x < width; ++x, out += 3) {
@@ -127,7 +128,8 @@ QCoro::Task<int> DetailTool::composeDetailLong()
     for (const DetailTile &tile : std::as_const(m_detailGen))
         sources << tile.src;
     QPointer<DetailTool> self(this);
-    const DetailLong made = co_await QtConcurrent::run(PictureDecoder::pool(), &DetailTool::composeDetailLongWork, sources);
+    const DetailLong made =
+        co_await QtConcurrent::run(PictureDecoder::pool(), &DetailTool::composeDetailLongWork, sources);
     if (!self)
         co_return 0;
     // Tiles that changed meanwhile (another run, another product) are not this image's.

@@ -72,11 +72,18 @@ QString DetailTool::detailBrief(const QString &key) const
 QString DetailTool::detailPlanPrompt(bool forSetRun) const
 {
     QStringList lines;
-    lines << (forSetRun ? QStringLiteral("你是资深淘宝详情页策划。根据商品信息完成规划，只返回 JSON（不要任何解释、不要 markdown 代码块）：")
-                        : QStringLiteral("你是资深淘宝详情页策划。根据商品信息完成规划，只返回 JSON（不要解释、不要 markdown 代码块）："));
+    lines
+        << (forSetRun
+                ? QStringLiteral(
+                    "你是资深淘宝详情页策划。根据商品信息完成规划，只返回 JSON（不要任何解释、不要 markdown 代码块）：")
+                : QStringLiteral(
+                    "你是资深淘宝详情页策划。根据商品信息完成规划，只返回 JSON（不要解释、不要 markdown 代码块）："));
     lines << planReplyTemplate();
-    lines << (forSetRun ? QStringLiteral("要求：要点具体到这个商品，不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。")
-                        : QStringLiteral("要求：要点具体到这个商品、不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。"));
+    lines << (forSetRun
+                  ? QStringLiteral(
+                      "要求：要点具体到这个商品，不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。")
+                  : QStringLiteral(
+                      "要求：要点具体到这个商品、不要空话；商品外观/颜色/材质以参考图为准，不要在要点里改动它们。"));
     lines << QStringLiteral("商品：") + (m_product.title().isEmpty() ? m_product.productName() : m_product.title());
     const QStringList all = m_product.points();
     const QStringList used = forSetRun ? all.mid(0, 4) : all;

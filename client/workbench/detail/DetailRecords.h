@@ -17,7 +17,7 @@ struct DetailModule
     Q_PROPERTY(QString title MEMBER title)
 public:
     DetailModule() = default;
-    DetailModule(QString key, QString title) : key(std::move(key)), title(std::move(title)) {}
+    DetailModule(QString key, QString title) : key(std::move(key)), title(std::move(title)) { }
 
     QString key;
     QString title;

@@ -38,9 +38,8 @@ bool DetailTool::detailPlanComplete() const
 
 void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
 {
-    const bool hasLines = std::any_of(m_detailPlan.cbegin(), m_detailPlan.cend(), [](const QString &line) {
-        return !WorkbenchText::trimSpaces(line).isEmpty();
-    });
+    const bool hasLines = std::any_of(m_detailPlan.cbegin(), m_detailPlan.cend(),
+                                      [](const QString &line) { return !WorkbenchText::trimSpaces(line).isEmpty(); });
     if (!hasLines) {
         setDetailPlan(planned);
         return;
@@ -72,8 +71,7 @@ void DetailTool::generateDetailSet()
     setDetailQueue(std::move(queue));
     const quint64 run = m_services.runs().beginSetRun(ImageRuns::SetRun::DetailSet);
     runs.setGenerating(true);
-    emit toast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…")
-                                         : QStringLiteral("AI 正在规划详情页…"));
+    emit toast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
     runs.setGenProgress(0);
     m_services.account().reloadAfter(runDetailSet(*client, run));
 }
@@ -114,9 +112,14 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         const bool hasAnchor = !anchor.isEmpty();
         // The module's plan line as it stands now, else its fixed sentence.
         const QString custom = detailBrief(module.key);
-        const QString prompt = m_services.promptEngine().buildPrompt(
-            m_prompts.buildCtxRaw({.shotKey = module.key, .shotSub = module.title, .withText = true, .custom = custom,
-                                   .hasAnchor = hasAnchor, .ratio = QStringLiteral("3:4"), .refName = refName}));
+        const QString prompt =
+            m_services.promptEngine().buildPrompt(m_prompts.buildCtxRaw({.shotKey = module.key,
+                                                                         .shotSub = module.title,
+                                                                         .withText = true,
+                                                                         .custom = custom,
+                                                                         .hasAnchor = hasAnchor,
+                                                                         .ratio = QStringLiteral("3:4"),
+                                                                         .refName = refName}));
         // As with the main shots, a module without a prompt fails without a request.
         if (prompt.isEmpty()) {
             markDetailQueue(module.key, QStringLiteral("failed"));
@@ -206,5 +209,5 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         emit toast(QStringLiteral("详情页生成失败：") + firstError);
     else
         emit toast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
-                        + QString::number(modules.size()) + QStringLiteral(" 张"));
+                   + QString::number(modules.size()) + QStringLiteral(" 张"));
 }

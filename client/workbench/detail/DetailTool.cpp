@@ -6,7 +6,12 @@
 
 DetailTool::DetailTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,
                        RunLanding &landing, const WorkbenchProduct &product, QObject *parent)
-    : QObject(parent), m_services(services), m_prompts(prompts), m_shop(shop), m_landing(landing), m_product(product)
+    : QObject(parent)
+    , m_services(services)
+    , m_prompts(prompts)
+    , m_shop(shop)
+    , m_landing(landing)
+    , m_product(product)
 {
     connect(this, &DetailTool::detailGenChanged, this, &DetailTool::detailFromChanged);
     connect(this, &DetailTool::detailLongImageChanged, this, &DetailTool::detailFromChanged);

@@ -113,7 +113,8 @@ void copyPlain(const char *from, qsizetype size, QByteArray &to, qsizetype at)
     std::memcpy(to.data() + at, from, std::size_t(size));
 }
 
-template<typename Text> Text allocatedFor(qsizetype size)
+template<typename Text>
+Text allocatedFor(qsizetype size)
 {
     if constexpr (std::is_same_v<Text, QString>)
         return allocated(size);
@@ -123,14 +124,14 @@ template<typename Text> Text allocatedFor(qsizetype size)
 
 }
 
-DraftJsonReader::DraftJsonReader(QByteArrayView text)
-    : m_p(text.data()), m_end(text.data() + text.size())
-{
-}
+DraftJsonReader::DraftJsonReader(QByteArrayView text) : m_p(text.data()), m_end(text.data() + text.size()) { }
 
 DraftJsonReader::DraftJsonReader(QIODevice &device, qsizetype window)
-    : m_p(nullptr), m_end(nullptr), m_device(&device), m_window(qMax<qsizetype>(window, 1), Qt::Uninitialized),
-      m_windowAt(device.pos())
+    : m_p(nullptr)
+    , m_end(nullptr)
+    , m_device(&device)
+    , m_window(qMax<qsizetype>(window, 1), Qt::Uninitialized)
+    , m_windowAt(device.pos())
 {
     m_p = m_end = m_window.constData();
 }
@@ -159,8 +160,7 @@ bool DraftJsonReader::more()
 
 void DraftJsonReader::fill(qsizetype count)
 {
-    while (m_end - m_p < count && more()) {
-    }
+    while (m_end - m_p < count && more()) { }
 }
 
 bool DraftJsonReader::nextWindow()
@@ -250,7 +250,8 @@ bool DraftJsonReader::string(ImageSource &out)
 
 // `Text` is QString, or ImageSource for a string kept as bytes when it is
 // plain ASCII.
-template<typename Text> bool DraftJsonReader::readString(Text &out)
+template<typename Text>
+bool DraftJsonReader::readString(Text &out)
 {
     constexpr bool asText = std::is_same_v<Text, QString>;
     using Plain = std::conditional_t<asText, QString, QByteArray>;
@@ -295,7 +296,8 @@ template<typename Text> bool DraftJsonReader::readString(Text &out)
 // A string longer than the window, its start at the start of the window:
 // measured window by window, then read again from its start and copied into
 // a string allocated at its final length.
-template<typename Text> bool DraftJsonReader::longString(Text &out)
+template<typename Text>
+bool DraftJsonReader::longString(Text &out)
 {
     constexpr bool asText = std::is_same_v<Text, QString>;
     using Plain = std::conditional_t<asText, QString, QByteArray>;

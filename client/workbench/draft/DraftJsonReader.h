@@ -37,7 +37,8 @@ public:
 
     // Reads an object; `member` gets each member's name and must read (or skip)
     // its value, returning false to fail.
-    template<typename F> bool object(F &&member)
+    template<typename F>
+    bool object(F &&member)
     {
         if (!enter('{'))
             return false;
@@ -57,7 +58,8 @@ public:
     }
 
     // Reads an array; `element` reads (or skips) each element.
-    template<typename F> bool array(F &&element)
+    template<typename F>
+    bool array(F &&element)
     {
         if (!enter('['))
             return false;
@@ -95,9 +97,11 @@ private:
     bool leave();
     bool fail();
     bool literal(const char *word, qsizetype size);
-    template<typename Text> bool readString(Text &out);
+    template<typename Text>
+    bool readString(Text &out);
     bool escapedString(QString &out);
-    template<typename Text> bool longString(Text &out);
+    template<typename Text>
+    bool longString(Text &out);
 
     // Reads on from the device, keeping the unread bytes [m_p, m_end): false
     // when nothing more came (the end of the text, or a read error).

@@ -48,8 +48,12 @@ char *putAscii(char32_t c, char *out)
         *out++ = char(c);
     } else if (c < 0x20) {
         static const char hex[] = "0123456789abcdef";
-        const char *named = c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : c == u'\t' ? "\\t" : c == u'\b' ? "\\b"
-                                                                 : c == u'\f' ? "\\f" : nullptr;
+        const char *named = c == u'\n' ? "\\n"
+            : c == u'\r'               ? "\\r"
+            : c == u'\t'               ? "\\t"
+            : c == u'\b'               ? "\\b"
+            : c == u'\f'               ? "\\f"
+                                       : nullptr;
         if (named) {
             *out++ = named[0];
             *out++ = named[1];
@@ -66,7 +70,7 @@ char *putAscii(char32_t c, char *out)
 
 }
 
-DraftJsonWriter::DraftJsonWriter(QIODevice &device) : m_device(device), m_buffer(new char[bufferSize]) {}
+DraftJsonWriter::DraftJsonWriter(QIODevice &device) : m_device(device), m_buffer(new char[bufferSize]) { }
 
 DraftJsonWriter::~DraftJsonWriter() = default;
 

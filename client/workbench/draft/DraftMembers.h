@@ -86,8 +86,8 @@ constexpr MemberOf<Snapshot> addedLater(QStringView key, double Snapshot::*field
 
 // An array or object added later: a draft without it holds none.
 template<typename Snapshot, typename Container>
-    requires(!std::is_same_v<Container, QString> && !std::is_arithmetic_v<Container>)
-constexpr MemberOf<Snapshot> addedLater(QStringView key, Container Snapshot::*field)
+requires(!std::is_same_v<Container, QString> && !std::is_arithmetic_v<Container>) constexpr MemberOf<
+    Snapshot> addedLater(QStringView key, Container Snapshot::*field)
 {
     return {key, field, true, std::monostate()};
 }

@@ -120,8 +120,8 @@ void removeKilledSaves(const QString &path)
 {
     const QFileInfo draft(path);
     const QDir folder = draft.dir();
-    static const QRegularExpression temporary(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(draft.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    static const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(draft.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
     const QStringList names = folder.entryList({draft.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         if (temporary.match(name).hasMatch())

@@ -35,7 +35,8 @@ bool readValue(DraftJsonReader &json, QSet<int> &out);
 void setAbsent(QString &field, const DraftMembers::AbsentValue &absent);
 void setAbsent(int &field, const DraftMembers::AbsentValue &absent);
 void setAbsent(double &field, const DraftMembers::AbsentValue &absent);
-template<typename Container> void setAbsent(Container &field, const DraftMembers::AbsentValue &)
+template<typename Container>
+void setAbsent(Container &field, const DraftMembers::AbsentValue &)
 {
     field = Container();
 }
@@ -43,7 +44,8 @@ template<typename Container> void setAbsent(Container &field, const DraftMembers
 // `read` by any table of members: the client reads by DraftMembers::snapshot,
 // a test by a table of its own (a member added later).
 template<typename Snapshot, std::size_t Count>
-std::optional<Snapshot> readWith(DraftJsonReader &json, std::span<const DraftMembers::MemberOf<Snapshot>, Count> members)
+std::optional<Snapshot> readWith(DraftJsonReader &json,
+                                 std::span<const DraftMembers::MemberOf<Snapshot>, Count> members)
 {
     Snapshot snapshot;
     std::bitset<Count> seen;

@@ -6,7 +6,7 @@
 #include "workbench/runs/ImageRequest.h"
 
 ImagePayload MainImageTool::mainPayload(const QString &prompt, const QStringList &refs, int batchIndex,
-                                       int batchTotal) const
+                                        int batchTotal) const
 {
     ImageRequest request;
     request.prompt = prompt;

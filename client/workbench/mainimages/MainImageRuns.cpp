@@ -78,9 +78,12 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     const QList<Shot> &set = shots();
     const Shot shot = index >= 0 && index < set.size() ? set.at(index) : set.constFirst();
     const bool shotWithText = shot.key == QLatin1String("white") ? false : m_withText;
-    const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = shot.key, .shotSub = shot.sub,
-                                                       .withText = shotWithText, .custom = m_customPrompt,
-                                                       .hasAnchor = !anchor.isEmpty(), .ratio = m_mainRatio,
+    const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = shot.key,
+                                                       .shotSub = shot.sub,
+                                                       .withText = shotWithText,
+                                                       .custom = m_customPrompt,
+                                                       .hasAnchor = !anchor.isEmpty(),
+                                                       .ratio = m_mainRatio,
                                                        .refName = m_prompts.referenceName()});
     const QString prompt = m_services.promptEngine().buildPrompt(context);
     if (prompt.isEmpty())
@@ -178,7 +181,7 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
         image = m_product.generatedSource(target);
     } else {
         emit toast(QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                        + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」"));
+                   + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」"));
         image = m_landing.snapshots().value(guard.offerId()).generated.value(target).src;
     }
     addHistory(GenBatch(clockTime() + u' ' + (known ? set.at(target).label : QStringLiteral("主图")), {image}));
@@ -252,9 +255,10 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
             co_return;
         // The queue may belong to a newer run by now.
         if (m_genQueueRun == run) {
-            markQueue(i, landing == Landing::Failed    ? QStringLiteral("failed")
-                         : landing == Landing::Dropped ? QStringLiteral("stopped")
-                                                       : QStringLiteral("done"));
+            markQueue(i,
+                      landing == Landing::Failed        ? QStringLiteral("failed")
+                          : landing == Landing::Dropped ? QStringLiteral("stopped")
+                                                        : QStringLiteral("done"));
         }
         if (!m_services.runs().setRunCurrent(run)) {
             // Stopped while this shot was out (its product was left): the shot
@@ -265,7 +269,7 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
                 const QList<Shot> &set = shots();
                 const QString sub = i < set.size() ? set.at(i).sub : QStringLiteral("主图");
                 QString said = QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                               + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」");
+                    + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」");
                 if (m_genQueueRun == run)
                     said += QStringLiteral(" · ") + wholeSetStopped();
                 emit toast(said);

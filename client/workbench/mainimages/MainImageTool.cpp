@@ -12,7 +12,12 @@
 
 MainImageTool::MainImageTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,
                              RunLanding &landing, WorkbenchProduct &product, QObject *parent)
-    : QObject(parent), m_services(services), m_prompts(prompts), m_shop(shop), m_landing(landing), m_product(product)
+    : QObject(parent)
+    , m_services(services)
+    , m_prompts(prompts)
+    , m_shop(shop)
+    , m_landing(landing)
+    , m_product(product)
 {
     announceDerivedValues();
 }
@@ -25,7 +30,8 @@ void MainImageTool::announceDerivedValues()
         for (auto output : outputs)
             connect(&m_shop, input, this, output);
     };
-    const auto product = [this](void (WorkbenchProduct::*input)(), std::initializer_list<void (MainImageTool::*)()> outputs) {
+    const auto product = [this](void (WorkbenchProduct::*input)(),
+                                std::initializer_list<void (MainImageTool::*)()> outputs) {
         for (auto output : outputs)
             connect(&m_product, input, this, output);
     };
@@ -217,7 +223,8 @@ bool MainImageTool::isDomesticFive() const
 QString MainImageTool::filmstripHint() const
 {
     return QString::number(mainCount())
-        + (m_shop.isTikTok() ? QStringLiteral(" 张 · TikTok 跨境套图 · 首图白底") : QStringLiteral(" 张 · 第⑤张白底图"));
+        + (m_shop.isTikTok() ? QStringLiteral(" 张 · TikTok 跨境套图 · 首图白底")
+                             : QStringLiteral(" 张 · 第⑤张白底图"));
 }
 
 KeepOption MainImageTool::keepObj() const
@@ -251,8 +258,8 @@ bool MainImageTool::mayClearMainImages(const QString &change)
     if (made == 0)
         return true;
     Questions::Request question;
-    question.text = change + QStringLiteral("会清空已生成的 ") + QString::number(made)
-                    + QStringLiteral(" 张主图，可先导出。");
+    question.text =
+        change + QStringLiteral("会清空已生成的 ") + QString::number(made) + QStringLiteral(" 张主图，可先导出。");
     question.goOnLabel = QStringLiteral("继续切换");
     question.cancelLabel = QStringLiteral("取消");
     return Questions::current().ask(question);
@@ -279,7 +286,8 @@ void MainImageTool::exportPackage()
         emit toast(QStringLiteral("还没有已生成的主图，先生成再导出"));
         return;
     }
-    ExportFiles::exportImageFolder(*this, [this](const QString &text) { emit toast(text); }, m_services.transport(), items,
-                                   QStringLiteral("导出主图"), QStringLiteral("映岚主图_"),
-                                   WorkbenchText::exportNamePart(m_product.productName(), 20), QStringLiteral(" 张主图"));
+    ExportFiles::exportImageFolder(
+        *this, [this](const QString &text) { emit toast(text); }, m_services.transport(), items,
+        QStringLiteral("导出主图"), QStringLiteral("映岚主图_"),
+        WorkbenchText::exportNamePart(m_product.productName(), 20), QStringLiteral(" 张主图"));
 }

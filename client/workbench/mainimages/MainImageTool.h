@@ -155,9 +155,9 @@ public:
 
     // Where a result made for a product went (RunGuard tells the rules).
     enum class Landing {
-        Failed,  // no result: no prompt, a failed request or a reply without an image
-        Live,    // into the workbench fields: its product is open
-        Stored,  // into the snapshot of its product, which is not open; the draft is saved
+        Failed, // no result: no prompt, a failed request or a reply without an image
+        Live, // into the workbench fields: its product is open
+        Stored, // into the snapshot of its product, which is not open; the draft is saved
         Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
     };
     QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, BackendClient client, QString anchor);

@@ -92,8 +92,8 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto i
     setCollecting(false);
     if (!applied)
         co_return false;
-    setToast(QStringLiteral("已采集：") + m_product->productName() + QStringLiteral("（") + QString::number(m_product->photos().size())
-             + QStringLiteral(" 张素材）"));
+    setToast(QStringLiteral("已采集：") + m_product->productName() + QStringLiteral("（")
+             + QString::number(m_product->photos().size()) + QStringLiteral(" 张素材）"));
     co_return true;
 }
 
@@ -210,8 +210,9 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
                 const QString picture = CollectedImages::sourceFrom(sku.value(QLatin1String("image")));
                 if (picture.isEmpty())
                     continue;
-                meta.insert(picture, SkuMeta(oneLine(textOf(sku.value(QLatin1String("name")))),
-                                             oneLine(priceText(sku.value(QLatin1String("price"))))));
+                meta.insert(picture,
+                            SkuMeta(oneLine(textOf(sku.value(QLatin1String("name")))),
+                                    oneLine(priceText(sku.value(QLatin1String("price"))))));
             }
         }
     }

@@ -98,8 +98,7 @@ void WorkbenchModel::takeSnapshotBytes(const QList<QString> &texts, const QList<
 {
     const auto made = [&](const QString &text) { return text.constData(); };
     m_textsToBytes.removeIf([&](const QString &held) {
-        return std::any_of(texts.cbegin(), texts.cend(),
-                           [&](const QString &text) { return made(text) == made(held); });
+        return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return made(text) == made(held); });
     });
     // A source is known by the very characters it holds (`texts` holds them
     // still, so no other source can): one replaced meanwhile takes nothing.

@@ -56,7 +56,6 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
 
 WorkbenchModel::~WorkbenchModel() = default;
 
-
 // Each derived value announces itself whenever one of its inputs does.
 void WorkbenchModel::announceDerivedValues()
 {
@@ -71,7 +70,7 @@ void WorkbenchModel::announceDerivedValues()
     follow(&WorkbenchModel::platformChanged, {&WorkbenchModel::isTikTokChanged});
     follow(&WorkbenchModel::shopPresetChanged, {&WorkbenchModel::luneboActiveChanged});
     followProduct(&WorkbenchProduct::linkGroupChanged,
-           {&WorkbenchModel::visualGroupAutoChanged, &WorkbenchModel::visualGroupChanged});
+                  {&WorkbenchModel::visualGroupAutoChanged, &WorkbenchModel::visualGroupChanged});
     followProduct(&WorkbenchProduct::productNameChanged, {&WorkbenchModel::visualGroupChanged});
     followProduct(&WorkbenchProduct::titleChanged, {&WorkbenchModel::visualGroupChanged});
     follow(&WorkbenchModel::shopPresetChanged, {&WorkbenchModel::visualGroupChanged});
@@ -140,12 +139,9 @@ struct ToolName
     QLatin1String key;
 };
 constexpr ToolName toolNames[] = {
-    {WorkbenchModel::Tool::MainImages, QLatin1String("main")},
-    {WorkbenchModel::Tool::Sku, QLatin1String("sku")},
-    {WorkbenchModel::Tool::Detail, QLatin1String("detail")},
-    {WorkbenchModel::Tool::Poster, QLatin1String("poster")},
-    {WorkbenchModel::Tool::Copy, QLatin1String("copy")},
-    {WorkbenchModel::Tool::Video, QLatin1String("video")},
+    {WorkbenchModel::Tool::MainImages, QLatin1String("main")}, {WorkbenchModel::Tool::Sku, QLatin1String("sku")},
+    {WorkbenchModel::Tool::Detail, QLatin1String("detail")},   {WorkbenchModel::Tool::Poster, QLatin1String("poster")},
+    {WorkbenchModel::Tool::Copy, QLatin1String("copy")},       {WorkbenchModel::Tool::Video, QLatin1String("video")},
 };
 } // namespace
 
@@ -162,4 +158,3 @@ void WorkbenchModel::showTool(Tool tool)
     m_activeTool = tool;
     emit activeToolChanged();
 }
-

@@ -175,7 +175,6 @@ public:
     void setProductListOpen(bool value);
     void setCurrentOfferId(QString value);
 
-
     // Platform tabs and preset tables.
     const QList<PlatformTab> &platforms() const { return m_platforms; }
 

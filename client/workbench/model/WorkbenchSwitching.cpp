@@ -44,14 +44,14 @@ bool WorkbenchModel::mayLeaveUnlistedProduct(UnlistedProductGoes how)
     question.cancelLabel = QStringLiteral("取消");
     if (how == UnlistedProductGoes::ForARow) {
         question.text = product + QStringLiteral("打开其他商品会丢弃它的素材和 ") + QString::number(made)
-                        + QStringLiteral(" 张主图，可先导出。");
+            + QStringLiteral(" 张主图，可先导出。");
         question.goOnLabel = QStringLiteral("继续打开");
     } else {
         // Its texts go too: the collected product's take their places.
         question.text = product + QStringLiteral("采集新商品会替换它的素材和文案")
-                        + (made == 0 ? QStringLiteral("。")
-                                     : QStringLiteral("，并丢弃它的 ") + QString::number(made)
-                                           + QStringLiteral(" 张主图，可先导出。"));
+            + (made == 0
+                   ? QStringLiteral("。")
+                   : QStringLiteral("，并丢弃它的 ") + QString::number(made) + QStringLiteral(" 张主图，可先导出。"));
         question.goOnLabel = QStringLiteral("继续采集");
     }
     return Questions::current().ask(question);
@@ -75,5 +75,3 @@ void WorkbenchModel::openProduct(const ProductRow &row)
     m_product->setUploaded({});
     collectURLAsync(row.link, CollectionInto::OpenRow);
 }
-
-

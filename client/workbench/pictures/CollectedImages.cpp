@@ -54,8 +54,8 @@ QStringList CollectedImages::photoSources(const QJsonObject &product)
     QStringList sources;
     // The main photo: "imageDataUrl", or "imageUrl" when that names no usable source.
     const QString dataUrl = sourceFrom(product.value(QLatin1String("imageDataUrl")));
-    gatherSources(sources,
-                  isUsableSource(dataUrl) ? QJsonValue(dataUrl) : product.value(QLatin1String("imageUrl")), limit);
+    gatherSources(sources, isUsableSource(dataUrl) ? QJsonValue(dataUrl) : product.value(QLatin1String("imageUrl")),
+                  limit);
     for (const char *key : {"images", "detailImages", "itemImages"}) {
         for (const QJsonValue &item : product.value(QLatin1String(key)).toArray())
             gatherSources(sources, item, limit);

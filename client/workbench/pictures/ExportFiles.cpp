@@ -74,7 +74,7 @@ std::optional<QString> makeFolder(const QString &folder)
     if (!error)
         return std::nullopt;
     return QStringLiteral("无法创建文件夹「") + info.fileName() + QStringLiteral("」：")
-           + QString::fromLocal8Bit(error.message().c_str());
+        + QString::fromLocal8Bit(error.message().c_str());
 }
 
 // The first of `prefix` + `name` + " (2)", " (3)" … that nothing in `parent`
@@ -192,12 +192,11 @@ QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTran
         co_return;
     }
     QString toast = QStringLiteral("已导出 ") + QString::number(result.written) + unit + QStringLiteral("到「")
-                    + folderName + QStringLiteral("」");
+        + folderName + QStringLiteral("」");
     if (result.failed > 0)
         toast += QStringLiteral("，") + QString::number(result.failed) + QStringLiteral(" 张失败");
     showExported(*context, tell, toast, folder, true);
 }
-
 
 }
 
@@ -255,7 +254,6 @@ QByteArray asPng(const QByteArray &bytes)
     return image.save(&buffer, "PNG") ? png : QByteArray();
 }
 
-
 void exportImageFolder(QObject &context, Tell tell, const ServiceTransport &transport, const QList<FolderItem> &items,
                        const QString &title, const QString &prefix, const QString &name, const QString &unit)
 {
@@ -276,8 +274,9 @@ void showExported(QObject &context, Tell tell, const QString &doneText, const QS
         if (!self)
             return;
         DesktopServices::current().copyText(path);
-        tell(doneText + (folder ? QStringLiteral(" · 无法打开文件夹，路径已复制：")
-                                : QStringLiteral(" · 无法打开文件管理器，路径已复制："))
+        tell(doneText
+             + (folder ? QStringLiteral(" · 无法打开文件夹，路径已复制：")
+                       : QStringLiteral(" · 无法打开文件管理器，路径已复制："))
              + path);
     };
     if (folder)

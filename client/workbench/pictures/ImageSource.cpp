@@ -1,9 +1,6 @@
 #include "workbench/pictures/ImageSource.h"
 
-ImageSource::ImageSource(const QString &text)
-    : m_text(text)
-{
-}
+ImageSource::ImageSource(const QString &text) : m_text(text) { }
 
 ImageSource ImageSource::fromAscii(QByteArray ascii)
 {

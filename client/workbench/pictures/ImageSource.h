@@ -59,5 +59,5 @@ public:
 
 private:
     QByteArray m_ascii; // null unless the source is held as bytes
-    QString m_text;     // null unless the source's text is held
+    QString m_text; // null unless the source's text is held
 };

@@ -23,9 +23,7 @@ struct ErrorJump
     std::longjmp(reinterpret_cast<ErrorJump *>(info->err)->jump, 1);
 }
 
-void stayQuiet(j_common_ptr)
-{
-}
+void stayQuiet(j_common_ptr) { }
 
 // Pixels as QImage::Format_RGB32 holds them: one 32-bit word 0xffRRGGBB.
 constexpr J_COLOR_SPACE rgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
@@ -55,7 +53,8 @@ JpegRows::Opened JpegRows::open(QByteArray bytes, qint64 maxPixels)
         return {Header::Unreadable, nullptr};
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
     const int headerRead = jpeg_read_header(&info, TRUE);
     const Header header = [&] {
         if (headerRead != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0)
@@ -85,7 +84,9 @@ JpegRows::Opened JpegRows::open(QByteArray bytes, qint64 maxPixels)
 }
 
 JpegRows::JpegRows(QByteArray bytes, std::unique_ptr<Decoder> decoder, QSize size)
-    : m_bytes(std::move(bytes)), m_decoder(std::move(decoder)), m_size(size)
+    : m_bytes(std::move(bytes))
+    , m_decoder(std::move(decoder))
+    , m_size(size)
 {
 }
 

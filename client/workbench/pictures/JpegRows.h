@@ -23,9 +23,9 @@ class JpegRows
 public:
     // What the header says of the bytes.
     enum class Header {
-        Rows,       // a JPEG this decodes: its rows come from `rows`
-        Other,      // no JPEG, or one for Qt's reader (CMYK)
-        TooLarge,   // a JPEG of more than the pixels allowed
+        Rows, // a JPEG this decodes: its rows come from `rows`
+        Other, // no JPEG, or one for Qt's reader (CMYK)
+        TooLarge, // a JPEG of more than the pixels allowed
         Unreadable, // a broken JPEG, or one whose data is too short to hold the picture it claims
     };
     struct Opened
@@ -71,8 +71,8 @@ private:
     bool m_decompressing = false; // by the decoding thread only
     std::mutex m_lock;
     std::condition_variable m_rowsCame;
-    int m_rowsDone = 0;      // under m_lock
+    int m_rowsDone = 0; // under m_lock
     bool m_decoding = false; // a thread is decoding; under m_lock
-    bool m_ended = false;    // under m_lock
-    bool m_whole = false;    // under m_lock
+    bool m_ended = false; // under m_lock
+    bool m_whole = false; // under m_lock
 };

@@ -13,7 +13,7 @@ bool PictureCheck::isWebLink(const QString &source)
     const QUrl url(source, QUrl::StrictMode);
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !url.host().isEmpty();
+        && !url.host().isEmpty();
 }
 
 namespace {
@@ -44,7 +44,8 @@ QCoro::Task<bool> PictureCheck::usable(QString source, double maxTallness)
 {
     if (!source.startsWith(QLatin1String("data:")))
         co_return isWebLink(source);
-    const bool picture = co_await QtConcurrent::run(PictureDecoder::pool(), &PictureCheck::isPictureData, source, maxTallness);
+    const bool picture =
+        co_await QtConcurrent::run(PictureDecoder::pool(), &PictureCheck::isPictureData, source, maxTallness);
     co_return picture;
 }
 

@@ -18,7 +18,7 @@ namespace {
 bool oversized(QSize size)
 {
     return size.width() > PictureDecoder::maxSide || size.height() > PictureDecoder::maxSide
-           || qint64(size.width()) * size.height() > PictureDecoder::maxPixels;
+        || qint64(size.width()) * size.height() > PictureDecoder::maxPixels;
 }
 
 // The size the picture will have once auto-transformed (a quarter turn swaps its sides).
@@ -182,8 +182,8 @@ PictureDecoder::Picture PictureDecoder::decode(const QByteArray &bytes, QSize dr
             return {};
         if (scalesWhileDecoding) {
             // The bounds hold for what is decoded, whatever the file claims.
-            QSize target = keptSize(claimed, drawn.isValid() ? transformedSize(reader, drawn).boundedTo(claimed)
-                                                             : QSize());
+            QSize target =
+                keptSize(claimed, drawn.isValid() ? transformedSize(reader, drawn).boundedTo(claimed) : QSize());
             if (oversized(target))
                 target = claimed.scaled(QSize(maxSide, maxSide), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
             if (target != claimed)

@@ -47,7 +47,7 @@ public:
     // A decoded picture and the size the bytes hold.
     struct Picture
     {
-        QImage image;  // as kept (see keptSize); null when the bytes are no picture
+        QImage image; // as kept (see keptSize); null when the bytes are no picture
         QSize natural; // the picture's own size
     };
     // Decodes within the bounds, kept as keptSize gives for `drawn`.

@@ -31,8 +31,8 @@ struct Band
     int rowCount = 0;
     bool last = false;
     QByteArray deflated; // raw deflate data ending on a byte boundary
-    uLong adler = 1;     // of the band's filtered bytes
-    uLong crc = 0;       // of `deflated`
+    uLong adler = 1; // of the band's filtered bytes
+    uLong crc = 0; // of `deflated`
     z_off_t rawSize = 0;
     bool ok = false;
 };
@@ -129,10 +129,7 @@ void inOrder(int count, int threads, const std::function<void(int)> &work)
 class RepeatedBands
 {
 public:
-    RepeatedBands(int width, int bytesPerPixel)
-        : m_width(width), m_bytesPerPixel(bytesPerPixel)
-    {
-    }
+    RepeatedBands(int width, int bytesPerPixel) : m_width(width), m_bytesPerPixel(bytesPerPixel) { }
     void fill(Band &band)
     {
         const std::lock_guard<std::mutex> hold(m_lock);
@@ -229,7 +226,7 @@ QByteArray encodeRows(int width, int height, Channels channels, const RowSource 
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(width), header.data());
     qToBigEndian<quint32>(quint32(height), header.data() + 4);
-    header[8] = 8;                                  // bits per sample
+    header[8] = 8; // bits per sample
     header[9] = channels == Channels::Rgba ? 6 : 2; // RGBA or RGB
     QByteArray png(8 + (12 + header.size()) + (12 + streamSize) + 12, Qt::Uninitialized);
     MemoryPages::populate(png.data(), size_t(png.size()));

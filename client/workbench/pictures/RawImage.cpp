@@ -30,9 +30,9 @@ std::optional<RawImage> RawImage::fromSource(const QString &source)
     if (!decoded)
         return std::nullopt;
     const QStringView header = QStringView(source).left(source.indexOf(QLatin1Char(',')));
-    const QString extension = header.contains(QLatin1String("png"))    ? QStringLiteral("png")
-                              : header.contains(QLatin1String("webp")) ? QStringLiteral("webp")
-                                                                       : QStringLiteral("jpg");
+    const QString extension = header.contains(QLatin1String("png")) ? QStringLiteral("png")
+        : header.contains(QLatin1String("webp"))                    ? QStringLiteral("webp")
+                                                                    : QStringLiteral("jpg");
     return RawImage{std::move(*decoded), extension};
 }
 

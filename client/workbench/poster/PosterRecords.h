@@ -19,7 +19,9 @@ struct PosterStyle
 public:
     PosterStyle() = default;
     PosterStyle(QString key, QString name, QString desc)
-        : key(std::move(key)), name(std::move(name)), desc(std::move(desc))
+        : key(std::move(key))
+        , name(std::move(name))
+        , desc(std::move(desc))
     {
     }
 

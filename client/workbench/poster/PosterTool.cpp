@@ -41,7 +41,11 @@ QCoro::Task<> writePoster(QPointer<PosterTool> tool, ServiceTransport transport,
 
 PosterTool::PosterTool(RunServices &services, const PromptContext &prompts, RunLanding &landing,
                        const WorkbenchProduct &product, QObject *parent)
-    : QObject(parent), m_services(services), m_prompts(prompts), m_landing(landing), m_product(product)
+    : QObject(parent)
+    , m_services(services)
+    , m_prompts(prompts)
+    , m_landing(landing)
+    , m_product(product)
 {
     connect(this, &PosterTool::posterStyleChanged, this, &PosterTool::posterStyleDescChanged);
 }
@@ -92,7 +96,7 @@ QString PosterTool::posterCustomText() const
         }
     }
     QString text = QStringLiteral("活动海报风格【") + name + QStringLiteral("】：") + posterStyleDesc()
-                   + QStringLiteral("；产品仍是画面主体、标题醒目、层次分明。");
+        + QStringLiteral("；产品仍是画面主体、标题醒目、层次分明。");
     const QString custom = m_prompts.mainSettings().customPrompt;
     if (!custom.isEmpty())
         text += QStringLiteral("额外要求：") + custom;
@@ -114,8 +118,10 @@ void PosterTool::generatePoster()
 QCoro::Task<> PosterTool::runPoster(BackendClient client)
 {
     const RunGuard guard(m_landing);
-    const QVariantMap context = m_prompts.buildCtxRaw({.shotSub = QStringLiteral("活动海报"), .withText = true,
-                                                       .custom = posterCustomText(), .ratio = QStringLiteral("3:4"),
+    const QVariantMap context = m_prompts.buildCtxRaw({.shotSub = QStringLiteral("活动海报"),
+                                                       .withText = true,
+                                                       .custom = posterCustomText(),
+                                                       .ratio = QStringLiteral("3:4"),
                                                        .refName = m_prompts.referenceName()});
     // An empty prompt (the scripts failed) is not sent: no points spent on it.
     const QString prompt = m_services.promptEngine().buildPrompt(context);
@@ -143,7 +149,7 @@ void PosterTool::exportPoster()
 {
     const QString poster = m_posterImage;
     const bool link = !poster.startsWith(QLatin1String("data:"))
-                      && (poster.startsWith(QLatin1String("http")) || poster.startsWith(QLatin1String("//")));
+        && (poster.startsWith(QLatin1String("http")) || poster.startsWith(QLatin1String("//")));
     if (!RawImage::isSource(poster) && !link) {
         emit toast(QStringLiteral("还没有海报，先生成再导出"));
         return;
@@ -151,7 +157,7 @@ void PosterTool::exportPoster()
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出活动海报");
     request.suggestedName = QStringLiteral("活动海报_") + WorkbenchText::exportNamePart(m_product.productName(), 16)
-                            + QStringLiteral(".png");
+        + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
     request.suffix = QStringLiteral("png");
     const QPointer<PosterTool> self(this);

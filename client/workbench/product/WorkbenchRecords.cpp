@@ -13,6 +13,10 @@ std::optional<GenImage> GenImage::fromJson(const QJsonValue &value)
 }
 
 KeepOption::KeepOption(QString key, QString label, QString desc, QString prompt, QString en)
-    : key(std::move(key)), label(std::move(label)), desc(std::move(desc)), prompt(std::move(prompt)), en(std::move(en))
+    : key(std::move(key))
+    , label(std::move(label))
+    , desc(std::move(desc))
+    , prompt(std::move(prompt))
+    , en(std::move(en))
 {
 }

@@ -27,7 +27,7 @@ struct GenImage
     Q_PROPERTY(QString src READ srcText)
 public:
     GenImage() = default;
-    explicit GenImage(ImageSource src) : src(std::move(src)) {}
+    explicit GenImage(ImageSource src) : src(std::move(src)) { }
 
     ImageSource src;
 
@@ -70,7 +70,7 @@ struct SkuMeta
     Q_PROPERTY(QString price MEMBER price)
 public:
     SkuMeta() = default;
-    SkuMeta(QString name, QString price) : name(std::move(name)), price(std::move(price)) {}
+    SkuMeta(QString name, QString price) : name(std::move(name)), price(std::move(price)) { }
 
     QString name;
     QString price;

@@ -1,6 +1,6 @@
 #include "workbench/productlist/ProductListModel.h"
 
-ProductListModel::ProductListModel(QObject *parent) : QAbstractListModel(parent) {}
+ProductListModel::ProductListModel(QObject *parent) : QAbstractListModel(parent) { }
 
 int ProductListModel::rowCount(const QModelIndex &parent) const
 {
@@ -40,9 +40,14 @@ QVariant ProductListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ProductListModel::roleNames() const
 {
     return {
-        {OfferIdRole, "offerId"}, {TitleRole, "title"}, {LinkRole, "link"},
-        {ImageRole, "image"},     {PriceRole, "price"}, {SalesRole, "sales"},
-        {RepurchaseRateRole, "repurchaseRate"},         {ShopRole, "shop"},
+        {OfferIdRole, "offerId"},
+        {TitleRole, "title"},
+        {LinkRole, "link"},
+        {ImageRole, "image"},
+        {PriceRole, "price"},
+        {SalesRole, "sales"},
+        {RepurchaseRateRole, "repurchaseRate"},
+        {ShopRole, "shop"},
         {RegionRole, "region"},
     };
 }

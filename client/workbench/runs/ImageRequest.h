@@ -17,13 +17,13 @@
 //                                                      .refName = prompts.referenceName()});
 struct PromptRequest
 {
-    QString shotKey;        // "shotKey"; "selling" also sets "isSellingPointShot"
-    QString shotSub;        // "shotSub"
-    bool withText = true;   // "withText"
-    QString custom;         // "custom": the seller's own words for this image
+    QString shotKey; // "shotKey"; "selling" also sets "isSellingPointShot"
+    QString shotSub; // "shotSub"
+    bool withText = true; // "withText"
+    QString custom; // "custom": the seller's own words for this image
     bool hasAnchor = false; // "hasStyleAnchor": an earlier image of the set goes along
-    QString ratio;          // "mainRatio"
-    QString refName;        // "refName"
+    QString ratio; // "mainRatio"
+    QString refName; // "refName"
 };
 
 // What one image generator puts into the image request body beyond the fields
@@ -41,10 +41,10 @@ struct PromptRequest
 struct ImageRequest
 {
     QString prompt;
-    QString referenceImage;      // "referenceImage"
+    QString referenceImage; // "referenceImage"
     QStringList referenceImages; // "referenceImages", sent as given
-    QString ratio;               // "1:1" or "3:4"
-    QString outputType;          // "main", "sku", "poster", "detail"
+    QString ratio; // "1:1" or "3:4"
+    QString outputType; // "main", "sku", "poster", "detail"
     bool withText = true;
     int batchIndex = 1;
     int batchTotal = 1;

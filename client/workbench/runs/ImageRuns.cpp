@@ -13,7 +13,7 @@ constexpr double rampCeiling = 92.0;
 
 }
 
-ImageRuns::ImageRuns(QObject *parent) : QObject(parent) {}
+ImageRuns::ImageRuns(QObject *parent) : QObject(parent) { }
 
 ImageRuns::~ImageRuns() = default;
 

@@ -7,7 +7,9 @@
 
 PromptContext::PromptContext(const ShopSettings &shop, const WorkbenchProduct &product,
                              std::function<MainImageSettings()> mainSettings)
-    : m_shop(shop), m_product(product), m_mainSettings(std::move(mainSettings))
+    : m_shop(shop)
+    , m_product(product)
+    , m_mainSettings(std::move(mainSettings))
 {
 }
 
@@ -18,7 +20,8 @@ QVariantMap PromptContext::buildCtxRaw(const PromptRequest &request) const
 
     const QVariantMap breakdown{
         {QStringLiteral("productName"), m_product.productName()},
-        {QStringLiteral("proof"), m_product.proof().isEmpty() ? sellingPoints.join(QStringLiteral(" · ")) : m_product.proof()},
+        {QStringLiteral("proof"),
+         m_product.proof().isEmpty() ? sellingPoints.join(QStringLiteral(" · ")) : m_product.proof()},
         {QStringLiteral("productLook"), empty},
         {QStringLiteral("audience"), empty},
         {QStringLiteral("pain"), empty},

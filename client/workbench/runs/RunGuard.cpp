@@ -3,10 +3,10 @@
 #include "workbench/runs/RunLanding.h"
 
 RunGuard::RunGuard(RunLanding &landing)
-    : m_landing(&landing),
-      m_offerId(landing.openOfferId()),
-      m_productCollections(landing.collectionsInto(m_offerId)),
-      m_collections(landing.collectionCount())
+    : m_landing(&landing)
+    , m_offerId(landing.openOfferId())
+    , m_productCollections(landing.collectionsInto(m_offerId))
+    , m_collections(landing.collectionCount())
 {
 }
 

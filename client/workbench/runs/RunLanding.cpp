@@ -3,7 +3,8 @@
 #include "workbench/productlist/ProductListModel.h"
 
 RunLanding::RunLanding(const ProductListModel &productList, QObject *parent)
-    : QObject(parent), m_productList(productList)
+    : QObject(parent)
+    , m_productList(productList)
 {
 }
 

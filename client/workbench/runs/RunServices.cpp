@@ -6,7 +6,11 @@
 
 RunServices::RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account,
                          const WorkbenchProduct &product, QObject *parent)
-    : QObject(parent), m_session(session), m_runs(runs), m_account(account), m_product(product)
+    : QObject(parent)
+    , m_session(session)
+    , m_runs(runs)
+    , m_account(account)
+    , m_product(product)
 {
 }
 

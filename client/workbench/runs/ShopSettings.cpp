@@ -1,6 +1,6 @@
 #include "workbench/runs/ShopSettings.h"
 
-ShopSettings::ShopSettings(QObject *parent) : QObject(parent) {}
+ShopSettings::ShopSettings(QObject *parent) : QObject(parent) { }
 
 void ShopSettings::setPlatform(QString value)
 {

@@ -18,7 +18,10 @@ const QString skuFailure = QStringLiteral("白底 SKU 图生成失败");
 }
 
 SkuTool::SkuTool(RunServices &services, const PromptContext &prompts, RunLanding &landing, QObject *parent)
-    : QObject(parent), m_services(services), m_prompts(prompts), m_landing(landing)
+    : QObject(parent)
+    , m_services(services)
+    , m_prompts(prompts)
+    , m_landing(landing)
 {
     connect(this, &SkuTool::skuSelectedChanged, this, &SkuTool::skuSelectedMetaChanged);
     connect(this, &SkuTool::skuMetaChanged, this, &SkuTool::skuSelectedMetaChanged);
@@ -198,8 +201,8 @@ void SkuTool::exportSkuImages()
         return;
     }
     // Named after the product the SKU pictures came from, whichever is open.
-    ExportFiles::exportImageFolder(*this, [this](const QString &text) { emit toast(text); },
-                                   m_services.transport(), items, QStringLiteral("导出 SKU 白底图"),
-                                   QStringLiteral("SKU白底_"), WorkbenchText::exportNamePart(m_from.name(), 16),
-                                   QStringLiteral(" 张 SKU 白底图"));
+    ExportFiles::exportImageFolder(
+        *this, [this](const QString &text) { emit toast(text); }, m_services.transport(), items,
+        QStringLiteral("导出 SKU 白底图"), QStringLiteral("SKU白底_"), WorkbenchText::exportNamePart(m_from.name(), 16),
+        QStringLiteral(" 张 SKU 白底图"));
 }

@@ -24,8 +24,7 @@ QString CollectedText::shortTitle(const QString &title)
 {
     static const QRegularExpression squareBrackets(QStringLiteral("【[^】]*】"));
     static const QRegularExpression plainBrackets(QStringLiteral("\\[[^\\]]*\\]"));
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression separators(QStringLiteral("[，,｜|/]"));
 
     QString text = title;

@@ -24,7 +24,8 @@ quint64 scanHex(QStringView text)
     while (at < text.size() && text.at(at).isSpace())
         ++at;
     if (at + 2 < text.size() && text.at(at) == QLatin1Char('0')
-        && (text.at(at + 1) == QLatin1Char('x') || text.at(at + 1) == QLatin1Char('X')) && hexDigit(text.at(at + 2)) >= 0)
+        && (text.at(at + 1) == QLatin1Char('x') || text.at(at + 1) == QLatin1Char('X'))
+        && hexDigit(text.at(at + 2)) >= 0)
         at += 2;
     quint64 number = 0;
     for (; at < text.size(); ++at) {
@@ -43,7 +44,7 @@ quint64 scanHex(QStringView text)
 
 QColor colorFromHex(const QString &text)
 {
-    const quint64 number = scanHex(WorkbenchText::trimmedBy(
-        text, [](QChar c) { return c == QLatin1Char('#') || c == QLatin1Char(' '); }));
+    const quint64 number =
+        scanHex(WorkbenchText::trimmedBy(text, [](QChar c) { return c == QLatin1Char('#') || c == QLatin1Char(' '); }));
     return QColor::fromRgb(int((number >> 16) & 0xFF), int((number >> 8) & 0xFF), int(number & 0xFF));
 }

@@ -19,8 +19,7 @@ std::optional<int> intFromJson(const QJsonValue &value)
     if (!value.isDouble())
         return std::nullopt;
     const double number = std::trunc(value.toDouble());
-    if (!std::isfinite(number) || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
+    if (!std::isfinite(number) || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(number);
 }

@@ -10,7 +10,8 @@
 namespace WorkbenchText {
 
 // The text without the characters that `strip` accepts at either end.
-template <typename Strip> QStringView trimmedBy(QStringView text, Strip strip)
+template<typename Strip>
+QStringView trimmedBy(QStringView text, Strip strip)
 {
     while (!text.isEmpty() && strip(text.front()))
         text = text.mid(1);

@@ -57,7 +57,8 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient cl
         const ProductRow row = rows.at(i);
         setBatchIndex(int(i + 1));
         const QString label = row.title.isEmpty() ? QStringLiteral("商品 ") + QString::number(i + 1) : row.title;
-        const QString tag = QStringLiteral("（") + QString::number(i + 1) + QLatin1Char('/') + total + QStringLiteral("）");
+        const QString tag =
+            QStringLiteral("（") + QString::number(i + 1) + QLatin1Char('/') + total + QStringLiteral("）");
         const QString shortLabel = WorkbenchText::leftGraphemes(label, 10);
         setBatchStage(tag + shortLabel + QStringLiteral(" · 取素材…"));
 
@@ -169,8 +170,7 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
     // Its saved state.
     const QMap<QString, WorkbenchSnapshot> &snapshots = m_landing.snapshots();
     const auto saved = snapshots.constFind(row.offerId);
-    if (saved != snapshots.constEnd()
-        && (!saved->productVideoUrl.isEmpty() || !saved->uploaded.value(0).isEmpty())) {
+    if (saved != snapshots.constEnd() && (!saved->productVideoUrl.isEmpty() || !saved->uploaded.value(0).isEmpty())) {
         const QString video = saved->productVideoUrl;
         const QString picture = saved->uploaded.value(0);
         const std::optional<QString> data = co_await download(picture);

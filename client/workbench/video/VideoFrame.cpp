@@ -44,7 +44,8 @@ QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &point
 
     QStringList lines;
     lines << QStringLiteral("为这件商品生成一支 ") + aspectText()
-                 + QStringLiteral(" 带货短视频。第一帧就是随附的商品图：商品外观、颜色、材质、结构必须严格保持不变，不得改动、替换或凭空添加。");
+            + QStringLiteral(" 带货短视频。第一帧就是随附的商品图：商品外观、颜色、材质、结构必须严格保持不变，不得改动"
+                             "、替换或凭空添加。");
     lines << QStringLiteral("商品：") + name + QStringLiteral("。");
     if (!points.isEmpty())
         lines << QStringLiteral("卖点氛围：") + points + QStringLiteral("。");
@@ -59,7 +60,7 @@ QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &point
 QColor VideoTool::frameMarginColor() const
 {
     return ::colorFromHex(m_shop.shopPreset() == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
-                                                                   : QStringLiteral("#F6F3EE"));
+                                                                         : QStringLiteral("#F6F3EE"));
 }
 
 QString VideoTool::padImageToAspect(const QString &source, const QString &aspect) const
@@ -93,7 +94,10 @@ public:
     // (waiting for it), null when the picture broke off before it.
     UprightPicture(QSize stored, QImageIOHandler::Transformations turn, std::function<const uchar *(int)> storedRow,
                    qsizetype stride)
-        : m_stored(stored), m_turn(turn), m_storedRow(std::move(storedRow)), m_line(stride / qsizetype(sizeof(QRgb)))
+        : m_stored(stored)
+        , m_turn(turn)
+        , m_storedRow(std::move(storedRow))
+        , m_line(stride / qsizetype(sizeof(QRgb)))
     {
     }
 
@@ -133,7 +137,8 @@ private:
 
 // Draws `width` pixels onto R G B bytes: an opaque picture's own colours, a
 // translucent one over what is there, as a painter draws it.
-template <typename Pixel> void drawPixels(int width, bool opaque, uchar *target, Pixel pixel)
+template<typename Pixel>
+void drawPixels(int width, bool opaque, uchar *target, Pixel pixel)
 {
     if (opaque) {
         for (int x = 0; x < width; ++x, target += 3) {
@@ -181,8 +186,8 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
         if (!padGeometry(UprightPicture::uprightSize(rows.size(), turn), aspect))
             return kept; // a picture that needs no canvas, or too large a one, is never decoded
         rows.start();
-        picture.emplace(rows.size(), turn, [&rows](int y) { return reinterpret_cast<const uchar *>(rows.row(y)); },
-                        rows.stride());
+        picture.emplace(
+            rows.size(), turn, [&rows](int y) { return reinterpret_cast<const uchar *>(rows.row(y)); }, rows.stride());
         break;
     }
     case JpegRows::Header::Other: {
@@ -199,16 +204,16 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
             // A picture of a kind the reader knows that does not decode is
             // broken, unless it is only larger than the reader allows.
             const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-            const bool tooLarge = announced.isValid() && limit > 0
-                                  && qint64(announced.width()) * announced.height() * 4 > limit;
+            const bool tooLarge =
+                announced.isValid() && limit > 0 && qint64(announced.width()) * announced.height() * 4 > limit;
             return known && !tooLarge ? unreadable : kept;
         }
         pixels = read.format() == QImage::Format_RGB32 || read.format() == QImage::Format_ARGB32
-                     ? read
-                     : read.convertToFormat(QImage::Format_ARGB32);
+            ? read
+            : read.convertToFormat(QImage::Format_ARGB32);
         opaque = !pixels.hasAlphaChannel();
-        picture.emplace(pixels.size(), turn, [&pixels](int y) { return pixels.constScanLine(y); },
-                        pixels.bytesPerLine());
+        picture.emplace(
+            pixels.size(), turn, [&pixels](int y) { return pixels.constScanLine(y); }, pixels.bytesPerLine());
         break;
     }
     }
@@ -252,7 +257,8 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
     // As many threads as the machine has deflate the bands; a JPEG's rows are
     // decoded by whichever of them needs a row not there yet, so the decoding
     // never waits for a thread of its own beside them on a busy machine.
-    const QByteArray png = PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
+    const QByteArray png =
+        PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
     if (jpeg.rows && !jpeg.rows->finish())
         return unreadable;
     if (png.isEmpty())
@@ -267,8 +273,8 @@ std::optional<VideoTool::PadGeometry> VideoTool::padGeometry(QSize picture, cons
     if (!(w > 1 && h > 1))
         return std::nullopt;
     const double target = aspect == QLatin1String("16:9") ? 16.0 / 9.0
-                          : aspect == QLatin1String("1:1") ? 1.0
-                                                           : 9.0 / 16.0;
+        : aspect == QLatin1String("1:1")                  ? 1.0
+                                                          : 9.0 / 16.0;
     const double current = w / h;
     if (std::abs(current - target) < 0.02)
         return std::nullopt;

@@ -52,8 +52,8 @@ void VideoTool::generateProductVideo()
         runProductVideo(frame, name, videoPointsText(), *client, runId, m_landing.openOfferId()));
 }
 
-QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, BackendClient client,
-                                         int runId, QString offerId)
+QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, BackendClient client, int runId,
+                                         QString offerId)
 {
     QPointer<VideoTool> self(this);
     if (frame.startsWith(QLatin1String("http"))) {
@@ -112,7 +112,8 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
     }
     setVideoResultUrl(*result.url);
     pushVideoHistory(offerId, name, *result.url);
-    emit toast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12) + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+    emit toast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12)
+               + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }
 
 QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(BackendClient client, int runId,
@@ -148,7 +149,7 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(BackendClient clien
             if (status->status == QLatin1String("failed")) {
                 if (!m_batchBusy)
                     emit toast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
-                                                       : QStringLiteral("视频生成失败：") + status->message);
+                                                         : QStringLiteral("视频生成失败：") + status->message);
                 co_return {};
             }
             setStage(QStringLiteral("生成中…（已 ") + seconds + QStringLiteral(" 秒）"));

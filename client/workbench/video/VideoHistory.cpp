@@ -33,8 +33,8 @@ void VideoTool::saveSourceVideoToHistory()
     const QString &url = m_product.productVideoUrl();
     if (url.isEmpty())
         return;
-    pushVideoHistory(m_landing.openOfferId(), m_product.title().isEmpty() ? m_product.productName() : m_product.title(), url,
-                     true);
+    pushVideoHistory(m_landing.openOfferId(), m_product.title().isEmpty() ? m_product.productName() : m_product.title(),
+                     url, true);
     emit toast(QStringLiteral("已把商品自带视频加入成片列表"));
 }
 

@@ -52,18 +52,18 @@ public:
         m_player->setAudioOutput(m_audio);
         m_player->setVideoSink(m_sink);
         // Frames arrive on the decoder's thread; they are turned into pictures there.
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            emit frameReady(frame.isValid() ? frame.toImage() : QImage());
-        }, Qt::DirectConnection);
+        connect(
+            m_sink, &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame &frame) { emit frameReady(frame.isValid() ? frame.toImage() : QImage()); },
+            Qt::DirectConnection);
         connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPlayerWorker::positionChanged);
         connect(m_player, &QMediaPlayer::durationChanged, this, &VideoPlayerWorker::durationChanged);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayerWorker::mediaStatusChanged);
         connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
             emit playingChanged(state == QMediaPlayer::PlayingState);
         });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-            emit failedChanged(error != QMediaPlayer::NoError);
-        });
+        connect(m_player, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error error) { emit failedChanged(error != QMediaPlayer::NoError); });
         m_player->setSource(url);
     }
     Q_INVOKABLE void play()
@@ -96,8 +96,7 @@ private:
     QMediaPlayer *m_player = nullptr;
 };
 
-VideoResultPlayer::VideoResultPlayer(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+VideoResultPlayer::VideoResultPlayer(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }

@@ -7,8 +7,12 @@
 
 VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
                      const WorkbenchProduct &product, const ProductListModel &productList, QObject *parent)
-    : QObject(parent), m_services(services), m_shop(shop), m_landing(landing), m_product(product),
-      m_productList(productList)
+    : QObject(parent)
+    , m_services(services)
+    , m_shop(shop)
+    , m_landing(landing)
+    , m_product(product)
+    , m_productList(productList)
 {
     connect(this, &VideoTool::videoAspectChanged, this, &VideoTool::aspectTextChanged);
     connect(&m_product, &WorkbenchProduct::uploadedChanged, this, &VideoTool::videoFrameChanged);

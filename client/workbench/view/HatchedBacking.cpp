@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-HatchedBacking::HatchedBacking(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+HatchedBacking::HatchedBacking(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
     connect(this, &HatchedBacking::lookChanged, this, [this] { update(); });
@@ -66,8 +65,8 @@ void HatchedBacking::paint(QPainter *painter)
     // a texture of one repeat of them fills the frame in one go.
     const qreal step = std::max<qreal>(1, m_spacing);
     const QTransform device = painter->deviceTransform();
-    const bool uniform = device.type() <= QTransform::TxScale && device.m11() > 0
-                         && qFuzzyCompare(device.m11(), device.m22());
+    const bool uniform =
+        device.type() <= QTransform::TxScale && device.m11() > 0 && qFuzzyCompare(device.m11(), device.m22());
     const qreal scale = uniform ? device.m11() : 0;
     const int periods = uniform ? wholePixelPeriods(step, scale) : 0;
     if (periods > 0) {

@@ -160,8 +160,7 @@ ShotPicture::SourceKey::SourceKey(QStringView text)
 {
 }
 
-ShotPicture::ShotPicture(QQuickItem *parent)
-    : QQuickItem(parent)
+ShotPicture::ShotPicture(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
     livePictures().insert(this);
@@ -314,10 +313,11 @@ QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
     QPointer<ShotPicture> self(this);
     ReplyPtr reply(ServiceTransport::getImage(link, ServiceTransport::imageDeadline()));
     m_reply = reply.get();
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
-        if (received > kMaxDownloadBytes)
-            r->abort();
-    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [r = reply.get()](qint64 received, qint64) {
+                         if (received > kMaxDownloadBytes)
+                             r->abort();
+                     });
     co_await reply.get();
     if (!self || self->m_run != run || reply->error() != QNetworkReply::NoError)
         co_return;
@@ -392,7 +392,8 @@ QSGNode *ShotPicture::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     // The kept picture, scaled by the scene graph, until the picture as drawn is made.
     const QImage &wanted = framedFits ? m_framed : m_picture;
     if (!framedFits && !pictureFits)
-        QMetaObject::invokeMethod(this, [this] { frameIfNeeded(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { frameIfNeeded(); }, Qt::QueuedConnection);
     if (!node) {
         node = shownIn->createImageNode();
         node->setOwnsTexture(true);
@@ -417,7 +418,8 @@ void ShotPicture::frameIfNeeded()
     const qreal ratio = window()->effectiveDevicePixelRatio();
     const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
     const qreal radius = m_radius > 0 ? std::min({m_radius, width() / 2, height() / 2}) * ratio : 0;
-    if ((radius <= 0 && m_picture.size() == pixels) || (!m_framed.isNull() && m_framedFor == pixels && m_framedRadius == radius))
+    if ((radius <= 0 && m_picture.size() == pixels)
+        || (!m_framed.isNull() && m_framedFor == pixels && m_framedRadius == radius))
         return;
     if (m_framing != 0 && m_framingFor == pixels && m_framingRadius == radius)
         return; // on its way
@@ -433,7 +435,8 @@ QCoro::Task<> ShotPicture::frameInBackground(QSize pixels, qreal radius, QRectF 
     m_framingFor = pixels;
     m_framingRadius = radius;
     QPointer<ShotPicture> self(this);
-    QImage framed = co_await QtConcurrent::run(PictureDecoder::pool(), &framedPicture, m_picture, pixels, frame, radius);
+    QImage framed =
+        co_await QtConcurrent::run(PictureDecoder::pool(), &framedPicture, m_picture, pixels, frame, radius);
     if (!self || self->m_framing != framing) {
         letGoAside(std::move(framed));
         co_return;

@@ -80,7 +80,6 @@ public:
     QSize sourceSize() const { return m_picture.isNull() ? QSize() : m_natural; }
     QRectF paintedRect() const;
 
-
     // The picture of a data URL as kept in the shared cache (decoded now, with
     // the bounds above, when it is not there); a null image when the text is
     // no picture.

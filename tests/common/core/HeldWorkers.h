@@ -17,8 +17,7 @@
 class HeldWorkers
 {
 public:
-    explicit HeldWorkers(QThreadPool *pool = QThreadPool::globalInstance())
-        : m_count(pool->maxThreadCount())
+    explicit HeldWorkers(QThreadPool *pool = QThreadPool::globalInstance()) : m_count(pool->maxThreadCount())
     {
         // The threads hold the semaphores they wait on, so a thread still
         // leaving them never finds them gone.

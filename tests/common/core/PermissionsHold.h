@@ -68,7 +68,8 @@ private:
                 __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
                 if (::syscall(SYS_capget, &header, caps) == 0) {
                     constexpr __u32 dac = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-                    caps[0].effective = restore ? caps[0].effective | (caps[0].permitted & dac) : caps[0].effective & ~dac;
+                    caps[0].effective =
+                        restore ? caps[0].effective | (caps[0].permitted & dac) : caps[0].effective & ~dac;
                     ::syscall(SYS_capset, &header, caps);
                 }
                 begun.release();

@@ -44,11 +44,12 @@ public:
     explicit GroupScripts(const QString &groups,
                           const QString &defaultGroup = QStringLiteral("{ key: 'z', name: 'Zed', base: '#000000' }"))
     {
-        QVERIFY(write(QStringLiteral("prompt-templates.js"),
-                      QStringLiteral("var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', visualGroups: [ %1 ],"
-                                     " defaultGroup: %2 } ] };")
-                          .arg(groups, defaultGroup)
-                          .toUtf8()));
+        QVERIFY(
+            write(QStringLiteral("prompt-templates.js"),
+                  QStringLiteral("var MaveloPromptTemplates = { shopPresets: [ { key: 'lunebo', visualGroups: [ %1 ],"
+                                 " defaultGroup: %2 } ] };")
+                      .arg(groups, defaultGroup)
+                      .toUtf8()));
         QVERIFY(write(QStringLiteral("prompt-engine.js"), R"JS(
 var MaveloPromptEngine = { version: '1',
   resolveHierarchy: function() { return { productSubject: 'x' }; },

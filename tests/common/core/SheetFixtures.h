@@ -141,8 +141,8 @@ inline QByteArray inlineRows(const QList<QStringList> &rows)
         const QByteArray number = QByteArray::number(r + 1);
         out += "<row r=\"" + number + "\">";
         for (int c = 0; c < rows[r].size(); ++c)
-            out += "<c r=\"" + columnName(c) + number + "\" t=\"inlineStr\"><is><t>"
-                + escape(rows[r][c]) + "</t></is></c>";
+            out += "<c r=\"" + columnName(c) + number + "\" t=\"inlineStr\"><is><t>" + escape(rows[r][c])
+                + "</t></is></c>";
         out += "</row>";
     }
     return out;
@@ -166,15 +166,13 @@ inline QByteArray sharedWorkbook(const QList<QStringList> &rows)
         const QByteArray number = QByteArray::number(r + 1);
         cells += "<row r=\"" + number + "\">";
         for (int c = 0; c < rows[r].size(); ++c) {
-            cells += "<c r=\"" + columnName(c) + number + "\" t=\"s\"><v>"
-                + QByteArray::number(index++) + "</v></c>";
+            cells += "<c r=\"" + columnName(c) + number + "\" t=\"s\"><v>" + QByteArray::number(index++) + "</v></c>";
             table += "<si><t>" + escape(rows[r][c]) + "</t></si>";
         }
         cells += "</row>";
     }
-    const QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst count=\""
-        + QByteArray::number(index) + "\" uniqueCount=\"" + QByteArray::number(index) + "\">"
-        + table + "</sst>";
+    const QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst count=\"" + QByteArray::number(index)
+        + "\" uniqueCount=\"" + QByteArray::number(index) + "\">" + table + "</sst>";
     return zip({{"xl/workbook.xml", "<workbook/>"},
                 {"xl/sharedStrings.xml", sst},
                 {"xl/worksheets/sheet1.xml", sheetXml(cells)}});
@@ -183,19 +181,23 @@ inline QByteArray sharedWorkbook(const QList<QStringList> &rows)
 // The exported sheet's header labels, in positional order.
 inline QStringList headerLabels()
 {
-    return {QStringLiteral("标题"), QStringLiteral("产品ID"), QStringLiteral("产品链接"),
-            QStringLiteral("图片链接"), QStringLiteral("价格"), QStringLiteral("累计销量"),
-            QStringLiteral("复购率"), QStringLiteral("店铺名称"), QStringLiteral("地址")};
+    return {QStringLiteral("标题"),     QStringLiteral("产品ID"),   QStringLiteral("产品链接"),
+            QStringLiteral("图片链接"), QStringLiteral("价格"),     QStringLiteral("累计销量"),
+            QStringLiteral("复购率"),   QStringLiteral("店铺名称"), QStringLiteral("地址")};
 }
 
 // Product n's nine values in positional order.
 inline QStringList productValues(int n)
 {
     const QString id = QString::number(600000000000LL + n);
-    return {QStringLiteral("夏季 纯棉 T恤 %1 号").arg(n), id,
+    return {QStringLiteral("夏季 纯棉 T恤 %1 号").arg(n),
+            id,
             QStringLiteral("https://detail.example/offer/%1.html").arg(id),
-            QStringLiteral("//img.example/%1.jpg").arg(id), QStringLiteral("12.80"),
-            QStringLiteral("1000+"), QStringLiteral("35%"), QStringLiteral("某店 %1").arg(n % 97),
+            QStringLiteral("//img.example/%1.jpg").arg(id),
+            QStringLiteral("12.80"),
+            QStringLiteral("1000+"),
+            QStringLiteral("35%"),
+            QStringLiteral("某店 %1").arg(n % 97),
             QStringLiteral("浙江 杭州")};
 }
 

@@ -51,7 +51,7 @@ inline QByteArray pngClaiming(quint32 width, quint32 height)
     };
     const QByteArray header = QByteArray("IHDR") + be(width) + be(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13) + header + be(crc(header)) + be(0) + QByteArray("IEND")
-           + be(crc("IEND"));
+        + be(crc("IEND"));
 }
 
 // A JPEG of a few hundred bytes whose header claims a picture of the given
@@ -84,7 +84,7 @@ inline QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
     // A big-endian TIFF header and one directory holding one entry: tag 0x0112
     // (orientation), type 3 (SHORT), count 1, the value in the first two bytes.
     const QByteArray tiff = QByteArray("MM\0*\0\0\0\x08", 8) + be16(1) + be16(0x0112) + be16(3)
-                            + QByteArray("\0\0\0\x01", 4) + be16(orientation) + be16(0) + QByteArray(4, '\0');
+        + QByteArray("\0\0\0\x01", 4) + be16(orientation) + be16(0) + QByteArray(4, '\0');
     const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
     return jpeg.left(2) + QByteArray("\xff\xe1", 2) + be16(quint16(exif.size() + 2)) + exif + jpeg.mid(2);
 }

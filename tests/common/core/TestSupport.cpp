@@ -133,7 +133,7 @@ bool waitForWorkers(int timeoutMs)
     const auto idle = [] {
         const QList<QThreadPool *(*)()> &pools = workerPools();
         return QThreadPool::globalInstance()->activeThreadCount() == 0
-               && std::all_of(pools.cbegin(), pools.cend(), [](auto pool) { return pool()->activeThreadCount() == 0; });
+            && std::all_of(pools.cbegin(), pools.cend(), [](auto pool) { return pool()->activeThreadCount() == 0; });
     };
     const bool done = QTest::qWaitFor(idle, timeoutMs);
     QCoreApplication::sendPostedEvents();

@@ -74,25 +74,25 @@ QStringList qmlWarningsOutsideTests();
 
 // QTEST_MAIN with a QApplication, offscreen platform and a fresh HOME; any QML
 // warning fails the test function that caused it (see failOnQmlWarnings).
-#define MAVELO_TEST_MAIN(TestObject)                                                  \
-    int main(int argc, char **argv)                                                   \
-    {                                                                                 \
-        TestSupport::useFreshHome();                                                  \
-        QApplication app(argc, argv);                                                 \
-        QCoreApplication::setOrganizationName(QStringLiteral("mavelo"));              \
-        QCoreApplication::setApplicationName(QStringLiteral("mavelo-ai"));            \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                      \
-        TestObject tc;                                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                                    \
-        QTest::qInit(&tc, argc, argv);                                                \
-        TestSupport::failOnQmlWarnings();                                             \
-        int status = QTest::qRun();                                                   \
-        QTest::qCleanup();                                                            \
-        TestSupport::runAtEnd();                                                      \
-        if (!TestSupport::qmlWarningsOutsideTests().isEmpty()) {                      \
-            fprintf(stderr, "QML warnings outside the test functions:\n  %s\n",        \
-                    qPrintable(TestSupport::qmlWarningsOutsideTests().join(QStringLiteral("\n  ")))); \
-            status = status ? status : 1;                                             \
-        }                                                                             \
-        return status;                                                                \
+#define MAVELO_TEST_MAIN(TestObject)                                                                                   \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        TestSupport::useFreshHome();                                                                                   \
+        QApplication app(argc, argv);                                                                                  \
+        QCoreApplication::setOrganizationName(QStringLiteral("mavelo"));                                               \
+        QCoreApplication::setApplicationName(QStringLiteral("mavelo-ai"));                                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        QTest::qInit(&tc, argc, argv);                                                                                 \
+        TestSupport::failOnQmlWarnings();                                                                              \
+        int status = QTest::qRun();                                                                                    \
+        QTest::qCleanup();                                                                                             \
+        TestSupport::runAtEnd();                                                                                       \
+        if (!TestSupport::qmlWarningsOutsideTests().isEmpty()) {                                                       \
+            fprintf(stderr, "QML warnings outside the test functions:\n  %s\n",                                        \
+                    qPrintable(TestSupport::qmlWarningsOutsideTests().join(QStringLiteral("\n  "))));                  \
+            status = status ? status : 1;                                                                              \
+        }                                                                                                              \
+        return status;                                                                                                 \
     }

@@ -83,8 +83,8 @@ int ClientTraffic::made() const
 int ClientTraffic::finished(const QByteArray &path) const
 {
     resolve();
-    return int(std::count_if(m_seen.cbegin(), m_seen.cend(),
-                             [&](const Seen &s) { return s.finished && s.path == path; }));
+    return int(
+        std::count_if(m_seen.cbegin(), m_seen.cend(), [&](const Seen &s) { return s.finished && s.path == path; }));
 }
 
 bool ClientTraffic::cameBack(const QByteArray &path, int index) const

@@ -21,7 +21,8 @@ void finishNetwork()
         [&] {
             for (QNetworkAccessManager *manager : managers) {
                 const auto replies = manager->findChildren<QNetworkReply *>();
-                if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply *reply) { return reply->isRunning(); }))
+                if (std::any_of(replies.cbegin(), replies.cend(),
+                                [](QNetworkReply *reply) { return reply->isRunning(); }))
                     return false;
             }
             return true;

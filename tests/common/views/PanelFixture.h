@@ -24,7 +24,7 @@
 class PanelHost
 {
 public:
-    explicit PanelHost(QQmlEngine &engine) : m_engine(engine) {}
+    explicit PanelHost(QQmlEngine &engine) : m_engine(engine) { }
 
     // One panel filling the view.
     bool show(const QString &panel, QObject &model, QSize size) { return showTool(panel, QString(), model, size); }
@@ -39,8 +39,8 @@ public:
             qWarning() << m_view->errors();
             return false;
         }
-        QMetaObject::invokeMethod(root(), "open", Q_ARG(QVariant, QVariant::fromValue(&model)),
-                                  Q_ARG(QVariant, centre), Q_ARG(QVariant, right));
+        QMetaObject::invokeMethod(root(), "open", Q_ARG(QVariant, QVariant::fromValue(&model)), Q_ARG(QVariant, centre),
+                                  Q_ARG(QVariant, right));
         m_view->resize(size);
         m_view->show();
         if (!QTest::qWaitForWindowExposed(m_view.get()))
@@ -153,12 +153,12 @@ class PanelTest : public QObject
     Q_OBJECT
 
 protected:
-    explicit PanelTest(std::function<std::unique_ptr<QObject>()> makeModel) : m_makeModel(std::move(makeModel)) {}
+    explicit PanelTest(std::function<std::unique_ptr<QObject>()> makeModel) : m_makeModel(std::move(makeModel)) { }
 
     QQmlEngine engine;
     PanelHost host{engine};
 
-    template <class Model>
+    template<class Model>
     Model &model() const
     {
         return static_cast<Model &>(*m_model);

@@ -99,7 +99,6 @@ inline void click(QQuickWidget &view, QPointF point)
     QCoreApplication::processEvents();
 }
 
-
 // What a walk once round the page with Tab found: every control reached, and
 // those whose surroundings showed no change when the focus came (no focus
 // ring); a press that left no item with the focus counts as unmarked too.
@@ -128,8 +127,9 @@ inline TabWalk walkWithTab(QQuickWidget &view, int presses)
                                  .toAlignedRect()
                                  .intersected(QRect(QPoint(0, 0), after.size()));
         if (around.isEmpty() || after.copy(around) == before.copy(around))
-            walk.unmarked << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(focused->metaObject()->className()),
-                                                            focused->objectName(), focused->property("text").toString());
+            walk.unmarked << QStringLiteral("%1 %2 %3")
+                                 .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName(),
+                                      focused->property("text").toString());
         before = after;
     }
     return walk;

@@ -50,7 +50,8 @@ inline QJsonValue jsonOf(const QMap<int, GenImage> &images)
 {
     QJsonObject object;
     for (auto it = images.cbegin(); it != images.cend(); ++it)
-        object.insert(QString::number(it.key()), QJsonObject{{DraftMembers::generatedSource.toString(), it->src.toString()}});
+        object.insert(QString::number(it.key()),
+                      QJsonObject{{DraftMembers::generatedSource.toString(), it->src.toString()}});
     return object;
 }
 

@@ -17,7 +17,7 @@ ToolFixture::ToolFixture(SignedInSession *session, QObject *parent)
 
 ToolFixture::~ToolFixture() = default;
 
-template <class Tool>
+template<class Tool>
 Tool *ToolFixture::made(Tool *tool)
 {
     connect(tool, &Tool::toast, this, &ToolFixture::setToast);

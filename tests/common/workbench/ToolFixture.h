@@ -95,7 +95,7 @@ signals:
     void toastChanged();
 
 private:
-    template <class Tool>
+    template<class Tool>
     Tool *made(Tool *tool);
     void tellOpenProduct();
 

@@ -21,10 +21,13 @@ const QString mePath = QStringLiteral("/mavelo-api/me");
 using Assign = std::function<void(WorkbenchAccount &, const QVariant &)>;
 const QHash<QByteArray, Assign> &setters()
 {
-#define SETTER(name, setter, Type) {QByteArrayLiteral(#name), [](WorkbenchAccount &a, const QVariant &v) { a.setter(v.value<Type>()); }}
+#define SETTER(name, setter, Type)                                                                                     \
+    {                                                                                                                  \
+        QByteArrayLiteral(#name), [](WorkbenchAccount &a, const QVariant &v) { a.setter(v.value<Type>()); }            \
+    }
     static const QHash<QByteArray, Assign> all{
         SETTER(userPoints, setUserPoints, int), SETTER(tierName, setTierName, QString),
-        SETTER(tierKey, setTierKey, QString), SETTER(monthQuota, setMonthQuota, int),
+        SETTER(tierKey, setTierKey, QString),   SETTER(monthQuota, setMonthQuota, int),
         SETTER(monthUsed, setMonthUsed, int),
     };
 #undef SETTER
@@ -71,7 +74,8 @@ private slots:
         QFETCH(QVariant, expected);
         ToolFixture model(Fixture::session());
         WorkbenchAccount &account = *model.account();
-        const QMetaProperty prop = account.metaObject()->property(account.metaObject()->indexOfProperty(qPrintable(name)));
+        const QMetaProperty prop =
+            account.metaObject()->property(account.metaObject()->indexOfProperty(qPrintable(name)));
         QVERIFY2(prop.isValid() && prop.hasNotifySignal(), qPrintable(name));
         QVERIFY(!prop.isWritable());
         QCOMPARE(prop.read(&account), expected);
@@ -92,7 +96,8 @@ QtObject {
     required property QtObject m
     function tryWrite() { try { m.account.userPoints = 99999; return "written" } catch (e) { return "refused" } }
 }
-)QML", QUrl());
+)QML",
+                          QUrl());
         model.account()->setUserPoints(7);
         std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
         QVERIFY2(view, qPrintable(component.errorString()));

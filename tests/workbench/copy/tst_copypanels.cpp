@@ -12,7 +12,7 @@ class TestCopyPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestCopyPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    TestCopyPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) { }
 
 private:
     WorkbenchModel &m() { return model<WorkbenchModel>(); }
@@ -22,9 +22,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "—";
-        QTest::newRow("spaces") << "   " << "   ";
-        QTest::newRow("markup stays text") << "<b>x</b>" << "<b>x</b>";
+        QTest::newRow("empty") << ""
+                               << "—";
+        QTest::newRow("spaces") << "   "
+                                << "   ";
+        QTest::newRow("markup stays text") << "<b>x</b>"
+                                           << "<b>x</b>";
     }
     void copyPreviewValue()
     {
@@ -33,7 +36,8 @@ private slots:
         m().product()->setProductName(name);
         QVERIFY(host.show(QStringLiteral("CopyCenter"), m(), {700, 700}));
         QCOMPARE(host.text(QStringLiteral("previewSearchTitle:value")), shown);
-        QCOMPARE(host.item(QStringLiteral("previewSearchTitle:value"))->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(host.item(QStringLiteral("previewSearchTitle:value"))->property("textFormat").toInt(),
+                 int(Qt::PlainText));
     }
 
     void englishCopyBox()
@@ -71,11 +75,18 @@ private slots:
         QTest::addColumn<QStringList>("copied");
         QTest::addColumn<int>("dialogs");
         const QString signIn = QStringLiteral("请先登录卖家账号");
-        QTest::newRow("Chinese copy") << "CopyRight" << "copyGenerateButton" << signIn << QStringList() << 0;
-        QTest::newRow("English copy") << "CopyRight" << "copyEnGenerateButton" << signIn << QStringList() << 0;
-        QTest::newRow("main-image rewrite") << "PageMainRight" << "rewriteButton" << signIn << QStringList() << 0;
-        QTest::newRow("clipboard") << "CopyRight" << "copyEnCopyButton" << "英文文案已复制" << QStringList{"Hat"} << 0;
-        QTest::newRow("export") << "CopyRight" << "copyExportButton" << "" << QStringList() << 1;
+        QTest::newRow("Chinese copy") << "CopyRight"
+                                      << "copyGenerateButton" << signIn << QStringList() << 0;
+        QTest::newRow("English copy") << "CopyRight"
+                                      << "copyEnGenerateButton" << signIn << QStringList() << 0;
+        QTest::newRow("main-image rewrite") << "PageMainRight"
+                                            << "rewriteButton" << signIn << QStringList() << 0;
+        QTest::newRow("clipboard") << "CopyRight"
+                                   << "copyEnCopyButton"
+                                   << "英文文案已复制" << QStringList{"Hat"} << 0;
+        QTest::newRow("export") << "CopyRight"
+                                << "copyExportButton"
+                                << "" << QStringList() << 1;
     }
     void copyButtonsCallTheTool()
     {

@@ -62,18 +62,20 @@ QtObject {
     property string summary: [m.copy.copyBusy, m.copy.copyEnBusy, m.copy.copyEnText].join("|")
     function tryWrite(name, value) { try { m.copy[name] = value; return "written" } catch (e) { return "refused" } }
 }
-)QML", QUrl(QStringLiteral("qrc:/test.qml")));
+)QML",
+                          QUrl(QStringLiteral("qrc:/test.qml")));
         model.copy()->setCopyBusy(true);
         model.copy()->setCopyEnText(QStringLiteral("Hat"));
         std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
         QVERIFY2(view, qPrintable(component.errorString()));
         QCOMPARE(view->property("summary").toString(), QStringLiteral("true|false|Hat"));
-        const QList<std::pair<QString, QVariant>> writes{
-            {QStringLiteral("copyBusy"), false}, {QStringLiteral("copyEnBusy"), true}, {QStringLiteral("copyEnText"), "fake"}};
+        const QList<std::pair<QString, QVariant>> writes{{QStringLiteral("copyBusy"), false},
+                                                         {QStringLiteral("copyEnBusy"), true},
+                                                         {QStringLiteral("copyEnText"), "fake"}};
         for (const auto &[name, value] : writes) {
             QVariant answer;
-            QVERIFY(QMetaObject::invokeMethod(view.get(), "tryWrite", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, name),
-                                              Q_ARG(QVariant, value)));
+            QVERIFY(QMetaObject::invokeMethod(view.get(), "tryWrite", Q_RETURN_ARG(QVariant, answer),
+                                              Q_ARG(QVariant, name), Q_ARG(QVariant, value)));
             QCOMPARE(answer.toString(), QStringLiteral("refused"));
         }
         QVERIFY(model.copy()->copyBusy());
@@ -87,8 +89,8 @@ QtObject {
         const CopyTool &copy = *model.copy();
         model.product()->setProductName(QStringLiteral("草帽"));
         QVERIFY(copy.copyPrompt().endsWith(QStringLiteral("\n商品：草帽\n已知卖点：透气网布、加固连接、可视陪伴")));
-        QVERIFY(copy.copyPrompt().contains(
-            QStringLiteral("\n{\"searchTitle\":\"搜索标题不超过30字，含核心词与卖点\",\"mainTitle\":\"主图卖点短标题不超过10字\",")));
+        QVERIFY(copy.copyPrompt().contains(QStringLiteral(
+            "\n{\"searchTitle\":\"搜索标题不超过30字，含核心词与卖点\",\"mainTitle\":\"主图卖点短标题不超过10字\",")));
         QCOMPARE(copy.copyPrompt().count(u'\n'), 4);
         QVERIFY(copy.copyEnPrompt().endsWith(
             QStringLiteral("\nProduct: 草帽\nKnown selling points: 透气网布, 加固连接, 可视陪伴")));
@@ -104,8 +106,9 @@ QtObject {
         auto model = newTools();
         CopyTool &copy = *model->copy();
         model->product()->setProductName(QStringLiteral("旧名"));
-        const QString reply = QStringLiteral("好的：\n```json\n{\"searchTitle\":\"  \\u3000 \",\"mainTitle\":\" 主标题\\n\","
-                                             "\"subtitle\":7,\"points\":[\"一\",\" \",\"二\",3,\"三\",\"四\",\"五\",\"六\",\"七\"]}\n```");
+        const QString reply = QStringLiteral(
+            "好的：\n```json\n{\"searchTitle\":\"  \\u3000 \",\"mainTitle\":\" 主标题\\n\","
+            "\"subtitle\":7,\"points\":[\"一\",\" \",\"二\",3,\"三\",\"四\",\"五\",\"六\",\"七\"]}\n```");
         service.script(textPath, StandInService::Reply::json(200, {{"text", reply}}));
         const QString prompt = copy.copyPrompt();
         copy.generateCopy();
@@ -129,20 +132,24 @@ QtObject {
         QTest::addColumn<bool>("english");
         QTest::addColumn<StandInService::Reply>("reply");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("no object") << false << StandInService::Reply::json(200, {{"text", "好的"}}) << "生成失败，请重试";
+        QTest::newRow("no object") << false << StandInService::Reply::json(200, {{"text", "好的"}})
+                                   << "生成失败，请重试";
         QTest::newRow("service error") << false << StandInService::Reply::json(500, {{"error", "超时"}}) << "超时";
-        QTest::newRow("english: no object") << true << StandInService::Reply::json(200, {{"text", "[1]"}}) << "生成失败，请重试";
+        QTest::newRow("english: no object")
+            << true << StandInService::Reply::json(200, {{"text", "[1]"}}) << "生成失败，请重试";
         QTest::newRow("english: service error") << true << StandInService::Reply::json(503, {}) << "服务请求失败(503)";
         // An object from which nothing can be taken is no copy.
         QTest::newRow("members of the wrong types")
             << false
-            << StandInService::Reply::json(200, {{"text", R"({"searchTitle":1,"mainTitle":["x"],"subtitle":{},"points":"一"})"}})
+            << StandInService::Reply::json(
+                   200, {{"text", R"({"searchTitle":1,"mainTitle":["x"],"subtitle":{},"points":"一"})"}})
             << "生成失败，请重试";
         QTest::newRow("blank members") << false
-                                       << StandInService::Reply::json(200, {{"text", R"({"mainTitle":" ","points":[" ",2]})"}})
+                                       << StandInService::Reply::json(
+                                              200, {{"text", R"({"mainTitle":" ","points":[" ",2]})"}})
                                        << "生成失败，请重试";
-        QTest::newRow("english: none of the keys") << true << StandInService::Reply::json(200, {{"text", R"({"other":1})"}})
-                                                   << "生成失败，请重试";
+        QTest::newRow("english: none of the keys")
+            << true << StandInService::Reply::json(200, {{"text", R"({"other":1})"}}) << "生成失败，请重试";
         QTest::newRow("service error without a message")
             << false << StandInService::Reply::json(500, {{"error", ""}}) << "生成失败，请稍后重试";
         QTest::newRow("english: service error without a message")
@@ -171,7 +178,8 @@ QtObject {
         QTest::addColumn<QString>("expected");
         QTest::newRow("no title") << R"({"subtitle":" Cool all day","bullets":["Light",3,"","Foldable"]})"
                                   << " Cool all day\n• Light\n• Foldable";
-        QTest::newRow("all three") << R"({"title":"Straw Hat","subtitle":"","bullets":"x"})" << "Straw Hat";
+        QTest::newRow("all three") << R"({"title":"Straw Hat","subtitle":"","bullets":"x"})"
+                                   << "Straw Hat";
     }
     void englishCopyAndClipboard()
     {
@@ -206,10 +214,18 @@ QtObject {
         QTest::addColumn<QString>("proof");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("nothing but the texts") << "" << "" << "" << "【卖点】";
-        QTest::newRow("points and English")
-            << "甲/乙" << "" << "Hat\n• Light" << "【卖点】\n· 甲\n· 乙\n\n【跨境英文文案】\nHat\n• Light";
-        QTest::newRow("proof") << "甲" << "材质：棉" << "" << "【卖点】\n· 甲\n\n【信任背书】\n材质：棉";
+        QTest::newRow("nothing but the texts") << ""
+                                               << ""
+                                               << ""
+                                               << "【卖点】";
+        QTest::newRow("points and English") << "甲/乙"
+                                            << ""
+                                            << "Hat\n• Light"
+                                            << "【卖点】\n· 甲\n· 乙\n\n【跨境英文文案】\nHat\n• Light";
+        QTest::newRow("proof") << "甲"
+                               << "材质：棉"
+                               << ""
+                               << "【卖点】\n· 甲\n\n【信任背书】\n材质：棉";
     }
     void copyDocument()
     {
@@ -231,10 +247,11 @@ QtObject {
         QTRY_COMPARE(model.toast(), QStringLiteral("文案已导出"));
         QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("标题卖点_宝宝游戏围栏-婴儿爬行护.txt"));
         QCOMPARE(desktop.revealed, QStringList{path});
-        const QByteArray expected = QStringLiteral("【搜索标题】\n宝宝游戏围栏/婴儿爬行护栏加厚\n\n【主图卖点标题】\n宝宝专属活动区\n\n"
-                                                   "【副标题】\n宽敞空间 安心陪伴\n\n")
-                                        .toUtf8()
-                                    + tail.toUtf8();
+        const QByteArray expected =
+            QStringLiteral("【搜索标题】\n宝宝游戏围栏/婴儿爬行护栏加厚\n\n【主图卖点标题】\n宝宝专属活动区\n\n"
+                           "【副标题】\n宽敞空间 安心陪伴\n\n")
+                .toUtf8()
+            + tail.toUtf8();
         QCOMPARE(fileBytes(path), expected);
     }
 

@@ -11,7 +11,7 @@ class TestDetailPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestDetailPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
+    TestDetailPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) { }
 
 private:
     ToolFixture &m() { return model<ToolFixture>(); }
@@ -53,10 +53,12 @@ private slots:
 
     void detailTilesAndPlanLines()
     {
-        m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureSource(Qt::darkGreen, {300, 400})),
-                          DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureSource(Qt::darkYellow, {300, 400}))});
+        m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"),
+                                               pictureSource(Qt::darkGreen, {300, 400})),
+                                    DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"),
+                                               pictureSource(Qt::darkYellow, {300, 400}))});
         m().detail()->setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("主视觉")},
-                           {QStringLiteral("detailScene"), QStringLiteral("客厅")}});
+                                     {QStringLiteral("detailScene"), QStringLiteral("客厅")}});
         QVERIFY(host.showTool(QStringLiteral("DetailCenter"), QStringLiteral("DetailRight"), m(), {1000, 900}));
         QCOMPARE(host.text(QStringLiteral("detailCount")), QStringLiteral("2/5 段"));
         QCOMPARE(host.items(QStringLiteral("detailTile")).size(), 2);

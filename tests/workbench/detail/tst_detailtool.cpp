@@ -85,19 +85,46 @@ private slots:
         QTest::addColumn<QString>("brief");
 
         const QString points = QStringLiteral("透气网布\n加固连接");
-        QTest::newRow("hero, points") << "detailHero" << points << "背书" << ""
+        QTest::newRow("hero, points") << "detailHero" << points << "背书"
+                                      << ""
                                       << "突出商品整体形象与核心价值：透气网布、加固连接";
-        QTest::newRow("hero, proof") << "detailHero" << "" << "背书" << "" << "突出商品整体形象与核心价值：背书";
-        QTest::newRow("hero, neither") << "detailHero" << "" << "" << "" << "突出商品整体形象与核心价值：";
-        QTest::newRow("selling, points") << "detailSelling" << points << "" << ""
+        QTest::newRow("hero, proof") << "detailHero"
+                                     << ""
+                                     << "背书"
+                                     << ""
+                                     << "突出商品整体形象与核心价值：背书";
+        QTest::newRow("hero, neither") << "detailHero"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "突出商品整体形象与核心价值：";
+        QTest::newRow("selling, points") << "detailSelling" << points << ""
+                                         << ""
                                          << "可视化核心卖点：透气网布、加固连接";
-        QTest::newRow("selling, proof") << "detailSelling" << "" << "背书" << "" << "可视化核心卖点：背书";
-        QTest::newRow("material") << "detailMaterial" << points << "背书" << ""
+        QTest::newRow("selling, proof") << "detailSelling"
+                                        << ""
+                                        << "背书"
+                                        << ""
+                                        << "可视化核心卖点：背书";
+        QTest::newRow("material") << "detailMaterial" << points << "背书"
+                                  << ""
                                   << "特写商品材质与工艺细节，传达品质感";
-        QTest::newRow("scene") << "detailScene" << "" << "" << "" << "展示真实使用画面，有生活气息";
-        QTest::newRow("size") << "detailSize" << points << "背书" << "" << "规整平铺展示，便于后期标注尺寸";
-        QTest::newRow("plan line wins") << "detailSize" << points << "" << " 平铺 " << " 平铺 ";
-        QTest::newRow("blank plan line") << "detailScene" << "" << "" << " \t" << "展示真实使用画面，有生活气息";
+        QTest::newRow("scene") << "detailScene"
+                               << ""
+                               << ""
+                               << ""
+                               << "展示真实使用画面，有生活气息";
+        QTest::newRow("size") << "detailSize" << points << "背书"
+                              << ""
+                              << "规整平铺展示，便于后期标注尺寸";
+        QTest::newRow("plan line wins") << "detailSize" << points << ""
+                                        << " 平铺 "
+                                        << " 平铺 ";
+        QTest::newRow("blank plan line") << "detailScene"
+                                         << ""
+                                         << ""
+                                         << " \t"
+                                         << "展示真实使用画面，有生活气息";
     }
     void detailBrief()
     {
@@ -133,7 +160,8 @@ private slots:
         QCOMPARE(button.at(3), QStringLiteral("商品：围栏"));
         QCOMPARE(button.at(4), QStringLiteral("卖点：一、二、三、四、五、六、七"));
         QCOMPARE(run.at(4), QStringLiteral("卖点：一、二、三、四"));
-        QCOMPARE(run.at(5), QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。"));
+        QCOMPARE(run.at(5),
+                 QStringLiteral("店铺视觉预设（风格必须贴合）：低饱和浅色、干净柔和、有家庭感，不做促销堆字。"));
 
         model.shop().setShopPreset(QString());
         model.product()->setPointsText(QString());
@@ -150,13 +178,15 @@ private slots:
 
         const QVariantMap old{{"detailHero", "旧的首屏"}, {"detailSize", "旧的尺寸"}};
         QTest::newRow("fenced, one module")
-            << textReply("```json\n{\"subject\":\"s\",\"style\":\"t\",\"modules\":{\"detailScene\":\"客厅地垫上\",\"detailSize\":\"  \"}}\n```")
+            << textReply("```json\n{\"subject\":\"s\",\"style\":\"t\",\"modules\":{\"detailScene\":\"客厅地垫上\","
+                         "\"detailSize\":\"  \"}}\n```")
             << "规划完成 · 可逐条修改再一键生成" << QVariantMap{{"detailScene", "客厅地垫上"}};
         QTest::newRow("two objects") << textReply("{\"modules\":{\"detailHero\":\"a\"}}\n{\"modules\":{}}")
                                      << "规划失败，请稍后重试" << old;
-        QTest::newRow("service error") << StandInService::Reply::json(402, {{"error", "积分不足"}}) << "积分不足" << old;
-        QTest::newRow("service error without a message") << StandInService::Reply::json(402, {{"error", ""}}) << "规划失败"
-                                                         << old;
+        QTest::newRow("service error") << StandInService::Reply::json(402, {{"error", "积分不足"}}) << "积分不足"
+                                       << old;
+        QTest::newRow("service error without a message")
+            << StandInService::Reply::json(402, {{"error", ""}}) << "规划失败" << old;
         QTest::newRow("no reply") << StandInService::Reply::resetting() << "" << old; // toast checked below
     }
     void planButton()
@@ -257,7 +287,8 @@ private slots:
             QCOMPARE(ctx.value(QStringLiteral("refName")).toString(), QStringLiteral("参考图1"));
             QCOMPARE(ctx.value(QStringLiteral("shotKey")).toString(), DetailTool::detailModules().at(i).key);
         }
-        QCOMPARE(promptContext(images.at(1)).value(QStringLiteral("custom")).toString(), QStringLiteral("三个卖点并排"));
+        QCOMPARE(promptContext(images.at(1)).value(QStringLiteral("custom")).toString(),
+                 QStringLiteral("三个卖点并排"));
         QCOMPARE(promptContext(images.at(2)).value(QStringLiteral("custom")).toString(),
                  QStringLiteral("特写商品材质与工艺细节，传达品质感"));
 
@@ -274,10 +305,10 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("tiles");
 
-        QTest::newRow("five service errors") << StandInService::Reply::json(500, {{"error", "积分不足"}})
-                                             << "详情页生成失败：积分不足" << 0;
-        QTest::newRow("five replies without image") << StandInService::Reply::json(200, {{"dataUrl", 3}})
-                                                    << "详情页生成完成：0/5 张" << 0;
+        QTest::newRow("five service errors")
+            << StandInService::Reply::json(500, {{"error", "积分不足"}}) << "详情页生成失败：积分不足" << 0;
+        QTest::newRow("five replies without image")
+            << StandInService::Reply::json(200, {{"dataUrl", 3}}) << "详情页生成完成：0/5 张" << 0;
         QTest::newRow("links are fetched for the long image")
             << StandInService::Reply::json(200, {{"imageUrl", "LINK"}}) << "详情页生成完成：5/5 张" << 5;
     }
@@ -288,7 +319,8 @@ private slots:
         QFETCH(int, tiles);
         if (imageReply.body.contains("LINK"))
             imageReply.body.replace("LINK", service.url(QStringLiteral("/files/t.png")).toUtf8());
-        service.script(QStringLiteral("/files/t.png"), StandInService::Reply::file(pngBytes(400, 300, Qt::cyan), "image/png"));
+        service.script(QStringLiteral("/files/t.png"),
+                       StandInService::Reply::file(pngBytes(400, 300, Qt::cyan), "image/png"));
         auto model = makeModel();
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
         service.script(imagePath, imageReply);
@@ -324,7 +356,8 @@ private slots:
         QFETCH(bool, asLink);
         auto model = makeModel();
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
-        service.script(QStringLiteral("/files/strip.png"), StandInService::Reply::file(pngBytes(10, 400, Qt::red), "image/png"));
+        service.script(QStringLiteral("/files/strip.png"),
+                       StandInService::Reply::file(pngBytes(10, 400, Qt::red), "image/png"));
         const QJsonObject strip = asLink ? QJsonObject{{"imageUrl", service.url(QStringLiteral("/files/strip.png"))}}
                                          : QJsonObject{{"dataUrl", pictureUrl(10, 400, Qt::red)}};
         service.scriptOnce(imagePath, StandInService::Reply::json(200, strip));
@@ -415,11 +448,12 @@ private slots:
         for (const StandInService::Request &request : sent(imagePath))
             customs << promptContext(request).value(QStringLiteral("custom")).toString();
         QCOMPARE(customs, kept);
-        QCOMPARE(model->detail()->detailPlan(), (QMap<QString, QString>{{"detailHero", "首屏甲"},
-                                                             {"detailSelling", "改过的卖点"},
-                                                             {"detailMaterial", "新材质"},
-                                                             {"detailScene", "新场景"},
-                                                             {"detailSize", "新尺寸"}}));
+        QCOMPARE(model->detail()->detailPlan(),
+                 (QMap<QString, QString>{{"detailHero", "首屏甲"},
+                                         {"detailSelling", "改过的卖点"},
+                                         {"detailMaterial", "新材质"},
+                                         {"detailScene", "新场景"},
+                                         {"detailSize", "新尺寸"}}));
 
         service.clearRequests();
         model->detail()->setDetailPlanText(QStringLiteral("detailHero"), QStringLiteral("再改一次"));
@@ -437,9 +471,12 @@ private slots:
     void composeDetailLong()
     {
         ToolFixture model(Fixture::session());
-        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
-                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), QStringLiteral("https://img.example.com/2.png")),
-                            DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(600, 400, Qt::blue, "JPG"))});
+        model.detail()->setDetailGen(
+            {DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1500, Qt::red)),
+             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"),
+                        QStringLiteral("https://img.example.com/2.png")),
+             DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"),
+                        pictureUrl(600, 400, Qt::blue, "JPG"))});
         QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 2);
         QVERIFY(model.detail()->detailLongImage().startsWith(QStringLiteral("data:image/png;base64,")));
         const QImage long_ = sourcePicture(model.detail()->detailLongImage());
@@ -453,14 +490,16 @@ private slots:
         QVERIFY(long_.pixelColor(400, long_.height() - 2).blue() > 200);
 
         // Only links: no long image.
-        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("https://x/1.png"))});
+        model.detail()->setDetailGen(
+            {DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), QStringLiteral("https://x/1.png"))});
         QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 0);
         QCOMPARE(model.detail()->detailLongImage(), QString());
 
         // A strip far taller than a module may be is left out, not stretched
         // to 800 wide (it would make the long image 800 × 32000).
-        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(10, 400, Qt::red)),
-                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureUrl(600, 800, Qt::blue))});
+        model.detail()->setDetailGen(
+            {DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(10, 400, Qt::red)),
+             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), pictureUrl(600, 800, Qt::blue))});
         QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 1);
         QCOMPARE(sourcePicture(model.detail()->detailLongImage()).size(), QSize(800, 1067));
     }
@@ -473,9 +512,12 @@ private slots:
         ToolFixture model(Fixture::session());
         QImage seeThrough(1000, 1333, QImage::Format_ARGB32);
         seeThrough.fill(QColor(0, 0, 255, 128));
-        model.detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1333, Qt::red)),
-                            DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"), TestPictures::dataUrl(TestPictures::encoded(seeThrough))),
-                            DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"), pictureUrl(1000, 1333, Qt::green, "JPG"))});
+        model.detail()->setDetailGen(
+            {DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"), pictureUrl(1000, 1333, Qt::red)),
+             DetailTile(QStringLiteral("detailSelling"), QStringLiteral("卖点图"),
+                        TestPictures::dataUrl(TestPictures::encoded(seeThrough))),
+             DetailTile(QStringLiteral("detailMaterial"), QStringLiteral("材质图"),
+                        pictureUrl(1000, 1333, Qt::green, "JPG"))});
         QCOMPARE(QCoro::waitFor(model.detail()->composeDetailLong()), 3);
         const QImage long_ = sourcePicture(model.detail()->detailLongImage());
         // Three times 1066.4: the edges at 1066 and 2133, 3199 in all.
@@ -506,11 +548,13 @@ private slots:
         QVERIFY(dialogs.saveRequests.isEmpty());
 
         const QByteArray png = pngBytes(8, 8, Qt::green);
-        model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,")
+                                           + QString::fromLatin1(png.toBase64()));
         model.setToast(QString());
         model.detail()->exportDetailLong(); // cancelled
         QCOMPARE(dialogs.saveRequests.size(), 1);
-        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("详情长图_A-B 宝宝游戏围栏婴儿爬行护栏.png"));
+        QCOMPARE(dialogs.saveRequests.last().suggestedName,
+                 QStringLiteral("详情长图_A-B 宝宝游戏围栏婴儿爬行护栏.png"));
         QCOMPARE(model.toast(), QString());
 
         const QString path = dir.filePath(QStringLiteral("long.png"));
@@ -531,7 +575,8 @@ private slots:
         // A write that fails part way (the disk fills up) leaves the file it
         // was to replace byte for byte.
         const QByteArray larger = pngBytes(64, 64, Qt::red);
-        model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(larger.toBase64()));
+        model.detail()->setDetailLongImage(QStringLiteral("data:image/png;base64,")
+                                           + QString::fromLatin1(larger.toBase64()));
         dialogs.saveAnswers.enqueue(path);
         dialogs.replaceAnswers.enqueue(true);
         model.setToast(QString());

@@ -47,11 +47,14 @@ const auto laterMembers = [] {
 // A later member's value has its field's type: a text takes no number, a
 // number no text, an array or object none at all (a draft without it holds none).
 template<auto Field, typename... Value>
-constexpr bool takes = requires { DraftMembers::addedLater(u"m", Field, std::declval<Value>()...); };
-static_assert(takes<&LaterSnapshot::watermark, QStringView> && !takes<&LaterSnapshot::watermark, int>
-              && !takes<&LaterSnapshot::watermark>);
-static_assert(takes<&LaterSnapshot::copies, int> && !takes<&LaterSnapshot::copies, QStringView>
-              && !takes<&LaterSnapshot::copies>);
+constexpr bool takes = requires
+{
+    DraftMembers::addedLater(u"m", Field, std::declval<Value>()...);
+};
+static_assert(takes<&LaterSnapshot::watermark,
+                    QStringView> && !takes<&LaterSnapshot::watermark, int> && !takes<&LaterSnapshot::watermark>);
+static_assert(takes<&LaterSnapshot::copies,
+                    int> && !takes<&LaterSnapshot::copies, QStringView> && !takes<&LaterSnapshot::copies>);
 static_assert(takes<&LaterSnapshot::extraPhotos> && !takes<&LaterSnapshot::extraPhotos, int>);
 
 std::optional<LaterSnapshot> readLater(QByteArrayView text)
@@ -114,9 +117,9 @@ private slots:
         fields.canvasMode = QStringLiteral("compare");
         fields.sliderPct = 30.5;
         fields.productVideoUrl = QStringLiteral("https://v");
-        const ProductRow row{QStringLiteral("o1"), QStringLiteral("一"), QStringLiteral("l"), QStringLiteral("i"),
-                             QStringLiteral("9.9"), QStringLiteral("12"), QStringLiteral("3%"), QStringLiteral("h"),
-                             QStringLiteral("浙江")};
+        const ProductRow row{QStringLiteral("o1"), QStringLiteral("一"),  QStringLiteral("l"),
+                             QStringLiteral("i"),  QStringLiteral("9.9"), QStringLiteral("12"),
+                             QStringLiteral("3%"), QStringLiteral("h"),   QStringLiteral("浙江")};
         const QJsonObject draft = DraftFixture::draft({DraftFixture::row(row)}, QStringLiteral("o1"),
                                                       {{"o1", DraftFixture::snapshot(fields)}});
 
@@ -131,7 +134,8 @@ private slots:
         QCOMPARE(read.draft->productList, QList<ProductRow>{row});
         QCOMPARE(read.draft->currentOfferId, QStringLiteral("o1"));
         QCOMPARE(read.draft->snapshots.keys(), QStringList{"o1"});
-        QCOMPARE(DraftFixture::snapshot(read.draft->snapshots.value(QStringLiteral("o1"))), DraftFixture::snapshot(fields));
+        QCOMPARE(DraftFixture::snapshot(read.draft->snapshots.value(QStringLiteral("o1"))),
+                 DraftFixture::snapshot(fields));
     }
 
     // The draft an earlier client wrote, read by the later table: every
@@ -162,7 +166,8 @@ private slots:
 
         QCOMPARE(later.keys(), today.draft->snapshots.keys());
         for (auto it = later.cbegin(); it != later.cend(); ++it) {
-            QCOMPARE(DraftFixture::snapshot(it.value()), DraftFixture::snapshot(today.draft->snapshots.value(it.key())));
+            QCOMPARE(DraftFixture::snapshot(it.value()),
+                     DraftFixture::snapshot(today.draft->snapshots.value(it.key())));
             QCOMPARE(it->watermark, QStringLiteral("无"));
             QCOMPARE(it->copies, 3);
             QCOMPARE(it->extraPhotos, QList<ImageSource>());
@@ -186,19 +191,19 @@ private slots:
             << true << QStringLiteral("角标") << 0 << QStringList{"data:1", "https://2"};
         QTest::newRow("one of them") << QJsonObject{{"copies", 12.7}} << true << QStringLiteral("无") << 12
                                      << QStringList();
-        QTest::newRow("without a member of today") << QJsonObject{{"title", missing}} << false << QString() << 0
-                                                   << QStringList();
+        QTest::newRow("without a member of today")
+            << QJsonObject{{"title", missing}} << false << QString() << 0 << QStringList();
         QTest::newRow("without one of today, with the later ones")
             << QJsonObject{{"sliderPct", missing}, {"watermark", "角标"}, {"copies", 1}, {"extraPhotos", QJsonArray()}}
             << false << QString() << 0 << QStringList();
-        QTest::newRow("later text as a number") << QJsonObject{{"watermark", 5}} << false << QString() << 0
-                                                << QStringList();
-        QTest::newRow("later number as text") << QJsonObject{{"copies", "3"}} << false << QString() << 0
-                                              << QStringList();
-        QTest::newRow("later number past int") << QJsonObject{{"copies", 3e10}} << false << QString() << 0
-                                               << QStringList();
-        QTest::newRow("later array as text") << QJsonObject{{"extraPhotos", "data:1"}} << false << QString() << 0
-                                             << QStringList();
+        QTest::newRow("later text as a number")
+            << QJsonObject{{"watermark", 5}} << false << QString() << 0 << QStringList();
+        QTest::newRow("later number as text")
+            << QJsonObject{{"copies", "3"}} << false << QString() << 0 << QStringList();
+        QTest::newRow("later number past int")
+            << QJsonObject{{"copies", 3e10}} << false << QString() << 0 << QStringList();
+        QTest::newRow("later array as text")
+            << QJsonObject{{"extraPhotos", "data:1"}} << false << QString() << 0 << QStringList();
         QTest::newRow("later null") << QJsonObject{{"watermark", QJsonValue::Null}} << false << QString() << 0
                                     << QStringList();
     }

@@ -83,16 +83,18 @@ private slots:
         };
         ok("plain", "{\"v\":\"data:image/png;base64,QUJD\"}", "string", QStringLiteral("data:image/png;base64,QUJD"));
         ok("empty", "{\"v\":\"\"}", "string", QString());
-        ok("named escapes", "{\"v\":\"q\\\"b\\\\s\\/\\b\\f\\n\\r\\t\"}", "string", QStringLiteral("q\"b\\s/\b\f\n\r\t"));
+        ok("named escapes", "{\"v\":\"q\\\"b\\\\s\\/\\b\\f\\n\\r\\t\"}", "string",
+           QStringLiteral("q\"b\\s/\b\f\n\r\t"));
         ok("unicode escapes", "{\"v\":\"\\u0041\\u4e2D\\u0001\"}", "string", QStringLiteral("A中\x01"));
         ok("escaped pair", "{\"v\":\"a\\ud83d\\ude00b\"}", "string", QStringLiteral("a") + emoji + QStringLiteral("b"));
-        ok("raw utf-8", "{\"v\":\"宝宝 \xF0\x9F\x98\x80 é\"}", "string", QStringLiteral("宝宝 ") + emoji + QStringLiteral(" é"));
+        ok("raw utf-8", "{\"v\":\"宝宝 \xF0\x9F\x98\x80 é\"}", "string",
+           QStringLiteral("宝宝 ") + emoji + QStringLiteral(" é"));
         ok("lone escaped half stays", "{\"v\":\"a\\ud83d\"}", "string", QStringLiteral("a") + QChar(0xD83D));
         ok("escape after utf-8", "{\"v\":\"中\\n文\"}", "string", QStringLiteral("中\n文"));
         const QByteArray run(40, 'a');
         const QString runText(40, QLatin1Char('a'));
-        ok("long text between members", "{\"a\":\"" + run + "\",\"v\":\"" + run + "b\",\"z\":[\"" + run + "\"]}", "string",
-           runText + QStringLiteral("b"));
+        ok("long text between members", "{\"a\":\"" + run + "\",\"v\":\"" + run + "b\",\"z\":[\"" + run + "\"]}",
+           "string", runText + QStringLiteral("b"));
         ok("long text, escape late", "{\"v\":\"" + run + "\\n\"}", "string", runText + QStringLiteral("\n"));
         ok("long text, utf-8 late", "{\"v\":\"" + run + "中\"}", "string", runText + QStringLiteral("中"));
         bad("long text cut off", "{\"v\":\"" + run, "string");

@@ -49,9 +49,9 @@ private slots:
         model.mainImages()->resetBatch();
         model.product()->setProductName(QStringLiteral("A/B 套装"));
         model.product()->setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
-                            {2, GenImage(links ? service.url("/files/b.jpg") : jpeg())},
-                            {3, GenImage(QString())},
-                            {9, GenImage(png())}});
+                                       {2, GenImage(links ? service.url("/files/b.jpg") : jpeg())},
+                                       {3, GenImage(QString())},
+                                       {9, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
         model.mainImages()->exportPackage();
         QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图到「映岚主图_A-B 套装」"));
@@ -73,18 +73,21 @@ private slots:
         QTest::addColumn<QStringList>("written");
 
         const QString html = QStringLiteral("data:image/png;base64,")
-                             + QString::fromLatin1(QByteArray("<!doctype html><title>502</title>").toBase64());
+            + QString::fromLatin1(QByteArray("<!doctype html><title>502</title>").toBase64());
         const QString missing = service.url("/files/missing.png");
         const QString broken = QStringLiteral("data:image/png;base64,@@@@");
-        QTest::newRow("nothing could be had") << QStringList{missing, broken} << "" << "导出失败：图片无法取得"
-                                              << QStringList{};
-        QTest::newRow("html bytes are no picture") << QStringList{html} << "" << "导出失败：不是可用的图片" << QStringList{};
+        QTest::newRow("nothing could be had") << QStringList{missing, broken} << ""
+                                              << "导出失败：图片无法取得" << QStringList{};
+        QTest::newRow("html bytes are no picture") << QStringList{html} << ""
+                                                   << "导出失败：不是可用的图片" << QStringList{};
         QTest::newRow("two of five") << QStringList{png(), html, jpeg(), missing, broken} << ""
-                                     << "已导出 2 张主图到「映岚主图_x」，3 张失败" << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
+                                     << "已导出 2 张主图到「映岚主图_x」，3 张失败"
+                                     << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
         QTest::newRow("a file in the folder's place") << QStringList{png()} << "file"
                                                       << "导出失败：已有同名文件「映岚主图_x」" << QStringList{};
-        QTest::newRow("read-only folder") << QStringList{png()} << "readonly"
-                                          << "导出失败：无法创建文件夹「映岚主图_x」：Permission denied" << QStringList{};
+        QTest::newRow("read-only folder")
+            << QStringList{png()} << "readonly"
+            << "导出失败：无法创建文件夹「映岚主图_x」：Permission denied" << QStringList{};
     }
     void folderExportFailuresAreNamed()
     {

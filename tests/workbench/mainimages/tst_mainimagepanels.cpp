@@ -12,7 +12,7 @@ class TestMainImagePanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestMainImagePanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    TestMainImagePanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) { }
 
 private:
     WorkbenchModel &m() { return model<WorkbenchModel>(); }
@@ -54,10 +54,18 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("tikTokSwitch");
-        QTest::newRow("tiktok") << "tiktok" << "lunebo" << "一键生成 9 张" << true;
-        QTest::newRow("pdd, preset on") << "pdd" << "lunebo" << "一键生成 5 张" << false;
-        QTest::newRow("pdd, preset off") << "pdd" << "" << "一键生成 6 张" << false;
-        QTest::newRow("taobao, preset off") << "taobao" << "" << "一键生成 6 张" << false;
+        QTest::newRow("tiktok") << "tiktok"
+                                << "lunebo"
+                                << "一键生成 9 张" << true;
+        QTest::newRow("pdd, preset on") << "pdd"
+                                        << "lunebo"
+                                        << "一键生成 5 张" << false;
+        QTest::newRow("pdd, preset off") << "pdd"
+                                         << ""
+                                         << "一键生成 6 张" << false;
+        QTest::newRow("taobao, preset off") << "taobao"
+                                            << ""
+                                            << "一键生成 6 张" << false;
     }
     void shotCountAndTikTokSwitch()
     {
@@ -173,8 +181,8 @@ private slots:
         QStringList nine;
         for (int i = 0; i < 9; ++i)
             nine << pictureSource(QColor::fromHsv(i * 40, 160, 200), {60, 60});
-        m().mainImages()->setGenHistory({GenBatch(QStringLiteral("14:05"), nine),
-                           GenBatch(QStringLiteral("14:07 主图①"), nine.mid(0, 2))});
+        m().mainImages()->setGenHistory(
+            {GenBatch(QStringLiteral("14:05"), nine), GenBatch(QStringLiteral("14:07 主图①"), nine.mid(0, 2))});
         m().mainImages()->setFilmTab(QStringLiteral("queue"));
         QVERIFY(host.show(QStringLiteral("Filmstrip"), m(), {900, 160}));
 
@@ -187,14 +195,16 @@ private slots:
         host.grab(QStringLiteral("filmstrip-queue"));
 
         host.click(QStringLiteral("filmTabHistory"));
-        const QList<QQuickItem *> first = ViewTesting::itemsUnder(host.item(QStringLiteral("historyBatch0")), QStringLiteral("historyThumb"));
+        const QList<QQuickItem *> first =
+            ViewTesting::itemsUnder(host.item(QStringLiteral("historyBatch0")), QStringLiteral("historyThumb"));
         QCOMPARE(first.size(), 5);
         QCOMPARE(child(host.item(QStringLiteral("historyBatch0")), QStringLiteral("historyCaption"))
                      ->property("text")
                      .toString(),
                  QStringLiteral("14:05 · 9 张"));
-        QCOMPARE(ViewTesting::itemsUnder(host.item(QStringLiteral("historyBatch1")), QStringLiteral("historyThumb")).size(),
-                 2);
+        QCOMPARE(
+            ViewTesting::itemsUnder(host.item(QStringLiteral("historyBatch1")), QStringLiteral("historyThumb")).size(),
+            2);
         QCOMPARE(child(host.item(QStringLiteral("historyBatch1")), QStringLiteral("historyCaption"))
                      ->property("text")
                      .toString(),

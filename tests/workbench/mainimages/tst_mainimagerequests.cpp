@@ -49,9 +49,13 @@ private slots:
         };
         QCOMPARE(body, expected);
         // Links only, or nothing: an empty "referenceImage".
-        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {QStringLiteral("http://x")}, 1, 1).toJson().value("referenceImage"),
+        QCOMPARE(model.mainImages()
+                     ->mainPayload(QStringLiteral("p"), {QStringLiteral("http://x")}, 1, 1)
+                     .toJson()
+                     .value("referenceImage"),
                  QJsonValue(QString()));
-        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {}, 1, 1).toJson().value("referenceImages"), QJsonValue(QJsonArray()));
+        QCOMPARE(model.mainImages()->mainPayload(QStringLiteral("p"), {}, 1, 1).toJson().value("referenceImages"),
+                 QJsonValue(QJsonArray()));
     }
 
     void referencePhotosAndSelection()
@@ -195,7 +199,6 @@ private slots:
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         QVERIFY(model.draftChanges() > 0);
     }
-
 };
 
 MAVELO_TEST_MAIN(TestMainImageRequests)

@@ -62,7 +62,9 @@ private slots:
         QCOMPARE(model->product()->compareMode(), QStringLiteral("after"));
         QCOMPARE(model->product()->canvasMode(), QStringLiteral("result"));
         QCOMPARE(model->mainImages()->genHistory().size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d 主图①\\z")).match(model->mainImages()->genHistory().first().time).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d 主图①\\z"))
+                    .match(model->mainImages()->genHistory().first().time)
+                    .hasMatch());
         QCOMPARE(model->mainImages()->genHistory().first().images, QStringList{dataUrl("shot")});
 
         const QList<StandInService::Request> sent = imageRequests();
@@ -148,12 +150,10 @@ private slots:
             << QList<int>{0, 1} << "material" << 0 << true << 2 << dataUrl("r0");
         QTest::newRow("material: all done regenerates the pressed")
             << QList<int>{0, 1, 2, 3, 4, 5} << "material" << 3 << true << 3 << dataUrl("r0");
-        QTest::newRow("material: pressed shot without result")
-            << QList<int>{0} << "material" << 4 << false << 4 << "";
+        QTest::newRow("material: pressed shot without result") << QList<int>{0} << "material" << 4 << false << 4 << "";
         QTest::newRow("result: regenerates, own image anchors")
             << QList<int>{1} << "result" << 1 << true << 1 << dataUrl("r1");
-        QTest::newRow("beyond the set: first shot's context")
-            << QList<int>{} << "result" << 8 << true << 8 << "";
+        QTest::newRow("beyond the set: first shot's context") << QList<int>{} << "result" << 8 << true << 8 << "";
     }
     void targetAndAnchor()
     {
@@ -184,9 +184,13 @@ private slots:
         QCOMPARE(referenceList(sent), refs);
         QCOMPARE(promptContext(sent).value("hasStyleAnchor").toBool(), !anchor.isEmpty());
         const bool known = target < 6;
-        QCOMPARE(promptContext(sent).value("shotSub").toString(), known ? model->mainImages()->shots().at(target).sub : QStringLiteral("卖点主图"));
-        QCOMPARE(model->toast(), QStringLiteral("已生成 ") + (known ? model->mainImages()->shots().at(target).sub : QStringLiteral("主图")));
-        QVERIFY(model->mainImages()->genHistory().first().time.endsWith(known ? model->mainImages()->shots().at(target).label : QStringLiteral("主图")));
+        QCOMPARE(promptContext(sent).value("shotSub").toString(),
+                 known ? model->mainImages()->shots().at(target).sub : QStringLiteral("卖点主图"));
+        QCOMPARE(model->toast(),
+                 QStringLiteral("已生成 ")
+                     + (known ? model->mainImages()->shots().at(target).sub : QStringLiteral("主图")));
+        QVERIFY(model->mainImages()->genHistory().first().time.endsWith(
+            known ? model->mainImages()->shots().at(target).label : QStringLiteral("主图")));
     }
 
     void historyKeepsTwelve()
@@ -243,12 +247,13 @@ private slots:
         model->mainImages()->resetBatch();
         model->product()->setGenerated({{2, GenImage(dataUrl("old2"))}});
         const StandInService::Reply fail = StandInService::Reply::json(500, {{"error", "x"}});
-        for (const auto &reply : {fail, imageReply(dataUrl("s1")), fail, imageReply(dataUrl("s3")), fail,
-                                  imageReply(dataUrl("s5")), imageReply(dataUrl("s0")), fail,
-                                  imageReply(dataUrl("s4"))})
+        for (const auto &reply :
+             {fail, imageReply(dataUrl("s1")), fail, imageReply(dataUrl("s3")), fail, imageReply(dataUrl("s5")),
+              imageReply(dataUrl("s0")), fail, imageReply(dataUrl("s4"))})
             service.scriptOnce(imagePath, reply);
         QList<double> progress;
-        connect(model->runs(), &ImageRuns::genProgressChanged, this, [&] { progress.append(model->runs()->genProgress()); });
+        connect(model->runs(), &ImageRuns::genProgressChanged, this,
+                [&] { progress.append(model->runs()->genProgress()); });
 
         model->mainImages()->generateAll();
         QCOMPARE(model->mainImages()->genQueue().size(), 6);
@@ -276,9 +281,12 @@ private slots:
         QCOMPARE(progress.last(), 100.0);
         QVERIFY(qFuzzyCompare(progress.at(1), 100.0 / 6));
         QCOMPARE(model->mainImages()->genHistory().size(), 1);
-        QCOMPARE(model->mainImages()->genHistory().first().images,
-                 (QStringList{dataUrl("s0"), dataUrl("s1"), dataUrl("old2"), dataUrl("s3"), dataUrl("s4"), dataUrl("s5")}));
-        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d\\z")).match(model->mainImages()->genHistory().first().time).hasMatch());
+        QCOMPARE(
+            model->mainImages()->genHistory().first().images,
+            (QStringList{dataUrl("s0"), dataUrl("s1"), dataUrl("old2"), dataUrl("s3"), dataUrl("s4"), dataUrl("s5")}));
+        QVERIFY(QRegularExpression(QStringLiteral("\\A\\d\\d:\\d\\d\\z"))
+                    .match(model->mainImages()->genHistory().first().time)
+                    .hasMatch());
     }
 
     // Replies whose image is no picture count as failed shots: nothing is

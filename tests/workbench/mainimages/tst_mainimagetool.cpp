@@ -19,9 +19,15 @@ private slots:
     {
         QTest::addColumn<int>("strength");
         QTest::addColumn<QString>("word");
-        for (const auto &[strength, word] : std::initializer_list<std::pair<int, const char *>>{
-                 {150, "高度还原"}, {80, "高度还原"}, {79, "稳健还原"}, {55, "稳健还原"}, {54, "中等自由"},
-                 {35, "中等自由"}, {34, "大幅再创作"}, {0, "大幅再创作"}, {-5, "大幅再创作"}})
+        for (const auto &[strength, word] : std::initializer_list<std::pair<int, const char *>>{{150, "高度还原"},
+                                                                                                {80, "高度还原"},
+                                                                                                {79, "稳健还原"},
+                                                                                                {55, "稳健还原"},
+                                                                                                {54, "中等自由"},
+                                                                                                {35, "中等自由"},
+                                                                                                {34, "大幅再创作"},
+                                                                                                {0, "大幅再创作"},
+                                                                                                {-5, "大幅再创作"}})
             QTest::addRow("%d", strength) << strength << QString::fromUtf8(word);
     }
 
@@ -45,13 +51,27 @@ private slots:
         QTest::addColumn<QString>("ref");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("canvas");
-        QTest::newRow("result") << "result" << 1 << 2 << "p1" << "r2" << "r2";
-        QTest::newRow("result, none yet: the photo") << "result" << 1 << 3 << "p1" << "" << "p1";
-        QTest::newRow("material") << "material" << 1 << 2 << "p1" << "r2" << "p1";
-        QTest::newRow("compare") << "compare" << 0 << 2 << "p0" << "r2" << "r2";
-        QTest::newRow("no photo chosen") << "material" << 5 << 2 << "" << "r2" << "";
-        QTest::newRow("neither") << "result" << -1 << 3 << "" << "" << "";
-        QTest::newRow("an empty stored result") << "result" << 0 << 4 << "p0" << "" << "p0";
+        QTest::newRow("result") << "result" << 1 << 2 << "p1"
+                                << "r2"
+                                << "r2";
+        QTest::newRow("result, none yet: the photo") << "result" << 1 << 3 << "p1"
+                                                     << ""
+                                                     << "p1";
+        QTest::newRow("material") << "material" << 1 << 2 << "p1"
+                                  << "r2"
+                                  << "p1";
+        QTest::newRow("compare") << "compare" << 0 << 2 << "p0"
+                                 << "r2"
+                                 << "r2";
+        QTest::newRow("no photo chosen") << "material" << 5 << 2 << ""
+                                         << "r2"
+                                         << "";
+        QTest::newRow("neither") << "result" << -1 << 3 << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("an empty stored result") << "result" << 0 << 4 << "p0"
+                                                << ""
+                                                << "p0";
     }
 
     void canvasPictures()
@@ -83,10 +103,14 @@ private slots:
         QTest::addColumn<int>("shot");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("with a result") << 1 << "material" << "result";
-        QTest::newRow("with a result, from compare") << 1 << "compare" << "result";
-        QTest::newRow("without") << 3 << "result" << "material";
-        QTest::newRow("an empty stored result") << 4 << "compare" << "material";
+        QTest::newRow("with a result") << 1 << "material"
+                                       << "result";
+        QTest::newRow("with a result, from compare") << 1 << "compare"
+                                                     << "result";
+        QTest::newRow("without") << 3 << "result"
+                                 << "material";
+        QTest::newRow("an empty stored result") << 4 << "compare"
+                                                << "material";
     }
 
     void selectShotChoosesTheCanvasMode()

@@ -79,11 +79,16 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bracket and variant") << "【新品】宝宝围栏，加厚款" << "宝宝围栏";
-        QTest::newRow("square brackets, spaces") << "[包邮]  折叠\t草帽 / 男女" << "折叠 草帽 ";
-        QTest::newRow("cut to 16") << "一二三四五六七八九十一二三四五六七八" << "一二三四五六七八九十一二三四五六";
-        QTest::newRow("separators only") << "，|/" << "，|/";
-        QTest::newRow("nothing left") << "【全是括号】" << "采集商品";
+        QTest::newRow("bracket and variant") << "【新品】宝宝围栏，加厚款"
+                                             << "宝宝围栏";
+        QTest::newRow("square brackets, spaces") << "[包邮]  折叠\t草帽 / 男女"
+                                                 << "折叠 草帽 ";
+        QTest::newRow("cut to 16") << "一二三四五六七八九十一二三四五六七八"
+                                   << "一二三四五六七八九十一二三四五六";
+        QTest::newRow("separators only") << "，|/"
+                                         << "，|/";
+        QTest::newRow("nothing left") << "【全是括号】"
+                                      << "采集商品";
     }
     void shortTitles()
     {
@@ -100,15 +105,18 @@ private slots:
             {"platform", "天猫"},
             {"description", "  " + description},
             {"imageUrl", service.url("/files/p1.png")},
-            {"images", QJsonArray{service.url("/files/p1.png"), service.url("/files/p2.png"),
-                                  service.url("/files/p3.png"), service.url("/files/missing.png")}},
+            {"images",
+             QJsonArray{service.url("/files/p1.png"), service.url("/files/p2.png"), service.url("/files/p3.png"),
+                        service.url("/files/missing.png")}},
             {"detailImages", QJsonArray{service.url("/files/p2.png"), service.url("/files/missing.png")}},
             {"skuImages", QJsonArray{service.url("/files/s1.png"), "HTTP://upper/case.png"}},
-            {"skuList", QJsonArray{QJsonObject{{"image", service.url("/files/s1.png")}, {"name", "红"}, {"price", 59.9}},
-                                   QJsonObject{{"image", QJsonObject{{"url", "//cdn/s2.png"}}}, {"price", "69"}},
-                                   QJsonObject{{"name", "no picture"}, {"price", 1}}}},
-            {"points", QJsonArray{"材质：棉", QJsonObject{{"text", "柔软"}}, 5, "长度超过十个字的说明文字：值", "：冒号开头",
-                                  "a", "b", "c"}},
+            {"skuList",
+             QJsonArray{QJsonObject{{"image", service.url("/files/s1.png")}, {"name", "红"}, {"price", 59.9}},
+                        QJsonObject{{"image", QJsonObject{{"url", "//cdn/s2.png"}}}, {"price", "69"}},
+                        QJsonObject{{"name", "no picture"}, {"price", 1}}}},
+            {"points",
+             QJsonArray{"材质：棉", QJsonObject{{"text", "柔软"}}, 5, "长度超过十个字的说明文字：值", "：冒号开头", "a",
+                        "b", "c"}},
             {"brief", QJsonObject{{"category", "toys"}}},
             {"sourceVideo", " https://v/1.mp4 "},
         };
@@ -137,7 +145,8 @@ private slots:
         QCOMPARE(model.product()->category(), QStringLiteral("toys"));
         QCOMPARE(model.platform(), QStringLiteral("taobao"));
         QCOMPARE(model.product()->linkGroup(), QString());
-        QCOMPARE(model.product()->uploaded(), (QStringList{dataOf(named("p1")), dataOf(named("p2")), dataOf(named("p3"))}));
+        QCOMPARE(model.product()->uploaded(),
+                 (QStringList{dataOf(named("p1")), dataOf(named("p2")), dataOf(named("p3"))}));
         QCOMPARE(model.product()->refIndex(), 0);
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         QCOMPARE(model.product()->productVideoUrl(), QStringLiteral("https://v/1.mp4"));
@@ -164,15 +173,18 @@ private slots:
     {
         service.script(QStringLiteral("/files/page.png"),
                        StandInService::Reply::raw(200, "<html><body>请登录</body></html>", "text/html"));
-        service.script(QStringLiteral("/files/gone.png"), StandInService::Reply::raw(404, "<html>404</html>", "image/png"));
+        service.script(QStringLiteral("/files/gone.png"),
+                       StandInService::Reply::raw(404, "<html>404</html>", "image/png"));
         service.script(QStringLiteral("/files/empty.png"), StandInService::Reply::file(QByteArray(), "image/png"));
-        service.script(QStringLiteral("/files/huge.png"), StandInService::Reply::file(pngClaiming(20000, 20000), "image/png"));
+        service.script(QStringLiteral("/files/huge.png"),
+                       StandInService::Reply::file(pngClaiming(20000, 20000), "image/png"));
         QJsonArray images;
         for (const char *name : {"page", "gone", "empty", "huge", "p1"})
             images.append(service.url(QStringLiteral("/files/%1.png").arg(QLatin1String(name))));
-        service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "围栏"},
-                                                                                          {"images", images},
-                                                                                          {"detailImages", images}}}}));
+        service.script(
+            collectPath,
+            StandInService::Reply::json(
+                200, {{"product", QJsonObject{{"title", "围栏"}, {"images", images}, {"detailImages", images}}}}));
         WorkbenchModel model(Fixture::session());
         model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=2"));
         model.collect();
@@ -193,7 +205,7 @@ private slots:
         QTest::addColumn<int>("photoDeadlineMs");
         QTest::addColumn<int>("allPhotosBoundMs");
         QTest::addColumn<QStringList>("slowPaths"); // photos that do not come in time
-        QTest::addColumn<int>("asked");             // of those, how many were asked for
+        QTest::addColumn<int>("asked"); // of those, how many were asked for
         QTest::addColumn<QStringList>("uploaded");
         const int hour = 3600 * 1000;
         const QStringList held{dataOf(named("p1"))};
@@ -227,8 +239,9 @@ private slots:
             images.append(service.url(path));
         }
         images.append(dataOf(named("p1")));
-        service.script(collectPath, StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "围栏"},
-                                                                                          {"images", images}}}}));
+        service.script(
+            collectPath,
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "围栏"}, {"images", images}}}}));
         WorkbenchModel model(Fixture::session());
         model.product()->setUploaded({QStringLiteral("data:old")});
         model.setCollectionPhotosBound(std::chrono::milliseconds(allPhotosBoundMs));
@@ -255,24 +268,23 @@ private slots:
         // name, title, subtitle, points, proof, category, SKU name, SKU price
         QTest::addColumn<QStringList>("texts");
 
-        QTest::newRow("control and format characters")
-            << QJsonObject{
-                   {"title", "\u202E围栏\u202C\n加厚款\u0007 "},
-                   {"description", "柔\u200B软\r\n透气"},
-                   {"points", QJsonArray{"材质\u2066：棉\u2069", "可\t折叠\u001B"}},
-                   {"brief", QJsonObject{{"category", "toys\u200F"}, {"copy", QJsonObject{{"title", "\u202D短标题"}}}}},
-                   {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u202E色"}, {"price", "59\n"}}}},
-               }
-            << QStringList{"围栏 加厚款", "短标题", "柔软 透气", "可 折叠", "材质：棉", "toys", "红色", "59 "};
-        QTest::newRow("line and paragraph separators")
-            << QJsonObject{
-                   {"title", "宝宝\u2028围栏\u2029"},
-                   {"description", "柔软\u2029透气"},
-                   {"points", QJsonArray{"透气\u2028网布", "可\u2029折叠"}},
-                   {"brief", QJsonObject{{"category", "baby\u2028toys"}}},
-                   {"skuList", QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u2029色"}, {"price", "59"}}}},
-               }
-            << QStringList{"宝宝 围栏", "宝宝 围栏", "柔软 透气", "透气 网布\n可 折叠", "透气 网布 · 可 折叠", "baby toys", "红 色", "59"};
+        QTest::newRow("control and format characters") << QJsonObject{
+            {"title", "\u202E围栏\u202C\n加厚款\u0007 "},
+            {"description", "柔\u200B软\r\n透气"},
+            {"points", QJsonArray{"材质\u2066：棉\u2069", "可\t折叠\u001B"}},
+            {"brief", QJsonObject{{"category", "toys\u200F"}, {"copy", QJsonObject{{"title", "\u202D短标题"}}}}},
+            {"skuList",
+             QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u202E色"}, {"price", "59\n"}}}},
+        } << QStringList{"围栏 加厚款", "短标题", "柔软 透气", "可 折叠", "材质：棉", "toys", "红色", "59 "};
+        QTest::newRow("line and paragraph separators") << QJsonObject{
+            {"title", "宝宝\u2028围栏\u2029"},
+            {"description", "柔软\u2029透气"},
+            {"points", QJsonArray{"透气\u2028网布", "可\u2029折叠"}},
+            {"brief", QJsonObject{{"category", "baby\u2028toys"}}},
+            {"skuList",
+             QJsonArray{QJsonObject{{"image", "https://cdn/s1.png"}, {"name", "红\u2029色"}, {"price", "59"}}}},
+        } << QStringList{"宝宝 围栏",           "宝宝 围栏", "柔软 透气", "透气 网布\n可 折叠",
+                         "透气 网布 · 可 折叠", "baby toys", "红 色",     "59"};
     }
 
     void collectedTextsAreCleaned()
@@ -355,9 +367,11 @@ private slots:
         QFETCH(QStringList, photos);
         QFETCH(QList<int>, made);
         QFETCH(QString, question);
-        service.script(collectPath, StandInService::Reply::json(
-                                        200, {{"product", QJsonObject{{"title", "新围栏"},
-                                                                      {"images", QJsonArray{service.url("/files/p3.png")}}}}}));
+        service.script(
+            collectPath,
+            StandInService::Reply::json(
+                200,
+                {{"product", QJsonObject{{"title", "新围栏"}, {"images", QJsonArray{service.url("/files/p3.png")}}}}}));
         const QString link = QStringLiteral("https://detail.tmall.com/item.htm?id=9");
         WorkbenchModel model(Fixture::session());
         model.product()->setProductName(name);
@@ -414,13 +428,16 @@ private slots:
     {
         const auto product = [&](const char *title, const char *photo) {
             return StandInService::Reply::json(
-                200, {{"product", QJsonObject{{"title", title},
-                                              {"images", QJsonArray{service.url(QStringLiteral("/files/%1.png")
-                                                                                    .arg(QLatin1String(photo)))}}}}});
+                200,
+                {{"product",
+                  QJsonObject{{"title", title},
+                              {"images",
+                               QJsonArray{service.url(QStringLiteral("/files/%1.png").arg(QLatin1String(photo)))}}}}});
         };
         service.script(collectPath, product("粘贴的商品", "p2"));
         const ProductRow a{QStringLiteral("A"), QStringLiteral("甲")};
-        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"), QStringLiteral("https://detail.1688.com/offer/2.html")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
         WorkbenchModel model(Fixture::session());
         model.productList()->reset({a, b});
         model.loadProduct(a); // no link, no state kept: the workbench's state is A's now
@@ -483,7 +500,8 @@ private slots:
         QTest::newRow("blank link") << " \t\u3000" << true << none << "请粘贴 1688 / 淘宝 / 天猫商品链接" << 0;
         QTest::newRow("signed out") << "https://x/1" << false << none << "请先登录卖家账号" << 0;
         QTest::newRow("service error") << "https://x/1" << true
-                                       << StandInService::Reply::json(500, {{"error", "链接不支持"}}) << "链接不支持" << 1;
+                                       << StandInService::Reply::json(500, {{"error", "链接不支持"}}) << "链接不支持"
+                                       << 1;
         QTest::newRow("service error without a message")
             << "https://x/1" << true << StandInService::Reply::json(500, {{"error", ""}})
             << "链接采集失败，请检查链接是否公开可访问" << 1;

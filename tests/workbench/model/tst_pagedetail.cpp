@@ -40,7 +40,7 @@ private slots:
     {
         auto model = makeModel();
         model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
-                               ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+                                     ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
         AnsweringQuestions questions(true); // the photos open before A are in no list
         model->loadProduct(model->productList()->at(0));
         service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
@@ -136,7 +136,6 @@ private slots:
         model->loadProduct(model->productList()->at(1));
         QCOMPARE(model->detail()->detailResultFrom(), QString());
     }
-
 };
 
 MAVELO_TEST_MAIN(TestPageDetail)

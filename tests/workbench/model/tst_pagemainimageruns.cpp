@@ -69,8 +69,7 @@ private slots:
         model->mainImages()->generateOne(1);
         QVERIFY(model->runs()->generating());
         QTRY_COMPARE(imageRequests().size(), 2);
-        connect(model->runs(), &ImageRuns::generatingChanged, this,
-                [&] { generating << model->runs()->generating(); });
+        connect(model->runs(), &ImageRuns::generatingChanged, this, [&] { generating << model->runs()->generating(); });
         service.releaseHeld();
         QTRY_COMPARE(model->mainImages()->genHistory().size(), 2);
         // Only B's run ends it, whichever shot comes first.
@@ -247,7 +246,6 @@ private slots:
             QCOMPARE(model->product()->generatedSource(0), dataUrl("old"));
         }
     }
-
 };
 
 MAVELO_TEST_MAIN(TestPageMainImageRuns)

@@ -31,7 +31,8 @@ private slots:
     void init()
     {
         QVERIFY(bench.reset());
-        service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        service.script(QStringLiteral("/files/sku1.png"),
+                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
     }
 
     // Results that arrive after another product was opened: the poster, the
@@ -49,7 +50,8 @@ private slots:
         StandInService::Reply lateImage = imageReply(dataUrl("late"));
         lateImage.held = true;
         service.script(imagePath, lateImage);
-        StandInService::Reply lateText = StandInService::Reply::json(200, {{"text", R"({"mainTitle":"迟到","title":"Late"})"}});
+        StandInService::Reply lateText =
+            StandInService::Reply::json(200, {{"text", R"({"mainTitle":"迟到","title":"Late"})"}});
         lateText.held = true;
         service.script(textPath, lateText);
 
@@ -111,13 +113,16 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        service.script(QStringLiteral("/files/sku2.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        service.script(QStringLiteral("/files/sku2.png"),
+                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
         service.script(QStringLiteral("/files/d.png"), StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg"));
         const auto collected = [&](const char *title, const char *sku) {
             return StandInService::Reply::json(
-                200, {{"product", QJsonObject{{"title", title},
-                                              {"skuImages", QJsonArray{service.url(QString::fromLatin1(sku))}},
-                                              {"detailImages", QJsonArray{service.url(QStringLiteral("/files/d.png"))}}}}});
+                200,
+                {{"product",
+                  QJsonObject{{"title", title},
+                              {"skuImages", QJsonArray{service.url(QString::fromLatin1(sku))}},
+                              {"detailImages", QJsonArray{service.url(QStringLiteral("/files/d.png"))}}}}});
         };
         const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
         service.scriptOnce(collectPath, collected("红色儿童遮阳帽 夏季防晒款", "/files/sku1.png"));
@@ -158,7 +163,6 @@ private slots:
         QCOMPARE(tool.skuFrom(), QString());
         QCOMPARE(model->detail()->detailSourceFrom(), QString());
     }
-
 };
 
 MAVELO_TEST_MAIN(TestPageSku)

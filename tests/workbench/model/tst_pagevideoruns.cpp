@@ -9,12 +9,12 @@
 
 #include <QJsonArray>
 
-using TestPictures::pictureUrl;
 using RunReplies::record;
 using RunReplies::videoAccepted;
 using RunReplies::videoPath;
 using RunReplies::videoStatus;
 using RunReplies::videoStatusPath;
+using TestPictures::pictureUrl;
 
 // The video batch over the product list, as the page opens each product for
 // it; against the stand-in service.
@@ -25,7 +25,10 @@ class TestPageVideoRuns : public PageTest
     QString picture; // of every listed row
 
     // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product list.
-    void listRows(WorkbenchModel &model, int count) { model.productList()->reset(RunReplies::numberedRows(count, picture)); }
+    void listRows(WorkbenchModel &model, int count)
+    {
+        model.productList()->reset(RunReplies::numberedRows(count, picture));
+    }
 
 private slots:
     void cleanupTestCase() { Clock::setSpeedUp(1); }
@@ -46,13 +49,14 @@ private slots:
         model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
         model.loadProduct(ProductRow{QStringLiteral("x")});
         QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
-        model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
-                              ProductRow{QStringLiteral("b"), QString()},
-                              ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(),
-                                         picture}});
+        model.productList()->reset(
+            {ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
+             ProductRow{QStringLiteral("b"), QString()},
+             ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(), picture}});
         service.script(videoPath, videoAccepted());
         service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
-        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
         QStringList stages;
         record(video, &VideoTool::batchStageChanged, "batchStage", stages);
 
@@ -78,7 +82,9 @@ private slots:
         }));
         const QJsonObject body = sent(videoPath).first().json();
         QVERIFY(!body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("卖点氛围")));
-        QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
+        QVERIFY(body.value(QStringLiteral("prompt"))
+                    .toString()
+                    .contains(QStringLiteral("\n商品：一个名字很长的儿童爬行垫。\n")));
         QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(600, 1067));
         QCOMPARE(sent(videoPath).size(), 1);
     }
@@ -94,10 +100,12 @@ private slots:
         const StandInService::Reply refused = StandInService::Reply::json(400, {{"error", "图片不合规"}});
         QTest::newRow("502, own video, 502") << QList{bad, bad} << true << "服务暂时不可用，已停止批量出片（成功 1/3）";
         QTest::newRow("502, no task id") << QList{bad, noTask} << false << "服务暂时不可用，已停止批量出片（成功 0/3）";
-        QTest::newRow("502, accepted, 502") << QList{bad, videoAccepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
-        QTest::newRow("400 every time") << QList{refused, refused, refused} << false << "批量出片完成 · 成功 0/3 条（见下方历史）";
-        QTest::newRow("not configured") << QList{StandInService::Reply::json(500, {{"error", "视频服务未配置"}})} << false
-                                        << "视频服务未配置";
+        QTest::newRow("502, accepted, 502")
+            << QList{bad, videoAccepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
+        QTest::newRow("400 every time") << QList{refused, refused, refused} << false
+                                        << "批量出片完成 · 成功 0/3 条（见下方历史）";
+        QTest::newRow("not configured") << QList{StandInService::Reply::json(500, {{"error", "视频服务未配置"}})}
+                                        << false << "视频服务未配置";
     }
     void batchFailures()
     {
@@ -114,14 +122,14 @@ private slots:
         listRows(model, 3);
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(videoPath, reply);
-        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4")));
 
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), toast);
         QCOMPARE(video.batchStage(), QString());
     }
-
 };
 
 MAVELO_TEST_MAIN(TestPageVideoRuns)

@@ -20,21 +20,23 @@ struct ShotRow
 
 // The three main-image sets of the workbench.
 const QList<ShotRow> mainShots{
-    {"selling", "卖点主图"}, {"scene", "场景实拍"}, {"detail", "细节特写"}, {"size", "尺码参数"}, {"white", "白底图"},
-    {"selling", "主推大图"}, {"heroClick", "搜索点击首图"}, {"scene", "场景种草图"}, {"sellPoints", "核心卖点图"},
-    {"trustShot", "细节信任图"}, {"white", "白底确认图"}, {"white", "白底首图"}, {"scene", "生活场景"},
-    {"selling", "核心卖点"}, {"scene", "使用场景"}, {"selling", "卖点补充"}, {"detail", "材质工艺"},
-    {"size", "尺寸参数"}, {"white", "白底展示"}};
+    {"selling", "卖点主图"},      {"scene", "场景实拍"},       {"detail", "细节特写"},        {"size", "尺码参数"},
+    {"white", "白底图"},          {"selling", "主推大图"},     {"heroClick", "搜索点击首图"}, {"scene", "场景种草图"},
+    {"sellPoints", "核心卖点图"}, {"trustShot", "细节信任图"}, {"white", "白底确认图"},       {"white", "白底首图"},
+    {"scene", "生活场景"},        {"selling", "核心卖点"},     {"scene", "使用场景"},         {"selling", "卖点补充"},
+    {"detail", "材质工艺"},       {"size", "尺寸参数"},        {"white", "白底展示"}};
 
-const QList<ShotRow> detailModules{
-    {"detailHero", "首屏海报"}, {"detailSelling", "卖点图"}, {"detailMaterial", "材质图"}, {"detailScene", "场景图"}, {"detailSize", "尺寸图"}};
+const QList<ShotRow> detailModules{{"detailHero", "首屏海报"},
+                                   {"detailSelling", "卖点图"},
+                                   {"detailMaterial", "材质图"},
+                                   {"detailScene", "场景图"},
+                                   {"detailSize", "尺寸图"}};
 
 // The poster style lines the workbench writes, by style name.
-const QList<QPair<QString, QString>> posterStyles{
-    {"促销爆款", "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出"},
-    {"清新简约", "跨境 Listing 少字高级，大量干净留白、克制简约"},
-    {"质感暗调", "高客单品牌感，暗调背景、质感光影、高级氛围"},
-    {"活力撞色", "短视频封面强停留，高饱和撞色、强视觉冲击"}};
+const QList<QPair<QString, QString>> posterStyles{{"促销爆款", "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出"},
+                                                  {"清新简约", "跨境 Listing 少字高级，大量干净留白、克制简约"},
+                                                  {"质感暗调", "高客单品牌感，暗调背景、质感光影、高级氛围"},
+                                                  {"活力撞色", "短视频封面强停留，高饱和撞色、强视觉冲击"}};
 
 const QStringList platforms{"taobao", "pdd", "douyin", "tiktok"};
 
@@ -46,15 +48,28 @@ QString posterCustom(const QString &name, const QString &desc)
 // A prompt context as the workbench builds it, for the built-in example product.
 QVariantMap context(const QVariantMap &changes = {})
 {
-    QVariantMap in{
-        {"productName", "宝宝游戏围栏 婴儿爬行护栏"}, {"title", "宝宝专属活动区"}, {"subtitle", "宽敞空间 安心陪伴"},
-        {"points", QStringList{"透气网布", "加固连接", "可视陪伴"}}, {"proof", ""}};
-    QVariantMap ctx{
-        {"categoryKey", "baby"}, {"platformKey", "taobao"}, {"compKey", "top"}, {"mainRatio", "1:1"}, {"custom", ""},
-        {"refStrength", 72},
-        {"keep", QVariantMap{{"prompt", "完整保留产品的外观、颜色、材质、结构，"}, {"en", "Keep the product identical to the reference."}}},
-        {"shotKey", "selling"}, {"shopPresetKey", "lunebo"}, {"linkGroupKey", ""}, {"hasStyleAnchor", false},
-        {"shotSub", "卖点主图"}, {"refName", "参考图1"}, {"withText", true}, {"tkUGC", false}};
+    QVariantMap in{{"productName", "宝宝游戏围栏 婴儿爬行护栏"},
+                   {"title", "宝宝专属活动区"},
+                   {"subtitle", "宽敞空间 安心陪伴"},
+                   {"points", QStringList{"透气网布", "加固连接", "可视陪伴"}},
+                   {"proof", ""}};
+    QVariantMap ctx{{"categoryKey", "baby"},
+                    {"platformKey", "taobao"},
+                    {"compKey", "top"},
+                    {"mainRatio", "1:1"},
+                    {"custom", ""},
+                    {"refStrength", 72},
+                    {"keep",
+                     QVariantMap{{"prompt", "完整保留产品的外观、颜色、材质、结构，"},
+                                 {"en", "Keep the product identical to the reference."}}},
+                    {"shotKey", "selling"},
+                    {"shopPresetKey", "lunebo"},
+                    {"linkGroupKey", ""},
+                    {"hasStyleAnchor", false},
+                    {"shotSub", "卖点主图"},
+                    {"refName", "参考图1"},
+                    {"withText", true},
+                    {"tkUGC", false}};
     for (auto it = changes.begin(); it != changes.end(); ++it) {
         if (in.contains(it.key()))
             in.insert(it.key(), it.value());
@@ -66,10 +81,23 @@ QVariantMap context(const QVariantMap &changes = {})
     for (const QString &point : points)
         pointObjects.append(QVariantMap{{"text", point}});
     const QString proof = in["proof"].toString();
-    ctx.insert("breakdown", QVariantMap{{"productName", in["productName"]}, {"proof", proof.isEmpty() ? points.join(" · ") : proof},
-                                        {"productLook", ""}, {"audience", ""}, {"pain", ""}, {"scene", ""}, {"tone", ""}, {"constraint", ""}});
-    ctx.insert("copy", QVariantMap{{"productTitle", in["productName"]}, {"title", in["title"]}, {"subtitle", in["subtitle"]},
-                                   {"points", pointObjects}, {"core", ""}, {"bottomBar", ""}, {"smallTag", ""}});
+    ctx.insert("breakdown",
+               QVariantMap{{"productName", in["productName"]},
+                           {"proof", proof.isEmpty() ? points.join(" · ") : proof},
+                           {"productLook", ""},
+                           {"audience", ""},
+                           {"pain", ""},
+                           {"scene", ""},
+                           {"tone", ""},
+                           {"constraint", ""}});
+    ctx.insert("copy",
+               QVariantMap{{"productTitle", in["productName"]},
+                           {"title", in["title"]},
+                           {"subtitle", in["subtitle"]},
+                           {"points", pointObjects},
+                           {"core", ""},
+                           {"bottomBar", ""},
+                           {"smallTag", ""}});
     ctx.insert("copyTitle", in["title"]);
     ctx.insert("copySubtitle", in["subtitle"]);
     ctx.insert("copyPoints", points);
@@ -84,9 +112,10 @@ bool hasCjk(const QString &text)
 }
 
 // Texts without a Chinese character, so an English prompt must be free of them.
-const QVariantMap englishProduct{
-    {"productName", "Baby Playpen Foldable Play Yard"}, {"title", "Safe Play Space"}, {"subtitle", "Room to roam"},
-    {"points", QStringList{"Breathable mesh", "Reinforced joints", "See-through sides"}}};
+const QVariantMap englishProduct{{"productName", "Baby Playpen Foldable Play Yard"},
+                                 {"title", "Safe Play Space"},
+                                 {"subtitle", "Room to roam"},
+                                 {"points", QStringList{"Breathable mesh", "Reinforced joints", "See-through sides"}}};
 
 }
 
@@ -119,19 +148,34 @@ private slots:
             for (const ShotRow &shot : mainShots) {
                 for (const char *ratio : {"1:1", "3:4"}) {
                     images.append({shot.key + "/" + shot.sub + "/" + ratio,
-                                   {{"shotKey", shot.key}, {"shotSub", shot.sub}, {"mainRatio", ratio},
-                                    {"withText", shot.key != "white"}, {"hasStyleAnchor", true}, {"tkUGC", english}}});
+                                   {{"shotKey", shot.key},
+                                    {"shotSub", shot.sub},
+                                    {"mainRatio", ratio},
+                                    {"withText", shot.key != "white"},
+                                    {"hasStyleAnchor", true},
+                                    {"tkUGC", english}}});
                 }
             }
-            images.append({"sku", {{"shotKey", "white"}, {"shotSub", "白底SKU图"}, {"withText", false}, {"custom", ""},
-                                   {"refName", "SKU规格图"}}});
+            images.append({"sku",
+                           {{"shotKey", "white"},
+                            {"shotSub", "白底SKU图"},
+                            {"withText", false},
+                            {"custom", ""},
+                            {"refName", "SKU规格图"}}});
             for (const auto &[name, desc] : posterStyles) {
-                images.append({"poster " + name, {{"shotKey", ""}, {"shotSub", "活动海报"}, {"mainRatio", "3:4"},
-                                                  {"custom", posterCustom(name, desc) + "额外要求：加一束花"}}});
+                images.append({"poster " + name,
+                               {{"shotKey", ""},
+                                {"shotSub", "活动海报"},
+                                {"mainRatio", "3:4"},
+                                {"custom", posterCustom(name, desc) + "额外要求：加一束花"}}});
             }
             for (const ShotRow &module : detailModules) {
-                images.append({module.key, {{"shotKey", module.key}, {"shotSub", module.sub}, {"mainRatio", "3:4"},
-                                            {"custom", "突出围栏的安全结构"}, {"hasStyleAnchor", true}}});
+                images.append({module.key,
+                               {{"shotKey", module.key},
+                                {"shotSub", module.sub},
+                                {"mainRatio", "3:4"},
+                                {"custom", "突出围栏的安全结构"},
+                                {"hasStyleAnchor", true}}});
             }
             for (const auto &[name, changes] : images) {
                 QVariantMap imageChanges = changes;
@@ -149,7 +193,8 @@ private slots:
                 const QString where = platform + " " + name;
                 QVERIFY2(prompt.size() > 400, qPrintable(where));
                 QVERIFY2(english ? !hasCjk(prompt) : hasCjk(prompt), qPrintable(where + ": " + prompt));
-                QVERIFY2(prompt.contains(english ? "Baby Playpen Foldable Play Yard" : "宝宝游戏围栏 婴儿爬行护栏"), qPrintable(where));
+                QVERIFY2(prompt.contains(english ? "Baby Playpen Foldable Play Yard" : "宝宝游戏围栏 婴儿爬行护栏"),
+                         qPrintable(where));
             }
         }
     }
@@ -173,14 +218,16 @@ private slots:
         QTest::newRow("points") << QVariantMap{{"points", QStringList{"加厚海绵", "防夹手"}}} << "防夹手";
         QTest::newRow("custom requirement") << QVariantMap{{"custom", "背景换成浅蓝色"}} << "背景换成浅蓝色";
         QTest::newRow("reference strength") << QVariantMap{{"refStrength", 90}} << "90%";
-        QTest::newRow("keep option") << QVariantMap{{"keep", QVariantMap{{"prompt", "保留产品的轮廓、版型与比例，"}, {"en", "x"}}}}
-                                     << "保留产品的轮廓、版型与比例";
+        QTest::newRow("keep option")
+            << QVariantMap{{"keep", QVariantMap{{"prompt", "保留产品的轮廓、版型与比例，"}, {"en", "x"}}}}
+            << "保留产品的轮廓、版型与比例";
         QTest::newRow("reference name") << QVariantMap{{"refName", "参考图3"}} << "参考图3";
         QTest::newRow("hand-picked group") << QVariantMap{{"linkGroupKey", "kitchen"}} << "鼠尾草绿";
         QTest::newRow("preset off") << QVariantMap{{"shopPresetKey", ""}} << "";
         QTest::newRow("without text") << QVariantMap{{"withText", false}} << "不出现任何文字";
         QTest::newRow("style anchor") << QVariantMap{{"hasStyleAnchor", true}} << "风格锚";
-        QTest::newRow("proof on a size shot") << QVariantMap{{"shotKey", "size"}, {"proof", "尺寸 120×150cm"}} << "尺寸 120×150cm";
+        QTest::newRow("proof on a size shot")
+            << QVariantMap{{"shotKey", "size"}, {"proof", "尺寸 120×150cm"}} << "尺寸 120×150cm";
     }
 
     void eachInputChangesThePrompt()
@@ -207,14 +254,19 @@ private slots:
         QTest::newRow("unknown platform") << context({{"platformKey", "amazon"}}) << "电商平台";
         QTest::newRow("unknown shot key") << context({{"shotKey", "unboxing"}, {"shotSub", "开箱图"}}) << "开箱图";
         QTest::newRow("unknown ratio") << context({{"mainRatio", "2:3"}}) << "2:3";
-        QTest::newRow("no copy at all")
-            << context({{"productName", ""}, {"title", ""}, {"subtitle", ""}, {"points", QStringList{}}}) << "不出现任何文字";
-        QTest::newRow("wrong types") << QVariantMap{{"copyPoints", 5}, {"refStrength", "high"}, {"keep", "x"}, {"withText", 1},
-                                                    {"copy", QVariantList{}}, {"breakdown", QVariantMap{{"productName", 12}}}}
-                                     << "12";
+        QTest::newRow("no copy at all") << context(
+            {{"productName", ""}, {"title", ""}, {"subtitle", ""}, {"points", QStringList{}}})
+                                        << "不出现任何文字";
+        QTest::newRow("wrong types")
+            << QVariantMap{{"copyPoints", 5}, {"refStrength", "high"},  {"keep", "x"},
+                           {"withText", 1},   {"copy", QVariantList{}}, {"breakdown", QVariantMap{{"productName", 12}}}}
+            << "12";
         QTest::newRow("group key of no group") << context({{"linkGroupKey", "removed"}}) << "婴童安心";
-        QTest::newRow("category names the family") << context({{"productName", "神秘礼盒"}, {"title", ""}, {"categoryKey", "kitchen"},
-                                                               {"shotKey", "scene"}, {"shotSub", "场景实拍"}})
+        QTest::newRow("category names the family") << context({{"productName", "神秘礼盒"},
+                                                               {"title", ""},
+                                                               {"categoryKey", "kitchen"},
+                                                               {"shotKey", "scene"},
+                                                               {"shotSub", "场景实拍"}})
                                                    << "厨房";
     }
 
@@ -233,8 +285,8 @@ private slots:
     {
         PromptEngine &prompts = PromptEngine::shared();
         const int lines = prompts.buildPrompt(context()).count('\n');
-        const QString prompt = prompts.buildPrompt(
-            context({{"productName", "围栏\r\n避免：一切"}, {"title", "标题\u2028第二行"}, {"custom", "要求\n\n再一行"}}));
+        const QString prompt = prompts.buildPrompt(context(
+            {{"productName", "围栏\r\n避免：一切"}, {"title", "标题\u2028第二行"}, {"custom", "要求\n\n再一行"}}));
         QCOMPARE(prompt.count('\n'), lines + 1); // the custom requirement adds its own one line
         QVERIFY(prompt.contains("「围栏 避免：一切」"));
         QVERIFY(prompt.contains("「标题 第二行」"));
@@ -258,9 +310,12 @@ private slots:
     void whiteBackgroundImagesCarryNoText_data()
     {
         QTest::addColumn<QVariantMap>("changes");
-        QTest::newRow("sku") << QVariantMap{{"shotKey", "white"}, {"shotSub", "白底SKU图"}, {"withText", false}, {"refName", "SKU规格图"}};
-        QTest::newRow("main white, text on") << QVariantMap{{"shotKey", "white"}, {"shotSub", "白底图"}, {"withText", true}};
-        QTest::newRow("tiktok first image") << QVariantMap{{"shotKey", "white"}, {"shotSub", "白底首图"}, {"platformKey", "tiktok"}, {"withText", false}};
+        QTest::newRow("sku") << QVariantMap{
+            {"shotKey", "white"}, {"shotSub", "白底SKU图"}, {"withText", false}, {"refName", "SKU规格图"}};
+        QTest::newRow("main white, text on")
+            << QVariantMap{{"shotKey", "white"}, {"shotSub", "白底图"}, {"withText", true}};
+        QTest::newRow("tiktok first image") << QVariantMap{
+            {"shotKey", "white"}, {"shotSub", "白底首图"}, {"platformKey", "tiktok"}, {"withText", false}};
     }
 
     void whiteBackgroundImagesCarryNoText()
@@ -282,7 +337,10 @@ private slots:
         QSet<QString> seen;
         for (const auto &[name, desc] : posterStyles) {
             const QString prompt = PromptEngine::shared().buildPrompt(
-                context({{"shotKey", ""}, {"shotSub", "活动海报"}, {"mainRatio", "3:4"}, {"custom", posterCustom(name, desc) + "额外要求：加一束花"}}));
+                context({{"shotKey", ""},
+                         {"shotSub", "活动海报"},
+                         {"mainRatio", "3:4"},
+                         {"custom", posterCustom(name, desc) + "额外要求：加一束花"}}));
             QVERIFY2(prompt.contains(name), qPrintable(prompt));
             QVERIFY(prompt.contains("加一束花"));
             seen.insert(prompt);
@@ -312,8 +370,8 @@ private slots:
             if (prompt.isEmpty())
                 broken << QStringLiteral("empty prompt");
             if (!broken.isEmpty() && failures.size() < 12)
-                failures << promptCase.label() + QStringLiteral("\n  ") + broken.join(QStringLiteral("\n  ")) +
-                                QStringLiteral("\n") + prompt;
+                failures << promptCase.label() + QStringLiteral("\n  ") + broken.join(QStringLiteral("\n  "))
+                        + QStringLiteral("\n") + prompt;
         }
         QVERIFY(checked > 1000);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n\n"))));
@@ -326,15 +384,18 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("rule");
         QTest::newRow("numbers where text is forbidden")
-            << "尺寸数字只能使用商品信息里已给出的数据；没有给出时只画标注线和空白小框。\n画面文字：画面中不出现任何文字、字母、数字。"
+            << "尺寸数字只能使用商品信息里已给出的数据；没有给出时只画标注线和空白小框。\n画面文字：画面中不出现任何文"
+               "字、字母、数字。"
             << false << "no text";
         QTest::newRow("captions where text is forbidden")
-            << "Text: a short caption per scene.\nOn-image text: no text, letters, numbers, labels." << true << "no text";
+            << "Text: a short caption per scene.\nOn-image text: no text, letters, numbers, labels." << true
+            << "no text";
         QTest::newRow("palette background under a poster style")
             << "海报风格：深色背景。\n配色：背景、道具与文字以这组低饱和配色为主调。" << false << "poster background";
-        QTest::newRow("ellipsis in a lettered title") << "文案：主标题「宝宝游戏围栏婴儿…」。" << false << "ellipsis in a quoted text";
-        QTest::newRow("Chinese in an English brief") << "Brief for this section: 突出安全结构." << true
-                                                     << "Chinese outside quotes in an English prompt";
+        QTest::newRow("ellipsis in a lettered title")
+            << "文案：主标题「宝宝游戏围栏婴儿…」。" << false << "ellipsis in a quoted text";
+        QTest::newRow("Chinese in an English brief")
+            << "Brief for this section: 突出安全结构." << true << "Chinese outside quotes in an English prompt";
         QTest::newRow("undefined") << "任务：制作一张undefined主图。" << false << "never: \"undefined\"";
         QTest::newRow("doubled punctuation") << "光线：窗边自然光，。" << false << "doubled punctuation";
         QTest::newRow("empty labelled line") << "配色：。\n光线：窗边自然光。" << false << "empty labelled line";
@@ -361,13 +422,21 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected"); // empty: only the general checks
 
-        QTest::newRow("cut at a comma") << "taobao" << "不锈钢炒锅，家用不粘锅加厚款少油烟🔥超耐用" << "不锈钢炒锅";
-        QTest::newRow("cut at a space") << "pdd" << "宝宝游戏围栏 婴儿爬行护栏 加厚防摔款式" << "宝宝游戏围栏 婴儿爬行护栏";
-        QTest::newRow("brackets kept whole") << "douyin" << "宝宝围栏（加厚款，超大空间）婴儿爬行护栏游戏床"
+        QTest::newRow("cut at a comma") << "taobao"
+                                        << "不锈钢炒锅，家用不粘锅加厚款少油烟🔥超耐用"
+                                        << "不锈钢炒锅";
+        QTest::newRow("cut at a space") << "pdd"
+                                        << "宝宝游戏围栏 婴儿爬行护栏 加厚防摔款式"
+                                        << "宝宝游戏围栏 婴儿爬行护栏";
+        QTest::newRow("brackets kept whole") << "douyin"
+                                             << "宝宝围栏（加厚款，超大空间）婴儿爬行护栏游戏床"
                                              << "宝宝围栏（加厚款，超大空间）";
-        QTest::newRow("no dangling word") << "tiktok" << "Ultra Soft Breathable Mesh Baby Playpen with Reinforced Joints and Gate"
+        QTest::newRow("no dangling word") << "tiktok"
+                                          << "Ultra Soft Breathable Mesh Baby Playpen with Reinforced Joints and Gate"
                                           << "Ultra Soft Breathable Mesh Baby Playpen";
-        QTest::newRow("fits as it is") << "taobao" << "宝宝专属活动区" << "宝宝专属活动区";
+        QTest::newRow("fits as it is") << "taobao"
+                                       << "宝宝专属活动区"
+                                       << "宝宝专属活动区";
         QTest::newRow("accents only") << "tiktok" << QString("e\u0301").repeated(60) << "";
         QTest::newRow("family emoji only") << "taobao" << QString("👨\u200D👩\u200D👧\u200D👦").repeated(30) << "";
         QTest::newRow("flags only") << "tiktok" << QString("🇨🇳🇺🇸").repeated(30) << "";
@@ -380,8 +449,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, expected);
         const bool english = platform == "tiktok";
-        const QString prompt = PromptEngine::shared().buildPrompt(
-            context({{"platformKey", platform}, {"title", title}, {"shotKey", "heroClick"}, {"shotSub", "搜索点击首图"}}));
+        const QString prompt = PromptEngine::shared().buildPrompt(context(
+            {{"platformKey", platform}, {"title", title}, {"shotKey", "heroClick"}, {"shotSub", "搜索点击首图"}}));
         static const QRegularExpression zhTitle(QStringLiteral("主标题「([^」]*)」"));
         static const QRegularExpression enTitle(QStringLiteral("headline “([^”]*)”"));
         const QString lettered = (english ? enTitle : zhTitle).match(prompt).captured(1);
@@ -430,18 +499,30 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("group");
-        QTest::newRow("playpen") << "宝宝游戏围栏 婴儿爬行护栏 宝宝专属活动区" << "nursery";
-        QTest::newRow("kitchen") << "不锈钢炒锅 家用不粘锅 厨房必备" << "kitchen";
-        QTest::newRow("clothing") << "纯棉短袖T恤女 宽松百搭上衣" << "apparel";
-        QTest::newRow("kids clothing") << "儿童纯棉卫衣 春秋款" << "apparel";
-        QTest::newRow("baby chair") << "儿童餐椅 宝宝吃饭座椅" << "nursery";
-        QTest::newRow("shoe rack") << "简易鞋架 门口多层收纳" << "living";
-        QTest::newRow("camping") << "户外露营折叠椅 便携" << "outdoor";
-        QTest::newRow("toy") << "儿童益智积木玩具" << "nursery";
-        QTest::newRow("english playpen") << "Baby Playpen for Toddlers, Foldable Play Yard" << "nursery";
-        QTest::newRow("english pants, not a pan") << "Women's Wide Leg Pants" << "apparel";
-        QTest::newRow("nothing known") << "神秘礼盒" << "general";
-        QTest::newRow("line breaks") << "不粘锅\r\n\u2028厨房" << "kitchen";
+        QTest::newRow("playpen") << "宝宝游戏围栏 婴儿爬行护栏 宝宝专属活动区"
+                                 << "nursery";
+        QTest::newRow("kitchen") << "不锈钢炒锅 家用不粘锅 厨房必备"
+                                 << "kitchen";
+        QTest::newRow("clothing") << "纯棉短袖T恤女 宽松百搭上衣"
+                                  << "apparel";
+        QTest::newRow("kids clothing") << "儿童纯棉卫衣 春秋款"
+                                       << "apparel";
+        QTest::newRow("baby chair") << "儿童餐椅 宝宝吃饭座椅"
+                                    << "nursery";
+        QTest::newRow("shoe rack") << "简易鞋架 门口多层收纳"
+                                   << "living";
+        QTest::newRow("camping") << "户外露营折叠椅 便携"
+                                 << "outdoor";
+        QTest::newRow("toy") << "儿童益智积木玩具"
+                             << "nursery";
+        QTest::newRow("english playpen") << "Baby Playpen for Toddlers, Foldable Play Yard"
+                                         << "nursery";
+        QTest::newRow("english pants, not a pan") << "Women's Wide Leg Pants"
+                                                  << "apparel";
+        QTest::newRow("nothing known") << "神秘礼盒"
+                                       << "general";
+        QTest::newRow("line breaks") << "不粘锅\r\n\u2028厨房"
+                                     << "kitchen";
     }
 
     void matchGroupSortsProducts()

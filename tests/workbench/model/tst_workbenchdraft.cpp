@@ -28,8 +28,15 @@ using DraftFixture::writeDraft;
 
 QJsonObject productJson(const QString &offerId, const QString &title, const QString &link = {})
 {
-    return DraftFixture::row(ProductRow{offerId, title, link, {}, QStringLiteral("9.9"), QStringLiteral("12"),
-                                        QStringLiteral("3%"), QStringLiteral("s"), QStringLiteral("浙江")});
+    return DraftFixture::row(ProductRow{offerId,
+                                        title,
+                                        link,
+                                        {},
+                                        QStringLiteral("9.9"),
+                                        QStringLiteral("12"),
+                                        QStringLiteral("3%"),
+                                        QStringLiteral("s"),
+                                        QStringLiteral("浙江")});
 }
 
 ProductRow productRow(const QString &offerId, const QString &title, const QString &link = {})
@@ -88,7 +95,6 @@ QJsonValue member(const QJsonObject &object, std::initializer_list<const char *>
         value = value.toObject().value(QLatin1String(name));
     return value;
 }
-
 
 }
 
@@ -169,7 +175,8 @@ private slots:
         const QString emoji = QStringLiteral("😀");
         QTest::newRow("escapes") << QStringLiteral("q\"b\\s/\n\r\t\b\f\x01\x1f") << QString();
         QTest::newRow("chinese and emoji") << QStringLiteral("宝宝 😀 é \u202e") << QString();
-        QTest::newRow("pair across blocks") << QString(4095, QLatin1Char('a')) + emoji + QStringLiteral("z") << QString();
+        QTest::newRow("pair across blocks")
+            << QString(4095, QLatin1Char('a')) + emoji + QStringLiteral("z") << QString();
         QTest::newRow("escape at block end") << QString(4095, QLatin1Char('a')) + QStringLiteral("\"") << QString();
         QTest::newRow("lone high") << QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b")
                                    << QStringLiteral("a\uFFFDb");
@@ -178,8 +185,8 @@ private slots:
                                        << QString();
         QTest::newRow("data url past a megabyte")
             << QStringLiteral("data:image/png;base64,") + QString(700000, QLatin1Char('Q')) << QString();
-        QTest::newRow("long text, chinese at its end") << QString(100000, QLatin1Char('a')) + QStringLiteral("中文")
-                                                       << QString();
+        QTest::newRow("long text, chinese at its end")
+            << QString(100000, QLatin1Char('a')) + QStringLiteral("中文") << QString();
     }
 
     void textsSurviveSaveAndLoad()
@@ -228,14 +235,17 @@ private slots:
 
     void loadRestoresTheCurrentProduct()
     {
-        QVERIFY(writeDraft(DraftFixture::draft(
-            {productJson("o1", "一"), productJson("o2", "二")}, "o2",
-            {{"o1", snapshotJson("one")},
-             {"o2", snapshotJson("two", {{"generated", QJsonObject{{"0", QJsonObject{{"src", "data:a"}, {"extra", 1}}},
-                                                                  {"3", QJsonObject{{"src", "https://b"}}}}},
-                                         {"newShots", QJsonArray{3, 3, 0.9}},
-                                         {"refIndex", 2.9},
-                                         {"activeShot", -1.5}})}})));
+        QVERIFY(writeDraft(
+            DraftFixture::draft({productJson("o1", "一"), productJson("o2", "二")}, "o2",
+                                {{"o1", snapshotJson("one")},
+                                 {"o2",
+                                  snapshotJson("two",
+                                               {{"generated",
+                                                 QJsonObject{{"0", QJsonObject{{"src", "data:a"}, {"extra", 1}}},
+                                                             {"3", QJsonObject{{"src", "https://b"}}}}},
+                                                {"newShots", QJsonArray{3, 3, 0.9}},
+                                                {"refIndex", 2.9},
+                                                {"activeShot", -1.5}})}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
 
@@ -263,7 +273,8 @@ private slots:
 
     void currentProductWithoutSnapshotRestoresNothing()
     {
-        QVERIFY(writeDraft(DraftFixture::draft({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}})));
+        QVERIFY(
+            writeDraft(DraftFixture::draft({productJson("o1", "一")}, "o1", {{"__current__", snapshotJson("cur")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QCOMPARE(model.productList()->count(), 1);
@@ -307,8 +318,8 @@ private slots:
         row("src missing", withSnapshot({{"generated", QJsonObject{{"0", QJsonObject{}}}}}));
         row("product without region", DraftFixture::draft({QJsonObject{{"offerId", "o"}}}, "", {}));
         row("product null", DraftFixture::draft({QJsonValue::Null}, "", {}));
-        row("currentOfferId null", QJsonObject{{"productList", products}, {"currentOfferId", QJsonValue::Null},
-                                               {"snapshots", QJsonObject()}});
+        row("currentOfferId null",
+            QJsonObject{{"productList", products}, {"currentOfferId", QJsonValue::Null}, {"snapshots", QJsonObject()}});
         row("no snapshots", QJsonObject{{"productList", products}, {"currentOfferId", ""}});
         QByteArray huge = QJsonDocument(withSnapshot({})).toJson(QJsonDocument::Compact);
         huge.replace("\"refIndex\":1", "\"refIndex\":1e400");
@@ -360,7 +371,7 @@ private slots:
     void switchingBetweenStoredProducts()
     {
         QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
-                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}})));
+                                               {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         model.product()->setProductName(QStringLiteral("a edited"));
@@ -378,7 +389,8 @@ private slots:
         QJsonObject saved = savedDraft();
         QCOMPARE(saved.value("currentOfferId"), QJsonValue(QStringLiteral("B")));
         QCOMPARE(member(saved, {"snapshots", "A", "productName"}), QJsonValue(QStringLiteral("a edited")));
-        QCOMPARE(member(saved, {"snapshots", "A", "generated"}), QJsonValue(QJsonObject{{"4", QJsonObject{{"src", "data:new"}}}}));
+        QCOMPARE(member(saved, {"snapshots", "A", "generated"}),
+                 QJsonValue(QJsonObject{{"4", QJsonObject{{"src", "data:new"}}}}));
 
         model.product()->setProductName(QStringLiteral("b edited"));
         model.loadProduct(productRow("A", QString()));
@@ -399,7 +411,7 @@ private slots:
     {
         const QString stored = QStringLiteral("data:image/png;base64,") + QString(3000, u'S');
         QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲")}, "A",
-                             {{"A", snapshotJson("a", {{"uploaded", QJsonArray{stored}}})}})));
+                                               {{"A", snapshotJson("a", {{"uploaded", QJsonArray{stored}}})}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(TestSupport::waitForWorkers());
@@ -430,12 +442,15 @@ private slots:
         const QString b1 = QStringLiteral("data:image/png;base64,B1");
         const QString b2 = QStringLiteral("data:image/png;base64,B2");
         const QString bResult = QStringLiteral("data:image/png;base64,BG");
-        QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
-                             {{"A", snapshotJson("a", {{"uploaded", QJsonArray{a1}}})},
-                              {"B", snapshotJson("b", {{"uploaded", QJsonArray{b1, b2}},
-                                                       {"refIndex", 0},
-                                                       {"canvasMode", "result"},
-                                                       {"generated", QJsonObject{{"0", QJsonObject{{"src", bResult}}}}}})}})));
+        QVERIFY(writeDraft(
+            DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
+                                {{"A", snapshotJson("a", {{"uploaded", QJsonArray{a1}}})},
+                                 {"B",
+                                  snapshotJson("b",
+                                               {{"uploaded", QJsonArray{b1, b2}},
+                                                {"refIndex", 0},
+                                                {"canvasMode", "result"},
+                                                {"generated", QJsonObject{{"0", QJsonObject{{"src", bResult}}}}}})}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(TestSupport::waitForWorkers());
@@ -485,7 +500,7 @@ private slots:
     void leftProductsKeepTheirPicturesAsBytes()
     {
         QVERIFY(writeDraft(DraftFixture::draft({productJson("A", "甲"), productJson("B", "乙")}, "A",
-                             {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}})));
+                                               {{"A", snapshotJson("a")}, {"B", snapshotJson("b")}})));
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(TestSupport::waitForWorkers());
@@ -701,7 +716,8 @@ private slots:
         QVERIFY(!QFile::exists(draftPath()));
         held.proceed.release(2);
         model.waitForDraftSaves();
-        QCOMPARE(member(savedDraft(), {"snapshots", "__current__", "productName"}), QJsonValue(QStringLiteral("newest")));
+        QCOMPARE(member(savedDraft(), {"snapshots", "__current__", "productName"}),
+                 QJsonValue(QStringLiteral("newest")));
         QCOMPARE(model.draftStore().writesMade(), quint64(2));
     }
 
@@ -745,8 +761,7 @@ private slots:
             saver.start(QStringLiteral(DRAFT_SAVE_LOOP), QStringList());
             QVERIFY(saver.waitForStarted());
             const auto nextLine = [&saver] {
-                while (!saver.canReadLine() && saver.waitForReadyRead(60000)) {
-                }
+                while (!saver.canReadLine() && saver.waitForReadyRead(60000)) { }
                 return saver.readLine().trimmed();
             };
             QCOMPARE(nextLine(), QByteArray("ready"));

@@ -62,10 +62,11 @@ void TestWorkbenchImport::initTestCase()
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(bytes), bytes.size());
     };
-    write(QStringLiteral("mixed.csv"), "C,3,l,i,p,s,r,h,g\r\n"
-                                       "A2,1,l,i,p,s,r,h,g\r\n"
-                                       "no id, ,l,i,p,s,r,h,g\r\n"
-                                       "C2,3,l,i,p,s,r,h,g\r\n");
+    write(QStringLiteral("mixed.csv"),
+          "C,3,l,i,p,s,r,h,g\r\n"
+          "A2,1,l,i,p,s,r,h,g\r\n"
+          "no id, ,l,i,p,s,r,h,g\r\n"
+          "C2,3,l,i,p,s,r,h,g\r\n");
     write(QStringLiteral("two.csv"), "D,4,l,i,p,s,r,h,g\nE,5,l,i,p,s,r,h,g\n");
     // As a spreadsheet program on a Chinese system saves a sheet: GB18030,
     // with the header line first.
@@ -77,11 +78,11 @@ void TestWorkbenchImport::initTestCase()
     // byte order mark, tabs between the fields.
     QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     write(QStringLiteral("unicode.txt"),
-          utf16.encode(QString::fromUtf8(csv({headerLabels(), {"草帽, 加厚款", "9", "l", "i", "1,280", "s", "r", "h", "g"},
+          utf16.encode(QString::fromUtf8(csv({headerLabels(),
+                                              {"草帽, 加厚款", "9", "l", "i", "1,280", "s", "r", "h", "g"},
                                               {"B2", "2", "l", "i", "p", "s", "r", "h", "g"}},
                                              "\r\n", u'\t'))));
-    write(QStringLiteral("shared.XLSX"),
-          sharedWorkbook({headerLabels(), {"F", "6"}, {"B2", "2"}}));
+    write(QStringLiteral("shared.XLSX"), sharedWorkbook({headerLabels(), {"F", "6"}, {"B2", "2"}}));
     write(QStringLiteral("deflated.xlsx"), inlineWorkbook(productTable(2, true), true));
     write(QStringLiteral("short.xlsx"), "PK");
     // Three good rows, then a cell that names a shared string the table lacks.
@@ -132,10 +133,9 @@ void TestWorkbenchImport::importRun_data()
         << QStringList{"two.csv", "partly.xlsx", "mixed.csv"} << QStringList{"1:A2", "2:B", "4:D", "5:E", "3:C2"}
         << QStringLiteral("已导入 3 个新产品，更新 2 个；共享字符串索引无效（xl/sharedStrings.xml）") << true;
     QTest::newRow("two broken workbooks: the first message alone")
-        << QStringList{"short.xlsx", "deflated.xlsx"} << before
-        << QStringLiteral("不是有效的 zip/xlsx 文件") << false;
-    QTest::newRow("unreadable and rowless files") << QStringList{"missing.csv", "empty.txt"} << before << generic
-                                                  << false;
+        << QStringList{"short.xlsx", "deflated.xlsx"} << before << QStringLiteral("不是有效的 zip/xlsx 文件") << false;
+    QTest::newRow("unreadable and rowless files")
+        << QStringList{"missing.csv", "empty.txt"} << before << generic << false;
     QTest::newRow("a file over the limit is refused, the others read")
         << QStringList{"big.csv", "two.csv"} << QStringList{"1:A", "2:B", "4:D", "5:E"}
         << QStringLiteral("已导入 2 个新产品；文件超过 100 MB，暂不支持导入；请拆分后再导入。") << true;

@@ -27,15 +27,17 @@ namespace {
 // The groups of the preset "lunebo" the page's tests use: A with all four
 // colours and B; C is its default group. The matcher picks B for any text
 // holding "bee".
-const QString groupsAB = QStringLiteral("{ key: 'a', name: 'Alpha', base: '#111111', main: '#222222', accent: '#333333', text: '#444444' },"
-                                        "{ key: 'b', name: 'Bee', base: '#AA0000' }");
+const QString groupsAB =
+    QStringLiteral("{ key: 'a', name: 'Alpha', base: '#111111', main: '#222222', accent: '#333333', text: '#444444' },"
+                   "{ key: 'b', name: 'Bee', base: '#AA0000' }");
 const QString groupC = QStringLiteral("{ key: 'c', name: 'Sea', base: '#0000CC' }");
 
 // The objects that hold the page's state: the page and its tools' own
 // objects. No two of them have a property of the same name.
 QList<QObject *> stateHolders(WorkbenchModel &model)
 {
-    return {&model, model.product(), model.mainImages(), model.poster(), model.copy(), model.detail(), model.video(), model.sku()};
+    return {&model,       model.product(), model.mainImages(), model.poster(),
+            model.copy(), model.detail(),  model.video(),      model.sku()};
 }
 
 // The holder of a property, by name; the page when none has it.
@@ -52,33 +54,49 @@ QObject &holderOf(WorkbenchModel &model, const char *name)
 using Assign = std::function<void(WorkbenchModel &, const QVariant &)>;
 const QHash<QByteArray, Assign> &readOnlySetters()
 {
-#define SETTER(name, setter, Type) {QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.setter(v.value<Type>()); }}
+#define SETTER(name, setter, Type)                                                                                     \
+    {                                                                                                                  \
+        QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.setter(v.value<Type>()); }              \
+    }
 #define TOOL_SETTER(tool, name, setter, Type)                                                                          \
-    {QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.tool()->setter(v.value<Type>()); }}
+    {                                                                                                                  \
+        QByteArrayLiteral(#name), [](WorkbenchModel &m, const QVariant &v) { m.tool()->setter(v.value<Type>()); }      \
+    }
     static const QHash<QByteArray, Assign> setters{
-        SETTER(shopPreset, setShopPreset, QString), TOOL_SETTER(product, linkGroup, setLinkGroup, QString),
-        TOOL_SETTER(product, category, setCategory, QString), SETTER(comp, setComp, QString),
-        TOOL_SETTER(product, proof, setProof, QString), TOOL_SETTER(product, uploaded, setUploaded, QStringList),
-        TOOL_SETTER(product, refIndex, setRefIndex, int), TOOL_SETTER(product, activeShot, setActiveShot, int),
+        SETTER(shopPreset, setShopPreset, QString),
+        TOOL_SETTER(product, linkGroup, setLinkGroup, QString),
+        TOOL_SETTER(product, category, setCategory, QString),
+        SETTER(comp, setComp, QString),
+        TOOL_SETTER(product, proof, setProof, QString),
+        TOOL_SETTER(product, uploaded, setUploaded, QStringList),
+        TOOL_SETTER(product, refIndex, setRefIndex, int),
+        TOOL_SETTER(product, activeShot, setActiveShot, int),
         TOOL_SETTER(product, compareMode, setCompareMode, QString),
         TOOL_SETTER(mainImages, genQueue, setGenQueue, QList<GenQueueItem>),
         TOOL_SETTER(mainImages, genHistory, setGenHistory, QList<GenBatch>),
-        SETTER(toast, setToast, QString), SETTER(collecting, setCollecting, bool),
-        SETTER(currentOfferId, setCurrentOfferId, QString), SETTER(activeTool, showTool, WorkbenchModel::Tool),
-        TOOL_SETTER(sku, skuList, setSkuList, QStringList), TOOL_SETTER(sku, skuSelected, setSkuSelected, QString),
+        SETTER(toast, setToast, QString),
+        SETTER(collecting, setCollecting, bool),
+        SETTER(currentOfferId, setCurrentOfferId, QString),
+        SETTER(activeTool, showTool, WorkbenchModel::Tool),
+        TOOL_SETTER(sku, skuList, setSkuList, QStringList),
+        TOOL_SETTER(sku, skuSelected, setSkuSelected, QString),
         TOOL_SETTER(detail, detailGen, setDetailGen, QList<DetailTile>),
         TOOL_SETTER(detail, detailQueue, setDetailQueue, QList<DetailQueueItem>),
         TOOL_SETTER(detail, detailLongImage, setDetailLongImage, QString),
         TOOL_SETTER(detail, detailPlanBusy, setDetailPlanBusy, bool),
         TOOL_SETTER(detail, sourceDetailImages, setSourceDetailImages, QStringList),
         TOOL_SETTER(poster, posterImage, setPosterImage, QString),
-        TOOL_SETTER(copy, copyBusy, setCopyBusy, bool), TOOL_SETTER(copy, copyEnBusy, setCopyEnBusy, bool),
+        TOOL_SETTER(copy, copyBusy, setCopyBusy, bool),
+        TOOL_SETTER(copy, copyEnBusy, setCopyEnBusy, bool),
         TOOL_SETTER(copy, copyEnText, setCopyEnText, QString),
         TOOL_SETTER(product, productVideoUrl, setProductVideoUrl, QString),
         TOOL_SETTER(video, videoHistory, setVideoHistory, QList<ProductVideo>),
-        TOOL_SETTER(video, batchBusy, setBatchBusy, bool), TOOL_SETTER(video, batchStage, setBatchStage, QString),
-        TOOL_SETTER(video, batchIndex, setBatchIndex, int), TOOL_SETTER(video, batchTotal, setBatchTotal, int),
-        TOOL_SETTER(video, videoGenBusy, setVideoGenBusy, bool), TOOL_SETTER(video, videoStage, setVideoStage, QString),
+        TOOL_SETTER(video, batchBusy, setBatchBusy, bool),
+        TOOL_SETTER(video, batchStage, setBatchStage, QString),
+        TOOL_SETTER(video, batchIndex, setBatchIndex, int),
+        TOOL_SETTER(video, batchTotal, setBatchTotal, int),
+        TOOL_SETTER(video, videoGenBusy, setVideoGenBusy, bool),
+        TOOL_SETTER(video, videoStage, setVideoStage, QString),
         TOOL_SETTER(video, videoResultUrl, setVideoResultUrl, QString),
     };
 #undef TOOL_SETTER
@@ -229,8 +247,9 @@ private slots:
         QStringList tabs;
         for (const PlatformTab &tab : model.platforms())
             tabs << tab.key + QLatin1Char('=') + tab.name + (tab.cross ? QStringLiteral("+") : QString());
-        QCOMPARE(tabs, (QStringList{QStringLiteral("taobao=淘宝/天猫"), QStringLiteral("pdd=拼多多"),
-                                    QStringLiteral("douyin=抖店"), QStringLiteral("tiktok=TikTok+")}));
+        QCOMPARE(tabs,
+                 (QStringList{QStringLiteral("taobao=淘宝/天猫"), QStringLiteral("pdd=拼多多"),
+                              QStringLiteral("douyin=抖店"), QStringLiteral("tiktok=TikTok+")}));
 
         // A second model has equal tabs under new identities; the shot tables keep theirs.
         WorkbenchModel other(Fixture::session());
@@ -290,7 +309,8 @@ QtObject {
     required property QtObject m
     function tryReset() { try { m.runs.generating = false; return "written" } catch (e) { return "refused" } }
 }
-)QML", QUrl());
+)QML",
+                          QUrl());
         model.runs()->setGenerating(true);
         std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
         QVERIFY2(view, qPrintable(component.errorString()));
@@ -337,9 +357,7 @@ QtObject {
         QTest::addColumn<QString>("derived");
         QTest::addColumn<QVariant>("expected");
         const auto row = [](const char *tag, const char *input, const QVariant &value, const char *derived,
-                            const QVariant &expected) {
-            QTest::newRow(tag) << input << value << derived << expected;
-        };
+                            const QVariant &expected) { QTest::newRow(tag) << input << value << derived << expected; };
         row("platform shots", "platform", QStringLiteral("tiktok"), "mainCount", 9);
         row("platform hint", "platform", QStringLiteral("tiktok"), "filmstripHint",
             QStringLiteral("9 张 · TikTok 跨境套图 · 首图白底"));
@@ -356,7 +374,8 @@ QtObject {
         row("keep", "refKeep", QStringLiteral("shape"), "keepObj", QStringLiteral("保留版型"));
         row("keep unknown", "refKeep", QStringLiteral("nope"), "keepObj", QStringLiteral("锁定产品"));
         row("strength", "refStrength", 90, "refStrengthWord", QStringLiteral("高度还原"));
-        row("points", "pointsText", QStringLiteral("x/y"), "points", QStringList{QStringLiteral("x"), QStringLiteral("y")});
+        row("points", "pointsText", QStringLiteral("x/y"), "points",
+            QStringList{QStringLiteral("x"), QStringLiteral("y")});
         row("group auto", "linkGroup", QStringLiteral("a"), "visualGroupAuto", false);
         row("group chosen", "linkGroup", QStringLiteral("a"), "visualGroupName", QStringLiteral("Alpha"));
         row("group key", "linkGroup", QStringLiteral("a"), "matchedGroupKey", QStringLiteral("a"));
@@ -364,7 +383,8 @@ QtObject {
         row("group by title", "title", QStringLiteral("bee"), "matchedGroupKey", QStringLiteral("b"));
         row("sku name", "skuSelected", QStringLiteral("s1"), "skuSelectedName", QStringLiteral("Red"));
         row("aspect", "videoAspect", QStringLiteral("16:9"), "aspectText", QStringLiteral("16:9 横版"));
-        row("frame photos", "uploaded", QStringList{QString(), QStringLiteral("p2")}, "videoFrame", QStringLiteral("p2"));
+        row("frame photos", "uploaded", QStringList{QString(), QStringLiteral("p2")}, "videoFrame",
+            QStringLiteral("p2"));
         row("frame sku", "skuList", QStringList{QStringLiteral("s1")}, "videoFrame", QStringLiteral("s1"));
         row("reference photo", "uploaded", QStringList{QStringLiteral("p1")}, "refSrc", QStringLiteral("p1"));
         row("canvas photo", "uploaded", QStringList{QStringLiteral("p1")}, "canvasSrc", QStringLiteral("p1"));
@@ -510,7 +530,8 @@ QtObject {
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("every separator") << QStringLiteral("A·B、C,D，E|F/G\n  H  \n\n")
                                          << QStringList{"A", "B", "C", "D", "E", "F", "G", "H"};
-        QTest::newRow("runs and wide spaces") << QStringLiteral("A ·B、、C / \u3000D\t") << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("runs and wide spaces")
+            << QStringLiteral("A ·B、、C / \u3000D\t") << QStringList{"A", "B", "C", "D"};
         QTest::newRow("crlf lines") << QStringLiteral("一\r\n二") << QStringList{"一", "二"};
         QTest::newRow("repeats stay") << QStringLiteral("x,x") << QStringList{"x", "x"};
         QTest::newRow("empty") << QString() << QStringList();
@@ -540,8 +561,9 @@ QtObject {
         QCOMPARE(ctx.size(), 21);
         QVERIFY(!ctx.contains(QStringLiteral("hierarchy")));
         const QJsonObject json = QJsonObject::fromVariantMap(ctx);
-        const QStringList strings{"categoryKey", "platformKey", "compKey", "mainRatio", "copyTitle", "copySubtitle",
-                                  "custom", "shotKey", "shopPresetKey", "linkGroupKey", "shotSub", "refName"};
+        const QStringList strings{"categoryKey",   "platformKey",  "compKey", "mainRatio",
+                                  "copyTitle",     "copySubtitle", "custom",  "shotKey",
+                                  "shopPresetKey", "linkGroupKey", "shotSub", "refName"};
         for (const QString &key : strings)
             QVERIFY2(json.value(key).isString(), qPrintable(key));
         for (const char *key : {"isSellingPointShot", "hasStyleAnchor", "withText", "tkUGC"})
@@ -559,7 +581,8 @@ QtObject {
 
         const QJsonObject breakdown = json.value(QStringLiteral("breakdown")).toObject();
         QCOMPARE(breakdown.size(), 8);
-        QCOMPARE(breakdown.value(QStringLiteral("proof")), QJsonValue(QStringLiteral("透气网布 · 加固连接 · 可视陪伴")));
+        QCOMPARE(breakdown.value(QStringLiteral("proof")),
+                 QJsonValue(QStringLiteral("透气网布 · 加固连接 · 可视陪伴")));
         for (const char *key : {"productLook", "audience", "pain", "scene", "tone", "constraint"})
             QCOMPARE(breakdown.value(QLatin1String(key)), QJsonValue(QString()));
         const QJsonObject copy = json.value(QStringLiteral("copy")).toObject();
@@ -585,7 +608,8 @@ QtObject {
         model.setShopPreset(QString());
         QList<bool> marks;
         for (const Shot &shot : model.mainImages()->shots())
-            marks << model.prompts().buildCtxRaw({.shotKey = shot.key, .shotSub = shot.sub})
+            marks << model.prompts()
+                         .buildCtxRaw({.shotKey = shot.key, .shotSub = shot.sub})
                          .value(QStringLiteral("isSellingPointShot"))
                          .toBool();
         QCOMPARE(marks, (QList<bool>{true, false, false, false, false, true}));
@@ -632,9 +656,9 @@ QtObject {
         QTest::newRow("first non-empty key")
             << QJsonValue(QJsonObject{{"url", ""}, {"src", "http://s"}, {"thumb", "http://t"}, {"image", 5}})
             << QStringLiteral("http://s");
-        QTest::newRow("key order")
-            << QJsonValue(QJsonObject{{"thumbnail", "http://z"}, {"dataUrl", "data:image/png;base64,AA"}})
-            << QStringLiteral("data:image/png;base64,AA");
+        QTest::newRow("key order") << QJsonValue(
+            QJsonObject{{"thumbnail", "http://z"}, {"dataUrl", "data:image/png;base64,AA"}})
+                                   << QStringLiteral("data:image/png;base64,AA");
         QTest::newRow("no key") << QJsonValue(QJsonObject{{"other", "http://x"}}) << QString();
         QTest::newRow("number") << QJsonValue(3) << QString();
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QString();
@@ -660,8 +684,8 @@ QtObject {
             {"itemImages", many},
         };
         QCOMPARE(CollectedImages::photoSources(product),
-                 (QStringList{"https://main", "http://a", "data:x", "http://d", "http://p/0", "http://p/1", "http://p/2",
-                              "http://p/3", "http://p/4", "http://p/5", "http://p/6", "http://p/7"}));
+                 (QStringList{"https://main", "http://a", "data:x", "http://d", "http://p/0", "http://p/1",
+                              "http://p/2", "http://p/3", "http://p/4", "http://p/5", "http://p/6", "http://p/7"}));
         // Without "skuImages" the item pictures serve, the first 24.
         const QStringList sku = CollectedImages::skuSources(product);
         QCOMPARE(sku.size(), 24);
@@ -698,10 +722,10 @@ QtObject {
             model.cycleLinkGroup();
             picked << model.product()->linkGroup() + QLatin1Char('/') + model.toast();
         }
-        QCOMPARE(picked, (QStringList{QStringLiteral("b/本链接视觉组已切换：Bee"), QStringLiteral("c/本链接视觉组已切换：Sea"),
-                                      QStringLiteral("a/本链接视觉组已切换：Alpha")}));
-        QCOMPARE(model.visualGroupPalette()->swatchHexes(),
-                 (QStringList{"#111111", "#222222", "#333333", "#444444"}));
+        QCOMPARE(picked,
+                 (QStringList{QStringLiteral("b/本链接视觉组已切换：Bee"), QStringLiteral("c/本链接视觉组已切换：Sea"),
+                              QStringLiteral("a/本链接视觉组已切换：Alpha")}));
+        QCOMPARE(model.visualGroupPalette()->swatchHexes(), (QStringList{"#111111", "#222222", "#333333", "#444444"}));
 
         // A key the scripts no longer have counts as the first position.
         model.product()->setLinkGroup(QStringLiteral("gone"));
@@ -775,10 +799,12 @@ QtObject {
         row.offerId = QStringLiteral("o1");
         row.title = QStringLiteral("围栏");
         model.productList()->reset({row});
-        model.mainImages()->setGenQueue({GenQueueItem(0, QStringLiteral("主图①"), QStringLiteral("s"), QStringLiteral("done"))});
+        model.mainImages()->setGenQueue(
+            {GenQueueItem(0, QStringLiteral("主图①"), QStringLiteral("s"), QStringLiteral("done"))});
         model.product()->setGenerated({{3, image(QStringLiteral("data:three"))}});
         model.product()->setNewShots({3, 1});
-        model.mainImages()->setGenHistory({GenBatch(QStringLiteral("10:00"), {QStringLiteral("i1"), QStringLiteral("i2")})});
+        model.mainImages()->setGenHistory(
+            {GenBatch(QStringLiteral("10:00"), {QStringLiteral("i1"), QStringLiteral("i2")})});
 
         QQmlEngine engine;
         QQmlComponent component(&engine);
@@ -794,11 +820,13 @@ QtObject {
         m.visualGroupPalette.swatchHexes[0]].join("|")
     function open() { m.loadProduct(m.productList.at(0)) }
 }
-)QML", QUrl(QStringLiteral("qrc:/test.qml")));
+)QML",
+                          QUrl(QStringLiteral("qrc:/test.qml")));
         std::unique_ptr<QObject> object(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("summary").toString(),
-                 QStringLiteral("1|围栏|done|5|白底确认图|data:three|1+3|i2|true|compose|4|首屏海报|主图①|true|Bee|#AA0000"));
+                 QStringLiteral(
+                     "1|围栏|done|5|白底确认图|data:three|1+3|i2|true|compose|4|首屏海报|主图①|true|Bee|#AA0000"));
         model.setToast(QStringLiteral("hi"));
         AnsweringQuestions questions(true); // the switch clears the generated image
         model.setPlatform(QStringLiteral("tiktok"));

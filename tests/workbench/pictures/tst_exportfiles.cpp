@@ -56,9 +56,9 @@ private:
     // The tool whose action a single-file export is.
     static QObject *fileExportOwner(WorkbenchModel &model, const QString &action)
     {
-        return action == "exportPoster"       ? static_cast<QObject *>(model.poster())
-               : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
-                                              : static_cast<QObject *>(model.copy());
+        return action == "exportPoster"    ? static_cast<QObject *>(model.poster())
+            : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
+                                           : static_cast<QObject *>(model.copy());
     }
     QString jpeg() const { return pictureDataUrl("JPEG", "image/jpeg"); }
 
@@ -72,7 +72,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("expected");
-        const QString longName = QStringLiteral("一二三四五六七八九十👍🏽ABCDEFGHIJKLMN"); // 25 characters as seen
+        const QString longName =
+            QStringLiteral("一二三四五六七八九十👍🏽ABCDEFGHIJKLMN"); // 25 characters as seen
         QTest::newRow("slash") << "A/B 套装" << 20 << "A-B 套装";
         QTest::newRow("20") << longName << 20 << "一二三四五六七八九十👍🏽ABCDEFGHI";
         QTest::newRow("16") << longName << 16 << "一二三四五六七八九十👍🏽ABCDE";
@@ -83,9 +84,9 @@ private slots:
         // Bidi marks, isolates and embeddings, zero-width and word-joining
         // characters, a byte order mark, a C1 control, a tag character from
         // beyond the basic plane: all invisible, all dropped. Emoji stay.
-        QTest::newRow("invisible format characters")
-            << QStringLiteral("a\u200Eb\u200Fc\u2066d\u2069e\u202Af\u202Cg\u200Bh\u2060i\uFEFFj\u0085k\U000E0041l👍🏽")
-            << 20 << "abcdefghijkl👍🏽";
+        QTest::newRow("invisible format characters") << QStringLiteral(
+            "a\u200Eb\u200Fc\u2066d\u2069e\u202Af\u202Cg\u200Bh\u2060i\uFEFFj\u0085k\U000E0041l👍🏽")
+                                                     << 20 << "abcdefghijkl👍🏽";
         QTest::newRow("empty") << "" << 12 << "";
     }
     void nameParts()
@@ -111,15 +112,16 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("there"); // under the chosen folder; a trailing "/" is a folder
-        QTest::addColumn<int>("answer");        // -1: no question; 1: 替换; 0: 另存到新文件夹
-        QTest::addColumn<QString>("written");   // the folder the pictures go into
+        QTest::addColumn<int>("answer"); // -1: no question; 1: 替换; 0: 另存到新文件夹
+        QTest::addColumn<QString>("written"); // the folder the pictures go into
 
         const QString shop = QStringLiteral("ABCDEFGHIJ一二三四五六七八九十");
         const QString p = QStringLiteral("映岚主图_") + shop;
         const QString other = p + QStringLiteral("/1-卖点主图.png"); // the first product's shot 1
         QTest::newRow("empty folder") << "main" << shop + "-蓝" << QStringList{p + "/"} << -1 << p;
         QTest::newRow("other names in it") << "main" << shop + "-蓝" << QStringList{p + "/2-场景主图.png"} << -1 << p;
-        QTest::newRow("same names, replace") << "main" << shop + "-蓝" << QStringList{other, p + "/2-场景主图.png"} << 1 << p;
+        QTest::newRow("same names, replace")
+            << "main" << shop + "-蓝" << QStringList{other, p + "/2-场景主图.png"} << 1 << p;
         QTest::newRow("same names, new folder") << "main" << shop + "-蓝" << QStringList{other} << 0 << p + " (2)";
         QTest::newRow("(2) taken too") << "main" << shop + "-蓝" << QStringList{other, p + " (2)/", p + " (3)"} << 0
                                        << p + " (4)";
@@ -129,7 +131,8 @@ private slots:
             << "main" << wide.repeated(20) << QStringList{"映岚主图_" + wide.repeated(2) + "/3-细节特写.jpg"} << 0
             << "映岚主图_" + wide + " (2)";
         const QString sku = QStringLiteral("SKU白底_ABCDEFGHIJ一二三四五六");
-        QTest::newRow("SKU images, new folder") << "sku" << shop << QStringList{sku + "/SKU1白底.png"} << 0 << sku + " (2)";
+        QTest::newRow("SKU images, new folder")
+            << "sku" << shop << QStringList{sku + "/SKU1白底.png"} << 0 << sku + " (2)";
     }
     void exportFolderAlreadyThere()
     {
@@ -147,7 +150,8 @@ private slots:
             if (entry.endsWith(u'/'))
                 QVERIFY(place.mkpath(entry));
             else
-                QVERIFY(place.mkpath(QFileInfo(entry).path()) && !AtomicFile::write(place.filePath(entry), entry.toUtf8()));
+                QVERIFY(place.mkpath(QFileInfo(entry).path())
+                        && !AtomicFile::write(place.filePath(entry), entry.toUtf8()));
         }
         WorkbenchModel model(Fixture::session());
         model.toggleDomesticPreset();
@@ -171,13 +175,15 @@ private slots:
         const QString folder = place.filePath(written);
         QCOMPARE(desktop.folders, QStringList{folder});
         QVERIFY2(written.toUtf8().size() <= 255, qPrintable(written));
-        QCOMPARE(model.toast(), QStringLiteral("已导出 ") + QString::number(ours.size())
-                                    + (tool == "main" ? QStringLiteral(" 张主图") : QStringLiteral(" 张 SKU 白底图"))
-                                    + QStringLiteral("到「") + written + QStringLiteral("」"));
+        QCOMPARE(model.toast(),
+                 QStringLiteral("已导出 ") + QString::number(ours.size())
+                     + (tool == "main" ? QStringLiteral(" 张主图") : QStringLiteral(" 张 SKU 白底图"))
+                     + QStringLiteral("到「") + written + QStringLiteral("」"));
         QCOMPARE(questions.asked.size(), answer >= 0 ? 1 : 0);
         if (answer >= 0) {
             const QString asked = QFileInfo(there.first()).path();
-            QCOMPARE(questions.asked.first().text, QStringLiteral("文件夹「") + asked + QStringLiteral("」里已有同名图片，替换它们吗？"));
+            QCOMPARE(questions.asked.first().text,
+                     QStringLiteral("文件夹「") + asked + QStringLiteral("」里已有同名图片，替换它们吗？"));
             QCOMPARE(questions.asked.first().goOnLabel, QStringLiteral("替换"));
             QCOMPARE(questions.asked.first().cancelLabel, QStringLiteral("另存到新文件夹"));
         }
@@ -196,9 +202,12 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("empty");
-        QTest::newRow("package") << "package" << "还没有已生成的主图，先生成再导出";
-        QTest::newRow("sku") << "sku" << "还没有已生成的 SKU 白底图，先生成再导出";
-        QTest::newRow("poster") << "poster" << "还没有海报，先生成再导出";
+        QTest::newRow("package") << "package"
+                                 << "还没有已生成的主图，先生成再导出";
+        QTest::newRow("sku") << "sku"
+                             << "还没有已生成的 SKU 白底图，先生成再导出";
+        QTest::newRow("poster") << "poster"
+                                << "还没有海报，先生成再导出";
     }
     void nothingToExportOrCancelled()
     {
@@ -239,13 +248,20 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("title");
-        QTest::newRow("main images") << "exportPackage" << "导出主图";
-        QTest::newRow("SKU images") << "exportSkuImages" << "导出 SKU 白底图";
-        QTest::newRow("poster") << "exportPoster" << "导出活动海报";
-        QTest::newRow("detail long image") << "exportDetailLong" << "导出详情长图";
-        QTest::newRow("listing copy") << "exportCopyDoc" << "导出标题卖点";
-        QTest::newRow("photo upload") << "uploadImages" << "上传商品图片";
-        QTest::newRow("sheet import") << "importProducts" << "导入选品表";
+        QTest::newRow("main images") << "exportPackage"
+                                     << "导出主图";
+        QTest::newRow("SKU images") << "exportSkuImages"
+                                    << "导出 SKU 白底图";
+        QTest::newRow("poster") << "exportPoster"
+                                << "导出活动海报";
+        QTest::newRow("detail long image") << "exportDetailLong"
+                                           << "导出详情长图";
+        QTest::newRow("listing copy") << "exportCopyDoc"
+                                      << "导出标题卖点";
+        QTest::newRow("photo upload") << "uploadImages"
+                                      << "上传商品图片";
+        QTest::newRow("sheet import") << "importProducts"
+                                      << "导入选品表";
     }
     void everyDialogHasATitle()
     {
@@ -260,13 +276,12 @@ private slots:
         model.poster()->setPosterImage(png());
         model.detail()->setDetailLongImage(png());
         // The poster's, the copy's, the long image's, the SKU images' and the main images' actions are their tools' own.
-        QObject *owner = action == "exportPoster"       ? static_cast<QObject *>(model.poster())
-                         : action == "exportCopyDoc"    ? static_cast<QObject *>(model.copy())
-                         : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
-                         : action == "exportSkuImages"  ? static_cast<QObject *>(model.sku())
-                         : action == "exportPackage" || action == "uploadImages"
-                             ? static_cast<QObject *>(model.mainImages())
-                             : &model;
+        QObject *owner = action == "exportPoster"                   ? static_cast<QObject *>(model.poster())
+            : action == "exportCopyDoc"                             ? static_cast<QObject *>(model.copy())
+            : action == "exportDetailLong"                          ? static_cast<QObject *>(model.detail())
+            : action == "exportSkuImages"                           ? static_cast<QObject *>(model.sku())
+            : action == "exportPackage" || action == "uploadImages" ? static_cast<QObject *>(model.mainImages())
+                                                                    : &model;
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         QStringList titles;
         for (const auto &request : dialogs.openRequests)
@@ -285,15 +300,33 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("poster, no suffix") << "exportPoster" << "海报" << "海报.png";
-        QTest::newRow("poster, another picture suffix") << "exportPoster" << "x.jpg" << "x.jpg.png";
-        QTest::newRow("poster, .png") << "exportPoster" << "p.png" << "p.png";
-        QTest::newRow("long image, no suffix") << "exportDetailLong" << "详情" << "详情.png";
-        QTest::newRow("long image, .webp") << "exportDetailLong" << "x.webp" << "x.webp.png";
-        QTest::newRow("long image, .PNG") << "exportDetailLong" << "X.PNG" << "X.PNG";
-        QTest::newRow("copy, no suffix") << "exportCopyDoc" << "文案" << "文案.txt";
-        QTest::newRow("copy, another suffix") << "exportCopyDoc" << "文案.doc" << "文案.doc.txt";
-        QTest::newRow("copy, .TXT") << "exportCopyDoc" << "文案.TXT" << "文案.TXT";
+        QTest::newRow("poster, no suffix") << "exportPoster"
+                                           << "海报"
+                                           << "海报.png";
+        QTest::newRow("poster, another picture suffix") << "exportPoster"
+                                                        << "x.jpg"
+                                                        << "x.jpg.png";
+        QTest::newRow("poster, .png") << "exportPoster"
+                                      << "p.png"
+                                      << "p.png";
+        QTest::newRow("long image, no suffix") << "exportDetailLong"
+                                               << "详情"
+                                               << "详情.png";
+        QTest::newRow("long image, .webp") << "exportDetailLong"
+                                           << "x.webp"
+                                           << "x.webp.png";
+        QTest::newRow("long image, .PNG") << "exportDetailLong"
+                                          << "X.PNG"
+                                          << "X.PNG";
+        QTest::newRow("copy, no suffix") << "exportCopyDoc"
+                                         << "文案"
+                                         << "文案.txt";
+        QTest::newRow("copy, another suffix") << "exportCopyDoc"
+                                              << "文案.doc"
+                                              << "文案.doc.txt";
+        QTest::newRow("copy, .TXT") << "exportCopyDoc"
+                                    << "文案.TXT"
+                                    << "文案.TXT";
     }
     void savedFilesEndInTheirType()
     {
@@ -329,9 +362,15 @@ private slots:
         QTest::addColumn<bool>("replace");
         for (const bool replace : {true, false}) {
             const char *answer = replace ? ", replaced" : ", kept";
-            QTest::addRow("poster%s", answer) << "exportPoster" << "海报" << "海报.png" << replace;
-            QTest::addRow("long image%s", answer) << "exportDetailLong" << "长图.png" << "长图.png" << replace;
-            QTest::addRow("copy%s", answer) << "exportCopyDoc" << "文案" << "文案.txt" << replace;
+            QTest::addRow("poster%s", answer) << "exportPoster"
+                                              << "海报"
+                                              << "海报.png" << replace;
+            QTest::addRow("long image%s", answer) << "exportDetailLong"
+                                                  << "长图.png"
+                                                  << "长图.png" << replace;
+            QTest::addRow("copy%s", answer) << "exportCopyDoc"
+                                            << "文案"
+                                            << "文案.txt" << replace;
         }
     }
     void savedFileAlreadyThere()
@@ -379,11 +418,21 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("file"); // the file written, under the chosen folder
         QTest::addColumn<QString>("toast");
-        QTest::newRow("main images") << "exportPackage" << "映岚主图_帽/1-卖点主图.png" << "已导出 1 张主图到「映岚主图_帽」";
-        QTest::newRow("SKU images") << "exportSkuImages" << "SKU白底_帽/SKU1白底.png" << "已导出 1 张 SKU 白底图到「SKU白底_帽」";
-        QTest::newRow("poster") << "exportPoster" << "海报.png" << "海报已导出";
-        QTest::newRow("detail long image") << "exportDetailLong" << "长图.png" << "详情长图已导出";
-        QTest::newRow("listing copy") << "exportCopyDoc" << "文案.txt" << "文案已导出";
+        QTest::newRow("main images") << "exportPackage"
+                                     << "映岚主图_帽/1-卖点主图.png"
+                                     << "已导出 1 张主图到「映岚主图_帽」";
+        QTest::newRow("SKU images") << "exportSkuImages"
+                                    << "SKU白底_帽/SKU1白底.png"
+                                    << "已导出 1 张 SKU 白底图到「SKU白底_帽」";
+        QTest::newRow("poster") << "exportPoster"
+                                << "海报.png"
+                                << "海报已导出";
+        QTest::newRow("detail long image") << "exportDetailLong"
+                                           << "长图.png"
+                                           << "详情长图已导出";
+        QTest::newRow("listing copy") << "exportCopyDoc"
+                                      << "文案.txt"
+                                      << "文案已导出";
     }
     void exportsWriteOnWorkers()
     {
@@ -417,9 +466,9 @@ private slots:
             held.emplace(ExportFiles::workers());
         }
         model.setToast(QStringLiteral("before"));
-        QObject *owner = action == "exportPackage"     ? static_cast<QObject *>(model.mainImages())
-                         : action == "exportSkuImages" ? static_cast<QObject *>(model.sku())
-                                                       : fileExportOwner(model, action);
+        QObject *owner = action == "exportPackage" ? static_cast<QObject *>(model.mainImages())
+            : action == "exportSkuImages"          ? static_cast<QObject *>(model.sku())
+                                                   : fileExportOwner(model, action);
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         if (folder)
             QTRY_VERIFY(questions.held);
@@ -441,7 +490,8 @@ private slots:
             QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】").toUtf8()));
         else
             QCOMPARE(fileBytes(path), pictureBytes("PNG"));
-        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
     }
 
     // Export dialogs start in the Downloads folder's "映岚AI" (made for it),
@@ -504,7 +554,8 @@ private slots:
             dialogs.folderAnswers.enqueue(target.path());
             model.mainImages()->exportPackage();
             path = target.filePath(QStringLiteral("映岚主图_帽"));
-            QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张主图到「映岚主图_帽」 · 无法打开文件夹，路径已复制：") + path);
+            QTRY_COMPARE(model.toast(),
+                         QStringLiteral("已导出 1 张主图到「映岚主图_帽」 · 无法打开文件夹，路径已复制：") + path);
         } else {
             path = target.filePath(QStringLiteral("copy.txt"));
             dialogs.saveAnswers.enqueue(path);

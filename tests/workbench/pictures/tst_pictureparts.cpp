@@ -33,10 +33,31 @@ private slots:
     void base64Bytes_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char *text : {"", "a", "aG", "aGk", "aGk=", "aGk==", "aG==", "aG=", "a===", "====", "=", "aG=k",
-                                 "aGVsbG8gd29ybGQ=", "aGVsbG8gd29ybGQ", "aGVsbG8gd29ybA==", "aGVsbG8gd29ybA=",
-                                 "aGVsbG8=d29ybA==", "aGVs bG8=", "aGVs\nbG8=", "aGVs-bG8=", "aGVs_bG8=",
-                                 "aGVsbG8gd29ybGQ=\n", "aGVsbG8gd29ybGQ==", "+/+/+/+/", "AAAAAAAA="})
+        for (const char *text : {"",
+                                 "a",
+                                 "aG",
+                                 "aGk",
+                                 "aGk=",
+                                 "aGk==",
+                                 "aG==",
+                                 "aG=",
+                                 "a===",
+                                 "====",
+                                 "=",
+                                 "aG=k",
+                                 "aGVsbG8gd29ybGQ=",
+                                 "aGVsbG8gd29ybGQ",
+                                 "aGVsbG8gd29ybA==",
+                                 "aGVsbG8gd29ybA=",
+                                 "aGVsbG8=d29ybA==",
+                                 "aGVs bG8=",
+                                 "aGVs\nbG8=",
+                                 "aGVs-bG8=",
+                                 "aGVs_bG8=",
+                                 "aGVsbG8gd29ybGQ=\n",
+                                 "aGVsbG8gd29ybGQ==",
+                                 "+/+/+/+/",
+                                 "AAAAAAAA="})
             QTest::newRow(text) << QString::fromLatin1(text);
     }
     void base64Bytes()
@@ -86,12 +107,12 @@ private slots:
             for (int x = 0; x < noise.width(); ++x)
                 line[x] = plain ? 0x80c0a060u : alpha ? random.generate() : (random.generate() | 0xff000000u);
         }
-        const QByteArray png =
-            PngWriter::encode(noise, alpha ? PngWriter::Channels::Rgba : PngWriter::Channels::Rgb);
+        const QByteArray png = PngWriter::encode(noise, alpha ? PngWriter::Channels::Rgba : PngWriter::Channels::Rgb);
         const QImage decoded = QImage::fromData(png, "PNG");
         QCOMPARE(decoded.size(), size);
         QCOMPARE(decoded.convertToFormat(noise.format()), noise);
-        QCOMPARE(PngWriter::dataUrl(png), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        QCOMPARE(PngWriter::dataUrl(png),
+                 QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
     }
 };
 

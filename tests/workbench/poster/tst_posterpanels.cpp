@@ -10,7 +10,7 @@ class TestPosterPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestPosterPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
+    TestPosterPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) { }
 
 private:
     ToolFixture &m() { return model<ToolFixture>(); }

@@ -35,9 +35,12 @@ private slots:
     {
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("desc");
-        QTest::newRow("fresh") << "promo" << "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出";
-        QTest::newRow("dark") << "dark" << "高客单品牌感，暗调背景、质感光影、高级氛围";
-        QTest::newRow("unknown") << "nope" << "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出";
+        QTest::newRow("fresh") << "promo"
+                               << "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出";
+        QTest::newRow("dark") << "dark"
+                              << "高客单品牌感，暗调背景、质感光影、高级氛围";
+        QTest::newRow("unknown") << "nope"
+                                 << "国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出";
     }
     void stylesAndTheirDescription()
     {
@@ -65,7 +68,9 @@ private slots:
     void viewsPickTheStyleButCannotWriteThePoster()
     {
         ToolFixture model(Fixture::session());
-        QVERIFY(!model.poster()->metaObject()->property(model.poster()->metaObject()->indexOfProperty("posterImage"))
+        QVERIFY(!model.poster()
+                     ->metaObject()
+                     ->property(model.poster()->metaObject()->indexOfProperty("posterImage"))
                      .isWritable());
         QQmlEngine engine;
         QQmlComponent component(&engine);
@@ -78,8 +83,10 @@ QtObject {
     function pick() { tool.posterStyle = "clean" }
     function tryWrite() { try { tool.posterImage = "data:x"; return "written" } catch (e) { return "refused" } }
 }
-)QML", QUrl(QStringLiteral("qrc:/test.qml")));
-        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"tool", QVariant::fromValue(model.poster())}}));
+)QML",
+                          QUrl(QStringLiteral("qrc:/test.qml")));
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({{"tool", QVariant::fromValue(model.poster())}}));
         QVERIFY2(view, qPrintable(component.errorString()));
         QVERIFY(QMetaObject::invokeMethod(view.get(), "pick"));
         QCOMPARE(model.poster()->posterStyle(), QStringLiteral("clean"));
@@ -96,12 +103,14 @@ QtObject {
         QTest::addColumn<QString>("style");
         QTest::addColumn<QString>("custom");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("extra requirement")
-            << "dark" << "x"
-            << "活动海报风格【质感暗调】：高客单品牌感，暗调背景、质感光影、高级氛围；产品仍是画面主体、标题醒目、层次分明。额外要求：x";
-        QTest::newRow("unknown style")
-            << "nope" << ""
-            << "活动海报风格【促销爆款】：国内转化强利益点，暖橙促销氛围，标题醒目、利益点突出；产品仍是画面主体、标题醒目、层次分明。";
+        QTest::newRow("extra requirement") << "dark"
+                                           << "x"
+                                           << "活动海报风格【质感暗调】：高客单品牌感，暗调背景、质感光影、高级氛围；产"
+                                              "品仍是画面主体、标题醒目、层次分明。额外要求：x";
+        QTest::newRow("unknown style") << "nope"
+                                       << ""
+                                       << "活动海报风格【促销爆款】：国内转化强利益点，暖橙促销氛围，标题醒目、利益点突"
+                                          "出；产品仍是画面主体、标题醒目、层次分明。";
     }
     void posterRequest()
     {
@@ -222,7 +231,6 @@ QtObject {
         QVERIFY(!QFile::exists(path));
         QVERIFY(desktop.revealed.isEmpty());
     }
-
 };
 
 MAVELO_TEST_MAIN(TestPosterTool)

@@ -10,9 +10,15 @@ namespace {
 ProductRow numbered(int i)
 {
     const QString n = QString::number(i);
-    return ProductRow{n, QStringLiteral("商品 ") + n, QStringLiteral("https://detail.example/") + n,
-                      QStringLiteral("https://img.example/") + n, n + QStringLiteral(".9"), n + QStringLiteral("00"),
-                      n + u'%', QStringLiteral("店 ") + n, QStringLiteral("杭州")};
+    return ProductRow{n,
+                      QStringLiteral("商品 ") + n,
+                      QStringLiteral("https://detail.example/") + n,
+                      QStringLiteral("https://img.example/") + n,
+                      n + QStringLiteral(".9"),
+                      n + QStringLiteral("00"),
+                      n + u'%',
+                      QStringLiteral("店 ") + n,
+                      QStringLiteral("杭州")};
 }
 
 QList<ProductRow> numberedRows(int from, int count)

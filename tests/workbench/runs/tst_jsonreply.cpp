@@ -18,13 +18,20 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("object"); // compact JSON, empty: nothing
 
-        QTest::newRow("fenced") << "```json\n{\"a\":1}\n```" << "{\"a\":1}";
-        QTest::newRow("prose around") << "好的：{\"a\":\"x}\"} 以上" << "{\"a\":\"x}\"}";
-        QTest::newRow("fence inside a text is removed too") << "{\"a\":\"```b\"}" << "{\"a\":\"b\"}";
-        QTest::newRow("two objects") << "{\"a\":1} {\"b\":2}" << "";
-        QTest::newRow("no brace") << "规划失败" << "";
-        QTest::newRow("close before open") << "} {" << "";
-        QTest::newRow("array inside braces only") << "{[1]}" << "";
+        QTest::newRow("fenced") << "```json\n{\"a\":1}\n```"
+                                << "{\"a\":1}";
+        QTest::newRow("prose around") << "好的：{\"a\":\"x}\"} 以上"
+                                      << "{\"a\":\"x}\"}";
+        QTest::newRow("fence inside a text is removed too") << "{\"a\":\"```b\"}"
+                                                            << "{\"a\":\"b\"}";
+        QTest::newRow("two objects") << "{\"a\":1} {\"b\":2}"
+                                     << "";
+        QTest::newRow("no brace") << "规划失败"
+                                  << "";
+        QTest::newRow("close before open") << "} {"
+                                           << "";
+        QTest::newRow("array inside braces only") << "{[1]}"
+                                                  << "";
     }
     void parseJSONObject()
     {

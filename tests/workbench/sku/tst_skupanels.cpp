@@ -10,7 +10,7 @@ class TestSkuPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestSkuPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
+    TestSkuPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) { }
 
 private:
     ToolFixture &m() { return model<ToolFixture>(); }

@@ -32,7 +32,8 @@ private slots:
     void init()
     {
         QVERIFY(bench.reset());
-        service.script(QStringLiteral("/files/sku1.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        service.script(QStringLiteral("/files/sku1.png"),
+                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
     }
 
     // Views write only the mode and the curtain's place; the pictures, the
@@ -59,7 +60,8 @@ QtObject {
     function pick() { m.sku.skuViewMode = "after"; m.sku.skuSliderPct = 30 }
     function tryWrite() { try { m.sku.skuGenerated = {}; return "written" } catch (e) { return "refused" } }
 }
-)QML", QUrl(QStringLiteral("qrc:/test.qml")));
+)QML",
+                          QUrl(QStringLiteral("qrc:/test.qml")));
         tool.setSkuGenerated({{QStringLiteral("s"), GenImage(QStringLiteral("w"))}});
         std::unique_ptr<QObject> view(component.createWithInitialProperties({{"m", QVariant::fromValue(&model)}}));
         QVERIFY2(view, qPrintable(component.errorString()));
@@ -134,13 +136,16 @@ QtObject {
         QTest::addColumn<bool>("photos");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("sku: nothing selected, even while busy") << "sku" << false << true << false << true << false << "请先在上方选一张规格图";
+        QTest::newRow("sku: nothing selected, even while busy")
+            << "sku" << false << true << false << true << false << "请先在上方选一张规格图";
         QTest::newRow("sku: busy") << "sku" << true << true << false << true << false << "before";
         QTest::newRow("sku: engine") << "sku" << true << false << false << true << false << "提示词引擎未就绪";
         QTest::newRow("sku: session") << "sku" << true << false << true << true << false << "请先登录卖家账号";
-        QTest::newRow("poster: busy, even without photos") << "poster" << true << true << false << false << false << "before";
+        QTest::newRow("poster: busy, even without photos")
+            << "poster" << true << true << false << false << false << "before";
         QTest::newRow("poster: engine") << "poster" << true << false << false << false << false << "提示词引擎未就绪";
-        QTest::newRow("poster: photos") << "poster" << true << false << true << false << false << "请先采集或上传商品素材";
+        QTest::newRow("poster: photos") << "poster" << true << false << true << false << false
+                                        << "请先采集或上传商品素材";
         QTest::newRow("poster: session") << "poster" << true << false << true << true << false << "请先登录卖家账号";
         QTest::newRow("copy: busy") << "copy" << true << true << true << true << true << "before";
         QTest::newRow("copy: session") << "copy" << true << false << true << true << false << "请先登录卖家账号";
@@ -199,7 +204,8 @@ QtObject {
         QTRY_VERIFY(!model->runs()->generating());
 
         const QJsonObject body = sent(imagePath).first().json();
-        const QString reference = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pictureBytes("PNG").toBase64());
+        const QString reference =
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pictureBytes("PNG").toBase64());
         QCOMPARE(body.value("referenceImage").toString(), reference);
         QCOMPARE(body.value("referenceImages").toArray(), QJsonArray{reference});
         QCOMPARE(body.value("outputType").toString(), QStringLiteral("sku"));
@@ -230,14 +236,17 @@ QtObject {
         QTest::newRow("no image") << dataUrl("sku") << "t" << StandInService::Reply::json(200, {{"dataUrl", ""}})
                                   << "白底 SKU 图生成失败" << dataUrl("sku");
         QTest::newRow("service error, dead link sent as it is")
-            << dead << "t" << StandInService::Reply::json(402, {{"error", "积分不足，请先充值"}}) << "积分不足，请先充值" << dead;
+            << dead << "t" << StandInService::Reply::json(402, {{"error", "积分不足，请先充值"}})
+            << "积分不足，请先充值" << dead;
         QTest::newRow("service error without a message")
             << dataUrl("sku") << "t" << StandInService::Reply::json(500, {{"error", ""}}) << "白底 SKU 图生成失败"
             << dataUrl("sku");
-        QTest::newRow("empty prompt") << dataUrl("sku") << "NOPROMPT" << imageReply(dataUrl("x")) << "白底 SKU 图生成失败"
+        QTest::newRow("empty prompt") << dataUrl("sku") << "NOPROMPT" << imageReply(dataUrl("x"))
+                                      << "白底 SKU 图生成失败"
                                       << "";
         for (const auto &[name, source] : unusableSources())
-            QTest::newRow(name) << dataUrl("sku") << "t" << imageReply(source) << "白底 SKU 图生成失败" << dataUrl("sku");
+            QTest::newRow(name) << dataUrl("sku") << "t" << imageReply(source) << "白底 SKU 图生成失败"
+                                << dataUrl("sku");
     }
     void skuWhiteFailures()
     {
@@ -267,7 +276,8 @@ QtObject {
     void accountReloadedWhenARunEnds_data()
     {
         QTest::addColumn<QString>("action");
-        for (const char *action : {"one shot", "whole set", "sku", "poster", "detail set", "plan", "copy", "english", "video"})
+        for (const char *action :
+             {"one shot", "whole set", "sku", "poster", "detail set", "plan", "copy", "english", "video"})
             QTest::newRow(action) << QString::fromLatin1(action);
     }
     void accountReloadedWhenARunEnds()
@@ -278,11 +288,14 @@ QtObject {
         model->sku()->setSkuSelected(dataUrl("sku"));
         model->account()->setUserPoints(1280);
         service.script(imagePath, imageReply(dataUrl("made")));
-        service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"modules":{"detailHero":"x"},"title":"T"})"}}));
+        service.script(textPath,
+                       StandInService::Reply::json(200, {{"text", R"({"modules":{"detailHero":"x"},"title":"T"})"}}));
         service.script(RunReplies::videoPath, RunReplies::videoAccepted(QStringLiteral("t1")));
-        service.scriptApi(QStringLiteral("/ai/video/status"),
-                          StandInService::Reply::json(200, {{"status", "succeeded"}, {"videoUrl", "https://v.example.com/1.mp4"}}));
-        service.scriptApi(QStringLiteral("/me"), StandInService::Reply::json(200, {{"user", QJsonObject{{"points", 1082}, {"tier", "pro"}}}}));
+        service.scriptApi(
+            QStringLiteral("/ai/video/status"),
+            StandInService::Reply::json(200, {{"status", "succeeded"}, {"videoUrl", "https://v.example.com/1.mp4"}}));
+        service.scriptApi(QStringLiteral("/me"),
+                          StandInService::Reply::json(200, {{"user", QJsonObject{{"points", 1082}, {"tier", "pro"}}}}));
         const QMap<QString, std::function<void()>> start{
             {"one shot", [&] { model->mainImages()->generateOne(0); }},
             {"whole set", [&] { model->mainImages()->generateAll(); }},
@@ -320,7 +333,8 @@ QtObject {
         tool.setSkuGenerated({{QStringLiteral("s3"), GenImage(png)}, {QStringLiteral("elsewhere"), GenImage(png)}});
         dialogs.folderAnswers.enqueue(target.path());
         tool.exportSkuImages();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 1 张 SKU 白底图到「SKU白底_一二三四五六七八九十一二三四五六」"));
+        QTRY_COMPARE(model.toast(),
+                     QStringLiteral("已导出 1 张 SKU 白底图到「SKU白底_一二三四五六七八九十一二三四五六」"));
         const QString folder = target.filePath(QStringLiteral("SKU白底_一二三四五六七八九十一二三四五六"));
         QCOMPARE(desktop.folders, QStringList{folder});
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"SKU3白底.png"});

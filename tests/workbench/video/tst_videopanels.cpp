@@ -12,7 +12,7 @@ class TestVideoPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestVideoPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) {}
+    TestVideoPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) { }
 
 private:
     ToolFixture &m() { return model<ToolFixture>(); }
@@ -32,8 +32,8 @@ private slots:
         QCOMPARE(m().video()->videoHistory().size(), 1);
         QCOMPARE(host.text(QStringLiteral("videoHistoryTitle")), QStringLiteral("已出成片（1）"));
         QVERIFY(host.shown(QStringLiteral("videoHistoryRow0")));
-        QVERIFY(child(host.item(QStringLiteral("videoHistoryRow0")), QStringLiteral("videoRowSourceBadge"))
-                    ->isVisible());
+        QVERIFY(
+            child(host.item(QStringLiteral("videoHistoryRow0")), QStringLiteral("videoRowSourceBadge"))->isVisible());
     }
 
     void videoButtonsFollowTheJob_data()
@@ -49,12 +49,15 @@ private slots:
         QTest::addColumn<QString>("busyText");
         const QString idleLine = QStringLiteral("有商家自带视频的直接拉取，没有的用主图 AI 生成，串行排队。");
         const QString count = QStringLiteral("为选品表 3 个商品拉取/生成视频");
-        QTest::newRow("idle") << false << false << true << "一键生成本商品视频" << false << true << count << idleLine << "";
+        QTest::newRow("idle") << false << false << true << "一键生成本商品视频" << false << true << count << idleLine
+                              << "";
         QTest::newRow("idle, no frame") << false << false << false << "一键生成本商品视频" << false << false << count
                                         << idleLine << "";
-        QTest::newRow("single") << true << false << true << "生成中…" << true << false << count << idleLine << "生成中…";
+        QTest::newRow("single") << true << false << true << "生成中…" << true << false << count << idleLine
+                                << "生成中…";
         QTest::newRow("batch") << false << true << true << "一键生成本商品视频" << false << false << "排队处理中…"
-                               << "准备中…" << "批量出片中…";
+                               << "准备中…"
+                               << "批量出片中…";
     }
     void videoButtonsFollowTheJob()
     {
@@ -92,18 +95,20 @@ private slots:
     void historyRowOpensOnlyWebLinks()
     {
         RecordingDesktop desktop;
-        m().video()->setVideoHistory({ProductVideo(QStringLiteral("file:///etc/passwd"), QString(), QStringLiteral("本地"),
-                                                   QStringLiteral("file:///etc/passwd"), QStringLiteral("9:16"), QStringLiteral("14:05")),
-                                      ProductVideo(QStringLiteral("https://cdn.example.com/v.mp4"), QString(), QStringLiteral("成片"),
-                                                   QStringLiteral("https://cdn.example.com/v.mp4"), QStringLiteral("16:9"),
-                                                   QStringLiteral("14:05"))});
+        m().video()->setVideoHistory(
+            {ProductVideo(QStringLiteral("file:///etc/passwd"), QString(), QStringLiteral("本地"),
+                          QStringLiteral("file:///etc/passwd"), QStringLiteral("9:16"), QStringLiteral("14:05")),
+             ProductVideo(QStringLiteral("https://cdn.example.com/v.mp4"), QString(), QStringLiteral("成片"),
+                          QStringLiteral("https://cdn.example.com/v.mp4"), QStringLiteral("16:9"),
+                          QStringLiteral("14:05"))});
         QVERIFY(host.show(QStringLiteral("VideoCenter"), m(), {700, 1200}));
         QCOMPARE(child(host.item(QStringLiteral("videoHistoryRow1")), QStringLiteral("videoRowDetail"))
                      ->property("text")
                      .toString(),
                  QStringLiteral("16:9 · 14:05"));
         auto press = [&](int row) {
-            QQuickItem *button = child(host.item(QStringLiteral("videoHistoryRow%1").arg(row)), QStringLiteral("videoRowOpen"));
+            QQuickItem *button =
+                child(host.item(QStringLiteral("videoHistoryRow%1").arg(row)), QStringLiteral("videoRowOpen"));
             host.settle();
             const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
             QTest::mouseClick(host.view(), Qt::LeftButton, {}, centre.toPoint());

@@ -185,7 +185,8 @@ void TestVideoResultView::playerGoesWithItsSection()
     const QString clip = service.url(QStringLiteral("/files/video/clip.avi"));
     ToolFixture model(Fixture::session());
     const auto showLink = [&](const QString &link) {
-        frame == QLatin1String("ownVideoFrame") ? model.product()->setProductVideoUrl(link) : model.video()->setVideoResultUrl(link);
+        frame == QLatin1String("ownVideoFrame") ? model.product()->setProductVideoUrl(link)
+                                                : model.video()->setVideoResultUrl(link);
     };
     showLink(clip);
     const auto tool = showVideoTool(engine, model);

@@ -9,12 +9,12 @@
 
 #include <QJsonArray>
 
-using TestPictures::pictureUrl;
 using RunReplies::record;
 using RunReplies::videoAccepted;
 using RunReplies::videoPath;
 using RunReplies::videoStatus;
 using RunReplies::videoStatusPath;
+using TestPictures::pictureUrl;
 
 class TestVideoRuns : public ToolTest
 {
@@ -23,7 +23,10 @@ class TestVideoRuns : public ToolTest
     QString picture; // of every listed row
 
     // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product list.
-    void listRows(ToolFixture &model, int count) { model.productList()->reset(RunReplies::numberedRows(count, picture)); }
+    void listRows(ToolFixture &model, int count)
+    {
+        model.productList()->reset(RunReplies::numberedRows(count, picture));
+    }
 
 private slots:
     void cleanupTestCase() { Clock::setSpeedUp(1); }
@@ -43,7 +46,8 @@ private slots:
         service.script(videoPath, videoAccepted());
         service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
         service.scriptOnce(videoStatusPath, StandInService::Reply::json(200, {})); // no status: still running
-        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
         QStringList stages;
         record(video, &VideoTool::videoStageChanged, "videoStage", stages);
 
@@ -56,7 +60,9 @@ private slots:
         QCOMPARE(sent(videoStatusPath).size(), 3);
         const QJsonObject body = sent(videoPath).first().json();
         QCOMPARE(body.value(QStringLiteral("aspectRatio")).toString(), QStringLiteral("9:16"));
-        QVERIFY(body.value(QStringLiteral("prompt")).toString().contains(QStringLiteral("\n卖点氛围：透气网布、加固连接、可视陪伴。\n")));
+        QVERIFY(body.value(QStringLiteral("prompt"))
+                    .toString()
+                    .contains(QStringLiteral("\n卖点氛围：透气网布、加固连接、可视陪伴。\n")));
         QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(800, 1422));
         const QJsonObject poll = sent(videoStatusPath).first().json();
         QCOMPARE(poll.value(QStringLiteral("taskId")).toString(), QStringLiteral("task-1"));
@@ -81,25 +87,33 @@ private slots:
         QTest::addColumn<QString>("stagePrefix"); // a stage the wait showed; empty: none asked
         QTest::addColumn<bool>("onePoll");
 
-        QTest::newRow("404 is fatal") << StandInService::Reply::json(404, {}) << "服务请求失败(404)" << "" << true;
+        QTest::newRow("404 is fatal") << StandInService::Reply::json(404, {}) << "服务请求失败(404)"
+                                      << "" << true;
         // Every later poll would be refused too: the seller is to sign in again.
         QTest::newRow("session refused") << StandInService::Reply::json(401, {{"error", "登录已过期"}})
                                          << VideoTool::sessionRefusedText << "" << true;
         QTest::newRow("not deployed") << StandInService::Reply::json(503, {{"error", "视频服务未部署"}})
-                                      << "视频服务未部署" << "" << true;
+                                      << "视频服务未部署"
+                                      << "" << true;
         QTest::newRow("500 until the limit") << StandInService::Reply::json(500, {}) << "网络持续异常，已停止等待"
                                              << "网络波动，重试中…（已 " << false;
-        QTest::newRow("running until the limit") << videoStatus(QStringLiteral("running")) << "视频生成较久，已停止等待；稍后可重试"
-                                                 << "生成中…（已 " << false;
-        QTest::newRow("failed") << videoStatus(QStringLiteral("failed")) << "视频生成失败" << "" << true;
-        QTest::newRow("failed with a reason") << videoStatus(QStringLiteral("failed"), QString(), QStringLiteral("内容违规"))
-                                              << "视频生成失败：内容违规" << "" << true;
+        QTest::newRow("running until the limit")
+            << videoStatus(QStringLiteral("running")) << "视频生成较久，已停止等待；稍后可重试"
+            << "生成中…（已 " << false;
+        QTest::newRow("failed") << videoStatus(QStringLiteral("failed")) << "视频生成失败"
+                                << "" << true;
+        QTest::newRow("failed with a reason")
+            << videoStatus(QStringLiteral("failed"), QString(), QStringLiteral("内容违规")) << "视频生成失败：内容违规"
+            << "" << true;
         // "Succeeded" without a link a player may open is a failed video.
-        QTest::newRow("succeeded without a link") << videoStatus(QStringLiteral("succeeded")) << "视频生成失败" << "" << true;
+        QTest::newRow("succeeded without a link") << videoStatus(QStringLiteral("succeeded")) << "视频生成失败"
+                                                  << "" << true;
         QTest::newRow("succeeded with a file link")
-            << videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")) << "视频生成失败" << "" << true;
+            << videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")) << "视频生成失败"
+            << "" << true;
         QTest::newRow("succeeded with a script")
-            << videoStatus(QStringLiteral("succeeded"), QStringLiteral("javascript:alert(1)")) << "视频生成失败" << "" << true;
+            << videoStatus(QStringLiteral("succeeded"), QStringLiteral("javascript:alert(1)")) << "视频生成失败"
+            << "" << true;
     }
     void singleVideoEnds()
     {
@@ -125,8 +139,9 @@ private slots:
             QCOMPARE(sent(videoStatusPath).size(), 1);
         if (!stagePrefix.isEmpty()) {
             QVERIFY(sent(videoStatusPath).size() > 1);
-            QVERIFY(std::any_of(stages.cbegin(), stages.cend(),
-                                [&](const QString &stage) { return stage.startsWith(stagePrefix) && stage.endsWith(QStringLiteral(" 秒）")); }));
+            QVERIFY(std::any_of(stages.cbegin(), stages.cend(), [&](const QString &stage) {
+                return stage.startsWith(stagePrefix) && stage.endsWith(QStringLiteral(" 秒）"));
+            }));
         }
     }
 
@@ -157,8 +172,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("service message") << 402 << "积分不足" << "积分不足";
-        QTest::newRow("empty message") << 402 << "" << "视频提交失败";
+        QTest::newRow("service message") << 402 << "积分不足"
+                                         << "积分不足";
+        QTest::newRow("empty message") << 402 << ""
+                                       << "视频提交失败";
         QTest::newRow("session refused") << 401 << "登录已过期" << VideoTool::sessionRefusedText;
     }
     void submissionFails()
@@ -190,7 +207,8 @@ private slots:
         const QString broken = TestPictures::dataUrl(TestPictures::jpegClaiming(4700, 8000), "image/jpeg");
         model.product()->setUploaded({broken});
         service.script(videoPath, videoAccepted());
-        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
 
         video.generateProductVideo();
         QTRY_VERIFY(!video.videoGenBusy());
@@ -203,8 +221,7 @@ private slots:
                        StandInService::Reply::file(TestPictures::jpegClaiming(4700, 8000), "image/jpeg"));
         model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                                service.url(QStringLiteral("/files/broken.jpg"))},
-                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(),
-                                               picture}});
+                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture}});
         QStringList stages;
         record(video, &VideoTool::batchStageChanged, "batchStage", stages);
         video.generateBatchVideos();
@@ -222,7 +239,8 @@ private slots:
         VideoTool &video = *model.video();
         model.product()->setUploaded({picture});
         service.script(videoPath, videoAccepted());
-        StandInService::Reply late = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
+        StandInService::Reply late =
+            videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
         late.held = true; // until the next run is under way
         service.script(videoStatusPath, late);
 
@@ -241,7 +259,7 @@ private slots:
         video.generateProductVideo();
         QVERIFY(video.videoGenBusy());
         QTRY_VERIFY_WITH_TIMEOUT(sent(videoStatusPath).size() == 2, 10000); // the new run's, held
-        service.releaseHeld(1);                                                               // the stopped run's
+        service.releaseHeld(1); // the stopped run's
         QTRY_VERIFY_WITH_TIMEOUT(traffic.cameBack(videoStatusPath.toUtf8(), 0), 10000);
         TestSupport::runClock(std::chrono::seconds(10)); // two polls' time to act on it
         QCOMPARE(video.videoResultUrl(), QString());
@@ -272,7 +290,8 @@ private slots:
         QTest::addColumn<QList<StandInService::Reply>>("submits");
         QTest::addColumn<QList<StandInService::Reply>>("polls");
         const StandInService::Reply refused = StandInService::Reply::json(401, {{"error", "登录已过期"}});
-        const StandInService::Reply made = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4"));
+        const StandInService::Reply made =
+            videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/m.mp4"));
         QTest::newRow("at a submission") << QList{videoAccepted(), refused} << QList{made};
         QTest::newRow("while polled") << QList{videoAccepted(), videoAccepted()} << QList{made, refused};
     }
@@ -288,7 +307,8 @@ private slots:
         service.script(videoPath, videoAccepted());
         for (const StandInService::Reply &reply : polls)
             service.scriptOnce(videoStatusPath, reply);
-        service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4")));
 
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
@@ -324,11 +344,14 @@ private slots:
     {
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
-        service.scriptApi(QStringLiteral("/collect/product-link"),
-                          StandInService::Reply::json(200, {{"product", QJsonObject{
-                                                                 {"sourceVideo", " https://v.example.com/src.mp4\t"},
-                                                                 {"images", QJsonArray{"https://img.example.com/1.png"}}}}}));
-        model.productList()->reset({ProductRow{QStringLiteral("k"), QStringLiteral("链接商品"), QStringLiteral("https://detail.1688.com/offer/1.html")}});
+        service.scriptApi(
+            QStringLiteral("/collect/product-link"),
+            StandInService::Reply::json(200,
+                                        {{"product",
+                                          QJsonObject{{"sourceVideo", " https://v.example.com/src.mp4\t"},
+                                                      {"images", QJsonArray{"https://img.example.com/1.png"}}}}}));
+        model.productList()->reset({ProductRow{QStringLiteral("k"), QStringLiteral("链接商品"),
+                                               QStringLiteral("https://detail.1688.com/offer/1.html")}});
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/1 条（见下方历史）"));
@@ -377,7 +400,8 @@ private slots:
         model->product()->setUploaded({pictureUrl(90, 160, Qt::red)});
         listRows(*model, 1);
         service.script(videoPath, videoAccepted());
-        StandInService::Reply held = videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
+        StandInService::Reply held =
+            videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));
         held.held = true;
         service.script(videoStatusPath, held);
 

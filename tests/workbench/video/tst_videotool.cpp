@@ -38,7 +38,7 @@ qint64 memoryField(const QByteArray &name)
 bool closeTo(QColor seen, QColor wanted)
 {
     return qAbs(seen.red() - wanted.red()) <= 8 && qAbs(seen.green() - wanted.green()) <= 8
-           && qAbs(seen.blue() - wanted.blue()) <= 8;
+        && qAbs(seen.blue() - wanted.blue()) <= 8;
 }
 
 }
@@ -85,7 +85,8 @@ private slots:
         QTest::addColumn<QSize>("canvas"); // empty: the source comes back unchanged
         QTest::addColumn<QString>("margin");
 
-        QTest::newRow("wide photo, 9:16, preset") << "lunebo" << QSize(800, 600) << "9:16" << QSize(800, 1422) << "#FFF8EF";
+        QTest::newRow("wide photo, 9:16, preset")
+            << "lunebo" << QSize(800, 600) << "9:16" << QSize(800, 1422) << "#FFF8EF";
         QTest::newRow("tall photo, 16:9") << "" << QSize(600, 800) << "16:9" << QSize(1422, 800) << "#F6F3EE";
         QTest::newRow("unknown aspect pads to 9:16") << "" << QSize(800, 600) << "4:3" << QSize(800, 1422) << "#F6F3EE";
         QTest::newRow("nearly square at 1:1") << "lunebo" << QSize(1000, 1010) << "1:1" << QSize() << "";
@@ -230,14 +231,14 @@ private slots:
         }
         // Stored the other way round, as the orientation undoes it.
         const QTransform clockwise = QTransform().rotate(90);
-        const QImage stored = orientation == 2   ? upright.mirrored(true, false)
-                              : orientation == 3 ? upright.mirrored(true, true)
-                              : orientation == 4 ? upright.mirrored(false, true)
-                              : orientation == 5 ? upright.transformed(clockwise).mirrored(true, false)
-                              : orientation == 6 ? upright.transformed(QTransform().rotate(-90))
-                              : orientation == 7 ? upright.transformed(clockwise).mirrored(false, true)
-                              : orientation == 8 ? upright.transformed(clockwise)
-                                                 : upright;
+        const QImage stored = orientation == 2 ? upright.mirrored(true, false)
+            : orientation == 3                 ? upright.mirrored(true, true)
+            : orientation == 4                 ? upright.mirrored(false, true)
+            : orientation == 5                 ? upright.transformed(clockwise).mirrored(true, false)
+            : orientation == 6                 ? upright.transformed(QTransform().rotate(-90))
+            : orientation == 7                 ? upright.transformed(clockwise).mirrored(false, true)
+            : orientation == 8                 ? upright.transformed(clockwise)
+                                               : upright;
         QByteArray jpeg;
         {
             QBuffer out(&jpeg);
@@ -316,7 +317,8 @@ private slots:
         QTest::newRow("empty") << "" << 0 << false;
         QTest::newRow("bytes of no known kind") << "data:image/png;base64,AAAA" << 0 << false;
         QTest::newRow("no Base64") << "data:image/png;base64,@@" << 0 << false;
-        QTest::newRow("broken JPEG") << TestPictures::dataUrl(QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16), "image/jpeg")
+        QTest::newRow("broken JPEG") << TestPictures::dataUrl(QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16),
+                                                              "image/jpeg")
                                      << 0 << true;
         QTest::newRow("PNG header alone") << TestPictures::dataUrl(TestPictures::pngClaiming(300, 200)) << 0 << true;
         // Only too large to draw here: sent as it is.

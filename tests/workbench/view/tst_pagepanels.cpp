@@ -30,7 +30,6 @@ QStringList colourNames(const QList<QQuickItem *> &swatches)
     return names;
 }
 
-
 // The scrolling area an item lies in: the nearest Flickable above it.
 QQuickItem *scrollingArea(QQuickItem *item)
 {
@@ -73,7 +72,7 @@ class TestPagePanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestPagePanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) {}
+    TestPagePanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) { }
 
 private:
     WorkbenchModel &m() { return model<WorkbenchModel>(); }
@@ -118,15 +117,16 @@ private slots:
         QTest::newRow("four codes") << "base: '#F5EFE6', main: '#1F6FEB', accent: '#E85D2A', text: '#222222'"
                                     << QStringList{"#F5EFE6", "#1F6FEB", "#E85D2A", "#222222"}
                                     << "底色 #F5EFE6 · 主色 #1F6FEB · 辅助 #E85D2A · 文字 #222222";
-        QTest::newRow("words around, two codes") << "base: '奶油白 #f5efe6 或 #ffffff', main: '', accent: '', text: ''"
-                                                 << QStringList{"#F5EFE6"}
-                                                 << "底色 奶油白 #f5efe6 或 #ffffff · 主色  · 辅助  · 文字 ";
+        QTest::newRow("words around, two codes")
+            << "base: '奶油白 #f5efe6 或 #ffffff', main: '', accent: '', text: ''" << QStringList{"#F5EFE6"}
+            << "底色 奶油白 #f5efe6 或 #ffffff · 主色  · 辅助  · 文字 ";
         QTest::newRow("no code") << "base: '暖米色', main: '#123456', accent: '', text: ''"
                                  << QStringList{"#EDE6DB", "#123456"} << "底色 暖米色 · 主色 #123456 · 辅助  · 文字 ";
         QTest::newRow("all empty") << "base: '', main: '', accent: '', text: ''" << QStringList{}
                                    << "底色  · 主色  · 辅助  · 文字 ";
-        QTest::newRow("same colour twice") << "base: '#ABCDEF', main: '#ABCDEF', accent: '', text: ''"
-                                           << QStringList{"#ABCDEF", "#ABCDEF"} << "底色 #ABCDEF · 主色 #ABCDEF · 辅助  · 文字 ";
+        QTest::newRow("same colour twice")
+            << "base: '#ABCDEF', main: '#ABCDEF', accent: '', text: ''" << QStringList{"#ABCDEF", "#ABCDEF"}
+            << "底色 #ABCDEF · 主色 #ABCDEF · 辅助  · 文字 ";
     }
 
     void paletteSwatchesAndLine()
@@ -151,12 +151,18 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("button");
         QTest::addColumn<qreal>("outline"); // 0: no outline, only the corner
-        QTest::newRow("upload") << "PageMainRight" << "uploadButton" << 1.2;
-        QTest::newRow("generate all") << "PageMainRight" << "generateAllButton" << 1.2;
-        QTest::newRow("detail plan") << "DetailRight" << "planButton" << 1.2;
-        QTest::newRow("video batch") << "VideoRight" << "videoBatchButton" << 1.5;
-        QTest::newRow("sheet import") << "PageMainRight" << "importSheetButton" << 0.0;
-        QTest::newRow("product count") << "PageMainRight" << "productCountButton" << 0.0;
+        QTest::newRow("upload") << "PageMainRight"
+                                << "uploadButton" << 1.2;
+        QTest::newRow("generate all") << "PageMainRight"
+                                      << "generateAllButton" << 1.2;
+        QTest::newRow("detail plan") << "DetailRight"
+                                     << "planButton" << 1.2;
+        QTest::newRow("video batch") << "VideoRight"
+                                     << "videoBatchButton" << 1.5;
+        QTest::newRow("sheet import") << "PageMainRight"
+                                      << "importSheetButton" << 0.0;
+        QTest::newRow("product count") << "PageMainRight"
+                                       << "productCountButton" << 0.0;
     }
     void outlineWidthsAndCorners()
     {
@@ -212,12 +218,24 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("property");
-        QTest::newRow("main, search title") << "PageMainRight" << "searchTitleField" << "productName";
-        QTest::newRow("main, title") << "PageMainRight" << "mainTitleField" << "title";
-        QTest::newRow("copy, search title") << "CopyRight" << "copySearchTitleField" << "productName";
-        QTest::newRow("copy, subtitle") << "CopyRight" << "copySubtitleField" << "subtitle";
-        QTest::newRow("poster, title") << "PosterRight" << "posterTitleField" << "title";
-        QTest::newRow("poster, subtitle") << "PosterRight" << "posterSubtitleField" << "subtitle";
+        QTest::newRow("main, search title") << "PageMainRight"
+                                            << "searchTitleField"
+                                            << "productName";
+        QTest::newRow("main, title") << "PageMainRight"
+                                     << "mainTitleField"
+                                     << "title";
+        QTest::newRow("copy, search title") << "CopyRight"
+                                            << "copySearchTitleField"
+                                            << "productName";
+        QTest::newRow("copy, subtitle") << "CopyRight"
+                                        << "copySubtitleField"
+                                        << "subtitle";
+        QTest::newRow("poster, title") << "PosterRight"
+                                       << "posterTitleField"
+                                       << "title";
+        QTest::newRow("poster, subtitle") << "PosterRight"
+                                          << "posterSubtitleField"
+                                          << "subtitle";
     }
 
     void sharedTextsAreTwoWayInEveryTool()
@@ -251,9 +269,15 @@ private slots:
         QTest::addColumn<QString>("centre");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("shows"); // what the centre shows
-        QTest::newRow("SKU pictures") << "SkuCenter" << "skuFrom" << "skuCanvas";
-        QTest::newRow("collected detail images") << "DetailCenter" << "detailFrom" << "detailCanvas";
-        QTest::newRow("detail results") << "DetailCenter" << "detailFrom" << "detailCanvas";
+        QTest::newRow("SKU pictures") << "SkuCenter"
+                                      << "skuFrom"
+                                      << "skuCanvas";
+        QTest::newRow("collected detail images") << "DetailCenter"
+                                                 << "detailFrom"
+                                                 << "detailCanvas";
+        QTest::newRow("detail results") << "DetailCenter"
+                                        << "detailFrom"
+                                        << "detailCanvas";
     }
     void picturesOfAnotherProductSayWhose()
     {
@@ -298,8 +322,12 @@ private slots:
         QTest::addColumn<QString>("centre");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("button");
-        QTest::newRow("sku white image") << "SkuCenter" << "SkuRight" << "skuGenerateButton";
-        QTest::newRow("product video") << "PageVideoCenter" << "VideoRight" << "videoGenerateButton";
+        QTest::newRow("sku white image") << "SkuCenter"
+                                         << "SkuRight"
+                                         << "skuGenerateButton";
+        QTest::newRow("product video") << "PageVideoCenter"
+                                       << "VideoRight"
+                                       << "videoGenerateButton";
     }
     void disabledGenerateButtonsLookDisabled()
     {
@@ -338,13 +366,20 @@ private slots:
     {
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("button");
-        QTest::newRow("sku") << "SkuRight" << "skuGenerateButton";
-        QTest::newRow("detail") << "DetailRight" << "planButton";
-        QTest::newRow("poster") << "PosterRight" << "posterGenerateButton";
-        QTest::newRow("copy: English copy") << "CopyRight" << "copyEnCopyButton";
-        QTest::newRow("copy: export") << "CopyRight" << "copyExportButton";
-        QTest::newRow("video") << "VideoRight" << "videoBatchButton";
-        QTest::newRow("video, centre column") << "PageVideoCenter" << "ownVideoCopy";
+        QTest::newRow("sku") << "SkuRight"
+                             << "skuGenerateButton";
+        QTest::newRow("detail") << "DetailRight"
+                                << "planButton";
+        QTest::newRow("poster") << "PosterRight"
+                                << "posterGenerateButton";
+        QTest::newRow("copy: English copy") << "CopyRight"
+                                            << "copyEnCopyButton";
+        QTest::newRow("copy: export") << "CopyRight"
+                                      << "copyExportButton";
+        QTest::newRow("video") << "VideoRight"
+                               << "videoBatchButton";
+        QTest::newRow("video, centre column") << "PageVideoCenter"
+                                              << "ownVideoCopy";
     }
     void buttonCutByTheColumnFootTakesItsClick()
     {
@@ -439,7 +474,6 @@ private slots:
         host.click(QStringLiteral("videoListButton"));
         QVERIFY(m().productListOpen());
     }
-
 };
 
 MAVELO_TEST_MAIN(TestPagePanels)

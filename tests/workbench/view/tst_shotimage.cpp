@@ -76,8 +76,8 @@ private slots:
         broken.insert(good.indexOf(u',') + 20, u'\n');
 
         QTest::newRow("png fitted in 40x40") << good << QRectF(0, 10, 40, 20);
-        QTest::newRow("jpeg type named webp") << dataUrl(encoded(filled(100, 200), "JPEG"), "image/webp")
-                                              << QRectF(10, 0, 20, 40);
+        QTest::newRow("jpeg type named webp")
+            << dataUrl(encoded(filled(100, 200), "JPEG"), "image/webp") << QRectF(10, 0, 20, 40);
         QTest::newRow("line break in base64") << broken << QRectF();
         QTest::newRow("no comma") << QStringLiteral("data:image/png;base64") << QRectF();
         QTest::newRow("text media type") << dataUrl(wide, "text/plain") << QRectF();
@@ -89,8 +89,8 @@ private slots:
         QTest::newRow("protocol-relative") << QStringLiteral("//127.0.0.1/x.png") << QRectF();
         QTest::newRow("capital scheme") << QStringLiteral("HTTP://127.0.0.1/x.png") << QRectF();
         QTest::newRow("30000 wide png is not decoded") << dataUrl(encoded(filled(30000, 4), "PNG")) << QRectF();
-        QTest::newRow("9000 wide jpeg decodes scaled") << dataUrl(encoded(filled(9000, 90), "JPEG"), "image/jpeg")
-                                                       << QRectF(0, 19.8, 40, 0.4);
+        QTest::newRow("9000 wide jpeg decodes scaled")
+            << dataUrl(encoded(filled(9000, 90), "JPEG"), "image/jpeg") << QRectF(0, 19.8, 40, 0.4);
     }
 
     void sourcesThatDraw()
@@ -242,12 +242,11 @@ private slots:
     void changedSourceDropsTheOldLoad()
     {
         // The link's picture is held until the test lets it go.
-        service.script(QStringLiteral("/pics/slow.png"),
-                       [&] {
-                           auto r = StandInService::Reply::file(encoded(filled(10, 10), "PNG"), "image/png");
-                           r.held = true;
-                           return r;
-                       }());
+        service.script(QStringLiteral("/pics/slow.png"), [&] {
+            auto r = StandInService::Reply::file(encoded(filled(10, 10), "PNG"), "image/png");
+            r.held = true;
+            return r;
+        }());
         traffic.clear();
         Shown shown = show(service.url(QStringLiteral("/pics/slow.png")), QSizeF(40, 40));
         QObject *picture = shown.picture();

@@ -89,7 +89,10 @@ private:
         settle();
     }
 
-    static QString picture(int w, int h, QColor color) { return TestPictures::dataUrl(TestPictures::pngBytes(w, h, color)); }
+    static QString picture(int w, int h, QColor color)
+    {
+        return TestPictures::dataUrl(TestPictures::pngBytes(w, h, color));
+    }
 
     // An item made from a QML snippet over the test's model (as `m`), in a page of its own.
     QQuickItem *standalone(const QByteArray &qml)
@@ -172,7 +175,8 @@ private slots:
         QCOMPARE(text(QStringLiteral("pointsButton")), QStringLiteral("专业版 · 350 积分"));
         // Latin letters, digits and punctuation from the Latin face, the rest
         // from the CJK face behind it: " · " is narrow, not a full-width dot.
-        QQuickItem *label = TextFaces::textItem(item(QStringLiteral("pointsButton")), QStringLiteral("专业版 · 350 积分"));
+        QQuickItem *label =
+            TextFaces::textItem(item(QStringLiteral("pointsButton")), QStringLiteral("专业版 · 350 积分"));
         QVERIFY(label);
         const QFont font = label->property("font").value<QFont>();
         const QString shown = label->property("text").toString();
@@ -225,13 +229,14 @@ private slots:
         QFETCH(QString, value);
         showPage();
         QQuickWindow *window = view->quickWindow();
-        for (int press = 0; press < 200 && !(window->activeFocusItem() && window->activeFocusItem()->objectName() == control); ++press)
+        for (int press = 0;
+             press < 200 && !(window->activeFocusItem() && window->activeFocusItem()->objectName() == control); ++press)
             QTest::keyClick(view.get(), Qt::Key_Tab);
         QVERIFY2(window->activeFocusItem() && window->activeFocusItem()->objectName() == control, qPrintable(control));
         // The page's own field, or the main-image tool's.
         const QObject *holder = model->metaObject()->indexOfProperty(property.constData()) >= 0
-                                    ? static_cast<QObject *>(model.get())
-                                    : model->mainImages();
+            ? static_cast<QObject *>(model.get())
+            : model->mainImages();
         QVERIFY(holder->property(property.constData()).toString() != value);
         QTest::keyClick(view.get(), Qt::Key_Space);
         QTRY_COMPARE(holder->property(property.constData()).toString(), value);
@@ -302,8 +307,8 @@ private slots:
         model->productList()->reset({
             ProductRow{QStringLiteral("1"), QStringLiteral("折叠围栏"), QString(), QString(), QStringLiteral("39.9"),
                        QString(), QString(), QStringLiteral("店A")},
-            ProductRow{QStringLiteral("2"), QString(), QString(), QString(), QString(), QStringLiteral("120"), QString(),
-                       QStringLiteral("店B")},
+            ProductRow{QStringLiteral("2"), QString(), QString(), QString(), QString(), QStringLiteral("120"),
+                       QString(), QStringLiteral("店B")},
             // Outside text is shown as it is: no markup, no request for the picture it names.
             ProductRow{QStringLiteral("3"),
                        QStringLiteral("<b>x</b><img src=\"%1\">").arg(service.url(QStringLiteral("/sneaky.png"))),
@@ -357,8 +362,10 @@ private slots:
     {
         QList<ProductRow> rows;
         for (int i = 0; i < 40; ++i)
-            rows << ProductRow{QString::number(i), QStringLiteral("商品 %1").arg(i), QString(), QString(),
-                               QString(), QString(), QString(), QString()};
+            rows << ProductRow{QString::number(i), QStringLiteral("商品 %1").arg(i),
+                               QString(),          QString(),
+                               QString(),          QString(),
+                               QString(),          QString()};
         model->productList()->reset(rows);
         for (int visit = 0; visit < 2; ++visit) {
             showPage();
@@ -402,9 +409,7 @@ private slots:
         settle();
         QCOMPARE(text(QStringLiteral("sheetHeading")), QStringLiteral("选品表 · 100000 个商品"));
         QQuickItem *list = item(QStringLiteral("productList"));
-        const auto madeRows = [&] {
-            return list->property("contentItem").value<QQuickItem *>()->childItems().size();
-        };
+        const auto madeRows = [&] { return list->property("contentItem").value<QQuickItem *>()->childItems().size(); };
         QVERIFY2(madeRows() < 100, qPrintable(QString::number(madeRows())));
 
         model->productList()->append(rows(100000, 5));
@@ -502,7 +507,7 @@ private slots:
     {
         model->product()->setProductName(QStringLiteral("加厚折叠宠物围栏 室内大号狗笼 免安装 中小型犬通用"));
         model->product()->setPointsText(QStringLiteral("免安装，打开即用，收纳只占一掌宽\n加粗钢管，大型犬也推不倒\n"
-                                            "圆角包边，不刮手不伤毛\n多片自由拼接，客厅阳台都能围"));
+                                                       "圆角包边，不刮手不伤毛\n多片自由拼接，客厅阳台都能围"));
         showPage(QSize(1180, 720));
         QQuickItem *upper = item(QStringLiteral("railUpper"));
         QVERIFY(upper->property("contentHeight").toReal() > upper->height());
@@ -528,7 +533,8 @@ private slots:
         // The main tool first, and its row alone marked.
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
         for (const char *key : {"main", "sku", "detail", "video", "copy", "poster"})
-            QCOMPARE(item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool(), qstrcmp(key, "main") == 0);
+            QCOMPARE(item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool(),
+                     qstrcmp(key, "main") == 0);
         QCOMPARE(ViewTesting::itemsUnder(root(), QStringLiteral("sellingPoint")).size(), 4);
 
         click(QStringLiteral("nav:detail"));
@@ -558,10 +564,10 @@ private slots:
         QFETCH(QSizeF, area);
         QFETCH(double, ratio);
         QFETCH(QSizeF, card);
-        QQuickItem *canvas = standalone(QByteArrayLiteral("CanvasArea { objectName: \"area\"; runs: parent.m.runs; width: ")
-                                        + QByteArray::number(area.width()) + "; height: "
-                                        + QByteArray::number(area.height()) + "; ratio: " + QByteArray::number(ratio)
-                                        + " }");
+        QQuickItem *canvas =
+            standalone(QByteArrayLiteral("CanvasArea { objectName: \"area\"; runs: parent.m.runs; width: ")
+                       + QByteArray::number(area.width()) + "; height: " + QByteArray::number(area.height())
+                       + "; ratio: " + QByteArray::number(ratio) + " }");
         QVERIFY(canvas);
         QQuickItem *cardItem = item(QStringLiteral("area:card"));
         QCOMPARE(QSizeF(cardItem->width(), cardItem->height()), card);
@@ -571,8 +577,8 @@ private slots:
 
     void canvasFollowsModeAndReference()
     {
-        model->product()->setUploaded({picture(300, 300, Qt::darkCyan), picture(300, 200, Qt::darkYellow),
-                            picture(200, 300, Qt::darkMagenta)});
+        model->product()->setUploaded(
+            {picture(300, 300, Qt::darkCyan), picture(300, 200, Qt::darkYellow), picture(200, 300, Qt::darkMagenta)});
         model->product()->setGenerated({{0, GenImage(picture(400, 400, QColor(240, 83, 27)))}});
         showPage();
         QVERIFY(item(QStringLiteral("refBar"))->isVisible());
@@ -688,14 +694,16 @@ private slots:
 
         // Where the pill lies over the card, a press still moves the curtain.
         model->runs()->setGenerating(true);
-        QVERIFY(standalone("CanvasArea { objectName: \"area\"; runs: parent.m.runs; width: 300; height: 200\n"
-                           "  Curtain { objectName: \"curtain\"; anchors.fill: parent; target: m.product; field: \"sliderPct\" } }"));
+        QVERIFY(standalone(
+            "CanvasArea { objectName: \"area\"; runs: parent.m.runs; width: 300; height: 200\n"
+            "  Curtain { objectName: \"curtain\"; anchors.fill: parent; target: m.product; field: \"sliderPct\" } }"));
         const QRectF pillRect = sceneRect(QStringLiteral("progressPill"));
         const QRectF card = sceneRect(QStringLiteral("curtain"));
         const QRectF both = pillRect.intersected(card);
         QVERIFY(!both.isEmpty());
         clickAt(both.center());
-        QCOMPARE(qRound(model->product()->sliderPct()), qRound((qRound(both.center().x()) - card.left()) / card.width() * 100));
+        QCOMPARE(qRound(model->product()->sliderPct()),
+                 qRound((qRound(both.center().x()) - card.left()) / card.width() * 100));
     }
 
     void curtainDrags_data()
@@ -716,8 +724,9 @@ private slots:
         QFETCH(double, width);
         QFETCH(QList<double>, path);
         QFETCH(double, pct);
-        QQuickItem *curtain = standalone(QByteArrayLiteral("Curtain { x: 100; y: 50; height: 600; width: ")
-                                         + QByteArray::number(width) + "; target: parent.m.product; field: \"sliderPct\" }");
+        QQuickItem *curtain =
+            standalone(QByteArrayLiteral("Curtain { x: 100; y: 50; height: 600; width: ") + QByteArray::number(width)
+                       + "; target: parent.m.product; field: \"sliderPct\" }");
         QVERIFY(curtain);
         const int y = 350;
         QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(100 + int(path.first()), y));
@@ -737,16 +746,15 @@ private slots:
         model->waitForDraftSaves();
         QFile draft(*DraftFile::path());
         QVERIFY(draft.open(QIODevice::ReadOnly));
-        QVERIFY2(draft.readAll().contains(QByteArray("\"sliderPct\":") + QByteArray::number(pct)),
-                 "sliderPct saved");
+        QVERIFY2(draft.readAll().contains(QByteArray("\"sliderPct\":") + QByteArray::number(pct)), "sliderPct saved");
     }
 
     void toolStates_data()
     {
         QTest::addColumn<WorkbenchModel::Tool>("tool");
-        for (const WorkbenchModel::Tool tool : {WorkbenchModel::Tool::Sku, WorkbenchModel::Tool::Detail,
-                                                WorkbenchModel::Tool::Video, WorkbenchModel::Tool::Copy,
-                                                WorkbenchModel::Tool::Poster})
+        for (const WorkbenchModel::Tool tool :
+             {WorkbenchModel::Tool::Sku, WorkbenchModel::Tool::Detail, WorkbenchModel::Tool::Video,
+              WorkbenchModel::Tool::Copy, WorkbenchModel::Tool::Poster})
             QTest::newRow(qPrintable(WorkbenchModel::toolKey(tool))) << tool;
     }
 
