@@ -62,6 +62,12 @@ int main(int argc, char **argv)
     write(textDir, "utf16le.txt",
           utf16le.encode(QStringLiteral("选品表\r\n") + QString::fromUtf8(csv(productTable(3, true), "\r\n"))));
     write(textDir, "unicode-text.txt", utf16le.encode(QString::fromUtf8(csv(productTable(3, true), "\r\n", u'\t'))));
+    // A tab-separated sheet whose header names its columns in its own order
+    // beside a note column, with a line of one cell more and comma lines.
+    write(textDir, "tab-columns.txt",
+          QStringLiteral("产品ID\t备注\t标题\t产品链接\t图片链接\t价格\t累计销量\t复购率\t店铺名称\t地址\r\n"
+                         "1\tn\t草帽, 加厚\tl\ti\tp\ts\tr\th\tg\t多一格\r\nt,2,l,i,p,s,r,h,g\r\n")
+              .toUtf8());
     QStringEncoder utf16be(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
     write(textDir, "utf16be.txt", utf16be.encode(QString::fromUtf8(csv(productTable(2, true)))));
     write(textDir, "commas.txt",

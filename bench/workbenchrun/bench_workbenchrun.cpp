@@ -77,8 +77,6 @@ int runService(int argc, char **argv)
     StandInService service;
     if (!service.start())
         return 1;
-    // A request carries the reference photo (twice) and the batch's first result.
-    service.setMaxBodyBytes(qint64(64) * 1024 * 1024);
     for (int i = 0; i < count; ++i) {
         service.scriptOnce(
             QStringLiteral("/mavelo-api/ai/image"),

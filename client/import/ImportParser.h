@@ -127,8 +127,11 @@ ProductRow rowFrom(std::array<QString, 9> &&values);
 // offer ID give nothing, and so does a header line wherever it stands (its
 // title and offer-ID fields are the labels "标题" and "产品ID"). Once a
 // header line separated by tabs is met (a spreadsheet program's "Unicode
-// text"), the lines after it are split on tabs the same way, and a comma is
-// then part of its field. Never fails.
+// text"), the lines after it are read cell by cell: each field from the column
+// the header's label names (the labels in any order; cells of other names and
+// past them are no field), a comma part of its cell, and a line with fewer
+// cells than the header names gives nothing. A line there with no tab between
+// its fields is read as comma-separated. Never fails.
 QList<ProductRow> parseText(QStringView text);
 // The same for a sheet's bytes, decoded as decodeText does and read a piece at
 // a time (the result is that of parseText(decodeText(bytes))). A sheet that

@@ -4,7 +4,8 @@
 // UTF-16 behind its byte order mark (a spreadsheet's "Unicode text"); a header
 // line, wherever it stands (a banner or an empty line may come first), is no
 // product. A sheet whose header line is tab-separated (what a spreadsheet
-// program saves as "Unicode text") has its fields separated by tabs.
+// program saves as "Unicode text") has its lines read cell by cell in the
+// columns that header names.
 
 #include "import/ImportParser.h"
 #include "import/PieceReader.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ImportParser {
 
@@ -44,13 +46,21 @@ std::optional<Marked> byteOrderMark(QByteArrayView head)
     return std::nullopt;
 }
 
+// Where each field stands in the lines of a tab-separated sheet, as its
+// header line names the columns: the field of each cell, or -1 for a cell the
+// header names no field for. A line needs every named cell.
+struct TabColumns
+{
+    std::vector<int> fieldOfCell;
+};
+
 // What the reader of one text sheet keeps from line to line.
 struct TextSheet
 {
     TextPool pool;
-    // What separates the fields of the sheet's lines: a comma until a header
-    // line separated by tabs says otherwise.
-    char16_t separator = u',';
+    // The columns of the last tab-separated header line; none while the
+    // sheet's lines are comma-separated.
+    std::optional<TabColumns> tabs;
     // Whether a header line has decided the separator.
     bool decided = false;
 };
@@ -62,22 +72,26 @@ void keepRow(RowSink &sink, std::array<QString, 9> &values)
         sink.add(rowFrom(std::move(values)));
 }
 
+// The text of a header cell: a byte order mark before the line's first cell
+// is no part of it.
+QStringView headerCell(QStringView cell)
+{
+    if (cell.startsWith(QChar(0xFEFF)))
+        cell = cell.sliced(1);
+    return trimSpaces(cell);
+}
+
 // A header line, perhaps behind a byte order mark: its title and offer-ID
 // fields are their columns' labels.
 bool isHeaderLine(const std::array<QString, 9> &values)
 {
-    QStringView title = values[0];
-    if (title.startsWith(QChar(0xFEFF)))
-        title = trimSpaces(title.sliced(1));
-    return title == u"标题" && values[1] == u"产品ID";
+    return headerCell(values[0]) == u"标题" && values[1] == u"产品ID";
 }
 
-// The line without spaces at either end; a tab there is an empty field's
-// edge, not space, when tabs separate the fields.
-QStringView trimLine(QStringView line, char16_t separator)
+// A tab-separated line without spaces at either end: a tab there is an empty
+// field's edge, not space.
+QStringView trimTabLine(QStringView line)
 {
-    if (separator != u'\t')
-        return trimSpaces(line);
     qsizetype begin = 0;
     qsizetype end = line.size();
     while (begin < end && line[begin] != u'\t' && TextRules::isSpaceOrTab(line[begin]))
@@ -87,16 +101,16 @@ QStringView trimLine(QStringView line, char16_t separator)
     return line.sliced(begin, end - begin);
 }
 
-// Splits a line into the title and the eight fixed fields at its end, each
-// trimmed. False when the line has fewer than nine fields.
-bool splitLine(QStringView line, char16_t separator, TextPool &pool, std::array<QString, 9> &values)
+// Splits a comma-separated line into the title and the eight fixed fields at
+// its end, each trimmed. False when the line has fewer than nine fields.
+bool splitLine(QStringView line, TextPool &pool, std::array<QString, 9> &values)
 {
-    line = trimLine(line, separator);
+    line = trimSpaces(line);
     // The last eight fields are fixed; everything before them is the title.
     qsizetype cuts[8];
     int found = 0;
     for (qsizetype i = line.size() - 1; i >= 0 && found < 8; --i) {
-        if (line[i] == separator)
+        if (line[i] == u',')
             cuts[found++] = i;
     }
     if (found < 8)
@@ -110,19 +124,70 @@ bool splitLine(QStringView line, char16_t separator, TextPool &pool, std::array<
     return true;
 }
 
-void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
+// The columns a tab-separated line names when it is a header: one that labels
+// a title and an offer-ID column. Labels may stand in any order, among cells
+// of other names; the first cell of a label counts.
+std::optional<TabColumns> tabHeader(QStringView line)
 {
-    if (trimSpaces(line).isEmpty())
-        return;
+    // A cheap look first: most lines are products.
+    if (!line.contains(u"产品ID"))
+        return std::nullopt;
+    TabColumns columns;
+    std::array<bool, 9> named{};
+    qsizetype last = -1;
+    for (qsizetype begin = 0, cell = 0; begin <= line.size(); ++cell) {
+        qsizetype end = line.indexOf(u'\t', begin);
+        if (end < 0)
+            end = line.size();
+        const int field = int(headerLabels().indexOf(headerCell(line.sliced(begin, end - begin))));
+        columns.fieldOfCell.push_back(-1);
+        if (field >= 0 && !std::exchange(named[field], true)) {
+            columns.fieldOfCell.back() = field;
+            last = cell;
+        }
+        begin = end + 1;
+    }
+    if (!named[0] || !named[1])
+        return std::nullopt;
+    columns.fieldOfCell.resize(last + 1);
+    return columns;
+}
+
+// Reads a tab-separated line (trimmed by trimTabLine) by its sheet's columns,
+// each cell trimmed; cells past the named ones are no field. False when the
+// line has fewer cells than the header names.
+bool splitTabLine(QStringView line, const TabColumns &columns, TextPool &pool, std::array<QString, 9> &values)
+{
+    qsizetype begin = 0;
+    for (const int field : columns.fieldOfCell) {
+        if (begin > line.size())
+            return false;
+        qsizetype end = line.indexOf(u'\t', begin);
+        if (end < 0)
+            end = line.size();
+        const QStringView cell = trimSpaces(line.sliced(begin, end - begin));
+        if (field == 0)
+            values[0] = cell.toString();
+        else if (field > 0)
+            values[field] = pool.text(field, cell);
+        begin = end + 1;
+    }
+    return true;
+}
+
+// A comma-separated line: a product, a header, or nothing.
+void readCommaLine(QStringView line, TextSheet &sheet, RowSink &sink)
+{
     std::array<QString, 9> values;
-    if (!splitLine(line, sheet.separator, sheet.pool, values)) {
+    if (!splitLine(line, sheet.pool, values)) {
         // Too few comma-separated fields: the header of a sheet whose fields
-        // tabs separate? Its lines are split on tabs from here on. (Lines
-        // before it, a banner, gave no product either way.)
-        if (!sheet.decided && line.contains(u'\t') && splitLine(line, u'\t', sheet.pool, values)
-            && isHeaderLine(values)) {
-            sheet.separator = u'\t';
-            sheet.decided = true;
+        // tabs separate? Its lines are read by its columns from here on.
+        // (Lines before it, a banner, gave no product either way.)
+        if (!sheet.decided && line.contains(u'\t')) {
+            if (std::optional<TabColumns> columns = tabHeader(trimTabLine(line))) {
+                sheet.tabs = std::move(columns);
+                sheet.decided = true;
+            }
         }
         return;
     }
@@ -131,6 +196,29 @@ void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
         return;
     }
     keepRow(sink, values);
+}
+
+void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
+{
+    const QStringView content = trimSpaces(line);
+    if (content.isEmpty())
+        return;
+    // In a tab-separated sheet, a line with no tab between its fields is
+    // comma-separated, as such lines were read before tabs were: a title and
+    // an offer ID always have one between them in a tab-separated line.
+    if (!sheet.tabs || !content.contains(u'\t')) {
+        readCommaLine(line, sheet, sink);
+        return;
+    }
+    const QStringView cells = trimTabLine(line);
+    // The header of a table joined below names the columns from there on.
+    if (std::optional<TabColumns> columns = tabHeader(cells)) {
+        sheet.tabs = std::move(columns);
+        return;
+    }
+    std::array<QString, 9> values;
+    if (splitTabLine(cells, *sheet.tabs, sheet.pool, values))
+        keepRow(sink, values);
 }
 
 // Reads the lines of `text` into `sink`.

@@ -194,10 +194,28 @@ QString transportText(const QNetworkReply &reply, const ReplyReading &reading)
         return QStringLiteral("请求超时");
     if (reading.tooLarge)
         return QStringLiteral("服务返回的数据过大（超过 %1 MB）").arg(reading.limit / (1024 * 1024));
-    // Qt's text for this one is "Unknown error".
-    if (reply.error() == QNetworkReply::ContentReSendError)
-        return QStringLiteral("连接在请求发出后中断");
-    return reply.errorString();
+    switch (reply.error()) {
+    // A connection the service closed or reset without an answer (a reset
+    // while the body was still going out among them, and one lost after the
+    // request went out, which is never sent again). Qt's words for these,
+    // "Connection closed" or "Unknown error", tell a seller nothing.
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("服务器断开了连接，未返回结果，请稍后再试");
+    default:
+        return reply.errorString();
+    }
+}
+
+// A status with no text of the service's own: a web server in front of the
+// service refusing a body over its limit answers 413 with a page of its own.
+// The only large bodies the client sends carry pictures.
+QString statusText(int status)
+{
+    if (status == 413)
+        return QStringLiteral("服务器拒绝了请求（HTTP 413：内容过大），请换一张较小的图片再试");
+    return QString::fromUtf8("服务请求失败(%1)").arg(status);
 }
 
 // A reply body as a JSON object; an empty object when it is none.
@@ -465,7 +483,7 @@ QCoro::Task<QJsonObject> ServiceTransport::send(QString path, QString method, st
         if (text.isString())
             throw BackendError(text.toString(), status);
     }
-    throw BackendError(QString::fromUtf8("服务请求失败(%1)").arg(status), status);
+    throw BackendError(statusText(status), status);
 }
 
 namespace {

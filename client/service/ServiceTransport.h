@@ -68,12 +68,15 @@ public:
     // the reply is not a JSON object). Throws BackendError:
     //  - "无效的服务地址", no status: base + path is no valid URL (nothing sent);
     //  - "网络请求失败：" + the transport's text, no status: no HTTP reply
-    //    (unreachable, TLS failure, reset), the deadline passed ("请求超时"), a
+    //    (unreachable, TLS failure), the deadline passed ("请求超时"), a
     //    body over the bound, a redirect to another origin, or a reply whose
-    //    body cannot be decoded;
+    //    body cannot be decoded; a connection closed or reset without an
+    //    answer reads "服务器断开了连接，未返回结果，请稍后再试";
     //  - status outside 200-299: the reply's "error" text, else its "message"
-    //    text, else "服务请求失败(<status>)", with statusCode = status. A member
-    //    that is not a text counts as absent; an empty text counts.
+    //    text, else "服务请求失败(<status>)", with statusCode = status; for
+    //    413 (a body too large, refused by a web server's page) that text is
+    //    "服务器拒绝了请求（HTTP 413：内容过大），请换一张较小的图片再试". A
+    //    member that is not a text counts as absent; an empty text counts.
     QCoro::Task<QJsonObject> request(QString path, QString method, std::optional<QJsonObject> body, QString token,
                                      double timeoutSeconds = 30, qint64 replyLimitBytes = maxReplyBytes) const;
     // `request` with its body already compact JSON text (a body with pictures

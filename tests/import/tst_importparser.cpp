@@ -258,6 +258,23 @@ void TestImportParser::textLines_data()
     QTest::newRow("tab-separated: a line of too few fields is skipped")
         << tabHeader + "\nt\t1\tl\ti\tp\ts\tr\th\nu\t2\tl\ti\tp\ts\tr\th\tg"
         << QList<QStringList>{{"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    // A cell a seller adds after the location (a note) shifts nothing: each
+    // field is read from the column its label names.
+    QTest::newRow("tab-separated: a tenth cell is no field, commas stay in the title")
+        << tabHeader + "\n草帽, 加厚款\t1\tl\ti\tp\ts\tr\th\tg\t包邮, 备注"
+        << QList<QStringList>{{"草帽, 加厚款", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("tab-separated header in its own order, with a column of another name")
+        << QStringLiteral("产品ID\t备注\t标题\t产品链接\t图片链接\t价格\t累计销量\t复购率\t店铺名称\t地址\n"
+                          "1\tn\tt\tl\ti\tp\ts\tr\th\tg\n"
+                          "2\tn\tu\tl\ti\tp\ts\tr\th")
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    // Comma-separated product lines under a tab-separated header are read as
+    // they always were, tabs at their edges trimmed.
+    QTest::newRow("tab-separated header: comma-separated lines read as before")
+        << tabHeader + "\nt,1,l,i,p,s,r,h,g\n\tu,2,l,i,p,s,r,h,g\t\t\nv\t3\tl\ti\tp\ts\tr\th\tg"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"u", "2", "l", "i", "p", "s", "r", "h", "g"},
+                              {"v", "3", "l", "i", "p", "s", "r", "h", "g"}};
     // A comma sheet stays one: a tab-separated line after its header is no
     // product, and tabs around its fields are trimmed as ever.
     QTest::newRow("comma header: tab-separated lines stay unread")

@@ -20,6 +20,10 @@
 using Reply = StandInService::Reply;
 using Call = std::function<QCoro::Task<QJsonObject>()>;
 
+// What a seller reads of a refusal for size and of a dropped connection.
+static const QString tooLargeText = QStringLiteral("服务器拒绝了请求（HTTP 413：内容过大），请换一张较小的图片再试");
+static const QString droppedText = QStringLiteral("网络请求失败：服务器断开了连接，未返回结果，请稍后再试");
+
 static QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -157,6 +161,59 @@ private slots:
         QVERIFY2(outcome.error->message.startsWith("网络请求失败："), qPrintable(outcome.error->message));
         QVERIFY(outcome.error->message.size() > QString("网络请求失败：").size());
         QCOMPARE(outcome.error->statusCode, std::nullopt);
+    }
+
+    // A reply the client cannot read is told in a seller's words, with its
+    // status where it has one: a web server's refusal of a body over its
+    // limit, a connection dropped without an answer.
+    void unreadableRepliesAreWorded_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("status"); // 0: none
+        QTest::newRow("413, a web server's page")
+            << Reply::raw(413, "<html><body><h1>413 Request Entity Too Large</h1></body></html>", "text/html")
+            << tooLargeText << 413;
+        QTest::newRow("closed without an answer") << Reply::closing() << droppedText << 0;
+        QTest::newRow("reset") << Reply::resetting() << droppedText << 0;
+    }
+
+    void unreadableRepliesAreWorded()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QString, message);
+        QFETCH(int, status);
+        service.scriptApi("/probe", reply);
+        const auto outcome = run(ServiceTransport().request("/probe", "POST", QJsonObject{{"a", 1}}, "T"));
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->message, message);
+        QCOMPARE(outcome.error->statusCode, status ? std::optional<int>(status) : std::nullopt);
+    }
+
+    // A server that refuses a request as soon as it comes and closes at once
+    // resets the connection while the body still goes out; the reset may come
+    // before the refusal is read. Either way the seller reads words, not
+    // "Unknown error".
+    void refusalWhileTheBodyGoesOutIsWorded()
+    {
+        QTcpServer refusing;
+        QVERIFY(refusing.listen(QHostAddress::LocalHost));
+        connect(&refusing, &QTcpServer::newConnection, &refusing, [&refusing] {
+            QTcpSocket *socket = refusing.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (socket->state() != QAbstractSocket::ConnectedState)
+                    return;
+                socket->write("HTTP/1.1 413 Content Too Large\r\nContent-Type: text/html\r\nContent-Length: 6\r\n"
+                              "Connection: close\r\n\r\n<html>");
+                socket->disconnectFromHost();
+            });
+        });
+        const ServiceTransport transport(QStringLiteral("http://127.0.0.1:%1").arg(refusing.serverPort()));
+        const auto outcome =
+            run(transport.request("/ai/video", "POST", QJsonObject{{"image", QString(4 * 1024 * 1024, u'A')}}, "T"));
+        QVERIFY(outcome.error);
+        QVERIFY2(outcome.error->message == tooLargeText || outcome.error->message == droppedText,
+                 qPrintable(outcome.error->message));
     }
 
     // The timeout is a deadline for the whole request: a reply that keeps

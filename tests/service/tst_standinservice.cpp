@@ -158,23 +158,46 @@ private slots:
         QVERIFY(QString::fromUtf8(download->readAll()).contains("0.3.0"));
     }
 
-    // A request announcing a body over the limit is answered 413 unread.
+    // A request announcing a body over the limit is answered 413 as soon as
+    // its head is in, unread; the connection closes once the body has gone
+    // by, so that the client reads the answer instead of a reset.
     void requestBodiesAreBounded()
     {
         service.setMaxBodyBytes(1024);
         const auto cleanup = qScopeGuard([&] { service.setMaxBodyBytes(StandInService::defaultMaxBodyBytes); });
         service.clearRequests();
-        for (const QByteArray &length : {QByteArray("1025"), QByteArray("-1"), QByteArray("99999999999999999999")}) {
+        const auto head = [](const QByteArray &length) {
+            return "POST /mavelo-api/auth/sms/send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length
+                + "\r\n\r\n";
+        };
+        {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, service.port());
             QVERIFY(socket.waitForConnected(5000));
-            socket.write("POST /mavelo-api/auth/sms/send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length
-                         + "\r\n\r\n");
+            socket.write(head("1025"));
+            QByteArray answer;
+            QTRY_VERIFY((answer += socket.readAll()).contains("</html>"));
+            QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer.constData());
+            QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+            socket.write(QByteArray(1025, 'x'));
+            QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        }
+        // A length that is none: answered and closed at once.
+        for (const QByteArray &length : {QByteArray("-1"), QByteArray("99999999999999999999")}) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, service.port());
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write(head(length));
             QByteArray answer;
             QTRY_VERIFY((answer += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState));
             answer += socket.readAll();
             QVERIFY2(answer.startsWith("HTTP/1.1 413 "), answer.constData());
         }
+        // The client, sending megabytes over the limit, reads the refusal.
+        const auto refused = run(api().transport().request("/auth/sms/send", "POST",
+                                                           QJsonObject{{"phone", QString(4 * 1024 * 1024, u'1')}}, {}));
+        QVERIFY(refused.error);
+        QCOMPARE(refused.error->statusCode, std::optional<int>(413));
         QVERIFY(service.requests().isEmpty());
 
         // At the limit the request is read and answered.

@@ -159,8 +159,8 @@ bool StandInService::start(quint16 port, const std::optional<QSslConfiguration> 
 
 void StandInService::stop()
 {
-    const auto sockets = m_buffers.keys();
-    m_buffers.clear();
+    const auto sockets = m_connections.keys();
+    m_connections.clear();
     for (QTcpSocket *socket : sockets) {
         socket->abort();
         socket->deleteLater();
@@ -265,10 +265,10 @@ void StandInService::onNewConnection()
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket *socket = m_server->nextPendingConnection();
         socket->setParent(this);
-        m_buffers.insert(socket, {});
+        m_connections.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
+            m_connections.remove(socket);
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
@@ -278,57 +278,93 @@ void StandInService::onNewConnection()
 
 void StandInService::onReadyRead(QTcpSocket *socket)
 {
-    auto buffer = m_buffers.find(socket);
-    if (buffer == m_buffers.end())
+    auto connection = m_connections.find(socket);
+    if (connection == m_connections.end())
         return;
-    buffer->append(socket->readAll());
+    if (connection->dropping > 0) {
+        connection->dropping -= socket->skip(socket->bytesAvailable());
+        if (connection->dropping <= 0)
+            socket->disconnectFromHost();
+        return;
+    }
+    QByteArray &buffer = connection->buffer;
+    // Only what came since is searched for the head's end: a body of
+    // megabytes arrives in many pieces.
+    const qsizetype searched = std::max<qsizetype>(0, buffer.size() - 3);
+    buffer.append(socket->readAll());
 
-    const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
-    if (headerEnd < 0) {
-        if (buffer->size() > maxHeaderBytes)
+    if (!connection->request) {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n", searched);
+        if (headerEnd < 0) {
+            if (buffer.size() > maxHeaderBytes)
+                socket->abort();
+            return;
+        }
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() != 3) {
             socket->abort();
-        return;
-    }
-    const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    if (requestLine.size() != 3) {
-        socket->abort();
-        return;
-    }
+            return;
+        }
 
-    Request request;
-    request.method = requestLine.at(0);
-    const QByteArray target = requestLine.at(1);
-    const qsizetype queryStart = target.indexOf('?');
-    request.path = queryStart < 0 ? target : target.left(queryStart);
-    request.query = queryStart < 0 ? QByteArray() : target.mid(queryStart + 1);
-    qint64 contentLength = 0;
-    bool lengthOk = true;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        request.headers.append({name, value});
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0)
-            contentLength = value.toLongLong(&lengthOk);
+        Request request;
+        request.method = requestLine.at(0);
+        const QByteArray target = requestLine.at(1);
+        const qsizetype queryStart = target.indexOf('?');
+        request.path = queryStart < 0 ? target : target.left(queryStart);
+        request.query = queryStart < 0 ? QByteArray() : target.mid(queryStart + 1);
+        qint64 contentLength = 0;
+        bool lengthOk = true;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+                contentLength = value.toLongLong(&lengthOk);
+        }
+        const qsizetype headBytes = headerEnd + 4;
+        // The body is held whole: a bounded one only.
+        if (!lengthOk || contentLength < 0 || contentLength > m_maxBodyBytes) {
+            const qint64 coming = lengthOk && contentLength > 0 ? contentLength - (buffer.size() - headBytes) : 0;
+            refuse(socket, *connection, coming);
+            return;
+        }
+        connection->request = std::move(request);
+        connection->headBytes = headBytes;
+        connection->bodyBytes = contentLength;
+        buffer.reserve(headBytes + contentLength);
     }
-    // The body is held whole: a bounded one only.
-    if (!lengthOk || contentLength < 0 || contentLength > m_maxBodyBytes) {
-        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-        send(socket, Reply::json(413, {{"error", QStringLiteral("请求体过大")}}));
+    const qsizetype total = connection->headBytes + connection->bodyBytes;
+    if (buffer.size() < total)
         return;
-    }
-    const qsizetype total = headerEnd + 4 + contentLength;
-    if (buffer->size() < total)
-        return;
-    request.body = buffer->mid(headerEnd + 4, contentLength);
-    buffer->remove(0, total);
+    Request request = *std::exchange(connection->request, std::nullopt);
+    request.body = std::exchange(buffer, QByteArray());
+    request.body.truncate(total);
+    request.body.remove(0, connection->headBytes);
     // Each connection carries one request ("Connection: close" in every answer).
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     handle(socket, std::move(request));
+}
+
+void StandInService::refuse(QTcpSocket *socket, Connection &connection, qint64 coming)
+{
+    connection.buffer = QByteArray();
+    // As a web server in front of a service refuses it: a page, not the
+    // service's JSON.
+    const QByteArray page = "<html><head><title>413 Request Entity Too Large</title></head>"
+                            "<body><h1>413 Request Entity Too Large</h1></body></html>";
+    socket->write("HTTP/1.1 413 " + reasonPhrase(413) + "\r\nContent-Type: text/html\r\nContent-Length: "
+                  + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    // A socket closed while the body still comes in is reset, and a reset
+    // can reach the client before the answer it follows has been read: the
+    // rest of the body is read and dropped first.
+    connection.dropping = coming;
+    if (coming <= 0)
+        socket->disconnectFromHost();
 }
 
 void StandInService::handle(QTcpSocket *socket, Request request)
@@ -387,7 +423,7 @@ void StandInService::send(QTcpSocket *socket, const Reply &reply)
         // A zero linger time makes close() send a TCP reset.
         const linger hard{1, 0};
         ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        m_buffers.remove(socket);
+        m_connections.remove(socket);
         socket->abort();
         socket->deleteLater();
         return;
@@ -405,7 +441,7 @@ void StandInService::send(QTcpSocket *socket, const Reply &reply)
         // it closed without an answer, as when a server drops an idle
         // connection just as the client writes to it.
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            m_buffers.remove(socket);
+            m_connections.remove(socket);
             socket->abort();
             socket->deleteLater();
         });

@@ -119,9 +119,15 @@ public:
     qsizetype heldCount() const { return m_held.size(); }
     void setFakeServiceEnabled(bool enabled);
 
-    // The largest request body read: a request announcing more is answered 413
-    // and its connection closed, without reading the body.
-    static constexpr qint64 defaultMaxBodyBytes = 16 * 1024 * 1024;
+    // The largest request body read. The largest the client sends is a
+    // video's first frame: an RGB PNG of at most 40 megapixels (some 120 MB
+    // even of noise), about 160 MB as Base64 in its JSON; a photo too large
+    // for a frame goes as it is. A request announcing more is answered 413
+    // with a web server's error page as soon as its head is in, without
+    // reading the body; what the client still sends of the body is read and
+    // dropped before the connection closes, so that the answer is not lost
+    // to a reset.
+    static constexpr qint64 defaultMaxBodyBytes = qint64(256) * 1024 * 1024;
     void setMaxBodyBytes(qint64 bytes);
 
     QList<Request> requests() const;
@@ -135,15 +141,27 @@ signals:
     void requestReceived(const StandInService::Request &request);
 
 private:
-    struct Connection;
+    // What has arrived on one connection of the request it carries.
+    struct Connection
+    {
+        QByteArray buffer;
+        // Set once the request's head is in.
+        std::optional<Request> request;
+        qsizetype headBytes = 0;
+        qint64 bodyBytes = 0;
+        // Bytes of a refused body still to come, read and dropped.
+        qint64 dropping = 0;
+    };
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    // Answers 413 unread; `coming` bytes of the body are yet to arrive.
+    void refuse(QTcpSocket *socket, Connection &connection, qint64 coming);
     void handle(QTcpSocket *socket, Request request);
     void send(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer *m_server = nullptr;
     std::optional<QSslConfiguration> m_tls;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, Connection> m_connections;
     QHash<QString, Reply> m_scripts;
     QHash<QString, QQueue<Reply>> m_onceScripts;
     QList<Request> m_requests;

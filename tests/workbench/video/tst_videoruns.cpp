@@ -7,7 +7,9 @@
 #include "TestPictures.h"
 #include "ToolBench.h"
 
+#include <QBuffer>
 #include <QJsonArray>
+#include <QRandomGenerator>
 
 using RunReplies::record;
 using RunReplies::videoAccepted;
@@ -194,6 +196,38 @@ private slots:
         // A frame link that does not download is sent as it is.
         QCOMPARE(sent(videoPath).first().json().value(QStringLiteral("image")).toString(),
                  QStringLiteral("https://img.example.com/missing.png"));
+    }
+
+    // A 12-megapixel phone photo (a JPEG of about 6 MB) makes a first frame of
+    // tens of megabytes, as the frame is never scaled: the submission goes
+    // through whole and the video is made.
+    void phonePhotoMakesItsVideo()
+    {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        QRandomGenerator noise(47);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(photo.scanLine(y));
+            noise.fillRange(line, photo.width());
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = 0xff606060u + (line[x] & 0x3f3f3fu);
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 90));
+        ToolFixture model(Fixture::session());
+        VideoTool &video = *model.video();
+        model.product()->setUploaded({TestPictures::dataUrl(jpeg, "image/jpeg")});
+        service.script(videoPath, videoAccepted());
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+
+        video.generateProductVideo();
+        QTRY_VERIFY_WITH_TIMEOUT(!video.videoGenBusy(), 120000);
+        QCOMPARE(model.toast(), QStringLiteral("「宝宝专属活动区」带货视频已生成 · 可播放 / 下载"));
+        QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/1.mp4"));
+        QCOMPARE(sent(videoPath).size(), 1);
+        // More than a limit of 16 MiB on request bodies would take.
+        QVERIFY(sent(videoPath).first().body.size() > 16 * 1024 * 1024);
     }
 
     // A first frame that cannot be read (its header claims 4700 × 8000
