@@ -77,6 +77,16 @@ private slots:
         QVERIFY(host.showTool(QStringLiteral("CopyCenter"), QStringLiteral("CopyRight"), m(), {1100, 860}));
         host.grab(QStringLiteral("copy"));
 
+        // Another product opened: the poster and the English copy stay, and
+        // say whose they are.
+        m().setCurrentOfferId(QStringLiteral("another"));
+        m().product()->setProductName(QStringLiteral("儿童宽檐遮阳帽 夏季防晒"));
+        QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QStringLiteral("PosterRight"), m(), {1100, 860}));
+        host.grab(QStringLiteral("poster-of-another-product"));
+        QVERIFY(host.showTool(QStringLiteral("CopyCenter"), QStringLiteral("CopyRight"), m(), {1100, 860}));
+        host.grab(QStringLiteral("copy-of-another-product"));
+        m().setCurrentOfferId(QString());
+
         m().product()->setProductVideoUrl(QStringLiteral("http://127.0.0.1:9/own.mp4"));
         m().video()->setVideoHistory(
             {ProductVideo(QStringLiteral("https://cdn.example.com/a.mp4"), QString(),

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Mavelo
 
 // The right column of the copy tool: generate and edit the Chinese copy,
-// generate, read and copy the English copy, and export everything as text.
+// generate, read and copy the English copy (under it, whose it is while
+// another product is open), and export everything as text.
 ToolColumn {
     id: root
     required property CopyTool tool
@@ -117,6 +118,16 @@ ToolColumn {
             selectionColor: Theme.alpha(Theme.brand, 0.3)
             selectedTextColor: Theme.ink
         }
+    }
+    PageText {
+        objectName: "copyEnFrom"
+        visible: root.tool.copyEnFrom !== ""
+        Layout.fillWidth: true
+        Layout.topMargin: -8
+        text: root.tool.copyEnFrom
+        size: 11
+        color: Theme.sub
+        elide: Text.ElideRight
     }
     FlatButton {
         objectName: "copyEnCopyButton"

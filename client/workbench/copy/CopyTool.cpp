@@ -67,6 +67,7 @@ CopyTool::CopyTool(RunServices &services, RunLanding &landing, WorkbenchProduct 
     , m_landing(landing)
     , m_product(product)
 {
+    connect(this, &CopyTool::copyEnTextChanged, this, &CopyTool::copyEnFromChanged);
 }
 
 void CopyTool::setCopyBusy(bool value)
@@ -81,10 +82,17 @@ void CopyTool::setCopyEnBusy(bool value)
     emit copyEnBusyChanged();
 }
 
-void CopyTool::setCopyEnText(QString value)
+void CopyTool::setCopyEnText(QString value, const PictureOrigin::Product &writtenFor)
 {
+    m_enFrom.take(writtenFor);
     m_copyEnText = std::move(value);
     emit copyEnTextChanged();
+}
+
+void CopyTool::setOpenProduct(const QString &offerId, const QString &name)
+{
+    m_enFrom.setOpenProduct(offerId, name);
+    emit copyEnFromChanged();
 }
 
 QString CopyTool::copyPrompt() const
@@ -151,6 +159,8 @@ void CopyTool::startCopy(bool english)
 QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient client)
 {
     const RunGuard guard(m_landing);
+    // The English prompt names the open product: the copy is that product's.
+    const PictureOrigin::Product writtenFor = m_enFrom.openProduct();
     const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
@@ -175,7 +185,7 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient clie
         co_return;
     }
     if (english) {
-        applyCopyEn(*reply);
+        applyCopyEn(*reply, writtenFor);
         co_return;
     }
     // A reply from which no text can be taken changes nothing: it is a
@@ -217,7 +227,7 @@ void CopyTool::applyCopy(const QJsonObject &reply)
     emit draftChanged();
 }
 
-void CopyTool::applyCopyEn(const QJsonObject &reply)
+void CopyTool::applyCopyEn(const QJsonObject &reply, const PictureOrigin::Product &writtenFor)
 {
     QStringList lines;
     for (const QLatin1String key : {QLatin1String("title"), QLatin1String("subtitle")}) {
@@ -236,7 +246,7 @@ void CopyTool::applyCopyEn(const QJsonObject &reply)
         emit toast(QStringLiteral("生成失败，请重试"));
         return;
     }
-    setCopyEnText(lines.join(u'\n'));
+    setCopyEnText(lines.join(u'\n'), writtenFor);
     emit toast(QStringLiteral("英文文案已生成，可复制到 TikTok Listing"));
 }
 
@@ -260,7 +270,7 @@ QString CopyTool::copyDocText() const
         lines.append(QStringLiteral("· ") + point);
     if (!m_product.proof().isEmpty())
         lines << QString() << QStringLiteral("【信任背书】") << m_product.proof();
-    if (!m_copyEnText.isEmpty())
+    if (!m_copyEnText.isEmpty() && copyEnFrom().isEmpty())
         lines << QString() << QStringLiteral("【跨境英文文案】") << m_copyEnText;
     return lines.join(u'\n');
 }
@@ -268,7 +278,7 @@ QString CopyTool::copyDocText() const
 namespace {
 
 // The document written on a worker, then told from the main thread.
-QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray document)
+QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray document, QString doneText)
 {
     const std::optional<QString> failure = co_await ExportFiles::writeWholeOnWorker(path, document);
     if (!tool)
@@ -278,7 +288,7 @@ QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray doc
         co_return;
     }
     ExportFiles::showExported(
-        *tool, [tool](const QString &text) { emit tool->toast(text); }, QStringLiteral("文案已导出"), path, false);
+        *tool, [tool](const QString &text) { emit tool->toast(text); }, doneText, path, false);
 }
 
 }
@@ -286,6 +296,13 @@ QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray doc
 void CopyTool::exportCopyDoc()
 {
     const QByteArray document = copyDocText().toUtf8();
+    // An English copy written for another product is left out of this
+    // product's file (copyDocText), and the seller is told so: it is not lost,
+    // it stays on the panel and goes into its own product's file.
+    const QString englishElsewhere = copyEnFrom();
+    const QString doneText = englishElsewhere.isEmpty()
+        ? QStringLiteral("文案已导出")
+        : QStringLiteral("文案已导出 · 英文文案") + englishElsewhere + QStringLiteral("，未导出");
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出标题卖点");
     request.suggestedName = QStringLiteral("标题卖点_") + WorkbenchText::exportNamePart(m_product.productName(), 12)
@@ -296,5 +313,5 @@ void CopyTool::exportCopyDoc()
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!self || !path || path->isEmpty())
         return;
-    writeCopyDoc(self, *path, document);
+    writeCopyDoc(self, *path, document, doneText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/SignedInSession.h"
+#include "workbench/pictures/PictureOrigin.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -17,10 +18,13 @@ class WorkbenchProduct;
 // the English copy to the clipboard, and the whole copy as a text file.
 //
 // The Chinese texts are the product's own fields (WorkbenchProduct): the tool
-// writes them there. The English copy belongs to no product:
-// it stays whatever product is open, and the draft does not hold it. What it
-// has to say goes out as `toast`, and texts worth saving as `draftChanged`:
-// the page shows the one and saves the draft on the other.
+// writes them there. The English copy belongs to no product: it stays
+// whatever product is open, and the draft does not hold it; but it is written
+// for the product open when its run began, which stays its product
+// (copyEnFrom names it while another is open, and the text export of another
+// product leaves it out). What it has to say goes out as `toast`, and texts
+// worth saving as `draftChanged`: the page shows the one and saves the draft
+// on the other.
 class CopyTool : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,9 @@ class CopyTool : public QObject
     Q_PROPERTY(bool copyBusy READ copyBusy NOTIFY copyBusyChanged)
     Q_PROPERTY(bool copyEnBusy READ copyEnBusy NOTIFY copyEnBusyChanged)
     Q_PROPERTY(QString copyEnText READ copyEnText NOTIFY copyEnTextChanged)
+    // "来自「<name>」" while there is an English copy and it was written for
+    // another product than the open one; else empty.
+    Q_PROPERTY(QString copyEnFrom READ copyEnFrom NOTIFY copyEnFromChanged)
 
 public:
     // Made by the page, as its child, from what the page holds.
@@ -40,7 +47,11 @@ public:
     bool copyEnBusy() const { return m_copyEnBusy; }
     void setCopyEnBusy(bool value);
     const QString &copyEnText() const { return m_copyEnText; }
-    void setCopyEnText(QString value);
+    // The English copy, written for the product open now.
+    void setCopyEnText(QString value) { setCopyEnText(std::move(value), m_enFrom.openProduct()); }
+    QString copyEnFrom() const { return m_copyEnText.isEmpty() ? QString() : m_enFrom.note(); }
+    // The product open now (see PictureOrigin), told by the page.
+    void setOpenProduct(const QString &offerId, const QString &name);
 
     // The prompts of the text endpoint, from the product's name and its known points.
     QString copyPrompt() const;
@@ -49,7 +60,9 @@ public:
     Q_INVOKABLE void generateCopyEn();
     Q_INVOKABLE void copyEnToClipboard();
 
-    // The listing-copy document, lines joined by line feeds.
+    // The listing-copy document of the open product, lines joined by line
+    // feeds. An English copy written for another product is not its own: the
+    // document leaves it out.
     QString copyDocText() const;
     Q_INVOKABLE void exportCopyDoc();
 
@@ -57,6 +70,7 @@ signals:
     void copyBusyChanged();
     void copyEnBusyChanged();
     void copyEnTextChanged();
+    void copyEnFromChanged();
     void toast(const QString &text);
     // The product's texts, or those kept for it, changed: the draft is to be saved.
     void draftChanged();
@@ -65,7 +79,9 @@ private:
     void startCopy(bool english);
     QCoro::Task<> runCopy(bool english, QString prompt, BackendClient client);
     void applyCopy(const QJsonObject &reply);
-    void applyCopyEn(const QJsonObject &reply);
+    void applyCopyEn(const QJsonObject &reply, const PictureOrigin::Product &writtenFor);
+    // The English copy, written for `writtenFor` (the product open when its run began).
+    void setCopyEnText(QString value, const PictureOrigin::Product &writtenFor);
 
     RunServices &m_services;
     RunLanding &m_landing;
@@ -73,4 +89,6 @@ private:
     bool m_copyBusy = false;
     bool m_copyEnBusy = false;
     QString m_copyEnText;
+    // The product the English copy was written for.
+    PictureOrigin m_enFrom;
 };

@@ -228,20 +228,9 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    FromBar {
         objectName: "detailFromBar"
-        visible: root.shownFrom !== ""
-        Layout.fillWidth: true
-        Layout.preferredHeight: 30
-        color: Theme.canvasBg
-        PageText {
-            objectName: "detailFrom"
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 36)
-            text: root.shownFrom
-            size: 11
-            color: Theme.sub
-            elide: Text.ElideRight
-        }
+        lineName: "detailFrom"
+        text: root.shownFrom
     }
 }

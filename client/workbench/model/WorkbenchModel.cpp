@@ -17,7 +17,7 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     , m_services(new RunServices(session, *m_runs, *m_account, *m_product, this))
     , m_prompts(*m_shop, *m_product, [this] { return m_mainImages->sharedSettings(); })
     , m_mainImages(new MainImageTool(*m_services, m_prompts, *m_shop, *m_landing, *m_product, this))
-    , m_poster(new PosterTool(*m_services, m_prompts, *m_landing, *m_product, this))
+    , m_poster(new PosterTool(*m_services, m_prompts, *m_landing, this))
     , m_copy(new CopyTool(*m_services, *m_landing, *m_product, this))
     , m_detail(new DetailTool(*m_services, m_prompts, *m_shop, *m_landing, *m_product, this))
     , m_sku(new SkuTool(*m_services, m_prompts, *m_landing, this))
@@ -44,14 +44,19 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     // The video's first frame follows the SKU pictures.
     connect(m_sku, &SkuTool::skuListChanged, m_video, [this] { m_video->setSkuPictures(m_sku->skuList()); });
     announceDerivedValues();
-    // Pictures that stay when another product is opened know it: the SKU and
-    // detail tools are told which product is open and how it is named.
+    // Results that stay when another product is opened know it: the SKU,
+    // detail, poster and copy tools are told which product is open and how
+    // it is named.
     const auto tellOpenProduct = [this] {
         m_sku->setOpenProduct(currentOfferId(), m_product->productName());
         m_detail->setOpenProduct(currentOfferId(), m_product->productName());
+        m_poster->setOpenProduct(currentOfferId(), m_product->productName());
+        m_copy->setOpenProduct(currentOfferId(), m_product->productName());
     };
     connect(this, &WorkbenchModel::currentOfferIdChanged, this, tellOpenProduct);
     connect(m_product, &WorkbenchProduct::productNameChanged, this, tellOpenProduct);
+    // The product a fresh page opens with has a name before any change of it.
+    tellOpenProduct();
 }
 
 WorkbenchModel::~WorkbenchModel() = default;

@@ -10,10 +10,10 @@ void PictureOrigin::setOpenProduct(const QString &offerId, const QString &name)
     m_openName = name;
 }
 
-void PictureOrigin::takeOpenProduct()
+void PictureOrigin::take(const Product &product)
 {
-    m_offerId = m_openOfferId;
-    m_name = m_openName;
+    m_offerId = product.offerId;
+    m_name = product.offerId == m_openOfferId ? m_openName : product.name;
 }
 
 QString PictureOrigin::note() const

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Mavelo
 
-// The centre column of the poster tool: the header and the 3:4 poster canvas.
+// The centre column of the poster tool: the header and the 3:4 poster canvas;
+// under it, whose poster this is while another product is open.
 ColumnLayout {
     id: root
     required property PosterTool tool
@@ -47,5 +48,11 @@ ColumnLayout {
             visible: root.tool.posterImage !== ""
             src: root.tool.posterImage
         }
+    }
+
+    FromBar {
+        objectName: "posterFromBar"
+        lineName: "posterFrom"
+        text: root.tool.posterFrom
     }
 }

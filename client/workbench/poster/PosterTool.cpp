@@ -3,7 +3,6 @@
 #include "core/FileDialogs.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "prompt/PromptEngine.h"
-#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
@@ -39,15 +38,14 @@ QCoro::Task<> writePoster(QPointer<PosterTool> tool, ServiceTransport transport,
 
 }
 
-PosterTool::PosterTool(RunServices &services, const PromptContext &prompts, RunLanding &landing,
-                       const WorkbenchProduct &product, QObject *parent)
+PosterTool::PosterTool(RunServices &services, const PromptContext &prompts, RunLanding &landing, QObject *parent)
     : QObject(parent)
     , m_services(services)
     , m_prompts(prompts)
     , m_landing(landing)
-    , m_product(product)
 {
     connect(this, &PosterTool::posterStyleChanged, this, &PosterTool::posterStyleDescChanged);
+    connect(this, &PosterTool::posterImageChanged, this, &PosterTool::posterFromChanged);
 }
 
 void PosterTool::setPosterStyle(QString value)
@@ -56,10 +54,17 @@ void PosterTool::setPosterStyle(QString value)
     emit posterStyleChanged();
 }
 
-void PosterTool::setPosterImage(QString value)
+void PosterTool::setPosterImage(QString value, const PictureOrigin::Product &madeFor)
 {
+    m_from.take(madeFor);
     m_posterImage = std::move(value);
     emit posterImageChanged();
+}
+
+void PosterTool::setOpenProduct(const QString &offerId, const QString &name)
+{
+    m_from.setOpenProduct(offerId, name);
+    emit posterFromChanged();
 }
 
 const QList<PosterStyle> &PosterTool::posterStyles()
@@ -118,6 +123,9 @@ void PosterTool::generatePoster()
 QCoro::Task<> PosterTool::runPoster(BackendClient client)
 {
     const RunGuard guard(m_landing);
+    // The poster is made from the open product's texts and photos: it is that
+    // product's, whichever product is open when it lands.
+    const PictureOrigin::Product madeFor = m_from.openProduct();
     const QVariantMap context = m_prompts.buildCtxRaw({.shotSub = QStringLiteral("活动海报"),
                                                        .withText = true,
                                                        .custom = posterCustomText(),
@@ -141,7 +149,7 @@ QCoro::Task<> PosterTool::runPoster(BackendClient client)
     // The tool is the page's child: alive while the page is.
     if (!guard.alive() || !m_services.finishRampRun(true, !result.ok(), result.failure))
         co_return;
-    setPosterImage(result.source);
+    setPosterImage(result.source, madeFor);
     emit toast(QStringLiteral("活动海报已生成"));
 }
 
@@ -156,8 +164,9 @@ void PosterTool::exportPoster()
     }
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出活动海报");
-    request.suggestedName = QStringLiteral("活动海报_") + WorkbenchText::exportNamePart(m_product.productName(), 16)
-        + QStringLiteral(".png");
+    // Named after the product the poster was made for, whichever is open.
+    request.suggestedName =
+        QStringLiteral("活动海报_") + WorkbenchText::exportNamePart(m_from.name(), 16) + QStringLiteral(".png");
     request.nameFilter = QStringLiteral("PNG 图片 (*.png)");
     request.suffix = QStringLiteral("png");
     const QPointer<PosterTool> self(this);

@@ -164,20 +164,9 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    FromBar {
         objectName: "skuFromBar"
-        visible: root.tool.skuFrom !== ""
-        Layout.fillWidth: true
-        Layout.preferredHeight: 30
-        color: Theme.canvasBg
-        PageText {
-            objectName: "skuFrom"
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 36)
-            text: root.tool.skuFrom
-            size: 11
-            color: Theme.sub
-            elide: Text.ElideRight
-        }
+        lineName: "skuFrom"
+        text: root.tool.skuFrom
     }
 }

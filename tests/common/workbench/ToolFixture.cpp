@@ -35,15 +35,19 @@ MainImageTool *ToolFixture::mainImages()
 
 PosterTool *ToolFixture::poster()
 {
-    if (!m_poster)
-        m_poster = made(new PosterTool(*m_services, m_prompts, *m_landing, *m_product, this));
+    if (!m_poster) {
+        m_poster = made(new PosterTool(*m_services, m_prompts, *m_landing, this));
+        m_poster->setOpenProduct(currentOfferId(), m_product->productName());
+    }
     return m_poster;
 }
 
 CopyTool *ToolFixture::copy()
 {
-    if (!m_copy)
+    if (!m_copy) {
         m_copy = made(new CopyTool(*m_services, *m_landing, *m_product, this));
+        m_copy->setOpenProduct(currentOfferId(), m_product->productName());
+    }
     return m_copy;
 }
 
@@ -88,6 +92,10 @@ void ToolFixture::tellOpenProduct()
         m_sku->setOpenProduct(currentOfferId(), m_product->productName());
     if (m_detail)
         m_detail->setOpenProduct(currentOfferId(), m_product->productName());
+    if (m_poster)
+        m_poster->setOpenProduct(currentOfferId(), m_product->productName());
+    if (m_copy)
+        m_copy->setOpenProduct(currentOfferId(), m_product->productName());
 }
 
 void ToolFixture::setToast(QString text)

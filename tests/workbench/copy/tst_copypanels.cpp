@@ -64,6 +64,36 @@ private slots:
         QCOMPARE(host.text(QStringLiteral("copyEnGenerateButton")), QStringLiteral("AI 生成英文"));
     }
 
+    // An English copy written for another product than the open one says
+    // whose it is, in one line under the copy; on its own product, no line.
+    void englishCopyOfAnotherProductSaysWhose()
+    {
+        const QString name = QStringLiteral("儿童宽檐遮阳帽 夏季防晒可折叠 户外出游亲子款 加大加厚 透气速干");
+        m().productList()->reset({ProductRow{QStringLiteral("2"), QStringLiteral("乙")},
+                                  ProductRow{QStringLiteral("3"), QStringLiteral("丙")}});
+        m().loadProduct(m().productList()->at(0));
+        m().product()->setProductName(name);
+        m().copy()->setCopyEnText(QStringLiteral("Kids Wide Brim Sun Hat\n• Foldable"));
+        QVERIFY(host.show(QStringLiteral("CopyRight"), m(), {330, 900}));
+        QVERIFY(!host.shown(QStringLiteral("copyEnFrom")));
+
+        m().loadProduct(m().productList()->at(1));
+        host.settle();
+        QVERIFY(host.shown(QStringLiteral("copyEnFrom")));
+        QCOMPARE(host.text(QStringLiteral("copyEnFrom")), QStringLiteral("来自「") + name + QStringLiteral("」"));
+        QCOMPARE(host.item(QStringLiteral("copyEnFrom"))->property("textFormat").toInt(), int(Qt::PlainText));
+        // Between the copy and its clipboard button, cut with an ellipsis within the column.
+        const QRectF line = host.sceneRect(QStringLiteral("copyEnFrom"));
+        QVERIFY(line.top() >= host.sceneRect(QStringLiteral("copyEnBox")).bottom());
+        QVERIFY(line.bottom() <= host.sceneRect(QStringLiteral("copyEnCopyButton")).top());
+        QVERIFY(line.left() >= 0 && line.right() <= 330);
+        host.grab(QStringLiteral("copy-en-from"));
+
+        m().loadProduct(m().productList()->at(0));
+        host.settle();
+        QVERIFY(!host.shown(QStringLiteral("copyEnFrom")));
+    }
+
     // Each copy button calls its own action of the copy tool: signed out, a
     // generate button asks to sign in; the clipboard button copies the
     // English copy; the export asks where to save.

@@ -255,6 +255,67 @@ QtObject {
         QCOMPARE(fileBytes(path), expected);
     }
 
+    // The English copy is the product's that was open when its run began,
+    // also when another product was opened while it was written: once another
+    // product is open it says whose it is, and that product's text file
+    // leaves it out, the toast saying so. Back on its product, the file holds it.
+    void englishCopyKeepsItsProduct_data()
+    {
+        QTest::addColumn<bool>("openedWhileWritten");
+        QTest::newRow("another product opened after it came") << false;
+        QTest::newRow("another product opened while it was written") << true;
+    }
+    void englishCopyKeepsItsProduct()
+    {
+        QFETCH(bool, openedWhileWritten);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        auto model = newTools();
+        const auto open = [&model](const QString &offerId, const QString &name) {
+            model->setCurrentOfferId(offerId);
+            model->product()->setProductName(name);
+        };
+        CopyTool &copy = *model->copy();
+        open(QStringLiteral("2"), QStringLiteral("乙"));
+        StandInService::Reply reply =
+            StandInService::Reply::json(200, {{"text", R"({"title":"Straw Hat","bullets":["Light"]})"}});
+        reply.held = openedWhileWritten;
+        service.script(textPath, reply);
+        copy.generateCopyEn();
+        if (openedWhileWritten) {
+            QTRY_COMPARE(service.heldCount(), 1);
+            open(QStringLiteral("3"), QStringLiteral("丙"));
+            service.releaseHeld();
+        }
+        QTRY_VERIFY(!copy.copyEnBusy());
+        QCOMPARE(copy.copyEnText(), QStringLiteral("Straw Hat\n• Light"));
+        QCOMPARE(copy.copyEnFrom(), openedWhileWritten ? QStringLiteral("来自「乙」") : QString());
+        QSignalSpy announced(&copy, &CopyTool::copyEnFromChanged);
+        open(QStringLiteral("3"), QStringLiteral("丙"));
+        QCOMPARE(copy.copyEnFrom(), QStringLiteral("来自「乙」"));
+        QVERIFY(openedWhileWritten || !announced.isEmpty());
+
+        const QString path = target.filePath(QStringLiteral("copy.txt"));
+        dialogs.saveAnswers.enqueue(path);
+        copy.exportCopyDoc();
+        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案来自「乙」，未导出"));
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_丙.txt"));
+        const QByteArray ofProduct3 = fileBytes(path);
+        QVERIFY(ofProduct3.startsWith(QStringLiteral("【搜索标题】\n丙\n").toUtf8()));
+        // As the file of a product without an English copy: it ends with the points.
+        QVERIFY(ofProduct3.endsWith(QStringLiteral("【卖点】\n· 透气网布\n· 加固连接\n· 可视陪伴").toUtf8()));
+
+        open(QStringLiteral("2"), QStringLiteral("乙"));
+        QCOMPARE(copy.copyEnFrom(), QString());
+        const QString ofProduct2 = target.filePath(QStringLiteral("copy2.txt"));
+        dialogs.saveAnswers.enqueue(ofProduct2);
+        copy.exportCopyDoc();
+        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出"));
+        QVERIFY(fileBytes(ofProduct2)
+                    .endsWith(QStringLiteral("· 可视陪伴\n\n【跨境英文文案】\nStraw Hat\n• Light").toUtf8()));
+    }
+
     void copyDocumentWriteFails()
     {
         QTemporaryDir target;

@@ -27,6 +27,35 @@ private slots:
         QVERIFY(!host.shown(QStringLiteral("posterPlaceholder")));
         QCOMPARE(host.sceneRect(QStringLiteral("posterFramed")).size(), QSizeF(345, 460));
     }
+
+    // A poster made for another product than the open one says whose it is,
+    // in one line under the poster; on its own product, no line.
+    void posterOfAnotherProductSaysWhose()
+    {
+        const QString name = QStringLiteral("儿童宽檐遮阳帽 夏季防晒可折叠 户外出游亲子款 加大加厚 透气速干");
+        m().setCurrentOfferId(QStringLiteral("2"));
+        m().product()->setProductName(name);
+        m().poster()->setPosterImage(pictureSource(Qt::darkMagenta, {300, 400}));
+        QVERIFY(host.showTool(QStringLiteral("PosterCenter"), QString(), m(), {500, 748}));
+        QVERIFY(!host.shown(QStringLiteral("posterFrom")));
+
+        m().setCurrentOfferId(QStringLiteral("3"));
+        m().product()->setProductName(QStringLiteral("丙"));
+        host.settle();
+        QVERIFY(host.shown(QStringLiteral("posterFrom")));
+        QCOMPARE(host.text(QStringLiteral("posterFrom")), QStringLiteral("来自「") + name + QStringLiteral("」"));
+        // Under the poster, cut with an ellipsis within the column.
+        const QRectF line = host.sceneRect(QStringLiteral("posterFrom"));
+        QVERIFY(line.top() >= host.sceneRect(QStringLiteral("posterCanvas")).bottom());
+        QVERIFY(line.left() >= 0 && line.right() <= 500);
+        QVERIFY(line.bottom() <= 748);
+        host.grab(QStringLiteral("poster-from"));
+
+        m().setCurrentOfferId(QStringLiteral("2"));
+        m().product()->setProductName(name);
+        host.settle();
+        QVERIFY(!host.shown(QStringLiteral("posterFrom")));
+    }
 };
 
 MAVELO_TEST_MAIN(TestPosterPanels)

@@ -205,6 +205,60 @@ QtObject {
         QCOMPARE(image.size(), QSize(4, 3));
     }
 
+    // The poster is the product's that was open when its run began, also when
+    // another product was opened while it was made: once another product is
+    // open it says whose it is, and its export is named after that product and
+    // holds that poster. Back on its product, the line goes.
+    void posterKeepsItsProduct_data()
+    {
+        QTest::addColumn<bool>("openedWhileMade");
+        QTest::newRow("another product opened after it came") << false;
+        QTest::newRow("another product opened while it was made") << true;
+    }
+    void posterKeepsItsProduct()
+    {
+        QFETCH(bool, openedWhileMade);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        auto model = newTools();
+        // As the page opens a product: its id first, then its texts.
+        const auto open = [&model](const QString &offerId, const QString &name) {
+            model->setCurrentOfferId(offerId);
+            model->product()->setProductName(name);
+        };
+        PosterTool &poster = *model->poster();
+        open(QStringLiteral("2"), QStringLiteral("乙/遮阳帽"));
+        model->product()->setUploaded({dataUrl("p")});
+        const QByteArray posterOf2 = pictureBytes("PNG", Qt::darkGreen);
+        StandInService::Reply reply = imageReply(TestPictures::dataUrl(posterOf2, "image/png"));
+        reply.held = openedWhileMade;
+        service.script(imagePath, reply);
+        poster.generatePoster();
+        if (openedWhileMade) {
+            QTRY_COMPARE(service.heldCount(), 1);
+            open(QStringLiteral("3"), QStringLiteral("丙"));
+            service.releaseHeld();
+        }
+        QTRY_VERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
+        QCOMPARE(poster.posterFrom(), openedWhileMade ? QStringLiteral("来自「乙/遮阳帽」") : QString());
+        QSignalSpy announced(&poster, &PosterTool::posterFromChanged);
+        open(QStringLiteral("3"), QStringLiteral("丙"));
+        QCOMPARE(poster.posterFrom(), QStringLiteral("来自「乙/遮阳帽」"));
+        QVERIFY(openedWhileMade || !announced.isEmpty());
+
+        const QString path = target.filePath(QStringLiteral("poster.png"));
+        dialogs.saveAnswers.enqueue(path);
+        poster.exportPoster();
+        QTRY_COMPARE(model->toast(), QStringLiteral("海报已导出"));
+        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("活动海报_乙-遮阳帽.png"));
+        QCOMPARE(fileBytes(path), posterOf2);
+
+        open(QStringLiteral("2"), QStringLiteral("乙/遮阳帽"));
+        QCOMPARE(poster.posterFrom(), QString());
+    }
+
     void posterFailures_data()
     {
         QTest::addColumn<QString>("poster");

@@ -1,0 +1,68 @@
+#include "AnsweringDialogs.h"
+#include "PageBench.h"
+#include "RecordingDesktop.h"
+#include "RunReplies.h"
+
+#include <QTemporaryDir>
+
+using Fixture::fileBytes;
+using RunReplies::textPath;
+
+// The listing copy as the page holds it: the English copy stays when another
+// product of the list is opened, and stays the copy of the product it was
+// written for; against the stand-in service (the copy tool on its own:
+// copy/tst_copytool).
+class TestPageCopy : public PageTest
+{
+    Q_OBJECT
+
+private slots:
+    // Row 2's English copy, then row 3 opened from the state kept for it: the
+    // copy says whose it is, and row 3's text file does not hold it as row
+    // 3's. Back on row 2, the line goes and the file holds it.
+    void englishCopyKeepsItsProductAcrossRows()
+    {
+        QTemporaryDir target;
+        AnsweringDialogs dialogs;
+        RecordingDesktop desktop;
+        auto model = newModel();
+        model->productList()->reset({ProductRow{QStringLiteral("1"), QStringLiteral("甲")},
+                                     ProductRow{QStringLiteral("2"), QStringLiteral("乙")},
+                                     ProductRow{QStringLiteral("3"), QStringLiteral("丙")}});
+        const auto rowAt = [&model](int index) { return model->productList()->at(index); };
+        // Rows without links: each product's name is typed.
+        model->loadProduct(rowAt(2));
+        model->product()->setProductName(QStringLiteral("丙商品"));
+        model->loadProduct(rowAt(1));
+        model->product()->setProductName(QStringLiteral("乙商品"));
+        service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"title":"Straw Hat"})"}}));
+        model->copy()->generateCopyEn();
+        QTRY_VERIFY(!model->copy()->copyEnBusy());
+        QCOMPARE(model->copy()->copyEnText(), QStringLiteral("Straw Hat"));
+        QCOMPARE(model->copy()->copyEnFrom(), QString());
+
+        model->loadProduct(rowAt(2));
+        QCOMPARE(model->product()->productName(), QStringLiteral("丙商品"));
+        QCOMPARE(model->copy()->copyEnText(), QStringLiteral("Straw Hat"));
+        QCOMPARE(model->copy()->copyEnFrom(), QStringLiteral("来自「乙商品」"));
+        const QString path = target.filePath(QStringLiteral("copy.txt"));
+        dialogs.saveAnswers.enqueue(path);
+        model->copy()->exportCopyDoc();
+        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案来自「乙商品」，未导出"));
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_丙商品.txt"));
+        QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】\n丙商品\n").toUtf8()));
+        QVERIFY(!fileBytes(path).contains("Straw Hat"));
+        QVERIFY(!fileBytes(path).contains(QStringLiteral("【跨境英文文案】").toUtf8()));
+
+        model->loadProduct(rowAt(1));
+        QCOMPARE(model->copy()->copyEnFrom(), QString());
+        const QString ofProduct2 = target.filePath(QStringLiteral("copy2.txt"));
+        dialogs.saveAnswers.enqueue(ofProduct2);
+        model->copy()->exportCopyDoc();
+        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出"));
+        QVERIFY(fileBytes(ofProduct2).endsWith(QStringLiteral("\n\n【跨境英文文案】\nStraw Hat").toUtf8()));
+    }
+};
+
+MAVELO_TEST_MAIN(TestPageCopy)
+#include "tst_pagecopy.moc"
