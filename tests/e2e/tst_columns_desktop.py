@@ -148,15 +148,14 @@ def wheel_over_points_moves_the_column(d):
 
 def cut_by_the_foot(d, button):
     """Where `button` (a Control) stands against the column's foot: "cut"
-    when the foot runs through it with some rows of it on each side, "above"
-    when it shows whole above the foot, "below" when the foot hides it."""
-    _, foot_y, _, _ = d.page_box((0, d.page_area()[1], 0, 0))
-    x, y, w, h = button.box
-    if y + h <= foot_y:
+    when the foot runs through it, eight rows of it or more above the foot,
+    "above" when it shows whole above the foot, "below" when the foot hides
+    it (or all but a few rows of it)."""
+    _, foot, _, _ = d.page_box((0, d.page_area()[1], 0, 0))
+    _, top, _, height = button.box
+    if top + height <= foot:
         return "above"
-    if y >= foot_y - 8:
-        return "below"
-    return "cut"
+    return "below" if top > foot - 8 else "cut"
 
 
 def click_low_on_a_cut_button(d):
@@ -167,17 +166,18 @@ def click_low_on_a_cut_button(d):
     ends."""
     seen = wheel(d, 4, "the column to scroll back one turn")
     places = []
-    for _ in range(TURNS_TO_THE_FOOT):
+    while True:
         button = next((c for c in d.controls() if c.name == COPY_ENGLISH_BUTTON and c.role == "push button"), None)
         place = cut_by_the_foot(d, button) if button else "below"
         places.append("%s %r" % (place, button.box if button else None))
-        if place == "cut":
+        if place == "cut" or len(places) > TURNS_TO_THE_FOOT:
             break
         # Above the foot the button moves down with a turn back (4), below
         # it up with a turn on (5).
         seen = wheel(d, 4 if place == "above" else 5, "the column to bring %s to its foot" % COPY_ENGLISH_BUTTON)
-    check(places[-1].startswith("cut"), "%s never stood across the column's foot, after each turn: %s"
+    check(place == "cut", "%s never stood across the column's foot, after each turn: %s"
           % (COPY_ENGLISH_BUTTON, "; ".join(places)))
+    print("%s after each turn: %s" % (COPY_ENGLISH_BUTTON, "; ".join(places)))
     d.shot("08-button-cut-by-the-foot", seen)
     toast = d.settled(toast_box(d))
     d.click_control(COPY_ENGLISH_BUTTON, "push button", at=(0.5, 1.0))
