@@ -8,6 +8,8 @@ tools/install-deps.sh
 tools/check-format.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVELO_SANITIZE=ON -DMAVELO_BENCH=OFF
 cmake --build build/test
-tools/with-secret-service.sh ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
+# The end-to-end tests run a few at a time beside the others (see tests/e2e/CMakeLists.txt).
+tools/with-secret-service.sh ctest --test-dir build/test --output-on-failure -j "$(nproc)" \
+    --resource-spec-file "$PWD/build/test/e2e-resources.json" "$@"
 # The sheet importer's fuzz targets (clang, libFuzzer), about 30 s each.
 fuzz/run.sh 30

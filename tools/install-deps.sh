@@ -17,7 +17,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     qt6-translations-l10n
     xvfb xauth xdotool x11-apps x11-utils imagemagick zbar-tools tesseract-ocr tesseract-ocr-eng
-    libgl1-mesa-dri mesa-utils openbox
+    libgl1-mesa-dri mesa-utils openbox at-spi2-core python3-dbus qml-qt6
     desktop-file-utils appstream
 )
 

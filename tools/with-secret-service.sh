@@ -6,6 +6,13 @@ set -euo pipefail
 export MAVELO_KEYRING_HOME
 MAVELO_KEYRING_HOME=$(mktemp -d)
 trap 'rm -rf "$MAVELO_KEYRING_HOME"' EXIT
+# The session's own runtime folder, as a login session has: the services its
+# bus starts put their sockets there (the accessibility bus, which the
+# end-to-end tests read the client's controls on, would otherwise take a path
+# under ~/.cache that every session of the user shares, and a second session
+# would take it over from the first).
+export XDG_RUNTIME_DIR="$MAVELO_KEYRING_HOME/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 exec dbus-run-session -- bash -c '
     export HOME="$MAVELO_KEYRING_HOME" XDG_DATA_HOME="$MAVELO_KEYRING_HOME/data" XDG_CONFIG_HOME="$MAVELO_KEYRING_HOME/config"
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"

@@ -26,6 +26,7 @@ ColumnLayout {
     }
     OneLineField {
         id: input
+        Accessible.name: root.label
         Layout.fillWidth: true
         implicitHeight: 38
         leftPadding: 10

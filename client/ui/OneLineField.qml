@@ -9,6 +9,9 @@ import QtQuick.Controls.Basic
 // caret where the seller left it.
 TextField {
     id: field
+    // A field without a caption of its own is named by its hint for
+    // assistive tools (a screen reader, the end-to-end tests).
+    Accessible.name: placeholderText
 
     function showStart() {
         if (activeFocus)

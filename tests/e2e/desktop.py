@@ -244,6 +244,159 @@ class Keyboard:
         self.x11.XSync(self.dpy, 0)
 
 
+def intersect(a, b):
+    """The overlap of two boxes (x, y, w, h); None where they do not overlap."""
+    x0, y0 = max(a[0], b[0]), max(a[1], b[1])
+    x1, y1 = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return (x0, y0, x1 - x0, y1 - y0) if x1 > x0 and y1 > y0 else None
+
+
+def describe(controls, most=40):
+    """The named controls of a read of the client's tree, for a message."""
+    named = [str(c) for c in controls if c.name]
+    return ", ".join(named[:most]) + (", ..." if len(named) > most else "") if named else "no named control"
+
+
+class Control:
+    """One of the client's accessible objects (a button, a field, a window)
+    as it stood when the client's tree was read: its accessible name (a
+    button's label), its role ("push button", "text", "frame"...), its box on
+    the screen (x, y, w, h) and the object holding it."""
+
+    def __init__(self, path, name, role, box, parent):
+        self.path = path
+        self.name = name
+        self.role = role
+        self.box = box
+        self.parent = parent
+
+    def __str__(self):
+        return "%s %r" % (self.role, self.name) if self.name else "a %s without a name" % self.role
+
+    def ancestors(self):
+        node = self.parent
+        while node is not None:
+            yield node
+            node = node.parent
+
+    def window(self):
+        """The top-level window that holds it."""
+        return ([self] + list(self.ancestors()))[-1]
+
+    def visible_part(self):
+        """The part of its box that shows: inside every box that holds it (a
+        scrolled column cuts a button at its foot, the window at its edges);
+        None when nothing of it shows."""
+        part = self.box
+        for holder in self.ancestors():
+            if part is None:
+                break
+            if holder.box[2] > 0 and holder.box[3] > 0:
+                part = intersect(part, holder.box)
+        return part
+
+    def within(self, other):
+        """Whether it is `other` or stands inside it in the tree."""
+        return self.path == other.path or any(a.path == other.path for a in self.ancestors())
+
+
+class ClientTree:
+    """The client's controls as assistive tools read them: Qt publishes the
+    accessible objects of every window (widgets and Qt Quick items alike)
+    over AT-SPI, on the accessibility bus that the session bus names
+    (org.a11y.Bus), when QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set. The
+    accessibility bus (at-spi2-core) starts when first asked for; every client
+    of the session is on it, told apart by its process."""
+
+    ACCESSIBLE = "org.a11y.atspi.Accessible"
+    COMPONENT = "org.a11y.atspi.Component"
+    ROOT = "/org/a11y/atspi/accessible/root"
+    SHOWING = 1 << 25
+    SCREEN_COORDINATES = 0
+
+    def __init__(self, timeout):
+        try:
+            import dbus
+        except ImportError:
+            raise StepFailed("the harness reads the client's controls through python3-dbus, which this Python (%s) "
+                             "cannot import: run it with the system's python3 (tools/install-deps.sh)"
+                             % sys.executable) from None
+        self.dbus = dbus
+        self.timeout = timeout
+        check(os.environ.get("DBUS_SESSION_BUS_ADDRESS"),
+              "no session bus to find the accessibility bus on: run under tools/with-secret-service.sh")
+        session = dbus.SessionBus()
+        address = dbus.Interface(session.get_object("org.a11y.Bus", "/org/a11y/bus"),
+                                 "org.a11y.Bus").GetAddress(timeout=timeout)
+        self.bus = dbus.bus.BusConnection(str(address))
+        self.daemon = dbus.Interface(self.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
+                                     "org.freedesktop.DBus")
+        self.names = {}  # process id -> the process's name on the bus
+
+    def application(self, pid):
+        """The bus name of the process's accessible tree; None until it is
+        on the bus with its windows."""
+        if pid in self.names:
+            return self.names[pid]
+        for name in self.daemon.ListNames():
+            if not name.startswith(":"):
+                continue
+            try:
+                if self.daemon.GetConnectionUnixProcessID(name) != pid:
+                    continue
+                if self.call(str(name), self.ROOT, self.ACCESSIBLE, "GetChildren"):
+                    self.names[pid] = str(name)
+                    return self.names[pid]
+            except self.dbus.DBusException:
+                continue
+        return None
+
+    def call(self, name, path, interface, method, *args):
+        return getattr(self.dbus.Interface(self.bus.get_object(name, path, introspect=False), interface),
+                       method)(*args, timeout=self.timeout)
+
+    def read(self, name, path, parent):
+        """The object at `path` and those it holds that show, depth first;
+        [] when it does not show."""
+        if not self.call(name, path, self.ACCESSIBLE, "GetState")[0] & self.SHOWING:
+            return []
+        box = tuple(int(v) for v in self.call(name, path, self.COMPONENT, "GetExtents",
+                                               self.dbus.UInt32(self.SCREEN_COORDINATES)))
+        control = Control(path, str(self.call(name, path, "org.freedesktop.DBus.Properties", "Get", self.ACCESSIBLE,
+                                              "Name")),
+                          str(self.call(name, path, self.ACCESSIBLE, "GetRoleName")), box, parent)
+        found = [control]
+        for _, child in self.call(name, path, self.ACCESSIBLE, "GetChildren"):
+            found += self.read(name, str(child), control)
+        return found
+
+    def controls(self, pid):
+        """Every control that shows in the process's windows, each window
+        first and then what it holds; None while the process is not on the bus
+        yet. An object that goes away while the tree is read (a page giving
+        way to the next) makes the whole read None: the next one is whole."""
+        name = self.application(pid)
+        if name is None:
+            return None
+        try:
+            found = []
+            for _, window in self.call(name, self.ROOT, self.ACCESSIBLE, "GetChildren"):
+                found += self.read(name, str(window), None)
+            return found
+        except self.dbus.DBusException:
+            return None
+
+    def at_point(self, pid, window, x, y):
+        """The path of the deepest object of `window` (a Control) at a point
+        of the screen, as the client finds it for a click there; None for
+        none."""
+        name = self.application(pid)
+        _, path = self.call(name, window.path, self.COMPONENT, "GetAccessibleAtPoint", x, y,
+                            self.dbus.UInt32(self.SCREEN_COORDINATES))
+        path = str(path)
+        return None if path in ("/", "/org/a11y/atspi/null") else path
+
+
 class Desktop:
     SCREEN = (1920, 1080)
     # The preferred page area of each page of the client; on a small screen
@@ -273,6 +426,9 @@ class Desktop:
         self.keyboard = None
         # Whether the window manager runs (it can be started after the client).
         self.managed = False
+        self.tree = None
+        # What the last click could have made answer (see click_control).
+        self.click = None
 
     @classmethod
     def from_args(cls, argv=None):
@@ -381,6 +537,8 @@ class Desktop:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_RUNTIME_DIR": runtime,
             "MAVELO_SERVICE_ROOT": self.service_root,
+            # The controls are found by their names over AT-SPI (see ClientTree).
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             # Mesa's OpenGL driver is unloaded before LeakSanitizer looks, so
             # the few blocks it keeps for the process come from an unknown
             # module that no suppression can name. The offscreen tests keep
@@ -391,6 +549,8 @@ class Desktop:
         return env
 
     def start_client(self, args=(), extra_env=None):
+        # The accessibility bus stands before the client looks for it.
+        self.client_tree()
         self.client_output = open(os.path.join(self.home, "client-output.txt"), "w+", encoding="utf-8")
         self.client = subprocess.Popen([self.client_binary, *args], env=self.client_environment(extra_env),
                                        stdout=self.client_output, stderr=subprocess.STDOUT)
@@ -505,6 +665,7 @@ class Desktop:
 
         deadline = Deadline(timeout or self.timeout)
         while not deadline.passed():
+            self.check_answers()
             if self.client and self.client.poll() is not None:
                 value = look()
                 if value:
@@ -734,16 +895,152 @@ class Desktop:
         width, height = self.page_area()
         return (x + width if x < 0 else x, y + height if y < 0 else y)
 
-    def click_page(self, x, y):
-        """Clicks at (x, y) of the page area (see page_point); the pointer is there first."""
+    # -- controls ----------------------------------------------------------
+
+    # How long a control is looked for before the step fails naming what the
+    # window shows instead: the step before waited for the page it needs.
+    CONTROL_WAIT = 15.0
+
+    def client_tree(self):
+        if self.tree is None:
+            self.tree = ClientTree(self.timeout)
+        return self.tree
+
+    def controls(self):
+        """Every control that shows in the client's windows now (Control),
+        each window first and then what it holds."""
+        return self.wait_for(lambda: self.client_tree().controls(self.client.pid), "the client's controls")
+
+    def find_control(self, name, role=None, index=None, timeout=None):
+        """The control named `name` (a button's label, a field's caption or
+        hint; or a compiled pattern its whole name matches), of `role` when
+        given, that shows some part of itself in the client's windows now. Where several do, `index` picks one in reading
+        order (top to bottom, then left to right); without it the step fails
+        naming them. Looks again while the page gets there, for CONTROL_WAIT,
+        then fails naming the controls that show."""
+        seen = {}
+        named = name.fullmatch if isinstance(name, re.Pattern) else name.__eq__
+        shown = name.pattern if isinstance(name, re.Pattern) else name
+
+        def look():
+            controls = seen["controls"] = self.client_tree().controls(self.client.pid)
+            if not controls:
+                return None
+            found = [c for c in controls if named(c.name) and (role is None or c.role == role) and c.visible_part()]
+            found.sort(key=lambda c: (c.box[1], c.box[0]))
+            if index is None and len(found) > 1:
+                raise StepFailed("%d controls named %r show: %s" % (len(found), shown, ", ".join(
+                    "%s at %r" % (c, c.box) for c in found)))
+            return found[index or 0] if len(found) > (index or 0) else None
+        try:
+            return self.wait_for(look, "%s %r" % (role or "a control", shown), timeout or self.CONTROL_WAIT)
+        except StepFailed as failure:
+            if "controls named" in str(failure):
+                raise
+            raise StepFailed("no %s named %r shows in the client's windows; they show: %s"
+                             % (role or "control", shown, describe(seen.get("controls") or []))) from None
+
+    def point_on(self, control, at=(0.5, 0.5)):
+        """A point of the screen inside the part of `control` that shows: `at`
+        is where in that part, as fractions of its width and height (0.5, 0.9:
+        low in the middle), kept a pixel inside its edges."""
+        x, y, w, h = control.visible_part()
+        return (x + min(max(round(at[0] * w), 1), w - 2) if w > 2 else x,
+                y + min(max(round(at[1] * h), 1), h - 2) if h > 2 else y)
+
+    def check_control_at(self, control, x, y):
+        """Fails at once unless the client finds `control` (or a part of it)
+        at the point (x, y) of the screen, naming what it finds there."""
+        path = self.client_tree().at_point(self.client.pid, control.window(), x, y)
+        there = self.at_path(path) if path else None
+        if there is not None and there.within(control):
+            return
+        raise StepFailed("at (%d, %d), inside %s at %r, the client has %s" % (
+            x, y, control, control.box, "nothing" if path is None else there or "an object gone since"))
+
+    def at_path(self, path):
+        """The control that shows in the client's windows now at `path`; None for none."""
+        return next((c for c in self.client_tree().controls(self.client.pid) or [] if c.path == path), None)
+
+    def point_at_control(self, name, role=None, index=None, at=(0.5, 0.5)):
+        """Puts the pointer on a control (see find_control and point_on), once
+        the client finds that control at that point; returns the control."""
+        control = self.find_control(name, role, index)
+        x, y = self.point_on(control, at)
+        self.check_control_at(control, x, y)
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        return control
+
+    def click_control(self, name, role=None, index=None, at=(0.5, 0.5), expect=None):
+        """Clicks a control where it stands now: finds it by its name in the
+        client's windows (see find_control), takes a point of its part that
+        shows (see point_on; a button cut by the foot of a scrolled column is
+        clicked in what the column shows of it), checks that the client finds
+        that control at that point, and clicks there.
+
+        Until the next click or key, every wait then also watches what
+        answered the click: a window of the client that was not there before
+        (a dialog) fails the step at once, naming it, unless `expect` is
+        "window"; another page (the client's log line of a page shown) fails
+        it unless `expect` is "page". Returns the control."""
+        control = self.point_at_control(name, role, index, at)
+        self.clicked(str(control), expect)
+        return control
+
+    def click_page(self, x, y, control, role=None):
+        """Clicks at (x, y) of the page area (see page_point), where the
+        client must find the control named `control` (of `role`, when given),
+        such as a spot of a canvas; fails at once naming what is there
+        instead. What answers is watched as after click_control (nothing but
+        the page itself)."""
         x, y = self.page_point(x, y)
         ox, oy = self.page_origin()
+        found = self.find_control(control, role)
+        self.check_control_at(found, ox + x, oy + y)
         self.xdotool("mousemove", "--sync", str(ox + x), str(oy + y))
+        self.clicked("%s at page (%d, %d)" % (found, x, y), None)
+
+    def clicked(self, what, expect):
+        """Clicks where the pointer is and watches what answers (see click_control)."""
+        check(expect in (None, "window", "page"), "expect a window, a page or nothing, not %r" % (expect,))
+        windows = {w[0] for w in self.client_windows()}
+        events = len(self.log_events())
         self.xdotool("click", "1")
+        self.click = {"what": what, "expect": expect, "windows": windows, "events": events, "checked": 0.0}
+
+    # The client's log lines of a page shown.
+    PAGE_SHOWN = re.compile(r"^(native_show_login|native_workbench_show|native_billing_show)\b")
+
+    def check_answers(self, every=1.0):
+        """Fails at once when something the last click did not ask for
+        answered it: a new window, another page (see click_control). Looks at
+        most once every `every` seconds."""
+        click = self.click
+        if click is None or time.monotonic() - click["checked"] < every:
+            return
+        click["checked"] = time.monotonic()
+        if click["expect"] != "window":
+            new = [w for w in self.client_windows() if w[0] not in click["windows"]]
+            if new:
+                self.click = None
+                raise StepFailed("the click on %s opened %s" % (click["what"], ", ".join(
+                    "the window %r (%dx%d)" % (self.window_title(w[0]), w[3], w[4]) for w in new)))
+        if click["expect"] != "page":
+            pages = [e for e in self.log_events()[click["events"]:] if self.PAGE_SHOWN.match(e)]
+            if pages:
+                self.click = None
+                raise StepFailed("the click on %s showed another page: %s" % (click["what"], pages[0]))
+
+    def window_title(self, window):
+        try:
+            return self.xdotool("getwindowname", window).strip()
+        except WindowGone:
+            return "(closed since)"
 
     def type_text(self, text):
         """Types `text` into the window with the focus: its ASCII by xdotool,
         the rest (Chinese) on keys bound to its characters (see Keyboard)."""
+        self.click = None
         for run in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]+", text):
             if run.isascii():
                 self.xdotool("type", "--delay", "40", run)
@@ -752,6 +1049,7 @@ class Desktop:
                 self.keyboard.type(run)
 
     def key(self, *chords):
+        self.click = None
         self.xdotool("key", "--delay", "60", *chords)
 
     # -- screenshots -----------------------------------------------------
@@ -781,6 +1079,7 @@ class Desktop:
         deadline = Deadline(timeout or self.timeout)
         previous = first
         while True:
+            self.check_answers()
             picture = self.grab()
             if previous is not None and previous.region(screen_box) == picture.region(screen_box):
                 return picture
@@ -829,7 +1128,10 @@ def run_steps(steps, desktop):
         name = step.__name__
         began = time.monotonic()
         try:
+            desktop.click = None
             step(desktop)
+            desktop.check_answers(every=0)
+            desktop.click = None
             desktop.check_pages_loaded()
             desktop.check_qml_warnings()
         except Exception:

@@ -16,12 +16,12 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
-from tst_desktop import (billing_positions, first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
+from tst_desktop import (BACK_BUTTON, first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
                          open_billing, sign_in_with_sms_code, workbench_is_shown)
 
-# The billing page's "购买" button of the first pack (100 积分), in page
-# coordinates of the 1360 x 860 page: the column is 864 wide and centred.
-PACK_BUY_BUTTON = (387, 686)
+# The billing page's packs stand in a row, each with its "购买" button: the
+# first is the 100-point pack.
+BUY_BUTTON = "购买"
 # The number of "剩余积分" in the status band (x, y, w, h).
 POINTS_VALUE = (372, 112, 76, 44)
 # The payment sheet's status polling interval, in seconds of the client's clock.
@@ -65,7 +65,7 @@ def open_billing_from_points_button(d):
 def buy_pack_and_pay_by_qr(d):
     points_before = shown_points(d)
     accounts_before = count(d, "GET", "/mavelo-api/me")
-    d.click_page(*PACK_BUY_BUTTON)
+    d.click_control(BUY_BUTTON, "push button", index=0)
     created = d.wait_request("POST", "/mavelo-api/orders")
     body = json.loads(created["body"])
     check(body == {"type": "package", "itemKey": "pkg-100", "paymentProvider": "wechat"}, "order body: " + created["body"])
@@ -100,10 +100,9 @@ def buy_pack_and_pay_by_qr(d):
 
 
 def back_to_workbench(d):
-    _, _, _, width, _ = d.main_window()
     after = d.wait_log("native_billing_show")
     billing = d.settled()
-    d.click_page(*billing_positions(width)["backButton"])
+    d.click_control(BACK_BUTTON, "push button", expect="page")
     d.wait_log("native_workbench_show", after=after)
     d.wait_window_size("native-workbench")
     d.wait_changed(billing, what="the workbench back on the screen")

@@ -19,8 +19,8 @@ from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
                          sign_in_with_sms_code, workbench_is_shown)
 from tst_workbench_desktop import (COLLECT_BUTTON, GENERATE_ONE_BUTTON, IMPORT_BUTTON, LINK_FIELD,  # noqa: E402
-                                   PRODUCT_LIST_BUTTON, QUESTION_TITLE, SHEET_ROWS, canvas_middle, dark_share,
-                                   draft, read_text, requests_to, sheet_row, use_file_dialog)
+                                   PRODUCT_LIST_BUTTON, QUESTION_TITLE, SHEET_ROWS, canvas_middle, click, click_row,
+                                   dark_share, draft, read_text, requests_to, sheet_row, use_file_dialog)
 
 # The stand-in names a collected product after the digits of its link.
 FIRST_LINK = "https://item.taobao.com/item.htm?id=5501"
@@ -52,7 +52,7 @@ def main_image_shown(d):
 def open_list(d):
     """Opens the product list; returns the page once it has come to rest."""
     shown = d.settled()
-    d.click_page(*PRODUCT_LIST_BUTTON)
+    click(d, PRODUCT_LIST_BUTTON)
     return d.wait_changed(shown, what="the product list open")
 
 
@@ -67,14 +67,14 @@ def marked_open(d, picture, row):
 
 def paste_link(d, link):
     """Replaces the link field's text with `link`."""
-    d.click_page(*LINK_FIELD)
+    click(d, LINK_FIELD)
     d.key("ctrl+a", "BackSpace")
     d.type_text(link)
 
 
 def generate_one(d):
     made = len(open_state(d).get("generated", {}))
-    d.click_page(*GENERATE_ONE_BUTTON)
+    click(d, GENERATE_ONE_BUTTON)
     d.wait_for(lambda: len(open_state(d).get("generated", {})) > made, "the main image in the draft")
     return main_image_shown(d)
 
@@ -83,7 +83,7 @@ def ask_and_answer(d, keys, shot, digits=None):
     """Presses "采集", waits for the question box, saves it, checks that it
     names the product (by the digits of its name, read off the screen) and
     answers it with `keys`; waits for the box to close."""
-    d.click_page(*COLLECT_BUTTON)
+    click(d, COLLECT_BUTTON, expect="window")
     box = d.wait_window_in_front("the question box", QUESTION_TITLE)
     seen = d.grab()
     d.shot(shot, seen)
@@ -100,7 +100,7 @@ def main_image_for_a_pasted_link(d):
     """A pasted link collected while no product is open (nothing to ask
     about), and a main image made for it."""
     paste_link(d, FIRST_LINK)
-    d.click_page(*COLLECT_BUTTON)
+    click(d, COLLECT_BUTTON)
     d.wait_for(lambda: "5501" in open_state(d).get("productName", "") and open_state(d).get("uploaded"),
                "the pasted product with its photos in the draft")
     check(len(d.client_windows()) == 1, "collecting over an empty workbench asked something")
@@ -140,11 +140,11 @@ def collection_over_a_row_keeps_the_row(d):
     sheet = os.path.join(d.home, "products.csv")
     with open(sheet, "w", encoding="utf-8") as file:
         file.writelines(",".join(row) + "\n" for row in SHEET_ROWS)
-    d.click_page(*IMPORT_BUTTON)
+    click(d, IMPORT_BUTTON, expect="window")
     use_file_dialog(d, sheet)
     d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
     offer = SHEET_ROWS[1][1]
-    d.click_page(*sheet_row(d, 1))
+    click_row(d, 1, expect="window")
     d.wait_window_in_front("the question before the pasted product is left", QUESTION_TITLE)
     d.shot("10-question-open-row")
     d.key("Tab", "space")
@@ -155,12 +155,12 @@ def collection_over_a_row_keeps_the_row(d):
     listed = open_list(d)
     d.shot("11-list-row-open", listed)
     check(marked_open(d, listed, 1) and not marked_open(d, listed, 0), "the list does not mark the open row")
-    d.click_page(*sheet_row(d, 1))  # the row open: the list closes, nothing else changes
+    click_row(d, 1)  # the row open: the list closes, nothing else changes
     d.wait_changed(listed, what="the product list closed")
 
     before = collections(d)
     paste_link(d, OVER_A_ROW_LINK)
-    d.click_page(*COLLECT_BUTTON)
+    click(d, COLLECT_BUTTON)
     d.wait_for(lambda: len(collections(d)) > len(before), "the collection's request, nothing asked")
     d.wait_for(lambda: "7703" in open_state(d).get("productName", ""), "the new product in the draft")
     state = draft(d)
@@ -177,7 +177,7 @@ def collection_over_a_row_keeps_the_row(d):
     listed = open_list(d)
     d.shot("13-list-no-row-open", listed)
     check(not marked_open(d, listed, 0) and not marked_open(d, listed, 1), "the list marks a row open")
-    d.click_page(*sheet_row(d, 1))
+    click_row(d, 1, expect="window")
     d.wait_window_in_front("the question before the pasted product is left", QUESTION_TITLE)
     d.key("Tab", "space")
     d.wait_windows(1, "the question box to close")

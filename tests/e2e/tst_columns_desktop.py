@@ -3,10 +3,12 @@
 uses it: the copy tool, its English copy made, is taller than the column.
 A turn of the mouse wheel with the pointer over the points box ("卖点", three
 short lines: nothing of its own to scroll) moves the column; turned on to
-the column's end and one turn back, the column's foot cuts through "复制英文文案",
-and a click on the lowest rows of the button copies the English copy (the
-toast says so). On a screen taller than a laptop's the window is first made
-as low as a laptop gives it. Every step saves a screenshot of the window.
+the column's end and back until the column's foot cuts through "复制英文文案"
+(one turn, mostly: how far a turn takes the column varies with the machine's
+load), a click on the lowest rows of the button that show copies the English
+copy (the toast says so). On a screen taller than a laptop's the window is
+first made as low as a laptop gives it. Every step saves a screenshot of the
+window.
 """
 
 import os
@@ -19,11 +21,13 @@ from tst_tools_desktop import open_tool, tool_area, workbench_is_up  # noqa: E40
 
 TOP_BAR = 53
 # The right column: 330 wide at the page's right edge, below the top bar.
-# Positions in it are given from its top-left corner, as the copy column
-# lays them out before it is scrolled.
 COLUMN_WIDTH = 330
-POINTS_BOX = (165, 467)
-ENGLISH_BUTTON = (274, 568)
+# The copy column's controls, by their names.
+POINTS_BOX = "卖点（每行一个）"
+ENGLISH_BUTTON = "AI 生成英文"
+COPY_ENGLISH_BUTTON = "复制英文文案"
+# How many turns of the wheel may bring that button across the column's foot.
+TURNS_TO_THE_FOOT = 6
 # A column of pixels inside every field, box and button of the column,
 # right of their texts and left of a box's scroll bar.
 PROBE_X = 290
@@ -37,17 +41,6 @@ LAPTOP_PAGE_HEIGHT = 720
 def column_box(d):
     width, height = d.page_area()
     return (width - COLUMN_WIDTH, TOP_BAR, COLUMN_WIDTH, height - TOP_BAR)
-
-
-def column_point(d, x, y):
-    width, _ = d.page_area()
-    return (width - COLUMN_WIDTH + x, TOP_BAR + y)
-
-
-def move_to(d, x, y):
-    """Puts the pointer on a page position."""
-    ox, oy = d.page_origin()
-    d.xdotool("mousemove", "--sync", str(ox + x), str(oy + y))
 
 
 def toast_box(d):
@@ -131,7 +124,7 @@ def copy_column_with_english_copy(d):
     before = d.settled(tool_area(d))
     d.shot("04-copy-column", open_tool(d, "copy", before))
     check(column_at_end(d, d.settled(column_box(d))), "the copy column does not show its end")
-    d.click_page(*column_point(d, *ENGLISH_BUTTON))
+    d.click_control(ENGLISH_BUTTON, "push button")
     d.wait_request("POST", "/mavelo-api/ai/text")
     # Its box and the button that copies it push the column's end out of view.
     shown = d.wait_for(lambda: (lambda p: p if not column_at_end(d, p) else None)(d.settled(column_box(d))),
@@ -142,7 +135,7 @@ def copy_column_with_english_copy(d):
 def wheel_over_points_moves_the_column(d):
     """The pointer over the points box, whose three lines need no scrolling:
     the wheel moves the column, turn by turn to its end."""
-    move_to(d, *column_point(d, *POINTS_BOX))
+    d.point_at_control(POINTS_BOX, "text")
     seen = wheel(d, 5, "the column to scroll under the wheel over 卖点")
     d.shot("06-wheel-over-points", seen)
     for _ in range(20):
@@ -153,19 +146,41 @@ def wheel_over_points_moves_the_column(d):
     d.shot("07-column-end", seen)
 
 
+def cut_by_the_foot(d, button):
+    """Where `button` (a Control) stands against the column's foot: "cut"
+    when the foot runs through it, eight rows of it or more above the foot,
+    "above" when it shows whole above the foot, "below" when the foot hides
+    it (or all but a few rows of it)."""
+    _, foot, _, _ = d.page_box((0, d.page_area()[1], 0, 0))
+    _, top, _, height = button.box
+    if top + height <= foot:
+        return "above"
+    return "below" if top > foot - 8 else "cut"
+
+
 def click_low_on_a_cut_button(d):
-    """One turn back from the end, the column's foot cuts through
-    "复制英文文案": a click on the lowest rows the button shows copies the
-    English copy, and the toast says so."""
+    """Back from the end, the column's foot cuts through "复制英文文案": a
+    click on the lowest rows of the button that show copies the English copy,
+    and the toast says so. The button is looked for where it stands after
+    each turn of the wheel, and the click goes where its part that shows
+    ends."""
     seen = wheel(d, 4, "the column to scroll back one turn")
-    _, height = d.page_area()
-    runs = shaded_runs(d, seen)
-    check(runs and runs[-1][1] == height - 1 and runs[-1][1] - runs[-1][0] >= 8,
-          "no button stands across the column's foot: %r" % runs[-3:])
+    places = []
+    while True:
+        button = next((c for c in d.controls() if c.name == COPY_ENGLISH_BUTTON and c.role == "push button"), None)
+        place = cut_by_the_foot(d, button) if button else "below"
+        places.append("%s %r" % (place, button.box if button else None))
+        if place == "cut" or len(places) > TURNS_TO_THE_FOOT:
+            break
+        # Above the foot the button moves down with a turn back (4), below
+        # it up with a turn on (5).
+        seen = wheel(d, 4 if place == "above" else 5, "the column to bring %s to its foot" % COPY_ENGLISH_BUTTON)
+    check(place == "cut", "%s never stood across the column's foot, after each turn: %s"
+          % (COPY_ENGLISH_BUTTON, "; ".join(places)))
+    print("%s after each turn: %s" % (COPY_ENGLISH_BUTTON, "; ".join(places)))
     d.shot("08-button-cut-by-the-foot", seen)
     toast = d.settled(toast_box(d))
-    x, _ = column_point(d, COLUMN_WIDTH // 2, 0)
-    d.click_page(x, height - 3)
+    d.click_control(COPY_ENGLISH_BUTTON, "push button", at=(0.5, 1.0))
     d.shot("09-copied", d.wait_changed(toast, toast_box(d), "the toast of the English copy copied"))
 
 

@@ -9,6 +9,7 @@ MAVELO_E2E_SHOTS (default: build/test/e2e-shots).
 
 import glob
 import os
+import re
 import stat
 import subprocess
 import sys
@@ -20,22 +21,17 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 PHONE = "13800138000"
 CODE = "123456"  # the stand-in's SMS code for every number
 
-# Sign-in page positions, in page coordinates (page area 960 x 680).
+# The sign-in page's controls, by their names (a field's hint).
 LOGIN = {
-    "phoneField": (720, 338),
-    "codeField": (680, 414),
-    "sendCodeButton": (857, 414),
-    "primaryButton": (749, 474),
+    "phoneField": "请输入手机号",
+    "codeField": "6 位验证码",
+    "sendCodeButton": "获取验证码",
+    "primaryButton": "进入映岚AI工作台",
 }
-
-
-# Workbench and billing positions: their top bars hold them at the right end.
-def workbench_positions(width):
-    return {"pointsButton": (width - 187, 27)}
-
-
-def billing_positions(width):
-    return {"backButton": (width - 58, 28)}
+# The workbench's points button names the plan and the points ("专业版 · 1280
+# 积分"); billing's button back to the workbench.
+POINTS_BUTTON = re.compile(r".+ · \d+ 积分")
+BACK_BUTTON = "← 返回工作台"
 
 
 def desktop_entry(key):
@@ -91,15 +87,15 @@ def first_run_notice_has_focus(d):
 
 
 def sign_in_with_sms_code(d):
-    d.click_page(*LOGIN["phoneField"])
+    d.click_control(LOGIN["phoneField"], "text")
     d.type_text(PHONE)
-    d.click_page(*LOGIN["sendCodeButton"])
+    d.click_control(LOGIN["sendCodeButton"], "push button")
     sent = d.wait_request("POST", "/mavelo-api/auth/sms/send")
     check('"%s"' % PHONE in sent["body"], "the code was asked for another number: " + sent["body"])
-    d.click_page(*LOGIN["codeField"])
+    d.click_control(LOGIN["codeField"], "text")
     d.type_text(CODE)
     d.shot("02-sign-in")
-    d.click_page(*LOGIN["primaryButton"])
+    d.click_control(LOGIN["primaryButton"], "push button", expect="page")
     d.wait_log("native_login_ok mode=login tab=code")
     d.wait_log("native_workbench_show")
 
@@ -135,19 +131,17 @@ def unreadable_draft_is_told(d):
 def open_billing(d):
     """Opens billing with the workbench's points button; waits until the
     billing page is on the screen (the window keeps its size)."""
-    _, _, _, width, _ = d.main_window()
     workbench = d.settled()
-    d.click_page(*workbench_positions(width)["pointsButton"])
+    d.click_control(POINTS_BUTTON, "push button", expect="page")
     d.wait_log("native_billing_show")
     d.wait_window_size("billing")
     return d.wait_changed(workbench, what="the billing page on the screen")
 
 
 def billing_and_back(d):
-    _, _, _, width, _ = d.main_window()
     billing = open_billing(d)
     d.shot("04-billing", billing)
-    d.click_page(*billing_positions(width)["backButton"])
+    d.click_control(BACK_BUTTON, "push button", expect="page")
     after = d.wait_log("native_billing_show")
     d.wait_log("native_workbench_show", after=after)
     d.wait_window_size("native-workbench")

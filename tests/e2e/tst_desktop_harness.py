@@ -7,12 +7,23 @@ under it is made again. On a machine busy with other work a dialog closes
 between any two of the harness's calls, so each case is set up here by hand:
 windows of this process (made through Xlib), closed or hidden at the moment
 the case needs.
+
+Clicks on controls (click_control) are tried on a small Qt Quick scene run by
+Qt's own `qml` runtime, which publishes its controls over AT-SPI as the
+client does: a button cut by a scrolled column's foot is clicked in what
+shows of it; a control that is not there, or stands under another, fails the
+click at once naming what is there; a window the click opens unasked fails
+the next wait at once, naming it.
 """
 
 import ctypes
 import ctypes.util
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -232,6 +243,148 @@ class HarnessTest(unittest.TestCase):
                 with self.assertRaises(StepFailed) as failure:
                     query()
                 self.assertNotIsInstance(failure.exception, WindowGone)
+
+
+# A column of buttons as a tool's right column lays them out, taller than its
+# view (buttons 60 high, 76 apart): scrolled down by 110, its foot (300 below
+# its top) cuts through the lower half of "复制英文文案" (380 to 440 down).
+# "盖板" lies over the lower half of "被盖住". Each button logs its clicks;
+# "导出文案（.txt）" opens a window, as a save dialog would.
+SCENE = """
+import QtQuick
+import QtQuick.Controls.Basic
+
+ApplicationWindow {
+    id: window
+    width: 420; height: 360; visible: true; title: "场景"
+    Component { id: dialog; Window { title: "保存文案"; width: 300; height: 200 } }
+    Button {
+        id: covered
+        x: 20; y: 10; width: 160; height: 60
+        text: "被盖住"
+        onClicked: console.log("clicked " + text)
+    }
+    Button {
+        x: 20; y: 40; width: 160; height: 60
+        text: "盖板"
+        onClicked: console.log("clicked " + text)
+    }
+    Button {
+        x: 20; y: 120; width: 160; height: 60
+        text: "导出文案（.txt）"
+        onClicked: {
+            console.log("clicked " + text)
+            dialog.createObject(window).show()
+        }
+    }
+    ScrollView {
+        id: column
+        x: 200; y: 20; width: 200; height: 300
+        clip: true
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        Column {
+            spacing: 16
+            Repeater {
+                model: ["AI 生成英文", "其一", "其二", "其三", "其四", "复制英文文案", "其五"]
+                Button {
+                    width: 180; height: 60
+                    text: modelData
+                    onClicked: console.log("clicked " + text)
+                }
+            }
+        }
+        Component.onCompleted: {
+            contentItem.contentY = 110
+            console.log("scene ready")
+        }
+    }
+}
+"""
+
+
+class ClickTest(unittest.TestCase):
+    """click_control on a scene of Qt Quick Controls, standing for the client."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="mavelo-harness-")
+        scene = os.path.join(cls.folder, "scene.qml")
+        with open(scene, "w", encoding="utf-8") as file:
+            file.write(SCENE)
+        cls.desktop = d = Desktop(client=None, stand_in=None, shots=cls.folder, timeout=30)
+        d.start_display()
+        d.CONTROL_WAIT = 3
+        d.client_output = open(os.path.join(cls.folder, "scene-output.txt"), "w+", encoding="utf-8")
+        qml = shutil.which("qml6") or "/usr/lib/qt6/bin/qml"
+        d.client_tree()
+        d.client = subprocess.Popen([qml, scene], stdout=d.client_output, stderr=subprocess.STDOUT, env=dict(
+            os.environ, DISPLAY=d.display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+            ASAN_OPTIONS="detect_leaks=0"))
+        d.processes.append(d.client)
+        d.wait_for(lambda: "scene ready" in d.client_messages(), "the scene")
+        d.wait_windows(1, "the scene's window")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+        cls.desktop.client_output.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def setUp(self):
+        self.desktop.click = None
+
+    def clicks(self):
+        return [line.split("clicked ", 1)[1] for line in self.desktop.client_messages().splitlines()
+                if "clicked " in line]
+
+    def test_a_button_cut_by_the_foot_is_clicked_where_it_shows(self):
+        d = self.desktop
+        button = d.find_control("复制英文文案", "push button")
+        x, y, w, h = button.visible_part()
+        self.assertLess(h, button.box[3], "the scene's column does not cut the button")
+        before = len(self.clicks())
+        d.click_control("复制英文文案", "push button", at=(0.5, 1.0))
+        d.wait_for(lambda: len(self.clicks()) > before, "the click")
+        self.assertEqual(self.clicks()[before:], ["复制英文文案"])
+
+    def test_a_control_under_another_fails_naming_what_is_there(self):
+        d = self.desktop
+        before = len(self.clicks())
+        with self.assertRaises(StepFailed) as failure:
+            d.click_control("被盖住", "push button", at=(0.5, 0.9))
+        self.assertIn("push button '盖板'", str(failure.exception))
+        self.assertEqual(self.clicks()[before:], [])
+
+    def test_a_control_not_there_fails_naming_what_shows(self):
+        d = self.desktop
+        with self.assertRaises(StepFailed) as failure:
+            d.click_control("不在这里", "push button")
+        self.assertIn("'不在这里'", str(failure.exception))
+        self.assertIn("push button '导出文案（.txt）'", str(failure.exception))
+
+    def test_a_window_opened_unasked_fails_the_next_wait_naming_it(self):
+        d = self.desktop
+        self.addCleanup(self.close_dialog)
+        d.click_control("导出文案（.txt）", "push button")
+        began = time.monotonic()
+        with self.assertRaises(StepFailed) as failure:
+            d.wait_for(lambda: None, "a toast that does not come", timeout=30)
+        self.assertIn("导出文案（.txt）", str(failure.exception))
+        self.assertIn("'保存文案'", str(failure.exception))
+        self.assertLess(time.monotonic() - began, 60)
+
+    def test_a_window_asked_for_is_no_failure(self):
+        d = self.desktop
+        self.addCleanup(self.close_dialog)
+        d.click_control("导出文案（.txt）", "push button", expect="window")
+        d.wait_windows(2, "the window asked for")
+
+    def close_dialog(self):
+        d = self.desktop
+        d.click = None
+        for window in d.client_windows()[1:]:
+            d.xdotool("windowunmap", window[0])
+        d.wait_windows(1, "the dialog closed")
 
 
 class DeadlineTest(unittest.TestCase):

@@ -18,13 +18,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_product_list_desktop import collect_pasted_link  # noqa: E402
 from tst_workbench_desktop import (EXPORT_BUTTON, GENERATE_ALL_BUTTON, QUESTION_TITLE, SIGN_IN,  # noqa: E402
-                                   generated_sources, header, left_and_centre, requests_to, session_token,
+                                   click, generated_sources, header, left_and_centre, requests_to, session_token,
                                    use_file_dialog)
 
 
 def generate_whole_set(d):
     before = len(requests_to(d, "/ai/image"))
-    d.click_page(*GENERATE_ALL_BUTTON)
+    click(d, GENERATE_ALL_BUTTON)
     d.wait_for(lambda: len(requests_to(d, "/ai/image")) > before, "the set's first image request")
     d.shot("15-generating-set")
     # Taobao with the preset: five shots, each its own request with the token.
@@ -39,7 +39,7 @@ def generate_whole_set(d):
 def export_set(d):
     folder = os.path.join(d.home, "exports")
     os.makedirs(folder)
-    d.click_page(*EXPORT_BUTTON)
+    click(d, EXPORT_BUTTON, expect="window")
     use_file_dialog(d, folder)
     sources = generated_sources(d)
     files = d.wait_for(lambda: (lambda f: f if len(f) == len(sources) else None)(
@@ -98,7 +98,7 @@ def export_set_again_into_a_new_folder(d):
     before = folder_sums(first)
     check(len(before) == len(generated_sources(d)), "the first export holds %r" % sorted(before))
 
-    d.click_page(*EXPORT_BUTTON)
+    click(d, EXPORT_BUTTON, expect="window")
     d.wait_window_in_front("the folder dialog")
     d.type_text(parent)
     d.key("Return")

@@ -16,22 +16,22 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_workbench_desktop import (COLLECT_BUTTON, GENERATE_ONE_BUTTON, IMPORT_BUTTON, LINK_FIELD,  # noqa: E402
                                    PASTED_LINK, PRODUCT_LIST_BUTTON, SHEET_ROWS, SIGN_IN, UNLISTED_LINK,
-                                   answer_question, canvas_middle, current_product, dark_share, draft,
-                                   generated_sources, header, requests_to, session_token, sheet_row,
-                                   unlisted_state, use_file_dialog)
+                                   answer_question, canvas_middle, click, click_row, current_product, dark_share,
+                                   draft, generated_sources, header, requests_to, session_token, unlisted_state,
+                                   use_file_dialog)
 
 
 def collect_unlisted_product(d):
     """No product of a list is open: a pasted link is collected into the
     workbench and one main image is made for it."""
-    d.click_page(*LINK_FIELD)
+    click(d, LINK_FIELD)
     d.type_text(UNLISTED_LINK)
-    d.click_page(*COLLECT_BUTTON)
+    click(d, COLLECT_BUTTON)
     d.wait_for(lambda: "5501" in unlisted_state(d).get("productName", ""), "the pasted product in the draft")
     # The link field is left empty for the links pasted later.
-    d.click_page(*LINK_FIELD)
+    click(d, LINK_FIELD)
     d.key("ctrl+a", "BackSpace")
-    d.click_page(*GENERATE_ONE_BUTTON)
+    click(d, GENERATE_ONE_BUTTON)
     d.wait_for(lambda: unlisted_state(d).get("generated"), "the pasted product's main image in the draft")
     canvas = canvas_middle(d)
     shown = d.wait_for(lambda: (lambda p: p if dark_share(d, p, canvas) > 0.02 else None)(d.settled(canvas)),
@@ -46,7 +46,7 @@ def unlisted_product_kept_on_cancel(d):
     canvas = canvas_middle(d)
     saved = draft(d)
     collections = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*sheet_row(d, 1))
+    click_row(d, 1, expect="window")
     answer_question(d, "取消", "10-question-asked")
     kept = d.settled()
     d.shot("10-question-cancelled", kept)
@@ -56,7 +56,7 @@ def unlisted_product_kept_on_cancel(d):
           "the draft lost the pasted product")
     check(len(requests_to(d, "/collect/product-link")) == collections, "a cancelled question opened the row")
     # The list opens again for the next step.
-    d.click_page(*PRODUCT_LIST_BUTTON)
+    click(d, PRODUCT_LIST_BUTTON)
     d.wait_changed(kept, what="the product list open again")
 
 
@@ -65,7 +65,7 @@ def import_sheet(d):
     with open(sheet, "w", encoding="utf-8") as file:
         file.writelines(",".join(row) + "\n" for row in SHEET_ROWS)
     collections = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*IMPORT_BUTTON)
+    click(d, IMPORT_BUTTON, expect="window")
     use_file_dialog(d, sheet)
     # The sheet lands in the product list (saved in the draft) and the list opens.
     listed = d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
@@ -77,7 +77,7 @@ def import_sheet(d):
 
 def open_product_from_list(d):
     collections = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*sheet_row(d, 1))
+    click_row(d, 1, expect="window")
     # The pasted product open until now is in no row: asked first.
     answer_question(d, "继续打开", "11-question-go-on")
     collected = d.wait_for(lambda: requests_to(d, "/collect/product-link")[collections:], "the row's collection")[0]
@@ -89,9 +89,9 @@ def open_product_from_list(d):
 
 def collect_pasted_link(d):
     before = len(requests_to(d, "/collect/product-link"))
-    d.click_page(*LINK_FIELD)
+    click(d, LINK_FIELD)
     d.type_text(PASTED_LINK)
-    d.click_page(*COLLECT_BUTTON)
+    click(d, COLLECT_BUTTON)
     d.wait_for(lambda: len(requests_to(d, "/collect/product-link")) > before, "the pasted link's collection")
     check(json.loads(requests_to(d, "/collect/product-link")[-1]["body"]) == {"url": PASTED_LINK},
           "the link field sent another link")
@@ -107,7 +107,7 @@ def generate_current_main_image(d):
     check(dark_share(d, before, canvas) < 0.02, "the canvas is dark before generating")
     images = len(requests_to(d, "/ai/image"))
     pressed = len(d.log_events())
-    d.click_page(*GENERATE_ONE_BUTTON)
+    click(d, GENERATE_ONE_BUTTON)
     request = d.wait_for(lambda: requests_to(d, "/ai/image")[images:], "the image request")[0]
     token = session_token(d)
     check(header(request, "Authorization") == "Bearer " + token, "the image request carried no bearer token")

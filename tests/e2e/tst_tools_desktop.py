@@ -12,11 +12,14 @@ from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_desktop import first_run_notice_has_focus, launch_shows_sign_in, sign_in_with_sms_code  # noqa: E402
 
 # Rows of the left rail, in page coordinates (the rail is anchored top left):
-# a row is clicked in its middle and looked at in its left padding, which is
-# tinted while the row is picked. The main-image tool is open at first, so it
-# comes last here: every click changes the page.
+# a row is looked at in its left padding, which is tinted while the row is
+# picked. The main-image tool is open at first, so it comes last here: every
+# click changes the page.
 RAIL_X = 24
 RAIL_ROWS = [("sku", 254), ("detail", 302), ("video", 350), ("copy", 398), ("poster", 446), ("main", 206)]
+# Each row's button, by its name.
+RAIL_NAMES = {"main": "平台主图", "sku": "SKU 图", "detail": "详情页长图", "video": "带货视频", "copy": "标题卖点",
+              "poster": "活动海报"}
 WHITE = (255, 255, 255)
 # The page right of the rail, below the top bar: the tool's centre and right
 # columns.
@@ -40,7 +43,7 @@ def open_tool(d, key, before, rows=RAIL_ROWS):
     once the tool area has come to rest. (The row and its panels change in
     one frame: the panels load with the click.)"""
     y = dict(rows)[key]
-    d.click_page(RAIL_X + 40, y)
+    d.click_control(RAIL_NAMES[key], "push button")
     d.xdotool("mousemove", "0", "0")  # no hover tint on the rail
     tool_box = d.page_box(tool_area(d))
 

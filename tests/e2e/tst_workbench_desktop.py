@@ -27,17 +27,20 @@ from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # no
                          sign_in_with_sms_code, workbench_is_shown)
 from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
 
-LINK_FIELD = (1167, 260)
-COLLECT_BUTTON = (1319, 260)
-UPLOAD_BUTTON = (1195, 315)
-# The top bar's first platform tab ("淘宝/天猫"), the first control Tab reaches.
-FIRST_PLATFORM_TAB = (544, 26)
-IMPORT_BUTTON = (1118, 367)
+# The main-image tool's controls, by their names (a field's hint, a button's
+# label), for click_control.
+LINK_FIELD = "粘贴 1688 / 淘宝 / 天猫链接"
+COLLECT_BUTTON = "采集"
+UPLOAD_BUTTON = "上传素材"
+IMPORT_BUTTON = "导入选品表"
 # "选品表 N 个" beside it, once the list holds products: opens the list.
-PRODUCT_LIST_BUTTON = (1271, 367)
-GENERATE_ONE_BUTTON = (1194, -81)
-GENERATE_ALL_BUTTON = (1118, -31)
-EXPORT_BUTTON = (1271, -31)
+PRODUCT_LIST_BUTTON = re.compile(r"选品表 \d+ 个")
+GENERATE_ONE_BUTTON = "生成当前主图"
+GENERATE_ALL_BUTTON = re.compile(r"一键生成 \d+ 张")
+EXPORT_BUTTON = "导出"
+# The top bar's first platform tab ("淘宝/天猫"), the first control Tab
+# reaches, in page coordinates.
+FIRST_PLATFORM_TAB = (544, 26)
 # The rail's rows of the other tools (the main-image tool is open).
 RAIL_ROWS = [("sku", 254), ("detail", 302), ("video", 349), ("copy", 397), ("poster", 445)]
 # Below the top bar: the left rail and the centre column, without the right
@@ -51,10 +54,22 @@ def left_and_centre(d):
 
 
 def sheet_row(d, row):
-    """The centre of a row of the product list sheet: a 460 x 540 sheet
-    centred on the page, its first row 83 below the sheet's top, rows 61
-    apart."""
+    """The centre of a row of the product list sheet, in page coordinates: a
+    460 x 540 sheet centred on the page, its first row 83 below the sheet's
+    top, rows 61 apart."""
     return (680, (d.page_area()[1] - 540) // 2 + 83 + row * 61)
+
+
+def click_row(d, row, expect=None):
+    """Clicks a row of the open product list: the button named after the
+    row's product (see click_control for `expect`)."""
+    d.click_control(SHEET_ROWS[row][0], "push button", expect=expect)
+
+
+def click(d, control, expect=None):
+    """Clicks a control of the main-image tool (a name above; the link field
+    is a text field, the rest are buttons)."""
+    d.click_control(control, "text" if control == LINK_FIELD else "push button", expect=expect)
 
 
 def canvas_middle(d):
@@ -213,7 +228,7 @@ def file_dialog_speaks_chinese_and_fits(d):
     not (the client runs under LANG=C.UTF-8): in a seller's folder no English
     type, size or date, and each file's date whole, as 2026/12/15 11:58."""
     folder, pictures, sizes = seller_folder(d)
-    d.click_page(*UPLOAD_BUTTON)
+    click(d, UPLOAD_BUTTON, expect="window")
     dialog = d.wait_window_in_front("the upload dialog")
     dialog = d.wait_for(lambda: next((w for w in d.client_windows() if w[0] == dialog[0] and d.frame_on_screen(w)),
                                      None), "the upload dialog whole on the screen")

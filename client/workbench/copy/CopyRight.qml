@@ -56,6 +56,7 @@ ToolColumn {
         }
         PanelTextArea {
             objectName: "copyPointsEditor"
+            caption: "卖点（每行一个）"
             Layout.fillWidth: true
             implicitHeight: 100
             text: root.product.pointsText

@@ -65,6 +65,7 @@ ColumnLayout {
         FieldCaption { text: "补充利益点（每行一个）" }
         PanelTextArea {
             objectName: "pointsEditor"
+            caption: "补充利益点（每行一个）"
             Layout.fillWidth: true
             implicitHeight: 88
             text: group.product.pointsText

@@ -11,6 +11,9 @@ Rectangle {
     id: box
     property string text
     property real size: 12.5
+    // What the box is for, as its caption says: the name assistive tools
+    // give its text.
+    property string caption
     signal edited(string text)
 
     implicitHeight: 88
@@ -33,6 +36,7 @@ Rectangle {
         TextArea {
             id: area
             objectName: box.objectName + "Area"
+            Accessible.name: box.caption
             text: box.text
             padding: 6
             wrapMode: TextEdit.Wrap
