@@ -62,7 +62,14 @@ void WorkbenchModel::collect()
     // would drop is asked about first.
     if (!mayLeaveUnlistedProduct(UnlistedProductGoes::ForACollection))
         return;
+    // Nothing more is made for the product being replaced while the
+    // collection is out (no image run starts then): a whole-set or
+    // detail-set run stops now; the image out still lands by the rules of
+    // RunGuard.
+    const QString stopped = stopSetRun();
     collectURLAsync(link, CollectionInto::NewProduct);
+    if (!stopped.isEmpty())
+        setToast(m_toast + QStringLiteral(" · ") + stopped);
 }
 
 QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto into)
@@ -162,8 +169,10 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
     }
 
     // Write last, all at once. A whole-set or detail-set run made for the
-    // product as it was stops, and results still out for it find their
-    // places emptied (RunGuard).
+    // product as it was has stopped when the collection went out (no image
+    // run starts while it is out: this stops none but one begun some other
+    // way), and results still out for it find their places emptied
+    // (RunGuard).
     stopSetRun();
     if (into == CollectionInto::NewProduct && !currentOfferId().isEmpty()) {
         // A pasted link's product is in no row: the row open keeps what was

@@ -246,7 +246,7 @@ public:
     // asking to sign in, when no one is signed in (RunServices).
     std::optional<BackendClient> sessionClient() { return m_services->sessionClient(); }
     bool signedIn() const { return m_services->signedIn(); }
-    // Leaving the product a set run works for (or applying a collection)
+    // Leaving the product a set run works for (or sending a collection out)
     // stops the run under way: `generating` is released (with the ramp of one
     // main image), the whole set's or detail set's items not yet started
     // become "stopped", and the message of what was done is returned (empty
@@ -259,7 +259,8 @@ public:
     // holds photos or main images: a cancel sends nothing); a row open stays
     // in the list with what was made for it, kept as a switch keeps it, and
     // no row is open after. A row opened from the list collects its own link
-    // into itself.
+    // into itself. While the collection is out no image run starts
+    // (ImageRuns::collectionOut), and a set run stops as it goes out.
     Q_INVOKABLE void collect();
     enum class CollectionInto { NewProduct, OpenRow };
     QCoro::Task<bool> collectURLAsync(QString link, CollectionInto into);

@@ -24,6 +24,11 @@ QString RunServices::signInFirstText()
     return QStringLiteral("请先登录卖家账号");
 }
 
+QString RunServices::collectionOutText()
+{
+    return QStringLiteral("正在采集商品，请稍候再生成");
+}
+
 std::optional<BackendClient> RunServices::sessionClient()
 {
     std::optional<BackendClient> client = m_session ? m_session->client() : std::nullopt;
@@ -36,6 +41,10 @@ std::optional<BackendClient> RunServices::imageRunClient(Photos photos)
 {
     if (m_runs.generating())
         return std::nullopt;
+    if (m_runs.collectionOut()) {
+        emit toast(collectionOutText());
+        return std::nullopt;
+    }
     if (!promptEngine().ready()) {
         emit toast(QStringLiteral("提示词引擎未就绪"));
         return std::nullopt;

@@ -188,6 +188,74 @@ private slots:
         QCOMPARE(imageRequests().size(), 1);
     }
 
+    // While a collection is out no image run starts, whichever tool's: what
+    // it made would be for a product about to be replaced, or land among
+    // results the collection empties. The press says why and asks nothing of
+    // the service; once the collection is in, the same press runs.
+    void imageRunsWaitForTheCollection_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("openingARow"); // else a pasted link is collected
+        QTest::newRow("one main image") << "one" << false;
+        QTest::newRow("whole set") << "all" << false;
+        QTest::newRow("detail set") << "detail" << false;
+        QTest::newRow("SKU white image") << "sku" << false;
+        QTest::newRow("poster") << "poster" << false;
+        QTest::newRow("one main image, row being opened") << "one" << true;
+    }
+    void imageRunsWaitForTheCollection()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, openingARow);
+        const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        StandInService::Reply collected =
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}});
+        collected.held = true;
+        service.scriptApi(QStringLiteral("/collect/product-link"), collected);
+        service.script(imagePath, imageReply(dataUrl("made")));
+        AnsweringQuestions questions(true); // the photo open is in no row
+        auto model = readyModel();
+        const auto start = [&] {
+            model->sku()->setSkuSelected(dataUrl("sku"));
+            if (run == u"one")
+                model->mainImages()->generateOne(0);
+            else if (run == u"all")
+                model->mainImages()->generateAll();
+            else if (run == u"detail")
+                model->detail()->generateDetailSet();
+            else if (run == u"sku")
+                model->sku()->generateSkuWhite();
+            else
+                model->poster()->generatePoster();
+        };
+        if (openingARow) {
+            model->productList()->reset({row("B", link)});
+            model->loadProduct(row("B", link));
+            // Photos uploaded for the row while it is being collected.
+            model->product()->setUploaded({dataUrl("photo-b")});
+        } else {
+            model->setLinkInput(link);
+            model->collect();
+        }
+        QVERIFY(model->collecting());
+        QTRY_COMPARE(service.heldCount(), 1);
+        model->setToast(QString());
+
+        start();
+        QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候再生成"));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(traffic.made(imagePath.toUtf8()), 0);
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
+        start();
+        QVERIFY(model->runs()->generating());
+        QTRY_VERIFY(traffic.made(imagePath.toUtf8()) > 0);
+        QTRY_VERIFY(!model->runs()->generating());
+    }
+
     // A pasted link's collection over a product in no row replaces it
     // (asked first, as it holds a photo): a shot made for the product as it
     // was has no place. Over a row of the list it leaves the row in the list,
