@@ -57,6 +57,10 @@ void WorkbenchModel::collect()
     }
     if (m_collecting)
         return;
+    // Nothing is asked of a seller who cannot collect: the toast says to
+    // sign in first.
+    if (!sessionClient())
+        return;
     // The link field keeps its link when another product is opened, so a
     // press may replace a product the link was never meant for: what that
     // would drop is asked about first.

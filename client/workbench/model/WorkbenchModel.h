@@ -229,7 +229,9 @@ public:
 
     // Switching products. Leaving a product that is not in the list (no
     // current offer id) while it holds photos or main images asks first
-    // (Questions): a cancel keeps it as it is.
+    // (Questions): a cancel keeps it as it is. A row with no state kept is
+    // collected from its link: that needs the seller signed in (else only
+    // the sign-in toast, and nothing changes).
     Q_INVOKABLE void loadProduct(const ProductRow &clicked);
 
     // Product-selection sheet import (WorkbenchImport.cpp): the
@@ -259,7 +261,8 @@ public:
     // holds photos or main images: a cancel sends nothing); a row open stays
     // in the list with what was made for it, kept as a switch keeps it, and
     // no row is open after. A row opened from the list collects its own link
-    // into itself. While the collection is out no image run starts
+    // into itself. Nothing is asked of a seller who is not signed in: the
+    // toast says to sign in. While the collection is out no image run starts
     // (ImageRuns::collectionOut), and a set run stops as it goes out.
     Q_INVOKABLE void collect();
     enum class CollectionInto { NewProduct, OpenRow };

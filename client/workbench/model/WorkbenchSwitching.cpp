@@ -14,6 +14,11 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     setProductListOpen(false);
     if (row.offerId == currentOfferId())
         return;
+    // A row with no state kept is collected from its link (openProduct),
+    // which needs the seller: nothing is asked or left before that is known.
+    const bool collects = !m_landing->snapshots().contains(row.offerId) && !row.link.isEmpty();
+    if (collects && !sessionClient())
+        return;
     if (!mayLeaveUnlistedProduct(UnlistedProductGoes::ForARow))
         return;
     // A whole-set or detail-set run worked for the product being left: it

@@ -489,6 +489,46 @@ private slots:
         QCOMPARE(questions.asked.size(), 1);
     }
 
+    // A seller who is not signed in cannot collect: pressing "采集", or
+    // opening a row that would be collected, says so and asks nothing, and
+    // the product open stays as it is.
+    void signedOutSellerIsAskedNothing_data()
+    {
+        QTest::addColumn<bool>("paste"); // else a row is opened
+        QTest::newRow("pasted link") << true;
+        QTest::newRow("never-opened row") << false;
+    }
+    void signedOutSellerIsAskedNothing()
+    {
+        QFETCH(bool, paste);
+        Fixture::signOut();
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({b});
+        model.product()->setProductName(QStringLiteral("围栏"));
+        model.product()->setUploaded({dataOf(named("p1"))});
+        model.product()->setGenerated({{1, GenImage(QStringLiteral("data:g1"))}});
+        model.product()->setActiveShot(1);
+        model.sku()->setSkuGenerated({{QStringLiteral("data:sku"), GenImage(QStringLiteral("data:white"))}});
+        model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=9"));
+        model.setProductListOpen(true);
+        paste ? model.collect() : model.loadProduct(b);
+        QVERIFY(questions.asked.isEmpty());
+        QVERIFY(!model.collecting());
+        QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
+        QCOMPARE(model.productListOpen(), paste);
+        QCOMPARE(model.currentOfferId(), QString());
+        QCOMPARE(model.product()->productName(), QStringLiteral("围栏"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
+        QCOMPARE(model.product()->generated().keys(), QList<int>{1});
+        QCOMPARE(model.product()->activeShot(), 1);
+        QCOMPARE(model.sku()->skuGenerated().size(), 1);
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 0);
+        model.waitForDraftSaves();
+        QVERIFY(!QFile::exists(draftPath()));
+    }
+
     void refusalsAndFailures_data()
     {
         QTest::addColumn<QString>("link");
