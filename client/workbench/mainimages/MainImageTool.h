@@ -214,6 +214,12 @@ private:
     void announceDerivedValues();
     QCoro::Task<> addPhotos(QStringList files);
     QCoro::Task<> runOne(int target, BackendClient client, QString anchor, quint64 run);
+    // The toast of a main image that came when its product had no place for
+    // it any more (Landing::Dropped): the seller is told it was made and not
+    // kept, and why. `sub` names the shot, `productName` the product it was for.
+    QString notKeptText(const RunGuard &guard, const QString &sub, const QString &productName) const;
+    // The shot set's `sub` of shot `index`; "主图" when the set has no such shot.
+    QString shotSub(int index) const;
     QCoro::Task<> runAll(int count, BackendClient client, quint64 run);
     void thumbnailHistoryBatch(const GenBatch &batch);
 

@@ -176,7 +176,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
     // product as it was has stopped when the collection went out (no image
     // run starts while it is out: this stops none but one begun some other
     // way), and results still out for it find their places emptied
-    // (RunGuard).
+    // (RunGuard): they say so when they come.
     stopSetRun();
     if (into == CollectionInto::NewProduct && !currentOfferId().isEmpty()) {
         // A pasted link's product is in no row: the row open keeps what was

@@ -61,7 +61,7 @@ std::optional<BackendClient> RunServices::imageRunClient(Photos photos)
 bool RunServices::finishRampRun(bool kept, bool failed, const QString &failure)
 {
     const bool stored = m_runs.finishRampRun(kept, failed);
-    // A result with no place any more is dropped without a word.
+    // A result with no place any more: the caller says what became of it.
     if (kept && failed)
         emit toast(failure);
     return stored;

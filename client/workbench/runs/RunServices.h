@@ -57,8 +57,9 @@ public:
     // (signInFirstText), the first that fails shown as the toast; else the
     // session's service client.
     std::optional<BackendClient> imageRunClient(Photos photos);
-    // ImageRuns::finishRampRun, showing `failure` when the run failed; a
-    // result with no place any more (`kept` false) goes quietly.
+    // ImageRuns::finishRampRun, showing `failure` when the run failed; of a
+    // result with no place any more (`kept` false) the caller says what it
+    // has to (a paid picture that was not kept is told).
     bool finishRampRun(bool kept, bool failed, const QString &failure);
 
 signals:

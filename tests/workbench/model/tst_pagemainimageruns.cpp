@@ -159,8 +159,9 @@ private slots:
     }
 
     // A product not in the list is asked about before anything of it stops:
-    // a cancel leaves its whole-set run going; going on stops the run, and
-    // the shot out then has no product to land in.
+    // a cancel leaves its whole-set run going;
+    // going on stops the run, and the shot out then has no product to land
+    // in, which its toast says.
     void unlistedProductAskedBeforeItsRunStops()
     {
         auto model = readyModel();
@@ -186,6 +187,9 @@ private slots:
         QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
         QVERIFY(model->product()->generated().isEmpty());
         QCOMPARE(imageRequests().size(), 1);
+        QCOMPARE(model->toast(),
+                 QStringLiteral("已生成 搜索点击首图，但「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，这张主图未保留 · "
+                                "整套主图已停止：已完成 0/5 张"));
     }
 
     // While a collection is out no image run starts, whichever tool's: what
@@ -257,18 +261,22 @@ private slots:
     }
 
     // A pasted link's collection over a product in no row replaces it
-    // (asked first, as it holds a photo): a shot made for the product as it
-    // was has no place. Over a row of the list it leaves the row in the list,
-    // as opening another row does: the shot lands in the row's kept state.
-    // Either way a whole-set run made for the product stops, and the new
+    // (asked first, as it holds a photo): a shot made
+    // for the product as it was has no place, and its toast says so. Over a
+    // row of the list it leaves the row in the list, as opening another row
+    // does: the shot lands in the row's kept state. Either way a whole-set
+    // run made for the product stops as the collection goes out, and the new
     // product can generate at once.
     void collectionAndALateShot_data()
     {
         QTest::addColumn<bool>("onARow");
         QTest::addColumn<bool>("all");
         QTest::addColumn<QString>("toast"); // once the shot is in
-        QTest::newRow("one shot, product in no row") << false << false << "已采集：新商品（1 张素材）";
-        QTest::newRow("whole set, product in no row") << false << true << "已采集：新商品（1 张素材）";
+        const QString notKept =
+            QStringLiteral("已生成 搜索点击首图，但「宝宝游戏围栏 婴儿爬行护栏」已被新采集的商品替换，这张主图未保留");
+        QTest::newRow("one shot, product in no row") << false << false << notKept;
+        QTest::newRow("whole set, product in no row")
+            << false << true << notKept + QStringLiteral(" · 整套主图已停止：已完成 0/5 张");
         QTest::newRow("one shot, row") << true << false << "已生成 搜索点击首图，已存回「A」";
         QTest::newRow("whole set, row") << true << true
                                         << "已生成 搜索点击首图，已存回「A」 · 整套主图已停止：已完成 1/5 张";
@@ -291,6 +299,14 @@ private slots:
         QTRY_COMPARE(imageRequests().size(), 1);
         model->collect();
         QCOMPARE(questions.asked.size(), onARow ? 0 : 1);
+        // Stopped as the collection goes out: nothing more is asked for
+        // while it is out.
+        QVERIFY(model->collecting());
+        QVERIFY(!model->runs()->generating());
+        if (all) {
+            QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候… · 整套主图已停止：已完成 0/5 张"));
+            QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
+        }
         QTRY_VERIFY(!model->collecting());
         QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
         QCOMPARE(model->currentOfferId(), QString());

@@ -82,7 +82,8 @@ private slots:
     }
 
     // A collection empties the SKU results: a white image still out for a
-    // picture of the product before it has no place.
+    // picture of the product before has no place: when it comes its toast
+    // says it was not kept.
     void skuImageAfterACollectionHasNoPlace()
     {
         auto model = newModel();
@@ -97,11 +98,12 @@ private slots:
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->collect();
         QTRY_VERIFY(!model->collecting());
+        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
         service.releaseHeld();
         QTRY_VERIFY(!model->runs()->generating());
         QVERIFY(model->sku()->skuGenerated().isEmpty());
         QCOMPARE(model->runs()->genProgress(), 0.0);
-        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
+        QCOMPARE(model->toast(), QStringLiteral("白底 SKU 图已生成，但 SKU 图已随新采集的商品更换，这张白底图未保留"));
     }
 
     // The SKU pictures (and the collected detail images) stay when another
