@@ -138,6 +138,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         request.batchIndex = int(i + 1);
         request.batchTotal = int(modules.size());
 
+        const ResultsOut::Waiting waiting(m_imagesOut, kept);
         auto sent = sendImageRequest(client, m_prompts.imagePayload(request));
         const Outcome<QString> outcome = co_await settle(std::move(sent));
         const std::optional<QString> &reply = outcome.value;

@@ -90,6 +90,9 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     if (prompt.isEmpty())
         co_return Landing::Failed;
 
+    // Out from here until it has landed: while it is the open product's own,
+    // replacing that product would leave it no place.
+    const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
     QStringList refs = m_prompts.referenceImages();
     if (!anchor.isEmpty())
         refs.append(anchor);

@@ -64,7 +64,12 @@ void WorkbenchModel::collect()
     // The link field keeps its link when another product is opened, so a
     // press may replace a product the link was never meant for: what that
     // would drop is asked about first.
-    if (!mayLeaveUnlistedProduct(UnlistedProductGoes::ForACollection))
+    const QString open = currentOfferId();
+    if (!mayReplaceOpenProduct(Replacing::ByAPastedLink))
+        return;
+    // The question box runs the event loop: what it asked about must still
+    // be what is replaced.
+    if (m_collecting || currentOfferId() != open)
         return;
     // Nothing more is made for the product being replaced while the
     // collection is out (no image run starts then): a whole-set or

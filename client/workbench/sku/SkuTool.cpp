@@ -143,6 +143,7 @@ void SkuTool::generateSkuWhite()
 QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
 {
     const RunGuard guard(m_landing);
+    const ResultsOut::Waiting waiting(m_whiteOut, [guard] { return guard.skuKept(); });
     const ServiceTransport transport = m_services.transport();
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {

@@ -158,8 +158,8 @@ private slots:
         QCOMPARE(model->product()->generatedSource(1), dataUrl("a1"));
     }
 
-    // A product not in the list is asked about before anything of it stops:
-    // a cancel leaves its whole-set run going;
+    // A product not in the list is asked about before anything of it stops,
+    // naming the shot still out: a cancel leaves its whole-set run going;
     // going on stops the run, and the shot out then has no product to land
     // in, which its toast says.
     void unlistedProductAskedBeforeItsRunStops()
@@ -172,6 +172,9 @@ private slots:
         AnsweringQuestions questions(false);
         model->loadProduct(row("B"));
         QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().text,
+                 QStringLiteral("「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，打开其他商品会丢弃它的素材和 0 "
+                                "张主图，可先导出。1 张主图正在生成，生成后也会丢弃。"));
         QCOMPARE(model->currentOfferId(), QString());
         QVERIFY(model->runs()->generating());
         QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("pending"));
@@ -261,7 +264,7 @@ private slots:
     }
 
     // A pasted link's collection over a product in no row replaces it
-    // (asked first, as it holds a photo): a shot made
+    // (asked first, as it holds a photo, naming the shot out): a shot made
     // for the product as it was has no place, and its toast says so. Over a
     // row of the list it leaves the row in the list, as opening another row
     // does: the shot lands in the row's kept state. Either way a whole-set
@@ -271,20 +274,26 @@ private slots:
     {
         QTest::addColumn<bool>("onARow");
         QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("question"); // empty: none is asked
         QTest::addColumn<QString>("toast"); // once the shot is in
+        const QString replaced =
+            QStringLiteral("「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，采集新商品会替换它的素材和文案。"
+                           "1 张主图正在生成，生成后也会丢弃。");
         const QString notKept =
             QStringLiteral("已生成 搜索点击首图，但「宝宝游戏围栏 婴儿爬行护栏」已被新采集的商品替换，这张主图未保留");
-        QTest::newRow("one shot, product in no row") << false << false << notKept;
+        QTest::newRow("one shot, product in no row") << false << false << replaced << notKept;
         QTest::newRow("whole set, product in no row")
-            << false << true << notKept + QStringLiteral(" · 整套主图已停止：已完成 0/5 张");
-        QTest::newRow("one shot, row") << true << false << "已生成 搜索点击首图，已存回「A」";
-        QTest::newRow("whole set, row") << true << true
+            << false << true << replaced << notKept + QStringLiteral(" · 整套主图已停止：已完成 0/5 张");
+        QTest::newRow("one shot, row") << true << false << ""
+                                       << "已生成 搜索点击首图，已存回「A」";
+        QTest::newRow("whole set, row") << true << true << ""
                                         << "已生成 搜索点击首图，已存回「A」 · 整套主图已停止：已完成 1/5 张";
     }
     void collectionAndALateShot()
     {
         QFETCH(bool, onARow);
         QFETCH(bool, all);
+        QFETCH(QString, question);
         QFETCH(QString, toast);
         const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
         service.scriptApi(QStringLiteral("/collect/product-link"),
@@ -298,7 +307,9 @@ private slots:
         all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
         QTRY_COMPARE(imageRequests().size(), 1);
         model->collect();
-        QCOMPARE(questions.asked.size(), onARow ? 0 : 1);
+        QCOMPARE(questions.asked.size(), question.isEmpty() ? 0 : 1);
+        if (!question.isEmpty())
+            QCOMPARE(questions.asked.first().text, question);
         // Stopped as the collection goes out: nothing more is asked for
         // while it is out.
         QVERIFY(model->collecting());
