@@ -138,19 +138,31 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         request.batchIndex = int(i + 1);
         request.batchTotal = int(modules.size());
 
+        const ResultsOut::Waiting waiting(m_imagesOut, kept);
         auto sent = sendImageRequest(client, m_prompts.imagePayload(request));
         const Outcome<QString> outcome = co_await settle(std::move(sent));
         const std::optional<QString> &reply = outcome.value;
-        if (!kept())
+        // A module picture made and paid for that a collection left no place
+        // is told, not dropped without a word.
+        const auto notKept = [&] {
+            if (reply && guard.collectedSince())
+                emit toast(QStringLiteral("已生成详情图「") + module.title
+                           + QStringLiteral("」，但详情页已随新采集的商品清空，这张详情图未保留"));
+        };
+        if (!kept()) {
+            notKept();
             co_return;
+        }
         // A module counts only with a usable picture, and one no taller than a
         // sane ratio: a thin strip would stretch the long image to absurd height.
         const QString source = reply.value_or(QString());
         bool usable = false;
         if (reply)
             usable = co_await PictureCheck::usable(source, PictureCheck::maxDetailTallness);
-        if (!kept())
+        if (!kept()) {
+            notKept();
             co_return;
+        }
         if (reply) {
             if (!usable) {
                 markDetailQueue(module.key, QStringLiteral("failed"));

@@ -3,6 +3,7 @@
 #include "service/SignedInSession.h"
 #include "workbench/pictures/PictureOrigin.h"
 #include "workbench/detail/DetailRecords.h"
+#include "workbench/runs/ResultsOut.h"
 
 #include <QImage>
 #include <QList>
@@ -93,6 +94,9 @@ public:
     // The set run was stopped: the modules not yet started become "stopped".
     // Gives how many are done.
     qsizetype stopQueue();
+    // The module pictures being made that still have their place in the
+    // results, which a collection would empty: the page names them before it asks.
+    qsizetype imagesUnderWay() const { return m_imagesOut.count(); }
 
     // The non-blank texts of a plan reply's "modules" object, by key (any key);
     // nothing when there is none.
@@ -165,4 +169,5 @@ private:
     // How often the results were emptied (a collection, a new set run): a
     // result of a run started before has no place.
     quint64 m_resultResets = 0;
+    ResultsOut m_imagesOut;
 };

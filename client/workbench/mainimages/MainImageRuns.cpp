@@ -14,6 +14,7 @@
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"
+#include "workbench/text/WorkbenchText.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     if (prompt.isEmpty())
         co_return Landing::Failed;
 
+    // Out from here until it has landed: while it is the open product's own,
+    // replacing that product would leave it no place.
+    const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
     QStringList refs = m_prompts.referenceImages();
     if (!anchor.isEmpty())
         refs.append(anchor);
@@ -148,9 +152,32 @@ void MainImageTool::generateOne(int index)
     m_services.account().reloadAfter(runOne(target, *client, anchor, run));
 }
 
+QString MainImageTool::shotSub(int index) const
+{
+    const QList<Shot> &set = shots();
+    return index >= 0 && index < set.size() ? set.at(index).sub : QStringLiteral("主图");
+}
+
+QString MainImageTool::notKeptText(const RunGuard &guard, const QString &sub, const QString &productName) const
+{
+    const QString name = WorkbenchText::trimSpaces(productName);
+    QString why;
+    if (!guard.productKept())
+        why = QStringLiteral("已被新采集的商品替换");
+    else if (guard.offerId().isEmpty())
+        why = QStringLiteral("不在选品表中");
+    else
+        why = QStringLiteral("已不在工作台上");
+    return QStringLiteral("已生成 ") + sub + QStringLiteral("，但「") + (name.isEmpty() ? QStringLiteral("商品") : name)
+        + QStringLiteral("」") + why + QStringLiteral("，这张主图未保留");
+}
+
 QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString anchor, quint64 run)
 {
     const RunGuard guard(m_landing);
+    // The product's name as the shot was asked for, for a toast that names it
+    // once the product is gone.
+    const QString productName = m_product.productName();
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
@@ -165,15 +192,19 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
         runs.setGenProgress(made ? 100 : 0);
     }
     if (!made) {
-        // A failure is told only while its product is on screen.
+        // A failure is told only while its product is on screen; an image
+        // made for a product that has no place for it any more is told too:
+        // it was paid for.
         if (landing == Landing::Failed && guard.productOpen())
             emit toast(QStringLiteral("生成失败，请稍后再试"));
+        else if (landing == Landing::Dropped)
+            emit toast(notKeptText(guard, shotSub(target), productName));
         co_return;
     }
 
     const QList<Shot> &set = shots();
     const bool known = target >= 0 && target < set.size();
-    const QString sub = known ? set.at(target).sub : QStringLiteral("主图");
+    const QString sub = shotSub(target);
     QString image;
     if (landing == Landing::Live) {
         m_product.setCompareMode(QStringLiteral("after"));
@@ -235,6 +266,7 @@ void MainImageTool::generateAll()
 QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run)
 {
     const RunGuard guard(m_landing);
+    const QString productName = m_product.productName();
     QString anchor;
 
     // The first pass takes every shot in order; the shots that failed in it
@@ -261,15 +293,17 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
                                                         : QStringLiteral("done"));
         }
         if (!m_services.runs().setRunCurrent(run)) {
-            // Stopped while this shot was out (its product was left): the shot
-            // has landed where it belongs, and nothing more is made. Its toast
+            // Stopped while this shot was out (its product was left, or a
+            // collection went out): the shot has landed where it belongs, or
+            // is told to have no place, and nothing more is made. Its toast
             // keeps what the stop said, counted with this shot, while the
             // queue is still this run's.
-            if (landing == Landing::Stored) {
-                const QList<Shot> &set = shots();
-                const QString sub = i < set.size() ? set.at(i).sub : QStringLiteral("主图");
-                QString said = QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
-                    + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」");
+            if (landing == Landing::Stored || landing == Landing::Dropped) {
+                const QString sub = shotSub(i);
+                QString said = landing == Landing::Dropped
+                    ? notKeptText(guard, sub, productName)
+                    : QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")
+                        + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」");
                 if (m_genQueueRun == run)
                     said += QStringLiteral(" · ") + wholeSetStopped();
                 emit toast(said);

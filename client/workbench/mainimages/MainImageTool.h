@@ -5,6 +5,7 @@
 #include "workbench/product/WorkbenchRecords.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/PromptContext.h"
+#include "workbench/runs/ResultsOut.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -160,6 +161,10 @@ public:
         Stored, // into the snapshot of its product, which is not open; the draft is saved
         Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
     };
+    // The main images being made for the product open now, as it is (not
+    // one a collection has replaced since): what replacing a product in no
+    // row would drop when they come, which the page names before it asks.
+    qsizetype imagesUnderWayForOpenProduct() const { return m_shotsOut.count(); }
     QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, BackendClient client, QString anchor);
     // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
     Landing landMainImage(const RunGuard &guard, int index, const QString &source);
@@ -214,6 +219,12 @@ private:
     void announceDerivedValues();
     QCoro::Task<> addPhotos(QStringList files);
     QCoro::Task<> runOne(int target, BackendClient client, QString anchor, quint64 run);
+    // The toast of a main image that came when its product had no place for
+    // it any more (Landing::Dropped): the seller is told it was made and not
+    // kept, and why. `sub` names the shot, `productName` the product it was for.
+    QString notKeptText(const RunGuard &guard, const QString &sub, const QString &productName) const;
+    // The shot set's `sub` of shot `index`; "主图" when the set has no such shot.
+    QString shotSub(int index) const;
     QCoro::Task<> runAll(int count, BackendClient client, quint64 run);
     void thumbnailHistoryBatch(const GenBatch &batch);
 
@@ -234,4 +245,6 @@ private:
     QList<GenBatch> m_genHistory;
     // The set run the queue was made for.
     quint64 m_genQueueRun = 0;
+    // The shots out, each counting while it is the open product's own.
+    ResultsOut m_shotsOut;
 };

@@ -57,12 +57,28 @@ void WorkbenchModel::collect()
     }
     if (m_collecting)
         return;
+    // Nothing is asked of a seller who cannot collect: the toast says to
+    // sign in first.
+    if (!sessionClient())
+        return;
     // The link field keeps its link when another product is opened, so a
     // press may replace a product the link was never meant for: what that
     // would drop is asked about first.
-    if (!mayLeaveUnlistedProduct(UnlistedProductGoes::ForACollection))
+    const QString open = currentOfferId();
+    if (!mayReplaceOpenProduct(Replacing::ByAPastedLink))
         return;
+    // The question box runs the event loop: what it asked about must still
+    // be what is replaced.
+    if (m_collecting || currentOfferId() != open)
+        return;
+    // Nothing more is made for the product being replaced while the
+    // collection is out (no image run starts then): a whole-set or
+    // detail-set run stops now; the image out still lands by the rules of
+    // RunGuard.
+    const QString stopped = stopSetRun();
     collectURLAsync(link, CollectionInto::NewProduct);
+    if (!stopped.isEmpty())
+        setToast(m_toast + QStringLiteral(" · ") + stopped);
 }
 
 QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto into)
@@ -162,8 +178,10 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
     }
 
     // Write last, all at once. A whole-set or detail-set run made for the
-    // product as it was stops, and results still out for it find their
-    // places emptied (RunGuard).
+    // product as it was has stopped when the collection went out (no image
+    // run starts while it is out: this stops none but one begun some other
+    // way), and results still out for it find their places emptied
+    // (RunGuard): they say so when they come.
     stopSetRun();
     if (into == CollectionInto::NewProduct && !currentOfferId().isEmpty()) {
         // A pasted link's product is in no row: the row open keeps what was

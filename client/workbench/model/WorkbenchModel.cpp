@@ -122,6 +122,8 @@ void WorkbenchModel::setLinkInput(QString value)
 void WorkbenchModel::setCollecting(bool value)
 {
     m_collecting = value;
+    // The tools' image runs look there: none starts while a collection is out.
+    m_runs->setCollectionOut(value);
     emit collectingChanged();
 }
 

@@ -228,8 +228,12 @@ public:
     DraftStore &draftStore() { return *m_draftStore; }
 
     // Switching products. Leaving a product that is not in the list (no
-    // current offer id) while it holds photos or main images asks first
-    // (Questions): a cancel keeps it as it is.
+    // current offer id) while it holds photos or main images (made, or being
+    // made) asks first (Questions): a cancel keeps it as it is. A row with no
+    // state kept is collected from its link: that needs the seller signed in
+    // (else only the sign-in toast, and nothing changes), and empties the SKU
+    // white images and the detail results, which the question names too (a
+    // question of its own when nothing else would go).
     Q_INVOKABLE void loadProduct(const ProductRow &clicked);
 
     // Product-selection sheet import (WorkbenchImport.cpp): the
@@ -246,7 +250,7 @@ public:
     // asking to sign in, when no one is signed in (RunServices).
     std::optional<BackendClient> sessionClient() { return m_services->sessionClient(); }
     bool signedIn() const { return m_services->signedIn(); }
-    // Leaving the product a set run works for (or applying a collection)
+    // Leaving the product a set run works for (or sending a collection out)
     // stops the run under way: `generating` is released (with the ramp of one
     // main image), the whole set's or detail set's items not yet started
     // become "stopped", and the message of what was done is returned (empty
@@ -259,7 +263,11 @@ public:
     // holds photos or main images: a cancel sends nothing); a row open stays
     // in the list with what was made for it, kept as a switch keeps it, and
     // no row is open after. A row opened from the list collects its own link
-    // into itself.
+    // into itself. Every collection empties the SKU white images and the
+    // detail results: with any made (or being made) the seller is asked
+    // first too. Nothing is asked of a seller who is not signed in: the
+    // toast says to sign in. While the collection is out no image run
+    // starts (ImageRuns::collectionOut), and a set run stops as it goes out.
     Q_INVOKABLE void collect();
     enum class CollectionInto { NewProduct, OpenRow };
     QCoro::Task<bool> collectURLAsync(QString link, CollectionInto into);
@@ -304,11 +312,14 @@ private:
     void keepSnapshotsAsBytes();
     void takeSnapshotBytes(const QList<QString> &texts, const QList<QByteArray> &bytes);
     void setDraftLoading(bool value);
-    // True when the product open may be left (for another of the list) or
-    // replaced (by a collected link): it is in the list, holds nothing made
-    // or uploaded, or the seller chose to let it go.
-    enum class UnlistedProductGoes { ForARow, ForACollection };
-    bool mayLeaveUnlistedProduct(UnlistedProductGoes how);
+    // True when the product open may be left for a row of the list (one
+    // restored from its kept state, or one collected from its link) or
+    // replaced by a pasted link's product: nothing made would be dropped
+    // (the product is in the list or holds nothing made or uploaded, and no
+    // collection would empty SKU white images or detail results made or
+    // being made), or the seller chose to go on. `rowTitle` names the row.
+    enum class Replacing { ByARow, ByACollectedRow, ByAPastedLink };
+    bool mayReplaceOpenProduct(Replacing how, const QString &rowTitle = QString());
     // Moves the unreadable draft at `path` aside (DraftFile::setAside) and
     // announces it; false when it is still there.
     bool setAsideUnreadableDraft(const QString &path);

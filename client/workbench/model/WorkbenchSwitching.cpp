@@ -1,9 +1,37 @@
-// Switching products of the product list.
+// Switching products of the product list, and what leaving or replacing the
+// product open would drop.
 
 #include "workbench/model/WorkbenchModel.h"
 
 #include "core/Questions.h"
 #include "workbench/text/WorkbenchText.h"
+
+namespace {
+
+// "2 张 SKU 白底图" from 2 and "SKU 白底图".
+QString counted(qsizetype count, const QString &what)
+{
+    return QString::number(count) + QStringLiteral(" 张") + what;
+}
+
+// "a", "a和 b", "a、b和 c" of items that each start with their number, which
+// stands a space apart from the word before it.
+QString listed(const QStringList &items)
+{
+    if (items.size() <= 1)
+        return items.value(0);
+    return items.first(items.size() - 1).join(u'、') + QStringLiteral("和 ") + items.last();
+}
+
+// "并丢弃 2 张 SKU 白底图和 5 张详情图，可先导出。", or "并丢弃它的 3 张主图、…".
+QString dropClause(const QStringList &items)
+{
+    const QString list = listed(items);
+    return QStringLiteral("并丢弃") + (list.front().isDigit() ? QStringLiteral(" ") : QString()) + list
+        + QStringLiteral("，可先导出。");
+}
+
+} // namespace
 
 void WorkbenchModel::loadProduct(const ProductRow &clicked)
 {
@@ -14,7 +42,17 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     setProductListOpen(false);
     if (row.offerId == currentOfferId())
         return;
-    if (!mayLeaveUnlistedProduct(UnlistedProductGoes::ForARow))
+    // A row with no state kept is collected from its link (openProduct),
+    // which needs the seller: nothing is asked or left before that is known.
+    const bool collects = !m_landing->snapshots().contains(row.offerId) && !row.link.isEmpty();
+    if (collects && !sessionClient())
+        return;
+    const QString leaving = currentOfferId();
+    if (!mayReplaceOpenProduct(collects ? Replacing::ByACollectedRow : Replacing::ByARow, row.title))
+        return;
+    // The question box runs the event loop: what it asked about must still
+    // be what is left.
+    if (m_collecting || currentOfferId() != leaving)
         return;
     // A whole-set or detail-set run worked for the product being left: it
     // stops here, so the product opened next can be worked on at once.
@@ -27,33 +65,69 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
         setToast(m_toast.isEmpty() ? stopped : m_toast + QStringLiteral(" · ") + stopped);
 }
 
-bool WorkbenchModel::mayLeaveUnlistedProduct(UnlistedProductGoes how)
+bool WorkbenchModel::mayReplaceOpenProduct(Replacing how, const QString &rowTitle)
 {
     // A product of the list is kept under its id; one that is not (a pasted
     // link collected, photos uploaded with no product open) has no place to
-    // be kept, and what was made for it would go without a word.
-    if (!currentOfferId().isEmpty())
+    // be kept, and what was made for it, or is being made, would go without
+    // a word.
+    const bool unlisted = currentOfferId().isEmpty();
+    const qsizetype mainMade = unlisted ? m_product->generated().size() : 0;
+    const qsizetype mainOut = unlisted ? m_mainImages->imagesUnderWayForOpenProduct() : 0;
+    const bool productGoes = unlisted && (mainMade > 0 || mainOut > 0 || !m_product->photos().isEmpty());
+    // A collection empties the SKU white images and the detail results,
+    // whichever product they were made for.
+    const bool collects = how != Replacing::ByARow;
+    const qsizetype skuMade = collects ? m_sku->skuGenerated().size() : 0;
+    const qsizetype detailMade = collects ? m_detail->detailGen().size() : 0;
+    const qsizetype skuOut = collects ? m_sku->whiteImagesUnderWay() : 0;
+    const qsizetype detailOut = collects ? m_detail->imagesUnderWay() : 0;
+    if (!productGoes && skuMade + detailMade + skuOut + detailOut == 0)
         return true;
-    const qsizetype made = m_product->generated().size();
-    if (made == 0 && m_product->photos().isEmpty())
-        return true;
-    const QString name = WorkbenchText::trimSpaces(m_product->productName());
-    const QString product =
-        QStringLiteral("「") + (name.isEmpty() ? QStringLiteral("商品") : name) + QStringLiteral("」不在选品表中，");
+
+    QStringList emptied;
+    if (skuMade > 0)
+        emptied << counted(skuMade, QStringLiteral(" SKU 白底图"));
+    if (detailMade > 0)
+        emptied << counted(detailMade, QStringLiteral("详情图"));
+    QStringList beingMade;
+    if (mainOut > 0)
+        beingMade << counted(mainOut, QStringLiteral("主图"));
+    if (skuOut > 0)
+        beingMade << counted(skuOut, QStringLiteral(" SKU 白底图"));
+    if (detailOut > 0)
+        beingMade << counted(detailOut, QStringLiteral("详情图"));
+
     Questions::Request question;
     question.cancelLabel = QStringLiteral("取消");
-    if (how == UnlistedProductGoes::ForARow) {
-        question.text = product + QStringLiteral("打开其他商品会丢弃它的素材和 ") + QString::number(made)
-            + QStringLiteral(" 张主图，可先导出。");
-        question.goOnLabel = QStringLiteral("继续打开");
+    question.goOnLabel = how == Replacing::ByAPastedLink ? QStringLiteral("继续采集") : QStringLiteral("继续打开");
+    if (productGoes) {
+        const QString name = WorkbenchText::trimSpaces(m_product->productName());
+        question.text = QStringLiteral("「") + (name.isEmpty() ? QStringLiteral("商品") : name)
+            + QStringLiteral("」不在选品表中，");
+        if (how != Replacing::ByAPastedLink) {
+            question.text += QStringLiteral("打开其他商品会丢弃它的素材和 ") + QString::number(mainMade)
+                + QStringLiteral(" 张主图，")
+                + (emptied.isEmpty() ? QStringLiteral("可先导出。") : dropClause(emptied));
+        } else {
+            // Its texts go too: the collected product's take their places.
+            if (mainMade > 0)
+                emptied.prepend(QStringLiteral("它的 ") + counted(mainMade, QStringLiteral("主图")));
+            question.text += QStringLiteral("采集新商品会替换它的素材和文案")
+                + (emptied.isEmpty() ? QStringLiteral("。") : QStringLiteral("，") + dropClause(emptied));
+        }
     } else {
-        // Its texts go too: the collected product's take their places.
-        question.text = product + QStringLiteral("采集新商品会替换它的素材和文案")
-            + (made == 0
-                   ? QStringLiteral("。")
-                   : QStringLiteral("，并丢弃它的 ") + QString::number(made) + QStringLiteral(" 张主图，可先导出。"));
-        question.goOnLabel = QStringLiteral("继续采集");
+        // A row of the list is open (it keeps its own work), or nothing was
+        // made: only what the collection empties goes.
+        question.text = how == Replacing::ByAPastedLink ? QStringLiteral("采集新商品会替换 SKU 图和详情图")
+                                                        : QStringLiteral("打开「")
+                + (rowTitle.isEmpty() ? QStringLiteral("商品") : rowTitle) + QStringLiteral("」会采集新商品");
+        question.text += emptied.isEmpty() ? QStringLiteral("。") : QStringLiteral("，") + dropClause(emptied);
     }
+    // What is still being made is lost when it comes: said apart, as it
+    // cannot be exported first.
+    if (!beingMade.isEmpty())
+        question.text += listed(beingMade) + QStringLiteral("正在生成，生成后也会丢弃。");
     return Questions::current().ask(question);
 }
 

@@ -50,6 +50,13 @@ public:
     // Ends the set run under way and gives its kind; nothing when none runs.
     std::optional<SetRun> takeSetRun();
 
+    // True while a product-link collection is out, as the page says: no
+    // image run starts then (RunServices::imageRunClient), since the product
+    // it would be made for is about to be replaced and the SKU and detail
+    // results emptied.
+    bool collectionOut() const { return m_collectionOut; }
+    void setCollectionOut(bool value) { m_collectionOut = value; }
+
 signals:
     void generatingChanged();
     void genProgressChanged();
@@ -62,4 +69,5 @@ private:
     quint64 m_setRun = 0;
     SetRun m_setRunKind = SetRun::WholeSet;
     quint64 m_setRunsStarted = 0;
+    bool m_collectionOut = false;
 };

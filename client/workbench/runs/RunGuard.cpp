@@ -24,3 +24,8 @@ bool RunGuard::skuKept() const
 {
     return m_landing && m_landing->collectionCount() == m_collections;
 }
+
+bool RunGuard::collectedSince() const
+{
+    return m_landing && m_landing->collectionCount() != m_collections;
+}

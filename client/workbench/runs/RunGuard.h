@@ -39,6 +39,9 @@ public:
     bool productOpen() const;
     bool productKept() const;
     bool skuKept() const;
+    // A collection has been applied since the run began: the SKU and detail
+    // results it finds are not those it was made for.
+    bool collectedSince() const;
 
 private:
     QPointer<RunLanding> m_landing;

@@ -24,6 +24,11 @@ QString RunServices::signInFirstText()
     return QStringLiteral("请先登录卖家账号");
 }
 
+QString RunServices::collectionOutText()
+{
+    return QStringLiteral("正在采集商品，请稍候再生成");
+}
+
 std::optional<BackendClient> RunServices::sessionClient()
 {
     std::optional<BackendClient> client = m_session ? m_session->client() : std::nullopt;
@@ -36,6 +41,10 @@ std::optional<BackendClient> RunServices::imageRunClient(Photos photos)
 {
     if (m_runs.generating())
         return std::nullopt;
+    if (m_runs.collectionOut()) {
+        emit toast(collectionOutText());
+        return std::nullopt;
+    }
     if (!promptEngine().ready()) {
         emit toast(QStringLiteral("提示词引擎未就绪"));
         return std::nullopt;
@@ -52,7 +61,7 @@ std::optional<BackendClient> RunServices::imageRunClient(Photos photos)
 bool RunServices::finishRampRun(bool kept, bool failed, const QString &failure)
 {
     const bool stored = m_runs.finishRampRun(kept, failed);
-    // A result with no place any more is dropped without a word.
+    // A result with no place any more: the caller says what became of it.
     if (kept && failed)
         emit toast(failure);
     return stored;

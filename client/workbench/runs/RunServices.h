@@ -42,6 +42,8 @@ public:
     bool signedIn() const { return m_session && m_session->signedIn(); }
     // What the toast says when an action needs the seller signed in.
     static QString signInFirstText();
+    // What the toast says when an image run is pressed while a collection is out.
+    static QString collectionOutText();
     // What an image run asks of the product's photos before it starts, and
     // how it asks for them: none (a SKU picture is its own reference),
     // "请先上传商品素材" (the main images) or "请先采集或上传商品素材" (the
@@ -49,12 +51,15 @@ public:
     enum class Photos { NotNeeded, Upload, CollectOrUpload };
     // Whether an image run may start, the one check every image run starts
     // with: nothing while an image run is under way, said to no one; else the
-    // checks in their order, the prompt engine ("提示词引擎未就绪"), the
-    // photos as `photos` asks, the session (signInFirstText), the first that
-    // fails shown as the toast; else the session's service client.
+    // checks in their order, a collection out (collectionOutText: what the
+    // run made would be for a product about to be replaced), the prompt
+    // engine ("提示词引擎未就绪"), the photos as `photos` asks, the session
+    // (signInFirstText), the first that fails shown as the toast; else the
+    // session's service client.
     std::optional<BackendClient> imageRunClient(Photos photos);
-    // ImageRuns::finishRampRun, showing `failure` when the run failed; a
-    // result with no place any more (`kept` false) goes quietly.
+    // ImageRuns::finishRampRun, showing `failure` when the run failed; of a
+    // result with no place any more (`kept` false) the caller says what it
+    // has to (a paid picture that was not kept is told).
     bool finishRampRun(bool kept, bool failed, const QString &failure);
 
 signals:

@@ -143,6 +143,7 @@ void SkuTool::generateSkuWhite()
 QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
 {
     const RunGuard guard(m_landing);
+    const ResultsOut::Waiting waiting(m_whiteOut, [guard] { return guard.skuKept(); });
     const ServiceTransport transport = m_services.transport();
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {
@@ -179,9 +180,16 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
     }
 
     // Whatever product is open now: the result lands unless a collection
-    // has emptied the SKU results since the press.
-    if (!guard.alive() || !m_services.finishRampRun(guard.skuKept(), !result.ok(), result.failure))
+    // has emptied the SKU results since the press. A white image made and
+    // paid for that has no place is told, not dropped without a word.
+    if (!guard.alive())
         co_return;
+    const bool kept = guard.skuKept();
+    if (!m_services.finishRampRun(kept, !result.ok(), result.failure)) {
+        if (!kept && result.ok())
+            emit toast(QStringLiteral("白底 SKU 图已生成，但 SKU 图已随新采集的商品更换，这张白底图未保留"));
+        co_return;
+    }
     m_skuGenerated.insert(skuKey, GenImage(result.source));
     emit skuGeneratedChanged();
     setSkuViewMode(QStringLiteral("compare"));

@@ -3,6 +3,7 @@
 #include "service/SignedInSession.h"
 #include "workbench/pictures/PictureOrigin.h"
 #include "workbench/product/WorkbenchRecords.h"
+#include "workbench/runs/ResultsOut.h"
 
 #include <QMap>
 #include <QObject>
@@ -74,6 +75,9 @@ public:
     void takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta);
     // The product open now (see PictureOrigin), told by the page.
     void setOpenProduct(const QString &offerId, const QString &name);
+    // The white images being made that a collection would leave no place
+    // (those of the SKU pictures shown now), which the page names before it asks.
+    qsizetype whiteImagesUnderWay() const { return m_whiteOut.count(); }
 
     // The white-background result of a SKU picture; the empty text where there is none.
     Q_INVOKABLE QString skuGeneratedSource(const QString &source) const;
@@ -107,4 +111,5 @@ private:
     double m_skuSliderPct = 50.0;
     QMap<QString, SkuMeta> m_skuMeta;
     PictureOrigin m_from;
+    ResultsOut m_whiteOut;
 };

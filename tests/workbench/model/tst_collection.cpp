@@ -489,6 +489,195 @@ private slots:
         QCOMPARE(questions.asked.size(), 1);
     }
 
+    // A collection (a row of the list opened with no state kept, or a pasted
+    // link's) empties the SKU white images and the detail results, whoever's
+    // they are: with any made, the question names them, 取消 keeps them and
+    // sends nothing, going on collects and drops them. Opened while the
+    // collection is out, a row starts from nothing. A row restored from its
+    // kept state keeps them on screen, and with nothing made it opens at once.
+    void collectionAsksBeforeItEmptiesSkuAndDetailResults_data()
+    {
+        QTest::addColumn<bool>("onARow"); // else a product in no row, with photos and 3 main images
+        QTest::addColumn<QString>("action"); // "open B", "open B kept", "paste"
+        QTest::addColumn<int>("skuMade");
+        QTest::addColumn<int>("detailMade");
+        QTest::addColumn<QString>("question"); // empty: none is asked
+        QTest::addColumn<QString>("goOn");
+        QTest::newRow("never-opened row")
+            << true << "open B" << 2 << 5 << "打开「乙」会采集新商品，并丢弃 2 张 SKU 白底图和 5 张详情图，可先导出。"
+            << "继续打开";
+        QTest::newRow("never-opened row, SKU white images only")
+            << true << "open B" << 1 << 0 << "打开「乙」会采集新商品，并丢弃 1 张 SKU 白底图，可先导出。"
+            << "继续打开";
+        QTest::newRow("never-opened row, detail images only")
+            << true << "open B" << 0 << 5 << "打开「乙」会采集新商品，并丢弃 5 张详情图，可先导出。"
+            << "继续打开";
+        QTest::newRow("row with kept state") << true << "open B kept" << 2 << 5 << ""
+                                             << "";
+        QTest::newRow("nothing made") << true << "open B" << 0 << 0 << ""
+                                      << "";
+        QTest::newRow("pasted link over a row")
+            << true << "paste" << 2 << 5
+            << "采集新商品会替换 SKU 图和详情图，并丢弃 2 张 SKU 白底图和 5 张详情图，可先导出。"
+            << "继续采集";
+        QTest::newRow("product in no row, never-opened row")
+            << false << "open B" << 2 << 5
+            << "「围栏」不在选品表中，打开其他商品会丢弃它的素材和 3 张主图，并丢弃 2 张 SKU 白底图和 5 "
+               "张详情图，可先导出。"
+            << "继续打开";
+        QTest::newRow("product in no row, pasted link")
+            << false << "paste" << 2 << 5
+            << "「围栏」不在选品表中，采集新商品会替换它的素材和文案，并丢弃它的 3 张主图、2 张 SKU 白底图和 5 "
+               "张详情图，可先导出。"
+            << "继续采集";
+    }
+    void collectionAsksBeforeItEmptiesSkuAndDetailResults()
+    {
+        QFETCH(bool, onARow);
+        QFETCH(QString, action);
+        QFETCH(int, skuMade);
+        QFETCH(int, detailMade);
+        QFETCH(QString, question);
+        QFETCH(QString, goOn);
+        const auto collected = [&](bool held) {
+            StandInService::Reply reply = StandInService::Reply::json(
+                200,
+                {{"product", QJsonObject{{"title", "新围栏"}, {"images", QJsonArray{service.url("/files/p3.png")}}}}});
+            reply.held = held;
+            return reply;
+        };
+        service.script(collectPath, collected(false));
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲"),
+                           QStringLiteral("https://detail.1688.com/offer/1.html")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, b});
+        if (onARow) {
+            model.loadProduct(a);
+            QTRY_VERIFY(!model.collecting());
+            if (action == u"open B kept") {
+                model.loadProduct(b);
+                QTRY_VERIFY(!model.collecting());
+                model.loadProduct(a);
+            }
+        } else {
+            model.product()->setProductName(QStringLiteral("围栏"));
+            model.product()->setUploaded({dataOf(named("p1"))});
+            model.product()->setGenerated({{0, GenImage(QStringLiteral("data:g0"))},
+                                           {1, GenImage(QStringLiteral("data:g1"))},
+                                           {2, GenImage(QStringLiteral("data:g2"))}});
+            model.product()->setActiveShot(2);
+        }
+        const QString openBefore = model.currentOfferId();
+        QMap<QString, GenImage> whites;
+        for (int i = 0; i < skuMade; ++i)
+            whites.insert(QStringLiteral("data:sku%1").arg(i), GenImage(QStringLiteral("data:white%1").arg(i)));
+        model.sku()->setSkuGenerated(whites);
+        QList<DetailTile> tiles;
+        for (int i = 0; i < detailMade; ++i)
+            tiles << DetailTile(QStringLiteral("m%1").arg(i), QStringLiteral("模块"),
+                                QStringLiteral("data:d%1").arg(i));
+        model.detail()->setDetailGen(tiles);
+        model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=9"));
+        model.setToast(QStringLiteral("白底 SKU 图已生成"));
+        service.clearRequests();
+        const auto act = [&] { action == u"paste" ? model.collect() : model.loadProduct(b); };
+        const auto collections = [&] { return service.requestsTo(collectPath.toUtf8()).size(); };
+
+        questions.goOn = false;
+        act();
+        if (question.isEmpty()) {
+            QVERIFY(questions.asked.isEmpty());
+            QTRY_VERIFY(!model.collecting());
+            QCOMPARE(model.currentOfferId(), action == u"paste" ? QString() : QStringLiteral("B"));
+            if (action == u"open B kept") {
+                // Restored from its kept state: nothing collected, nothing emptied.
+                QCOMPARE(collections(), 0);
+                QCOMPARE(model.toast(), QStringLiteral("已切换到「乙」"));
+                QCOMPARE(model.sku()->skuGenerated().size(), skuMade);
+                QCOMPARE(model.detail()->detailGen().size(), detailMade);
+            } else {
+                QCOMPARE(collections(), 1);
+            }
+            return;
+        }
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().text, question);
+        QCOMPARE(questions.asked.first().goOnLabel, goOn);
+        QCOMPARE(questions.asked.first().cancelLabel, QStringLiteral("取消"));
+        // Cancelled: nothing sent, nothing left, nothing emptied.
+        QVERIFY(!model.collecting());
+        QCOMPARE(collections(), 0);
+        QCOMPARE(model.currentOfferId(), openBefore);
+        QCOMPARE(model.toast(), QStringLiteral("白底 SKU 图已生成"));
+        QCOMPARE(model.sku()->skuGenerated().size(), skuMade);
+        QCOMPARE(model.detail()->detailGen().size(), detailMade);
+        if (!onARow)
+            QCOMPARE(model.product()->generated().size(), 3);
+
+        // Going on: a row opened starts from nothing while it is collected,
+        // and the collection drops the SKU white images and detail results.
+        service.script(collectPath, collected(true));
+        questions.goOn = true;
+        act();
+        QCOMPARE(questions.asked.size(), 2);
+        QVERIFY(model.collecting());
+        QTRY_COMPARE(service.heldCount(), 1);
+        if (action != u"paste") {
+            QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+            QVERIFY(model.product()->uploaded().isEmpty());
+            QVERIFY(model.product()->generated().isEmpty());
+            QCOMPARE(model.product()->activeShot(), 0);
+        }
+        service.releaseHeld();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(collections(), 1);
+        QCOMPARE(model.toast(), QStringLiteral("已采集：新围栏（1 张素材）"));
+        QVERIFY(model.sku()->skuGenerated().isEmpty());
+        QVERIFY(model.detail()->detailGen().isEmpty());
+    }
+
+    // A seller who is not signed in cannot collect: pressing "采集", or
+    // opening a row that would be collected, says so and asks nothing, and
+    // the product open stays as it is.
+    void signedOutSellerIsAskedNothing_data()
+    {
+        QTest::addColumn<bool>("paste"); // else a row is opened
+        QTest::newRow("pasted link") << true;
+        QTest::newRow("never-opened row") << false;
+    }
+    void signedOutSellerIsAskedNothing()
+    {
+        QFETCH(bool, paste);
+        Fixture::signOut();
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({b});
+        model.product()->setProductName(QStringLiteral("围栏"));
+        model.product()->setUploaded({dataOf(named("p1"))});
+        model.product()->setGenerated({{1, GenImage(QStringLiteral("data:g1"))}});
+        model.product()->setActiveShot(1);
+        model.sku()->setSkuGenerated({{QStringLiteral("data:sku"), GenImage(QStringLiteral("data:white"))}});
+        model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=9"));
+        model.setProductListOpen(true);
+        paste ? model.collect() : model.loadProduct(b);
+        QVERIFY(questions.asked.isEmpty());
+        QVERIFY(!model.collecting());
+        QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
+        QCOMPARE(model.productListOpen(), paste);
+        QCOMPARE(model.currentOfferId(), QString());
+        QCOMPARE(model.product()->productName(), QStringLiteral("围栏"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
+        QCOMPARE(model.product()->generated().keys(), QList<int>{1});
+        QCOMPARE(model.product()->activeShot(), 1);
+        QCOMPARE(model.sku()->skuGenerated().size(), 1);
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 0);
+        model.waitForDraftSaves();
+        QVERIFY(!QFile::exists(draftPath()));
+    }
+
     void refusalsAndFailures_data()
     {
         QTest::addColumn<QString>("link");

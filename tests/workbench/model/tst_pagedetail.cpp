@@ -70,6 +70,46 @@ private slots:
         QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
     }
 
+    // A collection empties the detail results: pressing "采集" while the set
+    // runs asks first, naming the module made and the one still out; going
+    // on stops the set as the collection goes out, and the module that comes
+    // after the collection has emptied the results says it was not kept.
+    void collectionWithAModuleOut()
+    {
+        auto model = makeModel();
+        AnsweringQuestions questions(true);
+        service.scriptApi(QStringLiteral("/ai/text"), textReply("{}"));
+        service.scriptApi(QStringLiteral("/collect/product-link"),
+                          StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}}));
+        service.scriptOnce(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
+        StandInService::Reply out = imageReply(pictureUrl(30, 40, Qt::blue));
+        out.held = true; // until the collection is in
+        service.scriptOnce(imagePath, out);
+        model->detail()->generateDetailSet();
+        QTRY_COMPARE(sent(imagePath).size(), 2);
+        QTRY_COMPARE(model->detail()->detailGen().size(), 1);
+        model->setLinkInput(QStringLiteral("https://detail.1688.com/offer/1.html"));
+        model->collect();
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().text,
+                 QStringLiteral("「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，采集新商品会替换它的素材和文案，并丢弃 1 "
+                                "张详情图，可先导出。1 张详情图正在生成，生成后也会丢弃。"));
+        QVERIFY(model->collecting());
+        QVERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候… · 详情页已停止：已完成 1/5 张"));
+        QTRY_VERIFY(!model->collecting());
+        QVERIFY(model->detail()->detailGen().isEmpty());
+
+        service.releaseHeld();
+        const QString module = DetailTool::detailModules().at(1).title;
+        QTRY_COMPARE(model->toast(),
+                     QStringLiteral("已生成详情图「") + module
+                         + QStringLiteral("」，但详情页已随新采集的商品清空，这张详情图未保留"));
+        QVERIFY(model->detail()->detailGen().isEmpty());
+        QVERIFY(model->detail()->detailLongImage().isEmpty());
+        QCOMPARE(sent(imagePath).size(), 2);
+    }
+
     // A newer detail run empties the detail results: a tile of the stopped
     // run that comes after that has no place in it.
     void newerRunLeavesStoppedTilesNoPlace()

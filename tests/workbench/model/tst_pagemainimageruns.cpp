@@ -158,9 +158,10 @@ private slots:
         QCOMPARE(model->product()->generatedSource(1), dataUrl("a1"));
     }
 
-    // A product not in the list is asked about before anything of it stops:
-    // a cancel leaves its whole-set run going; going on stops the run, and
-    // the shot out then has no product to land in.
+    // A product not in the list is asked about before anything of it stops,
+    // naming the shot still out: a cancel leaves its whole-set run going;
+    // going on stops the run, and the shot out then has no product to land
+    // in, which its toast says.
     void unlistedProductAskedBeforeItsRunStops()
     {
         auto model = readyModel();
@@ -171,6 +172,9 @@ private slots:
         AnsweringQuestions questions(false);
         model->loadProduct(row("B"));
         QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().text,
+                 QStringLiteral("「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，打开其他商品会丢弃它的素材和 0 "
+                                "张主图，可先导出。1 张主图正在生成，生成后也会丢弃。"));
         QCOMPARE(model->currentOfferId(), QString());
         QVERIFY(model->runs()->generating());
         QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("pending"));
@@ -186,29 +190,110 @@ private slots:
         QTRY_COMPARE(model->mainImages()->genQueue().first().status, QStringLiteral("stopped"));
         QVERIFY(model->product()->generated().isEmpty());
         QCOMPARE(imageRequests().size(), 1);
+        QCOMPARE(model->toast(),
+                 QStringLiteral("已生成 搜索点击首图，但「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，这张主图未保留 · "
+                                "整套主图已停止：已完成 0/5 张"));
+    }
+
+    // While a collection is out no image run starts, whichever tool's: what
+    // it made would be for a product about to be replaced, or land among
+    // results the collection empties. The press says why and asks nothing of
+    // the service; once the collection is in, the same press runs.
+    void imageRunsWaitForTheCollection_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("openingARow"); // else a pasted link is collected
+        QTest::newRow("one main image") << "one" << false;
+        QTest::newRow("whole set") << "all" << false;
+        QTest::newRow("detail set") << "detail" << false;
+        QTest::newRow("SKU white image") << "sku" << false;
+        QTest::newRow("poster") << "poster" << false;
+        QTest::newRow("one main image, row being opened") << "one" << true;
+    }
+    void imageRunsWaitForTheCollection()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, openingARow);
+        const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        StandInService::Reply collected =
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}});
+        collected.held = true;
+        service.scriptApi(QStringLiteral("/collect/product-link"), collected);
+        service.script(imagePath, imageReply(dataUrl("made")));
+        AnsweringQuestions questions(true); // the photo open is in no row
+        auto model = readyModel();
+        const auto start = [&] {
+            model->sku()->setSkuSelected(dataUrl("sku"));
+            if (run == u"one")
+                model->mainImages()->generateOne(0);
+            else if (run == u"all")
+                model->mainImages()->generateAll();
+            else if (run == u"detail")
+                model->detail()->generateDetailSet();
+            else if (run == u"sku")
+                model->sku()->generateSkuWhite();
+            else
+                model->poster()->generatePoster();
+        };
+        if (openingARow) {
+            model->productList()->reset({row("B", link)});
+            model->loadProduct(row("B", link));
+            // Photos uploaded for the row while it is being collected.
+            model->product()->setUploaded({dataUrl("photo-b")});
+        } else {
+            model->setLinkInput(link);
+            model->collect();
+        }
+        QVERIFY(model->collecting());
+        QTRY_COMPARE(service.heldCount(), 1);
+        model->setToast(QString());
+
+        start();
+        QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候再生成"));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(traffic.made(imagePath.toUtf8()), 0);
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
+        start();
+        QVERIFY(model->runs()->generating());
+        QTRY_VERIFY(traffic.made(imagePath.toUtf8()) > 0);
+        QTRY_VERIFY(!model->runs()->generating());
     }
 
     // A pasted link's collection over a product in no row replaces it
-    // (asked first, as it holds a photo): a shot made for the product as it
-    // was has no place. Over a row of the list it leaves the row in the list,
-    // as opening another row does: the shot lands in the row's kept state.
-    // Either way a whole-set run made for the product stops, and the new
+    // (asked first, as it holds a photo, naming the shot out): a shot made
+    // for the product as it was has no place, and its toast says so. Over a
+    // row of the list it leaves the row in the list, as opening another row
+    // does: the shot lands in the row's kept state. Either way a whole-set
+    // run made for the product stops as the collection goes out, and the new
     // product can generate at once.
     void collectionAndALateShot_data()
     {
         QTest::addColumn<bool>("onARow");
         QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("question"); // empty: none is asked
         QTest::addColumn<QString>("toast"); // once the shot is in
-        QTest::newRow("one shot, product in no row") << false << false << "已采集：新商品（1 张素材）";
-        QTest::newRow("whole set, product in no row") << false << true << "已采集：新商品（1 张素材）";
-        QTest::newRow("one shot, row") << true << false << "已生成 搜索点击首图，已存回「A」";
-        QTest::newRow("whole set, row") << true << true
+        const QString replaced =
+            QStringLiteral("「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，采集新商品会替换它的素材和文案。"
+                           "1 张主图正在生成，生成后也会丢弃。");
+        const QString notKept =
+            QStringLiteral("已生成 搜索点击首图，但「宝宝游戏围栏 婴儿爬行护栏」已被新采集的商品替换，这张主图未保留");
+        QTest::newRow("one shot, product in no row") << false << false << replaced << notKept;
+        QTest::newRow("whole set, product in no row")
+            << false << true << replaced << notKept + QStringLiteral(" · 整套主图已停止：已完成 0/5 张");
+        QTest::newRow("one shot, row") << true << false << ""
+                                       << "已生成 搜索点击首图，已存回「A」";
+        QTest::newRow("whole set, row") << true << true << ""
                                         << "已生成 搜索点击首图，已存回「A」 · 整套主图已停止：已完成 1/5 张";
     }
     void collectionAndALateShot()
     {
         QFETCH(bool, onARow);
         QFETCH(bool, all);
+        QFETCH(QString, question);
         QFETCH(QString, toast);
         const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
         service.scriptApi(QStringLiteral("/collect/product-link"),
@@ -222,7 +307,17 @@ private slots:
         all ? model->mainImages()->generateAll() : model->mainImages()->generateOne(0);
         QTRY_COMPARE(imageRequests().size(), 1);
         model->collect();
-        QCOMPARE(questions.asked.size(), onARow ? 0 : 1);
+        QCOMPARE(questions.asked.size(), question.isEmpty() ? 0 : 1);
+        if (!question.isEmpty())
+            QCOMPARE(questions.asked.first().text, question);
+        // Stopped as the collection goes out: nothing more is asked for
+        // while it is out.
+        QVERIFY(model->collecting());
+        QVERIFY(!model->runs()->generating());
+        if (all) {
+            QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候… · 整套主图已停止：已完成 0/5 张"));
+            QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("stopped"));
+        }
         QTRY_VERIFY(!model->collecting());
         QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
         QCOMPARE(model->currentOfferId(), QString());

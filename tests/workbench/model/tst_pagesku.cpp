@@ -82,9 +82,11 @@ private slots:
     }
 
     // A collection empties the SKU results: a white image still out for a
-    // picture of the product before it has no place.
+    // picture of the product before has no place. The press asks first,
+    // naming it, and when it comes its toast says it was not kept.
     void skuImageAfterACollectionHasNoPlace()
     {
+        AnsweringQuestions questions(true);
         auto model = newModel();
         model->sku()->setSkuSelected(dataUrl("sku"));
         model->setLinkInput(QStringLiteral("https://detail.1688.com/offer/2.html"));
@@ -96,12 +98,17 @@ private slots:
         model->sku()->generateSkuWhite();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->collect();
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(questions.asked.first().text,
+                 QStringLiteral("采集新商品会替换 SKU 图和详情图。1 张 SKU 白底图正在生成，生成后也会丢弃。"));
+        QCOMPARE(questions.asked.first().goOnLabel, QStringLiteral("继续采集"));
         QTRY_VERIFY(!model->collecting());
+        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
         service.releaseHeld();
         QTRY_VERIFY(!model->runs()->generating());
         QVERIFY(model->sku()->skuGenerated().isEmpty());
         QCOMPARE(model->runs()->genProgress(), 0.0);
-        QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（0 张素材）"));
+        QCOMPARE(model->toast(), QStringLiteral("白底 SKU 图已生成，但 SKU 图已随新采集的商品更换，这张白底图未保留"));
     }
 
     // The SKU pictures (and the collected detail images) stay when another

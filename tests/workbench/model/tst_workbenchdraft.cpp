@@ -578,24 +578,6 @@ private slots:
         QVERIFY(!QFile::exists(draftPath()));
     }
 
-    void productWithLinkStartsFromNothing()
-    {
-        WorkbenchModel model(Fixture::session());
-        model.product()->setUploaded({QStringLiteral("data:photo")});
-        model.product()->setGenerated({{1, GenImage(QStringLiteral("data:g"))}});
-        model.product()->setActiveShot(1);
-        AnsweringQuestions questions(true); // what was open is in no list: it may go
-        model.loadProduct(productRow("A", "甲", "https://detail.1688.com/offer/1.html"));
-        QCOMPARE(questions.asked.size(), 1);
-        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
-        QVERIFY(model.product()->uploaded().isEmpty());
-        QVERIFY(model.product()->generated().isEmpty());
-        QCOMPARE(model.product()->activeShot(), 0);
-        QCOMPARE(model.product()->productName(), QStringLiteral("宝宝游戏围栏 婴儿爬行护栏"));
-        // Not signed in: the collection step says so.
-        QCOMPARE(model.toast(), QStringLiteral("请先登录卖家账号"));
-    }
-
     // The product open is not in the list (a pasted link collected, photos
     // uploaded before any product was opened): it has no place to be kept, so
     // leaving it while it holds photos or main images asks first. A cancel
