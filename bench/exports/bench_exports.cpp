@@ -12,8 +12,8 @@
 #include "StallTicker.h"
 #include "workbench/mainimages/MainImageTool.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchProduct.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchRecords.h"
 
 #include <QApplication>
 #include <QDir>
