@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 # The C++ is laid out as .clang-format says (a second or two).
 tools/check-format.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVELO_SANITIZE=ON -DMAVELO_BENCH=OFF
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVELO_SANITIZE=ON -DMAVELO_BENCH=ON
 cmake --build build/test
 tools/with-secret-service.sh ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"
 # The sheet importer's fuzz targets (clang, libFuzzer), about 30 s each.
