@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 # The C++ is laid out as .clang-format says (a second or two).
 tools/check-format.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVELO_SANITIZE=ON -DMAVELO_BENCH=OFF
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMAVELO_SANITIZE=ON -DMAVELO_BENCH=ON
 cmake --build build/test
 # The end-to-end tests run a few at a time beside the others (see tests/e2e/CMakeLists.txt).
 tools/with-secret-service.sh ctest --test-dir build/test --output-on-failure -j "$(nproc)" \

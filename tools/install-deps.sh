@@ -19,6 +19,7 @@ packages=(
     xvfb xauth xdotool x11-apps x11-utils imagemagick zbar-tools tesseract-ocr tesseract-ocr-eng
     libgl1-mesa-dri mesa-utils openbox at-spi2-core python3-dbus qml-qt6
     desktop-file-utils appstream
+    stress-ng
 )
 
 missing=()

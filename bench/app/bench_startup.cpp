@@ -9,7 +9,10 @@
 //    Chinese in the sign-in font.
 // Each side runs as a fresh child process, several rounds, the order turned
 // round every other round; the medians are printed with their ratios.
+// Checked: every child draws its first frame, and the client reads the draft.
+// A smoke run makes one round, with a draft of two small products.
 #include "BenchDraft.h"
+#include "BenchSmoke.h"
 #include "app/AppDelegate.h"
 #include "app/MaveloAIApplication.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -40,7 +43,7 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
-constexpr int rounds = 15;
+const int rounds = BenchSmoke::pick(15, 1);
 
 long residentKiB()
 {
@@ -196,8 +199,13 @@ Sample measure(const QString &mode, const QProcessEnvironment &environment)
 {
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.setStandardErrorFile(QProcess::nullDevice());
+    // A smoke run shows what went wrong in a child (a sanitizer's report).
+    if (BenchSmoke::on()) {
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.setStandardErrorFile(QProcess::nullDevice());
+    }
     // From the moment the child is started to the moment it saw its first
     // frame drawn, both on the monotonic clock: how soon this process reads
     // the child's line (it may wait for a processor) is no part of it.
@@ -228,10 +236,7 @@ QProcessEnvironment withHome(QProcessEnvironment environment, const QString &hom
     return environment;
 }
 
-const char *verdict(bool met)
-{
-    return met ? "met" : "NOT met";
-}
+using BenchSmoke::verdict;
 
 double median(std::vector<double> values)
 {
@@ -270,7 +275,9 @@ int main(int argc, char **argv)
     std::printf("writing the draft…\n");
     std::fflush(stdout);
     const qint64 draftBytes =
-        BenchDraft::writeDraft(draftHome.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
+        BenchDraft::writeDraft(draftHome.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"),
+                               BenchSmoke::pick(BenchDraft::products, 2),
+                               BenchSmoke::pick<qsizetype>(BenchDraft::pictureCharacters, 16 * 1024));
     if (draftBytes <= 0) {
         std::fprintf(stderr, "cannot write the draft\n");
         return 1;

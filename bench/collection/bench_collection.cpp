@@ -5,10 +5,13 @@
 // under /files/. The client downloads them one after the other, checks each,
 // and applies the product: the longest stall of its main thread (the longest
 // gap between the ticks of a 4 ms timer) from the click to the photos drawn,
-// and how long that took. Goal: no stall over 50 ms.
+// and how long that took. Goal: no stall over 50 ms. Checked: the product
+// comes with every photo, drawn. A smoke run collects 2 photos of 100 kB.
 #include "BenchPage.h"
+#include "BenchNetwork.h"
 #include "BenchPictures.h"
 #include "BenchProcess.h"
+#include "BenchSmoke.h"
 #include "StallTicker.h"
 #include "StandInService.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -32,8 +35,8 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
-constexpr int photoCount = 12;
-constexpr qsizetype photoBytes = qsizetype(29) * 1000 * 1000;
+const int photoCount = BenchSmoke::pick(12, 2);
+const qsizetype photoBytes = BenchSmoke::pick<qsizetype>(qsizetype(29) * 1000 * 1000, 100 * 1000);
 
 // A noisy RGB PNG of about `bytes`, stored without compression.
 QByteArray noisyPngOfSize(qsizetype bytes, quint32 seed)
@@ -92,11 +95,14 @@ int runCollect(int argc, char **argv)
         std::fprintf(stderr, "the collection did not end with its photos shown: %s\n", qPrintable(model.toast()));
         return 1;
     }
+    if (!BenchSmoke::check(model.product()->photos().size() == photoCount, "the product comes with every photo"))
+        return 1;
     const double ms = ticks.longestMs();
-    std::printf("collection of %d photos of %.0f MB: %s; collected in %.1f s, photos drawn at %.1f s\n", photoCount,
+    std::printf("collection of %d photos of %.1f MB: %s; collected in %.1f s, photos drawn at %.1f s\n", photoCount,
                 photoBytes / 1e6, qPrintable(model.toast()), downloaded, drawn);
     std::printf("  longest main-thread stall %.1f ms, %d stalls over 50 ms (goal: within 50 ms: %s)\n", ms,
-                ticks.countOver(50), ms <= 50 ? "met" : "NOT met");
+                ticks.countOver(50), BenchSmoke::verdict(ms <= 50));
+    BenchNetwork::finish();
     return 0;
 }
 
@@ -113,7 +119,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
-    std::printf("making %d photos of %.0f MB…\n", photoCount, photoBytes / 1e6);
+    std::printf("making %d photos of %.1f MB…\n", photoCount, photoBytes / 1e6);
     std::fflush(stdout);
     auto service = BenchProcess::startService({QStringLiteral("service")}, environment);
     const bool ok = service && BenchProcess::runChild({QStringLiteral("collect")}, environment);

@@ -4,16 +4,20 @@
 // file dialog answers at once and the desktop only notes the folder it would
 // open. Printed: the longest stall of the main thread (the longest gap between
 // the ticks of a 4 ms timer) from the click to the toast, and how long the
-// export took. Goal: no stall over 50 ms.
+// export took. Goal: no stall over 50 ms. Checked: every export ends with its
+// toast and leaves a file for each main image in the folder it names.
 #include "AnsweringDialogs.h"
+#include "BenchHome.h"
+#include "BenchNetwork.h"
 #include "BenchPage.h"
 #include "BenchPictures.h"
+#include "BenchSmoke.h"
 #include "RecordingDesktop.h"
 #include "StallTicker.h"
 #include "workbench/mainimages/MainImageTool.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/model/WorkbenchProduct.h"
-#include "workbench/model/WorkbenchRecords.h"
+#include "workbench/product/WorkbenchProduct.h"
+#include "workbench/product/WorkbenchRecords.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,8 +32,8 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
-constexpr int imageCount = 5;
-constexpr qsizetype imageBytes = qsizetype(5) * 1000 * 1000;
+const int imageCount = BenchSmoke::pick(5, 2);
+const qsizetype imageBytes = BenchSmoke::pick<qsizetype>(qsizetype(5) * 1000 * 1000, 30 * 1000);
 
 QString dataUrl(const QByteArray &png)
 {
@@ -40,15 +44,12 @@ QString dataUrl(const QByteArray &png)
 
 int main(int argc, char **argv)
 {
+    const auto home = BenchHome::useFresh();
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     AnsweringDialogs dialogs;
     RecordingDesktop desktop;
 
-    std::printf("making %d main images of %.0f MB…\n", imageCount, imageBytes / 1e6);
+    std::printf("making %d main images of %.2f MB…\n", imageCount, imageBytes / 1e6);
     std::fflush(stdout);
     QMap<int, GenImage> generated;
     qsizetype total = 0;
@@ -71,9 +72,9 @@ int main(int argc, char **argv)
     BenchPage::runUntil([] { return false; }, 1000);
 
     double worst = 0;
-    const int rounds = 3;
+    const int rounds = BenchSmoke::pick(3, 1);
     for (int round = 0; round < rounds; ++round) {
-        const QString target = home.filePath(QStringLiteral("export-%1").arg(round));
+        const QString target = home->filePath(QStringLiteral("export-%1").arg(round));
         QDir().mkpath(target);
         dialogs.folderAnswers.enqueue(target);
         model.setToast(QString());
@@ -89,13 +90,19 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the export did not end: %s\n", qPrintable(model.toast()));
             return 1;
         }
+        // The folder the export opened holds a file for each main image.
+        const QString written = desktop.folders.value(round);
+        if (!BenchSmoke::check(written.startsWith(target) && QDir(written).entryList(QDir::Files).size() == imageCount,
+                               "the export's folder holds a file for each main image"))
+            return 1;
         const double ms = ticks.longestMs();
         worst = std::max(worst, ms);
         std::printf("package export %d of %d main images (%.1f MB): %s in %.0f ms; longest main-thread stall %.1f ms\n",
                     round + 1, imageCount, total / 1e6, qPrintable(model.toast()), took, ms);
     }
     std::printf("  longest main-thread stall of %d exports %.1f ms (goal: within 50 ms: %s)\n", rounds, worst,
-                worst <= 50 ? "met" : "NOT met");
+                BenchSmoke::verdict(worst <= 50));
     model.waitForDraftSaves();
+    BenchNetwork::finish();
     return 0;
 }

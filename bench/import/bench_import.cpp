@@ -6,10 +6,15 @@
 // a fresh heap ("cold", as a first import after start-up, page faults of every
 // new buffer included) with the peak resident memory it adds, then the best of
 // several more ("warm", as later imports in a running client). The figures are
-// medians over several processes. Goal: 10,000 rows of either kind in under
-// 100 ms, and time and memory growing linearly from 10,000 to 100,000 rows.
+// medians over several processes. Goals: 10,000 rows of either kind in under
+// 100 ms, and the cold time and the memory growing linearly from 10,000 to
+// 100,000 rows (the warm time is printed beside them, not judged: once the
+// small case's file and buffers are cached its warm time is too low a base for
+// a ratio). Checked: every file gives all its rows. A smoke run imports 100
+// and 1,000 rows once each, in one process each.
 
 #include "BenchMemory.h"
+#include "BenchSmoke.h"
 #include "SheetFixtures.h"
 #include "import/ImportParser.h"
 
@@ -116,7 +121,10 @@ int main(int argc, char **argv)
     const QByteArray self = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     QTemporaryDir dir;
     const QList<QByteArray> kinds = {"csv", "xlsx", "xlsx-shared"};
-    const QList<int> sizes = {1000, 10000, 100000};
+    const QList<int> sizes = BenchSmoke::pick<QList<int>>({1000, 10000, 100000}, {100, 1000});
+    // The two sizes growth is judged between.
+    const int small = sizes.at(sizes.size() - 2);
+    const int large = sizes.last();
     std::printf("%-12s %8s %9s %9s %9s %10s\n", "kind", "rows", "file MiB", "cold ms", "warm ms", "peak +MiB");
     bool coldGoal = true;
     bool warmGoal = true;
@@ -131,29 +139,33 @@ int main(int argc, char **argv)
                 if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                     qFatal("cannot write %s", qPrintable(path));
             }
-            const Measure m = measure(self, path, rows >= 100000 ? 3 : 5, rows >= 100000 ? 3 : 10);
-            if (m.rows != rows)
-                qFatal("%s: %lld rows read, %d expected", kind.constData(), m.rows, rows);
+            const Measure m = BenchSmoke::on() ? measure(self, path, 1, 1)
+                                               : measure(self, path, rows >= 100000 ? 3 : 5, rows >= 100000 ? 3 : 10);
+            if (!BenchSmoke::check(m.rows == rows, "every row of the file is read")) {
+                std::fprintf(stderr, "%s: %lld rows read, %d expected\n", kind.constData(), m.rows, rows);
+                return 1;
+            }
             byRows.insert(rows, m);
             std::printf("%-12s %8d %9.2f %9.2f %9.2f %10.1f\n", kind.constData(), rows, bytes.size() / 1048576.0,
                         m.coldMs, m.warmMs, m.peakMiB);
-            if (rows == 10000) {
+            if (rows == small) {
                 coldGoal = coldGoal && m.coldMs < 100;
                 warmGoal = warmGoal && m.warmMs < 100;
             }
         }
-        const Measure &small = byRows[10000];
-        const Measure &large = byRows[100000];
-        const double growth = large.warmMs / small.warmMs;
-        const double memoryGrowth = large.peakMiB / std::max(0.1, small.peakMiB);
-        std::printf("%-12s growth 10,000 -> 100,000 rows: cold time x%.1f, warm time x%.1f, memory x%.1f"
-                    " (goal, linear: warm time and memory <= x11: %s)\n",
-                    kind.constData(), large.coldMs / small.coldMs, growth, memoryGrowth,
-                    growth <= 11 && memoryGrowth <= 11 ? "met" : "NOT met");
-        std::printf("%-12s cold import of 10,000 rows %.1f ms (goal < 100 ms: %s)\n", kind.constData(), small.coldMs,
-                    small.coldMs < 100 ? "met" : "NOT met");
+        const Measure &smaller = byRows[small];
+        const Measure &larger = byRows[large];
+        const double coldGrowth = larger.coldMs / smaller.coldMs;
+        const double memoryGrowth = larger.peakMiB / std::max(0.1, smaller.peakMiB);
+        const double limit = 1.1 * large / small;
+        std::printf("%-12s growth %d -> %d rows: cold time x%.1f, memory x%.1f (goal, linear: cold time and memory"
+                    " <= x%.0f: %s); warm time x%.1f\n",
+                    kind.constData(), small, large, coldGrowth, memoryGrowth, limit,
+                    BenchSmoke::verdict(coldGrowth <= limit && memoryGrowth <= limit), larger.warmMs / smaller.warmMs);
+        std::printf("%-12s cold import of %d rows %.1f ms (goal < 100 ms: %s)\n", kind.constData(), small,
+                    smaller.coldMs, BenchSmoke::verdict(smaller.coldMs < 100));
     }
-    std::printf("goal, 10,000 rows of each kind under 100 ms: cold %s, warm %s\n", coldGoal ? "met" : "NOT met",
-                warmGoal ? "met" : "NOT met");
+    std::printf("goal, %d rows of each kind under 100 ms: cold %s, warm %s\n", small, BenchSmoke::verdict(coldGoal),
+                BenchSmoke::verdict(warmGoal));
     return 0;
 }

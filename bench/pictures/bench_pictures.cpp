@@ -7,10 +7,14 @@
 //  2. the SKU tool with 24 SKU pictures, each a link to a 5500 × 5500 PNG,
 //     until every one is shown;
 //  3. the detail tool showing 11 collected detail images of 64 × 64.
-// Goal: no stall over 100 ms.
+// Goal: no stall over 100 ms. Checked: each part ends with its pictures there.
+// A smoke run makes each with pictures a tenth of the size (3 SKU links).
 
+#include "BenchHome.h"
 #include "BenchMemory.h"
+#include "BenchNetwork.h"
 #include "BenchPage.h"
+#include "BenchSmoke.h"
 #include "StallTicker.h"
 #include "StandInService.h"
 #include "service/AuthStore.h"
@@ -35,6 +39,10 @@
 namespace {
 
 constexpr double goalMs = 100;
+const int stripHeight = BenchSmoke::pick(8000, 800);
+const QSize moduleSize = BenchSmoke::pick(QSize(1024, 1365), QSize(256, 341));
+const int skuLinks = BenchSmoke::pick(24, 3);
+const int skuSide = BenchSmoke::pick(5500, 550);
 
 QByteArray png(int width, int height, QColor colour)
 {
@@ -99,21 +107,20 @@ Figure measure(Start &&start, const std::function<bool()> &done, int limitMs)
     return figure;
 }
 
-void report(const char *what, const Figure &figure)
+// Prints the figure; whether the part was done.
+bool report(const QString &what, const Figure &figure)
 {
-    std::printf("%-52s %s in %6.2f s  longest stall %8.1f ms  peak +%7.1f MiB  goal stall < %.0f ms: %s\n", what,
-                figure.done ? "done" : "NOT done", figure.seconds, figure.stallMs, figure.peakMiB, goalMs,
-                figure.done && figure.stallMs < goalMs ? "met" : "NOT met");
+    std::printf("%-52s %s in %6.2f s  longest stall %8.1f ms  peak +%7.1f MiB  goal stall < %.0f ms: %s\n",
+                qPrintable(what), figure.done ? "done" : "NOT done", figure.seconds, figure.stallMs, figure.peakMiB,
+                goalMs, BenchSmoke::verdict(figure.done && figure.stallMs < goalMs));
+    return BenchSmoke::check(figure.done, qPrintable(what));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    const auto home = BenchHome::useFresh();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QQmlEngine engine;
@@ -129,6 +136,7 @@ int main(int argc, char **argv)
     service.setFakeServiceEnabled(false);
     AuthStore().write(QStringLiteral("T"), QStringLiteral("2099-01-01T00:00:00Z"));
     const QString photo = dataUrl(png(600, 800, QColor(200, 170, 140)));
+    bool done = true;
 
     // 1. A detail set with a thin strip for its first module.
     if (chosen(1)) {
@@ -137,24 +145,26 @@ int main(int argc, char **argv)
         model.product()->setUploaded({photo});
         model.showTool(WorkbenchModel::Tool::Detail);
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
-        const QByteArray strip = png(10, 8000, QColor(90, 120, 200));
+        const QByteArray strip = png(10, stripHeight, QColor(90, 120, 200));
         service.scriptOnce(QStringLiteral("/mavelo-api/ai/image"),
                            StandInService::Reply::json(200, {{"dataUrl", dataUrl(strip)}}));
-        service.script(QStringLiteral("/mavelo-api/ai/image"),
-                       StandInService::Reply::json(200, {{"dataUrl", dataUrl(png(1024, 1365, QColor(230, 140, 90)))}}));
+        service.script(
+            QStringLiteral("/mavelo-api/ai/image"),
+            StandInService::Reply::json(
+                200, {{"dataUrl", dataUrl(png(moduleSize.width(), moduleSize.height(), QColor(230, 140, 90)))}}));
         auto view = BenchPage::showWorkbench(engine, model);
         std::printf("strip module: %lld bytes of PNG\n", qlonglong(strip.size()));
         const Figure figure =
             measure([&] { model.detail()->generateDetailSet(); },
                     [&] { return !model.runs()->generating() && !model.detail()->detailGen().isEmpty(); }, 120000);
         std::printf("  %s\n", qPrintable(model.toast()));
-        report("1. detail set, first module a 10x8000 strip", figure);
+        done = report(QStringLiteral("1. detail set, first module a 10x%1 strip").arg(stripHeight), figure) && done;
     }
 
     // 2. 24 SKU pictures linked to a 5500 × 5500 PNG.
     if (chosen(2)) {
         service.script(QStringLiteral("/files/big.png"),
-                       StandInService::Reply::file(png(5500, 5500, QColor(120, 180, 120)), "image/png"));
+                       StandInService::Reply::file(png(skuSide, skuSide, QColor(120, 180, 120)), "image/png"));
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded({photo});
@@ -164,7 +174,7 @@ int main(int argc, char **argv)
         const Figure figure = measure(
             [&] {
                 QStringList skus;
-                for (int i = 0; i < 24; ++i)
+                for (int i = 0; i < skuLinks; ++i)
                     skus << service.url(QStringLiteral("/files/big.png?sku=%1").arg(i));
                 model.sku()->setSkuList(skus);
                 model.sku()->selectSku(skus.first());
@@ -176,7 +186,8 @@ int main(int argc, char **argv)
                 });
             },
             120000);
-        report("2. SKU tool, 24 links to a 5500x5500 PNG", figure);
+        done =
+            report(QStringLiteral("2. SKU tool, %1 links to a %2x%2 PNG").arg(skuLinks).arg(skuSide), figure) && done;
     }
 
     // 3. The detail tool showing 11 collected detail images of 64 × 64.
@@ -201,7 +212,8 @@ int main(int argc, char **argv)
                                           return ready >= 11;
                                       },
                                       60000);
-        report("3. detail tool, 11 collected images of 64x64", figure);
+        done = report(QStringLiteral("3. detail tool, 11 collected images of 64x64"), figure) && done;
     }
-    return 0;
+    BenchNetwork::finish();
+    return done ? 0 : 1;
 }

@@ -1,7 +1,12 @@
 // Speed of the prompt engine with the shipped scripts: start-up, buildPrompt
 // (over the contexts of every image the workbench asks for) and the three
-// visual-group queries that the workbench reads on every redraw.
+// visual-group queries that the workbench reads on every redraw. Checked:
+// every prompt asked for comes back, and the preset's groups are found. A
+// smoke run starts one engine and makes each call a few times, over a spread
+// of the contexts.
 
+#include "BenchHome.h"
+#include "BenchSmoke.h"
 #include "PromptCases.h"
 
 #include "prompt/PromptEngine.h"
@@ -27,7 +32,7 @@ struct Figures
 
 // Times `calls` calls one by one, after a short warm-up (the script engine
 // compiles hot functions after their first calls).
-Figures measure(int calls, const std::function<void(int)> &call, int warmUp = 200)
+Figures measure(int calls, const std::function<void(int)> &call, int warmUp = BenchSmoke::pick(200, 0))
 {
     for (int i = 0; i < warmUp; ++i)
         call(i);
@@ -49,7 +54,7 @@ void report(const char *what, const Figures &f, double goalMs)
 {
     std::printf("%-28s median %8.4f ms   p99 %8.4f ms", what, f.median, f.p99);
     if (goalMs > 0)
-        std::printf("   goal: median < %.1f ms %s", goalMs, f.median < goalMs ? "(met)" : "(MISSED)");
+        std::printf("   goal: median < %.1f ms: %s", goalMs, BenchSmoke::verdict(f.median < goalMs));
     std::printf("\n");
 }
 
@@ -58,16 +63,16 @@ void report(const char *what, const Figures &f, double goalMs)
 int main(int argc, char **argv)
 {
     // The engine writes the client log: keep it out of the user's own folder.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const auto home = BenchHome::useFresh();
     QCoreApplication app(argc, argv);
 
-    constexpr int calls = 10000;
+    const int calls = BenchSmoke::pick(10000, 20);
     std::printf("prompt engine, %d calls per figure\n", calls);
 
+    const int engines = BenchSmoke::pick(20, 1);
     const Figures startUp = measure(
-        20, [](int) { PromptEngine engine(QStringLiteral(":/web")); }, 0);
-    report("start-up (20 engines)", startUp, 0);
+        engines, [](int) { PromptEngine engine(QStringLiteral(":/web")); }, 0);
+    report(qPrintable(QStringLiteral("start-up (%1 engines)").arg(engines)), startUp, 0);
 
     PromptEngine engine(QStringLiteral(":/web"));
     if (!engine.ready()) {
@@ -84,11 +89,24 @@ int main(int argc, char **argv)
     const QList<PromptCase> cases = PromptCases::all();
     std::vector<QVariantMap> contexts;
     contexts.reserve(cases.size());
-    for (const PromptCase &promptCase : cases)
-        contexts.push_back(PromptCases::context(model, promptCase));
+    // A smoke run takes every 97th (a prime: a spread of every kind of case).
+    const qsizetype step = BenchSmoke::pick<qsizetype>(1, 97);
+    for (qsizetype c = 0; c < cases.size(); c += step)
+        contexts.push_back(PromptCases::context(model, cases.at(c)));
     const size_t stride = 7919; // a prime, so the walk visits every context
+    int empty = 0;
     report("buildPrompt",
-           measure(calls, [&](int i) { engine.buildPrompt(contexts[(size_t(i) * stride) % contexts.size()]); }), 1.0);
+           measure(calls,
+                   [&](int i) {
+                       if (engine.buildPrompt(contexts[(size_t(i) * stride) % contexts.size()]).isEmpty())
+                           ++empty;
+                   }),
+           1.0);
+    bool checked = BenchSmoke::check(empty == 0, "every prompt asked for comes back");
+    checked = BenchSmoke::check(!engine.visualGroups(QStringLiteral("lunebo")).isEmpty()
+                                    && engine.visualGroupInfo(QStringLiteral("lunebo"), QStringLiteral("nursery")),
+                                "the preset's groups are found")
+        && checked;
 
     const QStringList titles{"宝宝游戏围栏 婴儿爬行护栏 宝宝专属活动区",
                              "不锈钢炒锅 家用不粘锅",
@@ -104,5 +122,5 @@ int main(int argc, char **argv)
            measure(calls,
                    [&](int i) { engine.visualGroupInfo(QStringLiteral("lunebo"), groupKeys[i % groupKeys.size()]); }),
            0.2);
-    return 0;
+    return checked ? 0 : 1;
 }

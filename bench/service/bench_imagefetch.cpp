@@ -4,10 +4,14 @@
 // The parent serves the file from an in-process stand-in service; each way of
 // downloading runs in a child process of its own, so its peak resident memory
 // (VmHWM) is its own. Goal: the fetch within 1.5x the plain download's time,
-// and at most one extra copy of the body beside the data URL's text.
+// and at most one extra copy of the body beside the data URL's text. Checked:
+// the plain download gets the whole body and the data URL holds all of it. A
+// smoke run fetches 200 kB once each way.
 
 #include "service/ServiceTransport.h"
 
+#include "BenchHome.h"
+#include "BenchSmoke.h"
 #include "StandInService.h"
 
 #include <QCoreApplication>
@@ -27,9 +31,9 @@
 
 namespace {
 
-constexpr qint64 bodyBytes = 20 * 1000 * 1000;
-constexpr int rounds = 3;
-constexpr int children = 3; // alternating child runs of each way
+const qint64 bodyBytes = BenchSmoke::pick<qint64>(20 * 1000 * 1000, 200 * 1000);
+const int rounds = BenchSmoke::pick(3, 1);
+const int children = BenchSmoke::pick(3, 1); // alternating child runs of each way
 
 qint64 statusKb(const char *field)
 {
@@ -93,7 +97,7 @@ std::optional<Figures> measure(const QString &mode, const QString &url)
     child.start(QCoreApplication::applicationFilePath(), {mode, url});
     loop.exec(); // the stand-in service answers from this loop
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || fields.size() != 3)
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || fields.size() != 3)
         return std::nullopt;
     return Figures{fields.at(0).toDouble(), fields.at(1).toLongLong(), fields.at(2).toLongLong()};
 }
@@ -102,6 +106,7 @@ std::optional<Figures> measure(const QString &mode, const QString &url)
 
 int main(int argc, char **argv)
 {
+    const auto home = BenchHome::useFresh();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3)
@@ -135,6 +140,10 @@ int main(int argc, char **argv)
             (*best)->peakGrowthKb = qMax((*best)->peakGrowthKb, figures->peakGrowthKb);
         }
     }
+    // The data URL's text holds the whole body in Base64.
+    if (!BenchSmoke::check(plain->size == bodyBytes && fetch->size >= (bodyBytes + 2) / 3 * 4,
+                           "both ways get the whole body"))
+        return 1;
     const double bodyMb = bodyBytes / 1e6;
     const double textMb = fetch->size * 2 / 1e6; // UTF-16
     const double plainMb = plain->peakGrowthKb * 1024 / 1e6;
@@ -150,7 +159,11 @@ int main(int argc, char **argv)
                .arg(fetch->ms, 0, 'f', 1)
                .arg(fetchMb, 0, 'f', 1)
                .arg(textMb, 0, 'f', 1)
-        << QStringLiteral("  time %1x the plain download (goal <= 1.5x)\n").arg(fetch->ms / plain->ms, 0, 'f', 2)
-        << QStringLiteral("  memory beside the text: %1 body copies (goal <= 1)\n").arg(extraBodies, 0, 'f', 2);
+        << QStringLiteral("  time %1x the plain download (goal <= 1.5x: %2)\n")
+               .arg(fetch->ms / plain->ms, 0, 'f', 2)
+               .arg(QLatin1String(BenchSmoke::verdict(fetch->ms / plain->ms <= 1.5)))
+        << QStringLiteral("  memory beside the text: %1 body copies (goal <= 1: %2)\n")
+               .arg(extraBodies, 0, 'f', 2)
+               .arg(QLatin1String(BenchSmoke::verdict(extraBodies <= 1)));
     return 0;
 }

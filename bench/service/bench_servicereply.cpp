@@ -16,15 +16,22 @@
 // offscreen), each run in a child of its own: the longest stall of the main
 // thread from the click until the picture is drawn on the canvas, the reply
 // read, checked, stored, saved and decoded. Goal: no stall over 50 ms.
+//
+// Checked: the image source read is the whole picture of the reply, and the
+// main image is drawn. A smoke run makes one of each with a reply of 2 MB
+// (still over the size parsed on a worker thread).
 
 #include "service/BackendClient.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/JsonReply.h"
 
+#include "BenchHome.h"
 #include "BenchMemory.h"
+#include "BenchNetwork.h"
 #include "BenchPage.h"
 #include "BenchPictures.h"
 #include "BenchProcess.h"
+#include "BenchSmoke.h"
 #include "StallTicker.h"
 #include "StandInService.h"
 
@@ -55,14 +62,17 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
-constexpr qsizetype replyBytes = 50 * 1000 * 1000;
-constexpr int children = 5;
+const qsizetype replyBytes = BenchSmoke::pick<qsizetype>(50 * 1000 * 1000, 2 * 1000 * 1000);
+const int children = BenchSmoke::pick(5, 1);
+const int pageRuns = BenchSmoke::pick(3, 1);
+const QByteArray replyHead = R"({"dataUrl":")";
+const QByteArray replyTail = R"(","ok":true})";
 constexpr int tickMs = 2;
 
 QByteArray imageReply()
 {
-    const QByteArray head = R"({"dataUrl":"data:image/png;base64,)";
-    const QByteArray tail = R"(","ok":true})";
+    const QByteArray head = replyHead + "data:image/png;base64,";
+    const QByteArray &tail = replyTail;
     QByteArray body;
     body.reserve(replyBytes);
     body += head;
@@ -153,6 +163,7 @@ int runViewChild(int argc, char **argv)
         return 1;
     }
     std::printf("%.1f %.1f\n", watch.longestMs(), time / 1e6);
+    BenchNetwork::finish();
     return 0;
 }
 
@@ -175,7 +186,7 @@ std::optional<Figures> measure(const QString &root)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("child"), root});
     loop.exec(); // the stand-in service answers from this loop
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || fields.size() != 6)
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || fields.size() != 6)
         return std::nullopt;
     return Figures{fields.at(0).toDouble(),   fields.at(1).toDouble(),   fields.at(2).toDouble(),
                    fields.at(3).toLongLong(), fields.at(4).toLongLong(), fields.at(5).toLongLong()};
@@ -191,6 +202,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("child"))
         return runChild(args.at(2));
+    const auto home = BenchHome::useFresh();
 
     StandInService service;
     if (!service.start())
@@ -206,6 +218,9 @@ int main(int argc, char **argv)
             out << "bench_servicereply: a child run failed\n";
             return 1;
         }
+        if (!BenchSmoke::check(figures->size == replyBytes - replyHead.size() - replyTail.size(),
+                               "the image source read is the whole picture of the reply"))
+            return 1;
         runs.append(*figures);
     }
     std::sort(runs.begin(), runs.end(),
@@ -223,11 +238,12 @@ int main(int argc, char **argv)
                    .arg(run.requestPeakGrowth / 1e6, 0, 'f', 1)
                    .arg(run.peakGrowth / 1e6, 0, 'f', 1);
     const Figures &median = runs.at(runs.size() / 2);
-    out << QStringLiteral("  median: longest stall of the request %1 ms (goal <= 50 ms), of reading its image source "
-                          "%2 ms; peak memory of the request +%3 MB\n")
+    out << QStringLiteral("  median: longest stall of the request %1 ms (goal <= 50 ms: %4), of reading its image "
+                          "source %2 ms; peak memory of the request +%3 MB\n")
                .arg(median.requestStallMs, 0, 'f', 1)
                .arg(median.readStallMs, 0, 'f', 1)
-               .arg(median.requestPeakGrowth / 1e6, 0, 'f', 1);
+               .arg(median.requestPeakGrowth / 1e6, 0, 'f', 1)
+               .arg(QLatin1String(BenchSmoke::verdict(median.requestStallMs <= 50)));
     out.flush();
 
     // The picture reply, landing on the page.
@@ -237,7 +253,7 @@ int main(int argc, char **argv)
     const QByteArray picture = pictureReply();
     pictureService.scriptApi(QStringLiteral("/ai/image"), StandInService::Reply::raw(200, picture, "application/json"));
     QList<std::pair<double, double>> shown;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < pageRuns; ++i) {
         QTemporaryDir home;
         QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
         environment.insert(QStringLiteral("MAVELO_SERVICE_ROOT"), pictureService.root());
@@ -249,21 +265,22 @@ int main(int argc, char **argv)
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("view")});
         loop.exec(); // the stand-in service answers from this loop
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 2) {
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || fields.size() != 2) {
             out << "bench_servicereply: a page run failed\n";
             return 1;
         }
         shown.append({fields.at(0).toDouble(), fields.at(1).toDouble()});
     }
     std::sort(shown.begin(), shown.end());
-    out << QStringLiteral("a main image of %1 MB (a picture of %2 MB), 3 runs: longest stall from the click to the "
+    out << QStringLiteral("a main image of %1 MB (a picture of %2 MB), %3 runs: longest stall from the click to the "
                           "picture drawn on the canvas:")
                .arg(picture.size() / 1e6, 0, 'f', 1)
-               .arg(picture.size() * 3 / 4 / 1e6, 0, 'f', 1);
+               .arg(picture.size() * 3 / 4 / 1e6, 0, 'f', 1)
+               .arg(pageRuns);
     for (const auto &[stall, time] : shown)
         out << QStringLiteral(" %1 ms (drawn at %2 ms);").arg(stall, 0, 'f', 1).arg(time, 0, 'f', 0);
     out << QStringLiteral("\n  median %1 ms (goal <= 50 ms: %2)\n")
-               .arg(shown.at(1).first, 0, 'f', 1)
-               .arg(shown.at(1).first <= 50 ? "met" : "NOT met");
+               .arg(shown.at(shown.size() / 2).first, 0, 'f', 1)
+               .arg(QLatin1String(BenchSmoke::verdict(shown.at(shown.size() / 2).first <= 50)));
     return 0;
 }

@@ -7,9 +7,13 @@
 // from the write. Goals: the main thread's part of a save within 5 ms (it
 // runs at every generated image), the whole save within 2x the raw write, a
 // load within 2x the raw read (the workbench waits for it), and at the peak of
-// each no more memory added than twice the draft text.
+// each no more memory added than twice the draft text. Checked: the draft
+// loads back intact. A smoke run saves and loads two products of 16 kB
+// pictures.
 
+#include "BenchHome.h"
 #include "BenchMemory.h"
+#include "BenchSmoke.h"
 #include "service/SignedInSession.h"
 #include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -32,9 +36,9 @@ using BenchMemory::statusField;
 
 namespace {
 
-constexpr int products = 20;
+const int products = BenchSmoke::pick(20, 2);
 constexpr int imagesEach = 5;
-constexpr qsizetype imageBytes = 1024 * 1024;
+const qsizetype imageBytes = BenchSmoke::pick<qsizetype>(1024 * 1024, 16 * 1024);
 
 QString dataUrl(int seed)
 {
@@ -57,9 +61,8 @@ double seconds(F &&work)
 
 int main(int argc, char **argv)
 {
+    const auto home = BenchHome::useFresh();
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
 
     // One product after another: each switch keeps the product left as a snapshot.
     SignedInSession modelSession;
@@ -127,7 +130,7 @@ int main(int argc, char **argv)
 
     std::printf("workbench draft: %.1f MB of JSON, %d products, loaded back %s\n", draftMb, products,
                 same ? "intact" : "DIFFERENT");
-    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    using BenchSmoke::verdict;
     const double saveRatio = save / rawWrite;
     const double loadRatio = load / rawRead;
     const double savePeakRatio = savePeak / (draftMb * 1e6);

@@ -8,14 +8,21 @@
 //     shots: the longest stall of the main thread and how many shots stalled
 //     it over 50 ms. Every shot sends the reference photo and saves the
 //     draft. Goal: no stall over 50 ms.
-//  3. ten whole-set runs of 5 shots, each result a 5 MB picture, with the
-//     generation history on screen: resident memory after the tenth run
-//     beside after the first. Goal: within 1.2×.
+//  3. twenty whole-set runs of 5 shots, each result a 5 MB picture, with the
+//     generation history on screen: resident memory after the twentieth run
+//     beside after the twelfth. The history keeps the newest 12 batches, so
+//     memory may grow up to the twelfth run; after it, it must stay flat.
+//     Goal: within 1.05×.
 // Each part runs in a fresh child process; the figures are printed by it.
+// Checked: every run makes all its shots, and the history holds one batch for
+// each run up to its 12. A smoke run makes the same runs (three of them in
+// part 3) with small pictures and a draft of two products.
 #include "BenchDraft.h"
 #include "BenchMemory.h"
+#include "BenchNetwork.h"
 #include "BenchPage.h"
 #include "BenchProcess.h"
+#include "BenchSmoke.h"
 #include "StandInService.h"
 #include "StallTicker.h"
 #include "core/Questions.h"
@@ -40,17 +47,22 @@ Q_IMPORT_QML_PLUGIN(MaveloPlugin)
 
 namespace {
 
-constexpr qsizetype stallResultCharacters = 1024 * 1024;
-constexpr qsizetype historyResultCharacters = 5 * 1024 * 1024;
-constexpr int historyRuns = 10;
-// A seller's photo of 5 MB, as its data URL.
-constexpr qsizetype photoCharacters = qsizetype(5) * 1000 * 1000 * 4 / 3;
-constexpr int largePhotos = 7;
+using BenchSmoke::verdict;
 
-const char *verdict(bool met)
-{
-    return met ? "met" : "NOT met";
-}
+const qsizetype stallResultCharacters = BenchSmoke::pick<qsizetype>(1024 * 1024, 16 * 1024);
+const qsizetype historyResultCharacters = BenchSmoke::pick<qsizetype>(5 * 1024 * 1024, 16 * 1024);
+// The generation history keeps this many batches.
+constexpr int historyBatches = 12;
+// Memory after the last run is compared with memory after this one.
+const int historyFullRun = BenchSmoke::pick(historyBatches, 2);
+const int historyRuns = BenchSmoke::pick(20, 3);
+// A seller's photo of 5 MB, as its data URL.
+const qsizetype photoCharacters = BenchSmoke::pick<qsizetype>(qsizetype(5) * 1000 * 1000 * 4 / 3, 64 * 1024);
+const int largePhotos = BenchSmoke::pick(7, 2);
+const int draftProducts = BenchSmoke::pick(BenchDraft::products, 2);
+const qsizetype draftPictureCharacters = BenchSmoke::pick<qsizetype>(BenchDraft::pictureCharacters, 16 * 1024);
+// How long the page is left on screen before and between runs.
+const int settleMs = BenchSmoke::pick(1500, 100);
 
 // Answers every question by going on.
 struct GoOn : Questions
@@ -87,9 +99,11 @@ int runService(int argc, char **argv)
     return QGuiApplication::exec();
 }
 
-// Starts a whole-set run and lets the event loop run until it has ended.
+// Starts a whole-set run and lets the event loop run until it has ended;
+// whether it ended having made every shot.
 bool wholeSetRun(WorkbenchModel &model)
 {
+    const int shots = model.mainImages()->mainCount();
     model.mainImages()->generateAll();
     if (!model.runs()->generating()) {
         std::fprintf(stderr, "the run did not start: %s\n", qPrintable(model.toast()));
@@ -99,7 +113,12 @@ bool wholeSetRun(WorkbenchModel &model)
     limit.start();
     while (model.runs()->generating() && limit.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !model.runs()->generating();
+    if (model.runs()->generating()) {
+        std::fprintf(stderr, "the run did not end: %s\n", qPrintable(model.toast()));
+        return false;
+    }
+    return BenchSmoke::check(model.toast() == QStringLiteral("整套生成完成：%1/%1 张").arg(shots),
+                             "the whole-set run made every shot");
 }
 
 // A whole-set run with the main thread watched; nothing when it did not end.
@@ -132,22 +151,26 @@ int runStall(int argc, char **argv)
     model.loadDraftFromDisk();
     model.waitForDraftSaves();
     const int products = model.productList()->count();
+    if (!BenchSmoke::check(products == draftProducts, "the draft's products are loaded"))
+        return 1;
     // The open product has main images: the platform change asks first.
     GoOn goOn;
     Questions::setCurrent(&goOn);
     model.setPlatform(QStringLiteral("tiktok"));
     Questions::setCurrent(nullptr);
     auto view = BenchPage::showWorkbench(engine, model);
-    settle(1500);
+    settle(settleMs);
 
     const std::optional<WatchedRun> watched = watchedWholeSetRun(model);
     if (!watched)
         return 1;
     const double seconds = watched->seconds;
     const double ms = watched->longestMs;
-    std::printf("whole-set run of %d shots (1 MB results) with the %d-product draft loaded: %.1f s, %s\n",
-                model.mainImages()->mainCount(), products, seconds, qPrintable(model.toast()));
+    std::printf("whole-set run of %d shots (%.2f MB results) with the %d-product draft loaded: %.1f s, %s\n",
+                model.mainImages()->mainCount(), stallResultCharacters * 3 / 4 / 1e6, products, seconds,
+                qPrintable(model.toast()));
     std::printf("  longest main-thread stall %.1f ms (goal: within 50 ms: %s)\n", ms, verdict(ms <= 50));
+    BenchNetwork::finish();
     return 0;
 }
 
@@ -167,18 +190,19 @@ int runPhotos(int argc, char **argv)
     model.waitForDraftSaves();
     // The page has shown its photos for a while when the run starts.
     BenchPage::runUntil([&view] { return BenchPage::picturesShown(*view); }, 60000);
-    settle(1000);
+    settle(settleMs);
 
     const std::optional<WatchedRun> watched = watchedWholeSetRun(model);
     if (!watched)
         return 1;
     const double seconds = watched->seconds;
     const double ms = watched->longestMs;
-    std::printf("whole-set run of %d shots (1 MB results) with %d uploaded photos of %.1f MB: %.1f s, %s\n",
-                model.mainImages()->mainCount(), largePhotos, photoCharacters * 3 / 4 / 1e6, seconds,
-                qPrintable(model.toast()));
+    std::printf("whole-set run of %d shots (%.2f MB results) with %d uploaded photos of %.2f MB: %.1f s, %s\n",
+                model.mainImages()->mainCount(), stallResultCharacters * 3 / 4 / 1e6, largePhotos,
+                photoCharacters * 3 / 4 / 1e6, seconds, qPrintable(model.toast()));
     std::printf("  longest main-thread stall %.1f ms, %d stalls over 50 ms (goal: within 50 ms: %s)\n", ms,
                 watched->stallsOver50, verdict(ms <= 50));
+    BenchNetwork::finish();
     return 0;
 }
 
@@ -188,28 +212,35 @@ int runHistory(int argc, char **argv)
     BenchPage::SignedInWorkbench workbench;
     QQmlEngine &engine = workbench.engine;
     WorkbenchModel &model = workbench.model;
-    model.product()->setUploaded({BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 1),
-                                  BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 2),
-                                  BenchDraft::pictureDataUrl(BenchDraft::pictureCharacters, 3)});
+    model.product()->setUploaded({BenchDraft::pictureDataUrl(draftPictureCharacters, 1),
+                                  BenchDraft::pictureDataUrl(draftPictureCharacters, 2),
+                                  BenchDraft::pictureDataUrl(draftPictureCharacters, 3)});
     model.mainImages()->setFilmTab(QStringLiteral("history"));
     auto view = BenchPage::showWorkbench(engine, model);
-    settle(1000);
+    settle(settleMs);
 
     QList<double> resident;
     for (int run = 1; run <= historyRuns; ++run) {
         if (!wholeSetRun(model))
             return 1;
         model.waitForDraftSaves();
-        settle(1500);
+        settle(settleMs);
         resident << BenchMemory::statusField("VmRSS:") / 1e6;
+        const qsizetype batches = model.mainImages()->genHistory().size();
         std::printf("  after run %2d: %s, %lld history entries, %.0f MB resident\n", run, qPrintable(model.toast()),
-                    qlonglong(model.mainImages()->genHistory().size()), resident.last());
+                    qlonglong(batches), resident.last());
         std::fflush(stdout);
+        if (!BenchSmoke::check(batches == std::min(run, historyBatches), "the history holds a batch for each run"))
+            return 1;
     }
-    const double ratio = resident.last() / resident.first();
-    std::printf("resident memory after %d whole-set runs (5 results of 5 MB): %.0f MB, after the first %.0f MB: "
-                "%.2f× (goal: within 1.2×: %s)\n",
-                historyRuns, resident.last(), resident.first(), ratio, verdict(ratio <= 1.2));
+    const double full = resident.at(historyFullRun - 1);
+    const double ratio = resident.last() / full;
+    std::printf("resident memory after %d whole-set runs (5 results of %.2f MB): %.0f MB, after %d runs %.0f MB "
+                "(the history keeps %d batches: memory may grow until it is full, and stays flat after): %.2f× "
+                "(goal: within 1.05×: %s)\n",
+                historyRuns, historyResultCharacters * 3 / 4 / 1e6, resident.last(), historyFullRun, full,
+                historyBatches, ratio, verdict(ratio <= 1.05));
+    BenchNetwork::finish();
     return 0;
 }
 
@@ -239,8 +270,11 @@ int main(int argc, char **argv)
         QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
         std::printf("writing the draft…\n");
         std::fflush(stdout);
-        const qint64 bytes = BenchDraft::writeDraft(home.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"));
-        std::printf("draft: %.0f MB, %d products of %d photos and %d results\n", bytes / 1e6, BenchDraft::products,
+        const qint64 bytes = BenchDraft::writeDraft(home.path() + QStringLiteral("/data/映岚AI/workbench-draft.json"),
+                                                    draftProducts, draftPictureCharacters);
+        if (!BenchSmoke::check(bytes > 0, "the draft is written"))
+            return 1;
+        std::printf("draft: %.1f MB, %d products of %d photos and %d results\n", bytes / 1e6, draftProducts,
                     BenchDraft::photosEach, BenchDraft::resultsEach);
         std::fflush(stdout);
         auto service = BenchProcess::startService(serviceArguments(stallResultCharacters, 20), environment);

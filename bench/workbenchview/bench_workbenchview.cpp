@@ -11,9 +11,14 @@
 //  4. product switches with a seller's 210 MB draft loaded: a click on a row
 //     of the product list until the product is drawn with its 10 pictures
 //     (5 photos, 5 results) decoded; goal: median within 100 ms.
+// Checked: every page is built, every click finds its button, and every
+// product switched to is drawn with its pictures. A smoke run makes each part
+// once, with pictures of 60 × 60 and a draft of two products.
 #include "BenchDraft.h"
+#include "BenchHome.h"
 #include "BenchPage.h"
 #include "BenchPictures.h"
+#include "BenchSmoke.h"
 #include "service/SignedInSession.h"
 #include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -37,6 +42,10 @@
 #include <memory>
 
 namespace {
+
+const int pictureSide = BenchSmoke::pick(600, 60);
+const int draftProducts = BenchSmoke::pick(BenchDraft::products, 2);
+const qsizetype draftPictureCharacters = BenchSmoke::pick<qsizetype>(BenchDraft::pictureCharacters, 16 * 1024);
 
 // A PNG data URL of a noisy side × side picture (noise hardly compresses: 600 gives about 1 MB).
 QString noisyPicture(int side, quint32 seed)
@@ -107,15 +116,20 @@ double clickUntilDrawn(QQuickWidget &view, const QString &button, bool waitForPi
         return (!model || handedToTheViews(*model)) && BenchPage::picturesShown(view);
     };
     qint64 looked = timer.elapsed();
-    while (waitForPictures && timer.elapsed() < 30000) {
+    bool done = !waitForPictures;
+    while (!done && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (timer.elapsed() - looked < 4)
             continue;
         looked = timer.elapsed();
         if (drawn()) {
             (void)view.grabFramebuffer();
-            break;
+            done = true;
         }
+    }
+    if (!BenchSmoke::check(done, "the product is drawn with its pictures")) {
+        std::fprintf(stderr, "after a click on %s\n", qPrintable(button));
+        std::exit(1);
     }
     return timer.nsecsElapsed() / 1e6;
 }
@@ -135,19 +149,13 @@ double frame(QQuickWidget &view)
     return timer.nsecsElapsed() / 1e6;
 }
 
-const char *verdict(bool met)
-{
-    return met ? "met" : "NOT met";
-}
+using BenchSmoke::verdict;
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    const auto home = BenchHome::useFresh();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QQmlEngine engine;
@@ -155,11 +163,15 @@ int main(int argc, char **argv)
     const int only = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
     const auto chosen = [only](int part) { return only == 0 || only == part; };
 
-    // The sign-in page has loaded the controls before the first switch to the workbench.
+    // The sign-in page has loaded the controls before the first switch to the
+    // workbench. Its check box draws its own indicator, as the sign-in page's
+    // does (the Basic style's check picture would be a texture that the
+    // software renderer keeps when this window goes: a leak at exit).
     {
         QQuickWidget signIn(&engine, nullptr);
         auto *component = new QQmlComponent(&engine, &signIn);
-        component->setData("import QtQuick\nimport QtQuick.Controls.Basic\nItem { Button {} TextField {} CheckBox {} "
+        component->setData("import QtQuick\nimport QtQuick.Controls.Basic\nItem { Button {} TextField {} "
+                           "CheckBox { indicator: Rectangle { implicitWidth: 15; implicitHeight: 15 } } "
                            "BusyIndicator {} Text { text: \"登录\" } }",
                            QUrl(QStringLiteral("qrc:/Mavelo/BenchSignInStandIn.qml")));
         signIn.setContent(QUrl(), component, component->create());
@@ -171,8 +183,8 @@ int main(int argc, char **argv)
     std::printf("making pictures…\n");
     QStringList results;
     for (int i = 0; i < 12; ++i)
-        results << noisyPicture(600, 100 + i);
-    const QStringList photos{noisyPicture(600, 1), noisyPicture(600, 2), noisyPicture(600, 3)};
+        results << noisyPicture(pictureSide, 100 + i);
+    const QStringList photos{noisyPicture(pictureSide, 1), noisyPicture(pictureSide, 2), noisyPicture(pictureSide, 3)};
     std::printf("one result: %.2f MB of data URL\n", results.first().size() / 1e6);
 
     // 1. A whole-set run on the open page.
@@ -185,7 +197,7 @@ int main(int argc, char **argv)
         // The page has been on screen a while when a run starts: its photos are shown.
         QElapsedTimer shown;
         shown.start();
-        while (shown.elapsed() < 1000)
+        while (shown.elapsed() < BenchSmoke::pick(1000, 100))
             frame(*view);
         QList<double> frames;
         const int shots = model.mainImages()->mainCount();
@@ -197,7 +209,8 @@ int main(int argc, char **argv)
             model.product()->setActiveShot(shot);
             frames << frame(*view);
             // The progress moves while the shot is made.
-            for (int tick = 1; tick <= 8; ++tick) {
+            const int ticks = BenchSmoke::pick(8, 1);
+            for (int tick = 1; tick <= ticks; ++tick) {
                 model.runs()->setGenProgress((shot + tick / 10.0) * 100.0 / shots);
                 frames << frame(*view);
             }
@@ -245,8 +258,8 @@ int main(int argc, char **argv)
             view.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        std::printf("switch to the workbench with 12 results of 1 MB: worst %.1f ms; goal under 300 ms: %s\n", worst,
-                    verdict(worst < 300));
+        std::printf("switch to the workbench with 12 results of %.2f MB: worst %.1f ms; goal under 300 ms: %s\n",
+                    results.first().size() / 1e6, worst, verdict(worst < 300));
     }
 
     // 3. Tool switches on the page with a product's photos and results.
@@ -265,7 +278,7 @@ int main(int argc, char **argv)
             clickUntilDrawn(*view, QStringLiteral("nav:") + tool, false);
         QList<double> times;
         QMap<QString, QList<double>> byTool;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < BenchSmoke::pick(5, 1); ++round) {
             for (const QString &tool : tools) {
                 times << clickUntilDrawn(*view, QStringLiteral("nav:") + tool, false);
                 byTool[tool] << times.last();
@@ -287,15 +300,17 @@ int main(int argc, char **argv)
         std::printf("writing the draft…\n");
         std::fflush(stdout);
         const QString path = *DraftFile::path();
-        const qint64 bytes = BenchDraft::writeDraft(path);
+        const qint64 bytes = BenchDraft::writeDraft(path, draftProducts, draftPictureCharacters);
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.loadDraftFromDisk();
+        if (!BenchSmoke::check(model.productList()->count() == draftProducts, "the draft's products are loaded"))
+            return 1;
         auto view = buildPage(engine, model);
         QList<double> times;
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < BenchSmoke::pick(12, 1); ++round) {
             // Every product once: none of its pictures has been decoded yet.
-            const int product = 1 + round % (BenchDraft::products - 1);
+            const int product = 1 + round % (draftProducts - 1);
             model.setProductListOpen(true);
             QCoreApplication::processEvents();
             QMetaObject::invokeMethod(pageItem(*view, QStringLiteral("productList")), "positionViewAtIndex",
