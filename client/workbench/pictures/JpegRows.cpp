@@ -8,14 +8,23 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return:
-// it jumps back to the call that began the work.
+// it jumps back to the call that began the work. Its warnings come to
+// emit_message; two of them say that the file's data ended early.
 struct ErrorJump
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // The entropy-coded data of a scan ended before its last block: libjpeg
+    // fills the blocks after it with nothing (grey).
+    bool dataRanOut = false;
+    // The file ended without its end marker (libjpeg went on as if it had
+    // found one).
+    bool fileEnded = false;
 };
 
 [[noreturn]] void jumpOut(j_common_ptr info)
@@ -23,7 +32,49 @@ struct ErrorJump
     std::longjmp(reinterpret_cast<ErrorJump *>(info->err)->jump, 1);
 }
 
+void noteWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return; // a trace message
+    auto *error = reinterpret_cast<ErrorJump *>(info->err);
+    ++error->manager.num_warnings;
+    if (error->manager.msg_code == JWRN_HIT_MARKER)
+        error->dataRanOut = true;
+    else if (error->manager.msg_code == JWRN_JPEG_EOF)
+        error->fileEnded = true;
+}
+
 void stayQuiet(j_common_ptr) { }
+
+// Whether the file's data ended before the picture did, by what libjpeg said
+// while reading it. A file of several scans (`multiScan`) is read whole before
+// its first row is decoded; one of a single scan once its last row is.
+bool cutShort(const jpeg_decompress_struct &info, const ErrorJump &error, bool multiScan)
+{
+    if (error.dataRanOut)
+        return true;
+    if (!error.fileEnded)
+        return false;
+    // The file ended with no end marker. Arithmetic-coded data run on into
+    // zeros there without a word: what was read tells nothing.
+    if (info.arith_code)
+        return true;
+    // A single Huffman-coded scan that never ran out of data holds every
+    // block: only the end marker was missing.
+    if (!multiScan)
+        return false;
+    // With several scans the file may have ended between two of them. A
+    // progressive picture is whole once each coefficient of each component
+    // has come to its full precision (its last successive approximation);
+    // of a sequential one nothing tells which scans were to come.
+    if (!info.progressive_mode || !info.coef_bits)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return true;
+    return false;
+}
 
 // Pixels as QImage::Format_RGB32 holds them: one 32-bit word 0xffRRGGBB.
 constexpr J_COLOR_SPACE rgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
@@ -49,6 +100,7 @@ JpegRows::Opened JpegRows::open(QByteArray bytes, qint64 maxPixels)
     jpeg_decompress_struct &info = decoder->info;
     info.err = jpeg_std_error(&decoder->error.manager);
     decoder->error.manager.error_exit = jumpOut;
+    decoder->error.manager.emit_message = noteWarning;
     decoder->error.manager.output_message = stayQuiet;
     if (setjmp(decoder->error.jump) != 0) {
         jpeg_destroy_decompress(&info);
@@ -120,27 +172,35 @@ void JpegRows::start()
 void JpegRows::decode()
 {
     jpeg_decompress_struct &info = m_decoder->info;
+    const ErrorJump &error = m_decoder->error;
     // Set after the jump point and read after a jump back: volatile.
     volatile bool whole = false;
     volatile int rowsDone = 0;
     if (setjmp(m_decoder->error.jump) == 0) {
         jpeg_start_decompress(&info);
+        const bool multiScan = jpeg_has_multiple_scans(&info);
+        // A file of several scans has been read to its end by now.
         if (int(info.output_width) == m_size.width() && int(info.output_height) == m_size.height()
-            && info.output_components == 4) {
+            && info.output_components == 4 && !(multiScan && cutShort(info, error, multiScan))) {
             JSAMPROW rows[rowsAtOnce];
             while (info.output_scanline < info.output_height && !m_stop) {
                 const int at = int(info.output_scanline);
                 const int count = std::min<int>(rowsAtOnce, m_size.height() - at);
                 for (int i = 0; i < count; ++i)
                     rows[i] = m_firstRow + qsizetype(at + i) * m_stride;
-                if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0)
-                    break; // no rows from data in memory: nothing more will come
+                // No rows from data in memory, or rows past the end of the
+                // data, made up: nothing more will come.
+                if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0 || error.dataRanOut)
+                    break;
                 rowsDone = int(info.output_scanline);
                 publish(rowsDone, false, false);
             }
             if (rowsDone == m_size.height()) {
                 jpeg_finish_decompress(&info);
-                whole = true;
+                // Of several scans all was said before the first row (and
+                // what told it is gone now); a single one has been read to
+                // its end only now.
+                whole = multiScan || !cutShort(info, error, false);
             }
         }
     }

@@ -19,6 +19,10 @@
 // (YCbCr, greyscale or RGB, baseline or progressive) into opaque 32-bit
 // pixels, the pixels Qt's own reader gives without its optional transforms;
 // anything else (CMYK) is for Qt's reader: open() gives no rows for it.
+//
+// A file whose data end before the picture does (a copy broken off part way)
+// is broken: libjpeg would make the rows past the end up in grey. No such row
+// is handed out, and finish() says the picture was not whole.
 class JpegRows
 {
 public:
@@ -53,7 +57,8 @@ public:
     // Bytes from one row to the next, once started: the rows lie one after
     // another, each where row() gives it.
     qsizetype stride() const { return m_stride; }
-    // Waits for the end of the decoding; whether every row was decoded whole.
+    // Waits for the end of the decoding; whether every row was decoded whole
+    // from the file's own data.
     bool finish();
 
 private:

@@ -256,7 +256,9 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
     };
     // As many threads as the machine has deflate the bands, beside the JPEG's
     // decoding thread: the decoding runs ahead of them and never waits, and
-    // they take the bands top to bottom as its rows come.
+    // they take the bands top to bottom as its rows come. A JPEG whose data
+    // ended before its last row gives no frame: the rows past the end would
+    // be grey.
     const QByteArray png =
         PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
     if (jpeg.rows && !jpeg.rows->finish())
