@@ -8,14 +8,23 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return:
-// it jumps back to the call that began the work.
+// it jumps back to the call that began the work. Its warnings come to
+// emit_message; two of them say that the file's data ended early.
 struct ErrorJump
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    // The entropy-coded data of a scan ended before its last block: libjpeg
+    // fills the blocks after it with nothing (grey).
+    bool dataRanOut = false;
+    // The file ended without its end marker (libjpeg went on as if it had
+    // found one).
+    bool fileEnded = false;
 };
 
 [[noreturn]] void jumpOut(j_common_ptr info)
@@ -23,13 +32,57 @@ struct ErrorJump
     std::longjmp(reinterpret_cast<ErrorJump *>(info->err)->jump, 1);
 }
 
+void noteWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return; // a trace message
+    auto *error = reinterpret_cast<ErrorJump *>(info->err);
+    ++error->manager.num_warnings;
+    if (error->manager.msg_code == JWRN_HIT_MARKER)
+        error->dataRanOut = true;
+    else if (error->manager.msg_code == JWRN_JPEG_EOF)
+        error->fileEnded = true;
+}
+
 void stayQuiet(j_common_ptr) { }
+
+// Whether the file's data ended before the picture did, by what libjpeg said
+// while reading it. A file of several scans (`multiScan`) is read whole before
+// its first row is decoded; one of a single scan once its last row is.
+bool cutShort(const jpeg_decompress_struct &info, const ErrorJump &error, bool multiScan)
+{
+    if (error.dataRanOut)
+        return true;
+    if (!error.fileEnded)
+        return false;
+    // The file ended with no end marker. Arithmetic-coded data run on into
+    // zeros there without a word: what was read tells nothing.
+    if (info.arith_code)
+        return true;
+    // A single Huffman-coded scan that never ran out of data holds every
+    // block: only the end marker was missing.
+    if (!multiScan)
+        return false;
+    // With several scans the file may have ended between two of them. A
+    // progressive picture is whole once each coefficient of each component
+    // has come to its full precision (its last successive approximation);
+    // of a sequential one nothing tells which scans were to come.
+    if (!info.progressive_mode || !info.coef_bits)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return true;
+    return false;
+}
 
 // Pixels as QImage::Format_RGB32 holds them: one 32-bit word 0xffRRGGBB.
 constexpr J_COLOR_SPACE rgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-// Rows decoded between two announcements to the threads waiting for them.
-constexpr int rowsAtOnce = 32;
+// Rows asked of libjpeg at a time (it gives one band of 8 or 16 at most).
+constexpr int rowsAtOnce = 16;
+// Rows decoded between two wakes of the threads waiting for them.
+constexpr int rowsPerWake = 32;
 
 }
 
@@ -47,6 +100,7 @@ JpegRows::Opened JpegRows::open(QByteArray bytes, qint64 maxPixels)
     jpeg_decompress_struct &info = decoder->info;
     info.err = jpeg_std_error(&decoder->error.manager);
     decoder->error.manager.error_exit = jumpOut;
+    decoder->error.manager.emit_message = noteWarning;
     decoder->error.manager.output_message = stayQuiet;
     if (setjmp(decoder->error.jump) != 0) {
         jpeg_destroy_decompress(&info);
@@ -87,13 +141,17 @@ JpegRows::JpegRows(QByteArray bytes, std::unique_ptr<Decoder> decoder, QSize siz
     : m_bytes(std::move(bytes))
     , m_decoder(std::move(decoder))
     , m_size(size)
+    , m_firstWanted(size.height())
 {
 }
 
 JpegRows::~JpegRows()
 {
-    if (m_decoder)
-        jpeg_destroy_decompress(&m_decoder->info); // not decoded to the end
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    else if (m_decoder)
+        jpeg_destroy_decompress(&m_decoder->info); // never started
 }
 
 void JpegRows::start()
@@ -101,60 +159,72 @@ void JpegRows::start()
     m_pixels = QImage(m_size, QImage::Format_RGB32);
     if (m_pixels.isNull()) {
         // No memory for the pixels: a picture that came to nothing.
-        endDecoding(false);
+        jpeg_destroy_decompress(&m_decoder->info);
+        m_decoder.reset();
+        publish(0, true, false);
         return;
     }
     m_firstRow = m_pixels.bits();
     m_stride = m_pixels.bytesPerLine();
+    m_thread = std::thread([this] { decode(); });
 }
 
-void JpegRows::endDecoding(bool whole)
+void JpegRows::decode()
 {
-    jpeg_destroy_decompress(&m_decoder->info);
+    jpeg_decompress_struct &info = m_decoder->info;
+    const ErrorJump &error = m_decoder->error;
+    // Set after the jump point and read after a jump back: volatile.
+    volatile bool whole = false;
+    volatile int rowsDone = 0;
+    if (setjmp(m_decoder->error.jump) == 0) {
+        jpeg_start_decompress(&info);
+        const bool multiScan = jpeg_has_multiple_scans(&info);
+        // A file of several scans has been read to its end by now.
+        if (int(info.output_width) == m_size.width() && int(info.output_height) == m_size.height()
+            && info.output_components == 4 && !(multiScan && cutShort(info, error, multiScan))) {
+            JSAMPROW rows[rowsAtOnce];
+            while (info.output_scanline < info.output_height && !m_stop) {
+                const int at = int(info.output_scanline);
+                const int count = std::min<int>(rowsAtOnce, m_size.height() - at);
+                for (int i = 0; i < count; ++i)
+                    rows[i] = m_firstRow + qsizetype(at + i) * m_stride;
+                // No rows from data in memory, or rows past the end of the
+                // data, made up: nothing more will come.
+                if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0 || error.dataRanOut)
+                    break;
+                rowsDone = int(info.output_scanline);
+                publish(rowsDone, false, false);
+            }
+            if (rowsDone == m_size.height()) {
+                jpeg_finish_decompress(&info);
+                // Of several scans all was said before the first row (and
+                // what told it is gone now); a single one has been read to
+                // its end only now.
+                whole = multiScan || !cutShort(info, error, false);
+            }
+        }
+    }
+    jpeg_destroy_decompress(&info);
     m_decoder.reset();
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
+    publish(rowsDone, true, whole);
+}
+
+void JpegRows::publish(int rowsDone, bool ended, bool whole)
+{
+    m_rowsDone.store(rowsDone);
+    // The waiters are woken in batches of rows, not at every band libjpeg
+    // gives: each wake of a waiting thread costs a switch of threads.
+    if (!ended && (rowsDone <= m_firstWanted.load() || rowsDone - m_rowsWoken < rowsPerWake))
+        return;
+    m_rowsWoken = rowsDone;
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (ended) {
         m_ended = true;
         m_whole = whole;
     }
-    m_rowsCame.notify_all();
-}
-
-void JpegRows::decodeUpTo(int y)
-{
-    jpeg_decompress_struct &info = m_decoder->info;
-    if (setjmp(m_decoder->error.jump) != 0) {
-        endDecoding(false); // libjpeg gave up: nothing more will come
-        return;
-    }
-    if (!m_decompressing) {
-        jpeg_start_decompress(&info);
-        m_decompressing = true;
-        if (int(info.output_width) != m_size.width() || int(info.output_height) != m_size.height()
-            || info.output_components != 4) {
-            endDecoding(false);
-            return;
-        }
-    }
-    JSAMPROW rows[rowsAtOnce];
-    while (int(info.output_scanline) <= y && info.output_scanline < info.output_height) {
-        const int at = int(info.output_scanline);
-        const int count = std::min<int>(rowsAtOnce, m_size.height() - at);
-        for (int i = 0; i < count; ++i)
-            rows[i] = m_firstRow + qsizetype(at + i) * m_stride;
-        if (jpeg_read_scanlines(&info, rows, JDIMENSION(count)) == 0) {
-            endDecoding(false); // no rows from data in memory: nothing more will come
-            return;
-        }
-        {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            m_rowsDone = int(info.output_scanline);
-        }
-        m_rowsCame.notify_all();
-    }
-    if (info.output_scanline == info.output_height) {
-        jpeg_finish_decompress(&info);
-        endDecoding(true);
+    for (Waiter *waiter : m_waiters) {
+        if (ended || waiter->row < rowsDone)
+            waiter->woken.notify_one();
     }
 }
 
@@ -162,29 +232,33 @@ const QRgb *JpegRows::row(int y)
 {
     if (y < 0 || y >= m_size.height())
         return nullptr;
-    std::unique_lock<std::mutex> hold(m_lock);
-    while (m_rowsDone <= y && !m_ended) {
-        if (m_decoding) {
-            m_rowsCame.wait(hold);
-            continue;
+    if (m_rowsDone.load() <= y) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (m_rowsDone.load() <= y && !m_ended) {
+            // Once this waiter is in m_firstWanted, either the decoding
+            // thread sees it after storing the rows it decodes, or this
+            // thread sees those rows before it waits.
+            Waiter waiter;
+            waiter.row = y;
+            m_waiters.push_back(&waiter);
+            m_firstWanted.store(std::min(m_firstWanted.load(), y));
+            waiter.woken.wait(hold, [&] { return m_rowsDone.load() > y || m_ended; });
+            m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
+            int first = m_size.height();
+            for (const Waiter *other : m_waiters)
+                first = std::min(first, other->row);
+            m_firstWanted.store(first);
         }
-        // No thread is decoding: this one decodes up to its row, the others
-        // take the rows as they come.
-        m_decoding = true;
-        hold.unlock();
-        decodeUpTo(y);
-        hold.lock();
-        m_decoding = false;
-        m_rowsCame.notify_all();
+        if (m_rowsDone.load() <= y)
+            return nullptr;
     }
-    if (m_rowsDone <= y)
-        return nullptr;
     return reinterpret_cast<const QRgb *>(m_firstRow + qsizetype(y) * m_stride);
 }
 
 bool JpegRows::finish()
 {
-    row(m_size.height() - 1);
+    if (m_thread.joinable())
+        m_thread.join();
     const std::lock_guard<std::mutex> hold(m_lock);
     return m_ended && m_whole;
 }

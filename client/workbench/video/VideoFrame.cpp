@@ -169,9 +169,9 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
         return kept;
     const QImageIOHandler::Transformations turn = PictureDecoder::orientation(raw->bytes);
 
-    // The picture's rows: a JPEG's as they are decoded, by the threads that
-    // write the frame, so its first bands are written while the rest is
-    // decoded; any other picture decoded whole first.
+    // The picture's rows: a JPEG's as they are decoded, on a thread of its
+    // own, so the frame's first bands are written while the rest is decoded;
+    // any other picture decoded whole first.
     std::optional<UprightPicture> picture;
     bool opaque = true;
     JpegRows::Opened jpeg = JpegRows::open(raw->bytes, maxPadPixels);
@@ -254,9 +254,11 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
                        [&run](int x) { return run->base[run->first + qsizetype(x) * run->step]; });
         }
     };
-    // As many threads as the machine has deflate the bands; a JPEG's rows are
-    // decoded by whichever of them needs a row not there yet, so the decoding
-    // never waits for a thread of its own beside them on a busy machine.
+    // As many threads as the machine has deflate the bands, beside the JPEG's
+    // decoding thread: the decoding runs ahead of them and never waits, and
+    // they take the bands top to bottom as its rows come. A JPEG whose data
+    // ended before its last row gives no frame: the rows past the end would
+    // be grey.
     const QByteArray png =
         PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
     if (jpeg.rows && !jpeg.rows->finish())

@@ -1,11 +1,12 @@
-// Pictures for tests: one-colour images, their encoded bytes and data URLs,
-// and a PNG header that claims any size.
+// Pictures for tests: one-colour images, photo-like JPEGs whole or cut short,
+// their encoded bytes and data URLs, and headers that claim any size.
 #pragma once
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 
 namespace TestPictures {
@@ -52,6 +53,35 @@ inline QByteArray pngClaiming(quint32 width, quint32 height)
     const QByteArray header = QByteArray("IHDR") + be(width) + be(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13) + header + be(crc(header)) + be(0) + QByteArray("IEND")
         + be(crc("IEND"));
+}
+
+// A photo-like picture: every pixel differs from its neighbours, as in a
+// photo, so that its JPEG data is spread over all of the file.
+inline QImage photoLike(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255));
+    return picture;
+}
+
+// `image` as JPEG bytes, baseline or progressive; empty when it cannot be.
+inline QByteArray jpegBytes(const QImage &image, bool progressive = false)
+{
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? jpeg : QByteArray();
+}
+
+// The first `keptPercent` of `bytes`, as a copy broken off there.
+inline QByteArray cutAt(const QByteArray &bytes, int keptPercent)
+{
+    return bytes.left(bytes.size() * keptPercent / 100);
 }
 
 // A JPEG of a few hundred bytes whose header claims a picture of the given

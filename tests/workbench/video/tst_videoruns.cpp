@@ -230,16 +230,38 @@ private slots:
         QVERIFY(sent(videoPath).first().body.size() > 16 * 1024 * 1024);
     }
 
-    // A first frame that cannot be read (its header claims 4700 × 8000
-    // pixels, some 600 bytes hold them) is not sent: a video made of it
-    // would be paid for and show nothing. The single run says so and ends;
-    // the batch skips the row and goes on. The seller's pictures stay.
+    // A first frame that cannot be read is not sent: a video made of it
+    // would be paid for and show nothing, or grey rows where a photo broke
+    // off. The single run says so and ends; the batch skips the row and goes
+    // on to the next, whose picture (the whole photo, where one was cut) is
+    // sent. The seller's pictures stay.
+    void unreadableFrameIsNotSent_data()
+    {
+        QTest::addColumn<QByteArray>("broken");
+        QTest::addColumn<QByteArray>("whole"); // the next row's picture; empty: a PNG of 600 × 800
+        QTest::addColumn<QSize>("frame"); // of the next row
+        // Its header claims 4700 × 8000 pixels, some 600 bytes hold them.
+        QTest::newRow("claims what it does not hold")
+            << TestPictures::jpegClaiming(4700, 8000) << QByteArray() << QSize(600, 1067);
+        const QImage photo = TestPictures::photoLike(640, 480);
+        for (const bool progressive : {false, true}) {
+            const QByteArray whole = TestPictures::jpegBytes(photo, progressive);
+            for (const int kept : {30, 60, 95})
+                QTest::newRow(qPrintable(QStringLiteral("%1cut at %2 %")
+                                             .arg(progressive ? QStringLiteral("progressive, ") : QString())
+                                             .arg(kept)))
+                    << TestPictures::cutAt(whole, kept) << whole << QSize(640, 1138);
+        }
+    }
     void unreadableFrameIsNotSent()
     {
+        QFETCH(QByteArray, broken);
+        QFETCH(QByteArray, whole);
+        QFETCH(QSize, frame);
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
-        const QString broken = TestPictures::dataUrl(TestPictures::jpegClaiming(4700, 8000), "image/jpeg");
-        model.product()->setUploaded({broken});
+        const QString brokenUrl = TestPictures::dataUrl(broken, "image/jpeg");
+        model.product()->setUploaded({brokenUrl});
         service.script(videoPath, videoAccepted());
         service.script(videoStatusPath,
                        videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
@@ -248,14 +270,16 @@ private slots:
         QTRY_VERIFY(!video.videoGenBusy());
         QCOMPARE(model.toast(), VideoTool::unreadableFrameText);
         QCOMPARE(video.videoStage(), QString());
-        QCOMPARE(model.product()->uploaded(), QStringList{broken});
+        QCOMPARE(model.product()->uploaded(), QStringList{brokenUrl});
         QVERIFY(sent(videoPath).isEmpty());
 
-        service.script(QStringLiteral("/files/broken.jpg"),
-                       StandInService::Reply::file(TestPictures::jpegClaiming(4700, 8000), "image/jpeg"));
+        service.script(QStringLiteral("/files/broken.jpg"), StandInService::Reply::file(broken, "image/jpeg"));
+        if (!whole.isEmpty())
+            service.script(QStringLiteral("/files/whole.jpg"), StandInService::Reply::file(whole, "image/jpeg"));
+        const QString next = whole.isEmpty() ? picture : service.url(QStringLiteral("/files/whole.jpg"));
         model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                                service.url(QStringLiteral("/files/broken.jpg"))},
-                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture}});
+                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), next}});
         QStringList stages;
         record(video, &VideoTool::batchStageChanged, "batchStage", stages);
         video.generateBatchVideos();
@@ -263,8 +287,7 @@ private slots:
         QVERIFY(stages.contains(QStringLiteral("（1/2）一 · 主图无法读取，跳过")));
         QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/2 条（见下方历史）"));
         QCOMPARE(sent(videoPath).size(), 1);
-        QCOMPARE(sourcePicture(sent(videoPath).first().json().value(QStringLiteral("image")).toString()).size(),
-                 QSize(600, 1067));
+        QCOMPARE(sourcePicture(sent(videoPath).first().json().value(QStringLiteral("image")).toString()).size(), frame);
     }
 
     void stopWhilePolling()

@@ -157,54 +157,78 @@ private slots:
 
     // A JPEG's rows are decoded on a thread of their own while the frame is
     // written: the frame holds exactly the pixels Qt's reader gives, whatever
-    // kind of JPEG, and a broken one neither hangs nor gives a wrong frame.
+    // kind of JPEG. A file that lacks only its end marker holds every row.
     void padJpegRowsAsQtReadsThem_data()
     {
-        QTest::addColumn<QImage::Format>("format");
-        QTest::addColumn<bool>("progressive");
-        QTest::addColumn<int>("cutAt"); // percent of the file kept; 100: whole
-        QTest::newRow("colour") << QImage::Format_RGB32 << false << 100;
-        QTest::newRow("progressive") << QImage::Format_RGB32 << true << 100;
-        QTest::newRow("greyscale") << QImage::Format_Grayscale8 << false << 100;
-        QTest::newRow("cut short") << QImage::Format_RGB32 << false << 60;
-        QTest::newRow("progressive, cut short") << QImage::Format_RGB32 << true << 60;
+        QTest::addColumn<QByteArray>("jpeg");
+        // Odd sizes: the last blocks of each row and column are partial.
+        const QImage photo = TestPictures::photoLike(301, 203);
+        QTest::newRow("colour") << TestPictures::jpegBytes(photo);
+        QTest::newRow("progressive") << TestPictures::jpegBytes(photo, true);
+        QTest::newRow("greyscale") << TestPictures::jpegBytes(photo.convertToFormat(QImage::Format_Grayscale8));
+        QTest::newRow("plain colour") << TestPictures::jpegBytes(TestPictures::filled(301, 203, QColor(10, 120, 200)));
+        QTest::newRow("progressive plain colour")
+            << TestPictures::jpegBytes(TestPictures::filled(301, 203, QColor(10, 120, 200)), true);
+        QTest::newRow("without its end marker") << TestPictures::jpegBytes(photo).chopped(2);
+        QTest::newRow("progressive, without its end marker") << TestPictures::jpegBytes(photo, true).chopped(2);
     }
     void padJpegRowsAsQtReadsThem()
     {
-        QFETCH(QImage::Format, format);
-        QFETCH(bool, progressive);
-        QFETCH(int, cutAt);
-        // Odd sizes: the last blocks of each row and column are partial.
-        QImage picture(301, 203, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255));
-        QByteArray jpeg;
-        {
-            QBuffer out(&jpeg);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            QImageWriter writer(&out, "jpeg");
-            writer.setQuality(90);
-            writer.setProgressiveScanWrite(progressive);
-            QVERIFY(writer.write(picture.convertToFormat(format)));
-        }
-        jpeg.truncate(jpeg.size() * cutAt / 100);
+        QFETCH(QByteArray, jpeg);
+        QVERIFY(!jpeg.isEmpty());
         const QString source = TestPictures::dataUrl(jpeg, "image/jpeg");
         const QImage read = QImage::fromData(jpeg, "jpeg").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(read.size(), QSize(301, 203));
 
-        ToolFixture model(Fixture::session());
-        model.shop().setShopPreset(QString());
-        const QString padded = model.video()->padImageToAspect(source, QStringLiteral("9:16"));
-        if (read.isNull()) {
-            QCOMPARE(padded, source);
-            return;
-        }
-        const QImage out = sourcePicture(padded).convertToFormat(QImage::Format_RGB32);
+        const VideoTool::PaddedFrame padded = VideoTool::padFrame(source, QStringLiteral("9:16"), QColor("#F6F3EE"));
+        QVERIFY(!padded.unreadable);
+        const QImage out = sourcePicture(padded.image).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(out.size(), QSize(301, 535));
         const int dy = (535 - 203) / 2;
         QCOMPARE(out.copy(0, dy, 301, 203), read);
         QCOMPARE(out.pixelColor(0, 0), QColor("#F6F3EE"));
         QCOMPARE(out.pixelColor(300, 534), QColor("#F6F3EE"));
+    }
+
+    // A photo broken off before its end (a copy cut short) holds a header
+    // as good as the whole one's, and data enough for the rows above the
+    // cut; libjpeg makes the rest up in grey. Such a frame is unreadable:
+    // the run sends nothing rather than a video of grey rows. A progressive
+    // file cut in or before its last scan is cut short too.
+    void padRefusesAJpegCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("jpeg");
+        const QImage photo = TestPictures::photoLike(301, 203);
+        for (const bool progressive : {false, true}) {
+            const QByteArray whole = TestPictures::jpegBytes(photo, progressive);
+            for (const int kept : {30, 60, 95})
+                QTest::newRow(qPrintable(QStringLiteral("%1cut at %2 %")
+                                             .arg(progressive ? QStringLiteral("progressive, ") : QString())
+                                             .arg(kept)))
+                    << TestPictures::cutAt(whole, kept);
+        }
+        // Whole scans, and then the file ends: the picture lacks the finer
+        // detail of its last scan.
+        const QByteArray progressive = TestPictures::jpegBytes(photo, true);
+        QTest::newRow("progressive, cut before its last scan")
+            << progressive.left(progressive.lastIndexOf(QByteArray("\xff\xda", 2)));
+        // Turned a quarter: each row of the frame waits for the whole photo.
+        QTest::newRow("turned, cut at 95 %")
+            << TestPictures::withOrientation(TestPictures::cutAt(TestPictures::jpegBytes(photo), 95), 6);
+        QTest::newRow("plain colour, cut at 60 %")
+            << TestPictures::cutAt(TestPictures::jpegBytes(TestPictures::filled(301, 203, QColor(10, 120, 200))), 60);
+    }
+    void padRefusesAJpegCutShort()
+    {
+        QFETCH(QByteArray, jpeg);
+        QVERIFY(!jpeg.isEmpty());
+        // Its header passes: only its decoding shows it cut short.
+        QCOMPARE(JpegRows::open(jpeg, VideoTool::maxPadPixels).header, JpegRows::Header::Rows);
+
+        const QString source = TestPictures::dataUrl(jpeg, "image/jpeg");
+        const VideoTool::PaddedFrame padded = VideoTool::padFrame(source, QStringLiteral("9:16"), QColor("#F6F3EE"));
+        QVERIFY(padded.unreadable);
+        QCOMPARE(padded.image, source);
     }
 
     // A phone photo is stored as the sensor lies, with an EXIF orientation
