@@ -1,5 +1,6 @@
 #include "service/BackendClient.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QStringList>
 #include <QUrl>
@@ -117,7 +118,13 @@ QCoro::Task<QString> BackendClient::aiText(QString prompt) const
 
 QCoro::Task<VideoSubmission> BackendClient::submitVideo(QJsonObject payload) const
 {
-    auto pending = m_transport.request(QString::fromUtf8("/ai/video"), QString::fromUtf8("POST"), payload, m_token, 60);
+    return submitVideo(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<VideoSubmission> BackendClient::submitVideo(QByteArray payloadJson) const
+{
+    auto pending = m_transport.send(QString::fromUtf8("/ai/video"), QString::fromUtf8("POST"), std::move(payloadJson),
+                                    m_token, 60, ServiceTransport::maxReplyBytes);
     const QJsonObject reply = co_await std::move(pending);
     VideoSubmission submission;
     submission.taskId = textMember(reply, QLatin1String("taskId")).value_or(QString());

@@ -92,6 +92,9 @@ public:
     // "message" text, else "视频任务提交失败" (no status) when the reply has no
     // non-empty "taskId" text.
     QCoro::Task<VideoSubmission> submitVideo(QJsonObject payload) const;
+    // The same with the payload already made into compact JSON text (a body
+    // holding the first frame, of tens of megabytes, is made on a worker thread).
+    QCoro::Task<VideoSubmission> submitVideo(QByteArray payloadJson) const;
     // POST /ai/video/status {"taskId","reqKey"} plus "generationId" when not
     // empty, bearer, 30 s. The reply's content never fails it.
     QCoro::Task<VideoStatus> videoStatus(QString taskId, QString reqKey, QString generationId) const;

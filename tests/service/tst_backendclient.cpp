@@ -584,10 +584,15 @@ private slots:
         }
     }
 
+    // The body made beforehand goes out byte for byte.
     void submitVideoReturnsTheThreeIds()
     {
         service.scriptApi("/ai/video", Reply::json(200, {{"generationId", "g"}, {"taskId", "t"}, {"reqKey", "r"}}));
-        const auto outcome = run(BackendClient().withToken("T").submitVideo({}));
+        const QByteArray body = R"({"aspectRatio":"9:16","image":"data:image/png;base64,AA==","prompt":"p"})";
+        const auto outcome = run(BackendClient().withToken("T").submitVideo(body));
+        QCOMPARE(service.requests().last().body, body);
+        QCOMPARE(service.requests().last().header("content-type"), "application/json");
+        QCOMPARE(service.requests().last().header("authorization"), "Bearer T");
         QCOMPARE(outcome.value->generationId, "g");
         QCOMPARE(outcome.value->taskId, "t");
         QCOMPARE(outcome.value->reqKey, "r");

@@ -4,10 +4,10 @@
 #include "workbench/pictures/PictureCheck.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/JsonReply.h"
+#include "workbench/runs/RequestBody.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
 
 QJsonObject ImagePayload::toJson() const
@@ -30,10 +30,8 @@ QJsonObject ImagePayload::toJson() const
 
 QCoro::Task<QString> sendImageRequest(BackendClient client, ImagePayload payload)
 {
-    QFuture<QByteArray> made = QtConcurrent::run(
-        [](const ImagePayload &body) { return QJsonDocument(body.toJson()).toJson(QJsonDocument::Compact); },
-        std::move(payload));
-    QByteArray body = co_await made;
+    auto made = jsonBodyAside([payload = std::move(payload)] { return payload.toJson(); });
+    QByteArray body = co_await std::move(made);
     auto sent = client.generateImage(std::move(body));
     QJsonObject reply = co_await std::move(sent);
     // The reply object is let go on the worker too, with the megabytes it holds.

@@ -12,8 +12,6 @@
 #include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
 
-#include <QJsonObject>
-
 void VideoTool::generateBatchVideos()
 {
     const std::optional<BackendClient> client = videoStartClient();
@@ -88,13 +86,12 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient cl
                 setBatchStage(tag + shortLabel + QStringLiteral(" · 主图无法读取，跳过"));
             continue;
         }
-        const QString &frame = padded.image;
-        const QJsonObject body{
-            {QStringLiteral("prompt"), buildVideoI2VPrompt(label, QString())},
-            {QStringLiteral("image"), frame},
-            {QStringLiteral("aspectRatio"), aspect},
-        };
-        const Outcome<VideoSubmission> submitted = co_await settle(client.submitVideo(body));
+        auto made = submissionBody(buildVideoI2VPrompt(label, QString()), padded.image, aspect);
+        QByteArray body = co_await std::move(made);
+        // Stopped or gone while the frame was drawn or the body made: nothing is sent.
+        if (!current())
+            co_return;
+        const Outcome<VideoSubmission> submitted = co_await settle(client.submitVideo(std::move(body)));
         if (!current())
             co_return;
         if (!submitted.value) {

@@ -294,7 +294,7 @@ std::optional<VideoTool::PadGeometry> VideoTool::padGeometry(QSize picture, cons
     return geometry;
 }
 
-QCoro::Task<VideoTool::PaddedFrame> VideoTool::padFrameAside(QString source, QString aspect) const
+QThreadPool *VideoTool::framePool()
 {
     // Decoding and encoding a large photo takes long enough to stall the page:
     // it runs on a thread of its own while the run waits.
@@ -303,8 +303,13 @@ QCoro::Task<VideoTool::PaddedFrame> VideoTool::padFrameAside(QString source, QSt
         framePool->setMaxThreadCount(1);
         return framePool;
     }();
+    return pool;
+}
+
+QCoro::Task<VideoTool::PaddedFrame> VideoTool::padFrameAside(QString source, QString aspect) const
+{
     const QColor margin = frameMarginColor();
-    QFuture<PaddedFrame> padded = QtConcurrent::run(pool, &VideoTool::padFrameWork, source, aspect, margin);
+    QFuture<PaddedFrame> padded = QtConcurrent::run(framePool(), &VideoTool::padFrameWork, source, aspect, margin);
     const PaddedFrame result = co_await padded;
     co_return result;
 }

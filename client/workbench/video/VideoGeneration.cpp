@@ -6,6 +6,7 @@
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/product/WorkbenchProduct.h"
+#include "workbench/runs/RequestBody.h"
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/pictures/PictureCheck.h"
@@ -76,13 +77,12 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         }
         co_return;
     }
-    const QString &image = padded.image;
-    const QJsonObject body{
-        {QStringLiteral("prompt"), buildVideoI2VPrompt(name, points)},
-        {QStringLiteral("image"), image},
-        {QStringLiteral("aspectRatio"), aspect},
-    };
-    const Outcome<VideoSubmission> submitted = co_await settle(client.submitVideo(body));
+    auto made = submissionBody(buildVideoI2VPrompt(name, points), padded.image, aspect);
+    QByteArray body = co_await std::move(made);
+    // Stopped or gone while the frame was drawn or the body made: nothing is sent.
+    if (!self || m_videoRunId != runId)
+        co_return;
+    const Outcome<VideoSubmission> submitted = co_await settle(client.submitVideo(std::move(body)));
     if (!self || m_videoRunId != runId)
         co_return;
     if (!submitted.value) {
@@ -114,6 +114,17 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
     pushVideoHistory(offerId, name, *result.url);
     emit toast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12)
                + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+}
+
+QCoro::Task<QByteArray> VideoTool::submissionBody(QString prompt, QString frame, QString aspect)
+{
+    return jsonBodyAside([prompt, frame, aspect] {
+        return QJsonObject{
+            {QStringLiteral("prompt"), prompt},
+            {QStringLiteral("image"), frame},
+            {QStringLiteral("aspectRatio"), aspect},
+        };
+    });
 }
 
 QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(BackendClient client, int runId,

@@ -4,6 +4,7 @@
 #include "service/SignedInSession.h"
 #include "workbench/video/VideoRecords.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <optional>
 
 class ProductListModel;
+class QThreadPool;
 class RunLanding;
 class RunServices;
 class ShopSettings;
@@ -114,7 +116,9 @@ public:
     static PaddedFrame padFrame(const QString &source, const QString &aspect, const QColor &margin);
     // The margin of letterboxed frames: "#FFF8EF" with the preset "lunebo", else "#F6F3EE".
     QColor frameMarginColor() const;
-    // padFrame on a worker thread, awaited by the video runs.
+    // The one thread first frames are drawn on (padFrameAside).
+    static QThreadPool *framePool();
+    // padFrame on framePool(), awaited by the video runs.
     QCoro::Task<PaddedFrame> padFrameAside(QString source, QString aspect) const;
     static PaddedFrame padFrameWork(QString source, QString aspect, QColor margin);
     static constexpr qint64 maxPadPixels = 40'000'000;
@@ -193,6 +197,9 @@ private:
     QCoro::Task<VideoPoll> pollVideoResult(BackendClient client, int runId, std::optional<QString> tagStage);
     QCoro::Task<> runBatchVideos(QList<ProductRow> rows, BackendClient client, int runId);
     QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, BackendClient client);
+    // The JSON text of a video submission {"prompt", "image", "aspectRatio"},
+    // made on a worker thread: the frame is a data URL of tens of megabytes.
+    static QCoro::Task<QByteArray> submissionBody(QString prompt, QString frame, QString aspect);
 
     RunServices &m_services;
     const ShopSettings &m_shop;

@@ -2,6 +2,7 @@
 // polling, the stop action and the batch run over the product list. Waits are
 // sped up, so the 5 s polls and the 360 s limit take milliseconds.
 
+#include "HeldWorkers.h"
 #include "RunReplies.h"
 #include "SourcePicture.h"
 #include "TestPictures.h"
@@ -9,6 +10,7 @@
 
 #include <QBuffer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 using RunReplies::record;
@@ -228,6 +230,70 @@ private slots:
         QCOMPARE(sent(videoPath).size(), 1);
         // More than a limit of 16 MiB on request bodies would take.
         QVERIFY(sent(videoPath).first().body.size() > 16 * 1024 * 1024);
+    }
+
+    // The submission's body, a first frame of tens of megabytes in it, is
+    // built and made JSON text on a worker, not on the page's thread: with
+    // the workers held, the frame is ready and nothing goes out while the page
+    // goes on. Once they are let go the body goes out as the object it is made
+    // of writes it (its members sorted), unless the run was stopped or the
+    // page went meanwhile.
+    void submissionBodyIsMadeOnAWorker_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<QString>("meanwhile"); // "stop", "page gone" or nothing
+        for (const bool batch : {false, true}) {
+            const char *run = batch ? "batch" : "product video";
+            QTest::addRow("%s", run) << batch << QString();
+            QTest::addRow("%s stopped", run) << batch << QStringLiteral("stop");
+            QTest::addRow("%s, page gone", run) << batch << QStringLiteral("page gone");
+        }
+    }
+    void submissionBodyIsMadeOnAWorker()
+    {
+        QFETCH(bool, batch);
+        QFETCH(QString, meanwhile);
+        auto model = std::make_unique<ToolFixture>(Fixture::session());
+        VideoTool &video = *model->video();
+        const QString frame = pictureUrl(90, 160, Qt::red); // 9:16 already: sent as it is
+        model->setCurrentOfferId(QStringLiteral("own"));
+        model->product()->setUploaded({frame});
+        model->productList()->reset({ProductRow{QStringLiteral("own"), QStringLiteral("一")}});
+        service.script(videoPath, videoAccepted());
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        const QString name =
+            model->product()->title().isEmpty() ? model->product()->productName() : model->product()->title();
+        const QString prompt = batch ? video.buildVideoI2VPrompt(QStringLiteral("一"), QString())
+                                     : video.buildVideoI2VPrompt(name, video.videoPointsText());
+        {
+            HeldWorkers held;
+            batch ? video.generateBatchVideos() : video.generateProductVideo();
+            QVERIFY(QTest::qWaitFor([] { return VideoTool::framePool()->activeThreadCount() == 0; }));
+            TestSupport::runClock(std::chrono::seconds(1));
+            QCOMPARE(traffic.made(videoPath.toUtf8()), 0);
+            if (meanwhile == QLatin1String("stop"))
+                video.cancelVideoGen();
+            else if (meanwhile == QLatin1String("page gone"))
+                model.reset();
+            held.release();
+            QVERIFY(TestSupport::waitForWorkers());
+        }
+        if (!model || !meanwhile.isEmpty()) {
+            QVERIFY(traffic.waitQuiet());
+            TestSupport::runClock(std::chrono::seconds(10));
+            QCOMPARE(traffic.made(videoPath.toUtf8()), 0);
+            return;
+        }
+        QTRY_VERIFY(!video.videoGenBusy() && !video.batchBusy());
+        QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/1.mp4"));
+        QCOMPARE(sent(videoPath).size(), 1);
+        const QJsonObject body{
+            {QStringLiteral("prompt"), prompt},
+            {QStringLiteral("image"), frame},
+            {QStringLiteral("aspectRatio"), QStringLiteral("9:16")},
+        };
+        QCOMPARE(sent(videoPath).first().body, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
 
     // A first frame that cannot be read is not sent: a video made of it
