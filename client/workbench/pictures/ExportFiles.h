@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ExportTargets.h"
 #include "service/ServiceTransport.h"
 #include "workbench/pictures/RawImage.h"
 
@@ -11,6 +12,7 @@
 #include <qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the exports of the workbench's results share.
@@ -47,6 +49,31 @@ QCoro::Task<std::optional<RawImage>> imageBytes(ServiceTransport transport, QStr
 // bytes are no picture. Decodes: call it on a worker.
 QByteArray asPng(const QByteArray &bytes);
 
+// One export, from the seller's answer in its dialog to its toast. The paths
+// it claims count as there for every other export and save dialog until it
+// ends, and it writes
+// them only once the exports that claimed them before it are done (turn), so
+// the last export the seller chose is the one that stays and every toast
+// names a file that is there.
+class Underway
+{
+public:
+    Underway();
+    // Claims the one file it writes.
+    explicit Underway(const QString &file);
+    ~Underway();
+    Underway(const Underway &) = delete;
+    Underway &operator=(const Underway &) = delete;
+
+    // Claims the paths it writes, once they are chosen.
+    void claim(const QStringList &paths);
+    // Done when its claimed paths are its own to write.
+    QCoro::Task<> turn() const;
+
+private:
+    std::unique_ptr<ExportTargets::Claim> m_claim;
+};
+
 // One file of a folder export: its name without the extension and its image.
 struct FolderItem
 {
@@ -56,9 +83,11 @@ struct FolderItem
 
 // Asks for a folder and writes the items into a new folder there, named
 // `prefix` and as much of `name` as the file system takes. Where a folder of
-// that name holds files of the names to be written, the seller is asked first
-// (Questions): "替换" replaces them, "另存到新文件夹" (also Escape and closing
-// the question) writes into the first free "<folder> (2)", "(3)" … instead.
+// that name holds files of the names to be written, or an export under way
+// writes them there, the seller is asked first (Questions): "替换" replaces
+// them, "另存到新文件夹" (also Escape and closing the question) writes into
+// the first free "<folder> (2)", "(3)" … instead, one that no export under
+// way writes either.
 // Then tells how many files were written into which folder and how many
 // failed, and opens the folder when it holds any (showExported). A source
 // that is no picture, cannot be fetched or cannot be written is a failure.
