@@ -728,6 +728,113 @@ private slots:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
     }
 
+    // Quitting right after an export was asked for, its pictures still to be
+    // decoded: the quit waits until the file is written, whole. Meanwhile
+    // nothing is asked (a folder holding files of those names keeps them and
+    // the pictures go into "(2)") and no file manager opens.
+    void quitWaitsForTheExportsAskedFor_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file"); // the file written, under the chosen folder
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("there"); // a file there before, under the chosen folder
+        QTest::newRow("main images") << "exportPackage"
+                                     << "映岚主图_帽/1-卖点主图.png"
+                                     << "已导出 1 张主图到「映岚主图_帽」" << QString();
+        QTest::newRow("main images, names there") << "exportPackage"
+                                                  << "映岚主图_帽 (2)/1-卖点主图.png"
+                                                  << "已导出 1 张主图到「映岚主图_帽 (2)」"
+                                                  << "映岚主图_帽/1-卖点主图.png";
+        QTest::newRow("SKU images") << "exportSkuImages"
+                                    << "SKU白底_帽/SKU1白底.png"
+                                    << "已导出 1 张 SKU 白底图到「SKU白底_帽」" << QString();
+        QTest::newRow("poster") << "exportPoster"
+                                << "海报.png"
+                                << "海报已导出" << QString();
+        QTest::newRow("detail long image") << "exportDetailLong"
+                                           << "长图.png"
+                                           << "详情长图已导出" << QString();
+        QTest::newRow("listing copy") << "exportCopyDoc"
+                                      << "文案.txt"
+                                      << "文案已导出" << QString();
+    }
+    void quitWaitsForTheExportsAskedFor()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        QFETCH(QString, toast);
+        QFETCH(QString, there);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        AnsweringQuestions questions(true);
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(QStringLiteral("帽"));
+        model.product()->setGenerated({{0, GenImage(png())}});
+        model.sku()->setSkuList({QStringLiteral("s1")});
+        model.sku()->setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
+        model.poster()->setPosterImage(png());
+        model.detail()->setDetailLongImage(png());
+        QVERIFY(TestSupport::waitForWorkers());
+        const QByteArray theirs("an earlier export");
+        if (!there.isEmpty())
+            QVERIFY(QDir().mkpath(QFileInfo(target.filePath(there)).path())
+                    && !AtomicFile::write(target.filePath(there), theirs));
+        const bool folder = file.contains(u'/');
+        const QString path = target.filePath(file);
+        if (folder)
+            dialogs.folderAnswers.enqueue(target.path());
+        else
+            dialogs.saveAnswers.enqueue(path);
+
+        HeldWorkers held(ExportFiles::workers());
+        QObject *owner = action == "exportPackage" ? static_cast<QObject *>(model.mainImages())
+            : action == "exportSkuImages"          ? static_cast<QObject *>(model.sku())
+                                                   : fileExportOwner(model, action);
+        QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
+        // The workers go once the wait runs: nothing else runs the export's
+        // steps on this thread.
+        QTimer::singleShot(0, &model, [&held] { held.release(); });
+        QVERIFY(ExportFiles::waitForExports());
+
+        if (action == "exportCopyDoc")
+            QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】").toUtf8()));
+        else
+            QCOMPARE(fileBytes(path), pictureBytes("PNG"));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(model.toast(), toast);
+        QVERIFY(questions.asked.isEmpty());
+        if (!there.isEmpty())
+            QCOMPARE(fileBytes(target.filePath(there)), theirs);
+        QVERIFY(desktop.folders.isEmpty() && desktop.revealed.isEmpty());
+    }
+
+    // The quit's wait ends at its bound, saying so in the log, should an
+    // export not get there; the export still ends well afterwards.
+    void quitWaitIsBounded()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.poster()->setPosterImage(png());
+        QVERIFY(TestSupport::waitForWorkers());
+        const QString path = target.filePath(QStringLiteral("海报.png"));
+        dialogs.saveAnswers.enqueue(path);
+        HeldWorkers held(ExportFiles::workers());
+        model.poster()->exportPoster();
+        QVERIFY(!ExportFiles::waitForExports(std::chrono::milliseconds(100)));
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("exports_unfinished count=1"));
+        QVERIFY(!QFileInfo::exists(path));
+
+        held.release();
+        QTRY_COMPARE(desktop.revealed, QStringList{path});
+        QCOMPARE(fileBytes(path), pictureBytes("PNG"));
+        QVERIFY(ExportFiles::waitForExports());
+    }
+
     // Export dialogs start in the Downloads folder's "映岚AI" (made for it),
     // then wherever the seller exported last, files and folders alike.
     void exportDialogsStartWhereTheSellerExportedLast()
