@@ -8,6 +8,7 @@
 #include "service/ServiceTransport.h"
 #include "signin/LoginModel.h"
 #include "workbench/draft/DraftFile.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QAction>
@@ -148,6 +149,10 @@ void AppDelegate::applicationWillTerminate()
     // draft is read, and the save below writes it back.
     finishLaunching();
     if (m_workbenchModel) {
+        // The files the seller asked for are written first: their steps
+        // between the workers' parts need this thread, whose event loop has
+        // ended. Anything that lands while they run is in the save below.
+        ExportFiles::waitForExports();
         // The draft still being read is restored first, so the last save
         // writes it back with the rest instead of replacing it; then every
         // save is waited for.

@@ -1,5 +1,6 @@
 #include "core/FileDialogs.h"
 
+#include "core/ExportTargets.h"
 #include "core/Questions.h"
 
 #include <QApplication>
@@ -286,6 +287,23 @@ std::optional<QStringList> FileDialogs::openFiles(const OpenRequest &request)
     return files;
 }
 
+bool FileDialogs::mayWrite(const QString &path)
+{
+    for (;;) {
+        // A file that an export under way is writing counts as there: it
+        // will be, before this save's write.
+        if (!ExportTargets::claimed(path) && !QFileInfo::exists(path))
+            return true;
+        const quint64 asked = ExportTargets::mark();
+        if (!askReplace(path))
+            return false;
+        // The question ran the event loop: what an export chose to write
+        // there meanwhile is not what the seller agreed to replace.
+        if (!ExportTargets::claimedSince(asked, path))
+            return true;
+    }
+}
+
 std::optional<QString> FileDialogs::saveFile(const SaveRequest &request)
 {
     SaveRequest asked = request;
@@ -297,7 +315,7 @@ std::optional<QString> FileDialogs::saveFile(const SaveRequest &request)
         const QString path = withSuffix(*chosen, request.suffix);
         const QFileInfo target(path);
         // A folder of that name is not replaced: the write fails and says so.
-        if (!target.exists() || target.isDir() || askReplace(path)) {
+        if (target.isDir() || mayWrite(path)) {
             remember(lastExportKey, target.absolutePath());
             return path;
         }

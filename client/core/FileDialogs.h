@@ -7,8 +7,9 @@
 // folder the seller last exported to, else in the desktop's Downloads
 // folder's "映岚AI" (made when needed); an open dialog in the folder last
 // opened from, else the home folder; a saved file always ends in the type it
-// holds; and a file that is there already is replaced only when the seller
-// says so (else the dialog comes back, at that name).
+// holds; and a file that is there already, or that an export under way is
+// writing (ExportTargets), is replaced only when the seller says so (else the
+// dialog comes back, at that name).
 #pragma once
 
 #include <QString>
@@ -79,4 +80,9 @@ protected:
     // Whether the file at `path`, which is there, is to be replaced; false
     // on cancel, Escape or closing the question.
     virtual bool askReplace(const QString &path) = 0;
+
+private:
+    // Whether a save may write `path`: nothing is there or being written
+    // there, or the seller chose to replace it.
+    bool mayWrite(const QString &path);
 };

@@ -1,6 +1,9 @@
+#include "AnsweringDialogs.h"
 #include "DraftFixture.h"
+#include "HeldWorkers.h"
 #include "SellerFolder.h"
 #include "ShellFixture.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "ViewTesting.h"
 
@@ -11,6 +14,7 @@
 #include "billing/BillingModel.h"
 #include "signin/LoginModel.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/pictures/ExportFiles.h"
 #include "BuildInfo.h"
 
 #include <QAction>
@@ -745,6 +749,48 @@ private slots:
         QVERIFY(!store.writing());
         QCOMPARE(store.writesMade(), quint64(2));
         QCOMPARE(savedProduct(QStringLiteral("__current__")).value("productName").toString(), QStringLiteral("退出时"));
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
+    }
+
+    // Quitting right after the seller asked for exports, their pictures still
+    // to be decoded (the workers busy): the quit writes them first, whole,
+    // opens no file manager, then saves the draft and logs "app_terminate".
+    void quitWritesTheExportsAskedFor()
+    {
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        WorkbenchModel *model = app.workbenchModel();
+        model->finishDraftLoad();
+        AnsweringDialogs dialogs;
+        QTemporaryDir target;
+        const QByteArray png = TestPictures::pngBytes(4, 3);
+        model->product()->setProductName(QStringLiteral("帽"));
+        model->product()->setGenerated({{0, GenImage(TestPictures::dataUrl(png))}});
+        model->poster()->setPosterImage(TestPictures::dataUrl(png));
+        QVERIFY(TestSupport::waitForWorkers());
+        const QString poster = target.filePath(QStringLiteral("海报.png"));
+        dialogs.saveAnswers.enqueue(poster);
+        dialogs.folderAnswers.enqueue(target.path());
+
+        HeldWorkers held(ExportFiles::workers());
+        model->poster()->exportPoster();
+        model->mainImages()->exportPackage();
+        // The workers go once the quit waits: nothing else runs the exports'
+        // steps on this thread meanwhile.
+        QTimer::singleShot(0, model, [&held] { held.release(); });
+        app.applicationWillTerminate();
+
+        QFile file(poster);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), png);
+        const QDir folder(target.filePath(QStringLiteral("映岚主图_帽")));
+        const QStringList written = folder.entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(written.size(), 1);
+        QFile shot(folder.filePath(written.first()));
+        QVERIFY(shot.open(QIODevice::ReadOnly));
+        QCOMPARE(shot.readAll(), png);
+        QVERIFY(shell.desktop.folders.isEmpty() && shell.desktop.revealed.isEmpty());
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/DesktopServices.h"
 #include "AnsweringDialogs.h"
+#include "core/ExportTargets.h"
 #include "core/FileDialogs.h"
 #include "SellerFolder.h"
 
@@ -46,6 +47,31 @@ void whenShown(const std::function<void(T *)> &step)
     });
     timer->start(20);
 }
+
+// Save dialogs answering `path`, whose question about replacing a file is
+// answered "替换" and, while the first is open, runs `meanwhile` (a question
+// box runs the event loop: other work goes on).
+class ReplacingDialogs final : public FileDialogs
+{
+public:
+    explicit ReplacingDialogs(QString path) : path(std::move(path)) { FileDialogs::setCurrent(this); }
+    ~ReplacingDialogs() override { FileDialogs::setCurrent(nullptr); }
+
+    const QString path;
+    int asked = 0;
+    std::function<void()> meanwhile;
+
+protected:
+    std::optional<QStringList> askOpenFiles(const OpenRequest &, const QString &) override { return std::nullopt; }
+    std::optional<QString> askSaveFile(const SaveRequest &, const QString &) override { return path; }
+    std::optional<QString> askFolder(const FolderRequest &, const QString &) override { return std::nullopt; }
+    bool askReplace(const QString &) override
+    {
+        if (++asked == 1 && meanwhile)
+            meanwhile();
+        return true;
+    }
+};
 
 // A fake desktop file manager on the session bus.
 class FakeFileManager : public QObject
@@ -335,6 +361,51 @@ private slots:
         QCOMPARE(seen,
                  (QStringList{QStringLiteral("“%1”已存在，要替换它吗？").arg(written),
                               QStringLiteral("dialog again: ") + exportsFolder() + u'/' + written}));
+    }
+
+    // A file that an export under way is still to write counts as there: a
+    // save to it asks first. The question runs the event loop, and what an
+    // export chose to write there while it was open is not what the seller
+    // agreed to replace: the question comes again.
+    void saveAsksAboutFilesExportsWrite_data()
+    {
+        QTest::addColumn<bool>("there");
+        QTest::addColumn<bool>("claimed"); // by an export under way
+        QTest::addColumn<QString>("meanwhile"); // while the first question is open
+        QTest::addColumn<int>("asked");
+        QTest::newRow("nothing there") << false << false << QString() << 0;
+        QTest::newRow("there") << true << false << QString() << 1;
+        QTest::newRow("being written") << false << true << QString() << 1;
+        QTest::newRow("being written, chosen by another export meanwhile") << false << true << "claimed" << 2;
+        QTest::newRow("there, written by an export meanwhile") << true << false << "written" << 2;
+    }
+    void saveAsksAboutFilesExportsWrite()
+    {
+        QFETCH(bool, there);
+        QFETCH(bool, claimed);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, asked);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("海报.png"));
+        if (there) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ReplacingDialogs dialogs(path);
+        std::optional<ExportTargets::Claim> writing;
+        if (claimed)
+            writing.emplace(QStringList{path});
+        std::optional<ExportTargets::Claim> other;
+        dialogs.meanwhile = [&] {
+            if (!meanwhile.isEmpty())
+                other.emplace(QStringList{path});
+            if (meanwhile == QLatin1String("written"))
+                other.reset();
+        };
+        FileDialogs::SaveRequest request;
+        request.suffix = QStringLiteral("png");
+        QCOMPARE(FileDialogs::current().saveFile(request), std::optional<QString>(path));
+        QCOMPARE(dialogs.asked, asked);
     }
 
     // What the desktop's launcher answers reaches the caller.

@@ -280,6 +280,8 @@ namespace {
 // The document written on a worker, then told from the main thread.
 QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray document, QString doneText)
 {
+    const ExportFiles::Underway underway(path);
+    co_await underway.turn();
     const std::optional<QString> failure = co_await ExportFiles::writeWholeOnWorker(path, document);
     if (!tool)
         co_return;

@@ -148,10 +148,13 @@ namespace {
 // told from the main thread.
 QCoro::Task<> writeDetailLong(QPointer<DetailTool> tool, ServiceTransport transport, QString source, QString path)
 {
+    const ExportFiles::Underway underway(path);
     const std::optional<RawImage> raw = co_await ExportFiles::imageBytes(std::move(transport), source);
     std::optional<QString> failure = QString();
-    if (raw)
+    if (raw) {
+        co_await underway.turn();
         failure = co_await ExportFiles::writeWholeOnWorker(path, raw->bytes);
+    }
     if (!tool)
         co_return;
     if (failure) {

@@ -1,6 +1,7 @@
 #include "workbench/pictures/ExportFiles.h"
 
 #include "core/AtomicFile.h"
+#include "core/ClientLog.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "core/Questions.h"
@@ -8,12 +9,14 @@
 #include "workbench/text/WorkbenchText.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -25,6 +28,10 @@
 namespace ExportFiles {
 
 namespace {
+
+// The exports under way, and whether quitting is waiting for them.
+int underwayCount = 0;
+bool quitting = false;
 
 // A picture file of a folder export: the bytes as they are, named by what
 // they hold (PNG, JPEG or WebP), any other picture as PNG; nothing when the
@@ -77,14 +84,21 @@ std::optional<QString> makeFolder(const QString &folder)
         + QString::fromLocal8Bit(error.message().c_str());
 }
 
+// Whether `path` is there, or will be once the exports under way are done.
+bool taken(const QString &path)
+{
+    return QFileInfo::exists(path) || ExportTargets::claimed(path);
+}
+
 // The first of `prefix` + `name` + " (2)", " (3)" … that nothing in `parent`
-// is called, each cut to what the file system takes.
+// is called and no export under way writes, each cut to what the file system
+// takes.
 QString freeFolderName(const QString &parent, const QString &prefix, const QString &name, qsizetype limit)
 {
     const QDir dir(parent);
     for (int n = 2;; ++n) {
         const QString candidate = fileNameWithin(prefix, name, QStringLiteral(" (%1)").arg(n), limit);
-        if (!QFileInfo::exists(dir.filePath(candidate)))
+        if (!taken(dir.filePath(candidate)))
             return candidate;
     }
 }
@@ -106,6 +120,58 @@ struct FolderWritten
     int failed = 0;
     QString firstReason;
 };
+
+// The paths in `folder` of the files to be written that are there, or that
+// an export under way writes; none when the folder is neither there nor
+// being written.
+QStringList clashes(const QString &folder, const QList<PreparedFile> &files)
+{
+    QStringList paths;
+    if (!QFileInfo(folder).isDir() && !ExportTargets::claimed(folder))
+        return paths;
+    for (const PreparedFile &file : files) {
+        const QString path = QDir(folder).filePath(file.fileName);
+        if (!file.fileName.isEmpty() && taken(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+// The name of the folder in `parent` the files go into: `prefix` and `name`,
+// unless files of their names are there or being written there and the
+// seller keeps them, then the first free "(2)", "(3)" ….
+QString chooseFolder(const QString &parent, const QString &prefix, const QString &name,
+                     const QList<PreparedFile> &files, qsizetype limit)
+{
+    const QString folderName = fileNameWithin(prefix, name, QString(), limit);
+    const QString folder = QDir(parent).filePath(folderName);
+    for (;;) {
+        const QStringList there = clashes(folder, files);
+        if (there.isEmpty())
+            return folderName;
+        // Quitting, no one is there to answer: nothing is replaced.
+        if (quitting)
+            return freeFolderName(parent, prefix, name, limit);
+        // Files of another product (or an earlier export) are replaced only
+        // when the seller says so; Escape or closing the question keeps them
+        // too, and the pictures go into a new folder.
+        const quint64 asked = ExportTargets::mark();
+        Questions::Request question;
+        question.text = QStringLiteral("文件夹「") + folderName + QStringLiteral("」里已有同名图片，替换它们吗？");
+        question.goOnLabel = QStringLiteral("替换");
+        question.cancelLabel = QStringLiteral("另存到新文件夹");
+        if (!Questions::current().ask(question))
+            return freeFolderName(parent, prefix, name, limit);
+        // The question ran the event loop: another export may have chosen
+        // this folder meanwhile, and what it writes there is not what the
+        // seller agreed to replace.
+        if (std::none_of(files.cbegin(), files.cend(), [&](const PreparedFile &file) {
+                return !file.fileName.isEmpty()
+                    && ExportTargets::claimedSince(asked, QDir(folder).filePath(file.fileName));
+            }))
+            return folderName;
+    }
+}
 
 // Makes `folder` when missing and writes the prepared files into it, each
 // atomically; a folder made for nothing is taken away again. Blocks: run on a
@@ -142,6 +208,7 @@ FolderWritten writeFolder(const QString &folder, const QList<PreparedFile> &file
 QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTransport transport, QString parent,
                                QString prefix, QString name, QList<FolderItem> items, QString unit)
 {
+    Underway underway;
     // Every picture first: what the folder would receive is known before
     // anything is written there.
     QList<PreparedFile> files;
@@ -159,27 +226,21 @@ QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTran
         files.append({item.baseName + u'.' + file->extension, file->bytes, QString()});
     }
 
-    const qsizetype limit = nameLimit(parent);
-    QString folderName = fileNameWithin(prefix, name, QString(), limit);
-    if (QFileInfo(QDir(parent).filePath(folderName)).isDir()) {
-        const QDir existing(QDir(parent).filePath(folderName));
-        const bool replaces = std::any_of(files.cbegin(), files.cend(), [&](const PreparedFile &file) {
-            return !file.fileName.isEmpty() && QFileInfo::exists(existing.filePath(file.fileName));
-        });
-        // Files of another product (or an earlier export) are replaced only
-        // when the seller says so; Escape or closing the question keeps them
-        // too, and the pictures go into a new folder.
-        if (replaces) {
-            Questions::Request question;
-            question.text = QStringLiteral("文件夹「") + folderName + QStringLiteral("」里已有同名图片，替换它们吗？");
-            question.goOnLabel = QStringLiteral("替换");
-            question.cancelLabel = QStringLiteral("另存到新文件夹");
-            if (!Questions::current().ask(question))
-                folderName = freeFolderName(parent, prefix, name, limit);
-        }
-    }
-
+    // The look at the folder and the claim on it are one step on this
+    // thread: an export looking after this one sees the folder as written,
+    // though the files reach it only later, from a worker.
+    const QString folderName = chooseFolder(parent, prefix, name, files, nameLimit(parent));
     const QString folder = QDir(parent).filePath(folderName);
+    QStringList paths{folder};
+    for (const PreparedFile &file : std::as_const(files)) {
+        if (!file.fileName.isEmpty())
+            paths.append(QDir(folder).filePath(file.fileName));
+    }
+    underway.claim(paths);
+    // Exports into one folder write one after the other: the one chosen
+    // last replaces, and a folder one made for nothing is not taken away
+    // under another's files.
+    co_await underway.turn();
     const FolderWritten result = co_await QtConcurrent::run(workers(), &writeFolder, folder, files);
     if (!context)
         co_return;
@@ -198,6 +259,56 @@ QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTran
     showExported(*context, tell, toast, folder, true);
 }
 
+}
+
+Underway::Underway()
+{
+    ++underwayCount;
+}
+
+Underway::Underway(const QString &file) : Underway()
+{
+    claim({file});
+}
+
+Underway::~Underway()
+{
+    m_claim.reset();
+    --underwayCount;
+}
+
+void Underway::claim(const QStringList &paths)
+{
+    m_claim = std::make_unique<ExportTargets::Claim>(paths);
+}
+
+QCoro::Task<> Underway::turn() const
+{
+    if (m_claim)
+        co_await m_claim->turn();
+}
+
+bool waitForExports(std::chrono::milliseconds bound)
+{
+    if (underwayCount == 0)
+        return true;
+    quitting = true;
+    // The end of the bound wakes the wait below should nothing else.
+    bool ended = false;
+    QTimer end;
+    end.setSingleShot(true);
+    end.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&end, &QTimer::timeout, [&ended] { ended = true; });
+    end.start(bound);
+    // Events, not a nested event loop: a second request to quit ends every
+    // event loop running, and it would end this wait too.
+    while (underwayCount > 0 && !ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    quitting = false;
+    if (underwayCount == 0)
+        return true;
+    maveloAppendLog(QStringLiteral("exports_unfinished count=") + QString::number(underwayCount));
+    return false;
 }
 
 std::optional<QString> writeWholeReason(const QString &path, const QByteArray &bytes)
@@ -270,6 +381,10 @@ void exportImageFolder(QObject &context, Tell tell, const ServiceTransport &tran
 void showExported(QObject &context, Tell tell, const QString &doneText, const QString &path, bool folder)
 {
     tell(doneText);
+    // Quitting: the seller has left, and a file manager opening after the
+    // window has gone would be a surprise.
+    if (quitting)
+        return;
     const auto failed = [self = QPointer<QObject>(&context), tell, doneText, path, folder] {
         if (!self)
             return;

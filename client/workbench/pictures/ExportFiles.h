@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ExportTargets.h"
 #include "service/ServiceTransport.h"
 #include "workbench/pictures/RawImage.h"
 
@@ -10,7 +11,9 @@
 #include <QThreadPool>
 #include <qcorotask.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the exports of the workbench's results share.
@@ -47,6 +50,45 @@ QCoro::Task<std::optional<RawImage>> imageBytes(ServiceTransport transport, QStr
 // bytes are no picture. Decodes: call it on a worker.
 QByteArray asPng(const QByteArray &bytes);
 
+// One export, from the seller's answer in its dialog to its toast. While any
+// is under way, quitting waits (waitForExports). The paths it claims count as
+// there for every other export and save dialog until it ends, and it writes
+// them only once the exports that claimed them before it are done (turn), so
+// the last export the seller chose is the one that stays and every toast
+// names a file that is there.
+class Underway
+{
+public:
+    Underway();
+    // Claims the one file it writes.
+    explicit Underway(const QString &file);
+    ~Underway();
+    Underway(const Underway &) = delete;
+    Underway &operator=(const Underway &) = delete;
+
+    // Claims the paths it writes, once they are chosen.
+    void claim(const QStringList &paths);
+    // Done when its claimed paths are its own to write.
+    QCoro::Task<> turn() const;
+
+private:
+    std::unique_ptr<ExportTargets::Claim> m_claim;
+};
+
+// How long quitting waits for the exports under way at most: each of their
+// steps has its own bound (a fetched picture's deadline, the decoding
+// bounds); this one holds should one of them not.
+constexpr std::chrono::seconds quitWait{30};
+
+// For quitting: runs what the exports under way need from this thread (the
+// steps between their workers' parts; no input of the seller's) until none is
+// left or `bound` has passed, and tells whether none is left. A file being
+// written when the wait ends is still written whole, by its worker, before
+// the process ends. Meanwhile an export asks nothing: a folder holding files
+// of the names it writes keeps them, and the pictures go into the first free
+// "(2)", "(3)" … as on "另存到新文件夹"; and no folder or file is shown.
+bool waitForExports(std::chrono::milliseconds bound = quitWait);
+
 // One file of a folder export: its name without the extension and its image.
 struct FolderItem
 {
@@ -56,9 +98,11 @@ struct FolderItem
 
 // Asks for a folder and writes the items into a new folder there, named
 // `prefix` and as much of `name` as the file system takes. Where a folder of
-// that name holds files of the names to be written, the seller is asked first
-// (Questions): "替换" replaces them, "另存到新文件夹" (also Escape and closing
-// the question) writes into the first free "<folder> (2)", "(3)" … instead.
+// that name holds files of the names to be written, or an export under way
+// writes them there, the seller is asked first (Questions): "替换" replaces
+// them, "另存到新文件夹" (also Escape and closing the question) writes into
+// the first free "<folder> (2)", "(3)" … instead, one that no export under
+// way writes either.
 // Then tells how many files were written into which folder and how many
 // failed, and opens the folder when it holds any (showExported). A source
 // that is no picture, cannot be fetched or cannot be written is a failure.

@@ -21,11 +21,14 @@ const QString posterFailure = QStringLiteral("活动海报生成失败");
 
 QCoro::Task<> writePoster(QPointer<PosterTool> tool, ServiceTransport transport, QString source, QString path)
 {
+    const ExportFiles::Underway underway(path);
     const std::optional<RawImage> raw = co_await ExportFiles::imageBytes(transport, source);
     // Made PNG and written on a worker: the window goes on drawing meanwhile.
     bool written = false;
-    if (raw)
+    if (raw) {
+        co_await underway.turn();
         written = co_await QtConcurrent::run(ExportFiles::workers(), &ExportFiles::writeAsPng, path, raw->bytes);
+    }
     if (!tool)
         co_return;
     if (!written) {

@@ -4,10 +4,14 @@
 #include "PageBench.h"
 
 #include "core/AtomicFile.h"
+#include "core/ExportTargets.h"
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QImageReader>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -33,6 +37,51 @@ public:
     {
         held = std::make_unique<HeldWorkers>(ExportFiles::workers());
         return true;
+    }
+};
+
+// Holds every export worker the moment an export claims `path`: its
+// write, and whatever the workers are handed after it, waits until release().
+class HoldOnClaim
+{
+public:
+    explicit HoldOnClaim(const QString &path)
+    {
+        QObject::connect(&ExportTargets::instance(), &ExportTargets::changed, &m_context, [this, path] {
+            if (!held && ExportTargets::claimed(path))
+                held.emplace(ExportFiles::workers());
+        });
+    }
+    void release()
+    {
+        if (held)
+            held->release();
+    }
+
+    std::optional<HeldWorkers> held;
+
+private:
+    QObject m_context;
+};
+
+// Answers every question with `goOn`; while the first is asked, runs
+// `meanwhile` (as a question box runs the event loop).
+class QuestionsMeanwhile final : public Questions
+{
+public:
+    explicit QuestionsMeanwhile(bool goOn) : goOn(goOn) { Questions::setCurrent(this); }
+    ~QuestionsMeanwhile() override { Questions::setCurrent(nullptr); }
+
+    const bool goOn;
+    std::function<void()> meanwhile;
+    QList<Request> asked;
+
+    bool ask(const Request &request) override
+    {
+        asked << request;
+        if (asked.size() == 1 && meanwhile)
+            meanwhile();
+        return goOn;
     }
 };
 
@@ -492,6 +541,298 @@ private slots:
             QCOMPARE(fileBytes(path), pictureBytes("PNG"));
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(path).fileName()});
+    }
+
+    // Two exports of the main images into one folder: the first still
+    // fetching its second picture (a link, which then cannot be fetched), the
+    // second getting to its files first. The first looks at the folder while
+    // the second's files are still to be written (the workers busy) and sees
+    // it as written: it asks, and "另存到新文件夹" takes the first "(n)" that
+    // is neither there nor being written; "替换" writes after the second, so
+    // the first's picture is what stays. Every toast names a folder holding
+    // that export's picture.
+    void twoFolderExportsIntoOneFolder_data()
+    {
+        QTest::addColumn<bool>("earlier"); // an earlier export's file of the same name is there
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("second"); // the folder the second export writes
+        QTest::addColumn<QString>("first"); // the folder the first export writes
+        const QString p = QStringLiteral("映岚主图_帽");
+        QTest::newRow("folder being written, new folder") << false << false << 1 << p << p + " (2)";
+        QTest::newRow("folder being written, replace") << false << true << 1 << p << p;
+        QTest::newRow("earlier export there, new folder twice") << true << false << 2 << p + " (2)" << p + " (3)";
+    }
+    void twoFolderExportsIntoOneFolder()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(bool, replace);
+        QFETCH(int, questions);
+        QFETCH(QString, second);
+        QFETCH(QString, first);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        AnsweringQuestions answers(replace);
+        const QDir place(target.path());
+        const QString base = place.filePath(QStringLiteral("映岚主图_帽"));
+        const QString shot = QStringLiteral("1-卖点主图.png");
+        const QByteArray earlierBytes("an earlier export");
+        if (earlier)
+            QVERIFY(QDir().mkpath(base) && !AtomicFile::write(QDir(base).filePath(shot), earlierBytes));
+        StandInService::Reply gone = StandInService::Reply::raw(404, QByteArray(), QByteArray());
+        gone.held = true;
+        service.script(QStringLiteral("/pictures/gone.png"), gone);
+        const auto restore = qScopeGuard([this] { service.clearScripts(); });
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(QStringLiteral("帽"));
+        QSignalSpy toasts(model.mainImages(), &MainImageTool::toast);
+        const QByteArray firstBytes = pictureBytes("PNG", Qt::red);
+        const QByteArray secondBytes = pictureBytes("PNG", Qt::blue);
+
+        model.product()->setGenerated({{0, GenImage(TestPictures::dataUrl(firstBytes))},
+                                       {1, GenImage(service.url(QStringLiteral("/pictures/gone.png")))}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_COMPARE(service.heldCount(), 1);
+        // The second export's write waits with the workers held.
+        HoldOnClaim hold(place.filePath(second));
+        model.product()->setGenerated({{0, GenImage(TestPictures::dataUrl(secondBytes))}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_VERIFY(hold.held);
+        QCOMPARE(answers.asked.size(), questions - 1);
+        service.releaseHeld();
+        QTRY_COMPARE(answers.asked.size(), questions);
+        hold.release();
+        QTRY_COMPARE(toasts.size(), 2);
+
+        QStringList told;
+        for (const QList<QVariant> &toast : std::as_const(toasts))
+            told << toast.at(0).toString();
+        told.sort();
+        QStringList expected{QStringLiteral("已导出 1 张主图到「") + first + QStringLiteral("」，1 张失败"),
+                             QStringLiteral("已导出 1 张主图到「") + second + QStringLiteral("」")};
+        expected.sort();
+        QCOMPARE(told, expected);
+        QCOMPARE(fileBytes(QDir(place.filePath(first)).filePath(shot)), firstBytes);
+        if (first != second)
+            QCOMPARE(fileBytes(QDir(place.filePath(second)).filePath(shot)), secondBytes);
+        if (earlier)
+            QCOMPARE(fileBytes(QDir(base).filePath(shot)), earlierBytes);
+        for (const QString &folder : {first, second})
+            QCOMPARE(QDir(place.filePath(folder)).entryList(QDir::Files | QDir::Hidden), QStringList{shot});
+    }
+
+    // The question runs the event loop: another export may choose the same
+    // folder while it is open. What the seller agreed to replace was the
+    // earlier file, not that export's, so the question comes again and, with
+    // "替换" again, this export writes after the other.
+    void questionAskedAgainWhenAnotherExportChoseTheFolderMeanwhile()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        QuestionsMeanwhile answers(true);
+        const QDir place(target.path());
+        const QString base = place.filePath(QStringLiteral("映岚主图_帽"));
+        const QString shot = QDir(base).filePath(QStringLiteral("1-卖点主图.png"));
+        QVERIFY(QDir().mkpath(base) && !AtomicFile::write(shot, "an earlier export"));
+        StandInService::Reply gone = StandInService::Reply::raw(404, QByteArray(), QByteArray());
+        gone.held = true;
+        service.script(QStringLiteral("/pictures/gone.png"), gone);
+        const auto restore = qScopeGuard([this] { service.clearScripts(); });
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(QStringLiteral("帽"));
+        QSignalSpy toasts(model.mainImages(), &MainImageTool::toast);
+        const QByteArray firstBytes = pictureBytes("PNG", Qt::red);
+
+        // The first export waits for its link; the second asks first, and
+        // while it asks, the first gets its answer, asks and is told "替换".
+        model.product()->setGenerated({{0, GenImage(TestPictures::dataUrl(firstBytes))},
+                                       {1, GenImage(service.url(QStringLiteral("/pictures/gone.png")))}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_COMPARE(service.heldCount(), 1);
+        answers.meanwhile = [this, &answers] {
+            service.releaseHeld();
+            QVERIFY(QTest::qWaitFor([&answers] { return answers.asked.size() == 2; }));
+        };
+        const QByteArray secondBytes = pictureBytes("PNG", Qt::blue);
+        model.product()->setGenerated({{0, GenImage(TestPictures::dataUrl(secondBytes))}});
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_COMPARE(toasts.size(), 2);
+        QCOMPARE(answers.asked.size(), 3);
+        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("已导出 1 张主图到「映岚主图_帽」，1 张失败"));
+        QCOMPARE(toasts.at(1).at(0).toString(), QStringLiteral("已导出 1 张主图到「映岚主图_帽」"));
+        // The export asked last is what stays.
+        QCOMPARE(fileBytes(shot), secondBytes);
+    }
+
+    // A save dialog answered with a file that an earlier export is still to
+    // write asks, as for a file that is there: "替换" writes after the
+    // earlier export, so what the seller chose last is the file; kept, the
+    // dialog comes back (here cancelled) and the earlier export's file stays.
+    void twoSavesToOneFile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("replace");
+        for (const bool replace : {true, false}) {
+            const char *answer = replace ? ", replaced" : ", kept";
+            QTest::addRow("poster%s", answer) << "exportPoster"
+                                              << "海报.png" << replace;
+            QTest::addRow("long image%s", answer) << "exportDetailLong"
+                                                  << "长图.png" << replace;
+            QTest::addRow("copy%s", answer) << "exportCopyDoc"
+                                            << "文案.txt" << replace;
+        }
+    }
+    void twoSavesToOneFile()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        QFETCH(bool, replace);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        QVERIFY(TestSupport::waitForWorkers());
+        const QString path = target.filePath(file);
+        const auto prepare = [&](QColor colour, const QString &name) {
+            const QByteArray bytes = pictureBytes("PNG", colour);
+            model.poster()->setPosterImage(TestPictures::dataUrl(bytes));
+            model.detail()->setDetailLongImage(TestPictures::dataUrl(bytes));
+            model.product()->setProductName(name);
+            return action == "exportCopyDoc" ? model.copy()->copyDocText().toUtf8() : bytes;
+        };
+
+        HeldWorkers held(ExportFiles::workers());
+        const QByteArray first = prepare(Qt::red, QStringLiteral("甲"));
+        dialogs.saveAnswers.enqueue(path);
+        QVERIFY(QMetaObject::invokeMethod(fileExportOwner(model, action), action.toLatin1().constData()));
+        const QByteArray second = prepare(Qt::blue, QStringLiteral("乙"));
+        dialogs.saveAnswers.enqueue(path);
+        dialogs.replaceAnswers.enqueue(replace);
+        QVERIFY(QMetaObject::invokeMethod(fileExportOwner(model, action), action.toLatin1().constData()));
+        QCOMPARE(dialogs.replaceAsked, QStringList{path});
+        QCOMPARE(dialogs.saveRequests.size(), replace ? 2 : 3);
+
+        held.release();
+        QTRY_COMPARE(desktop.revealed, QStringList(replace ? 2 : 1, path));
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(fileBytes(path), replace ? second : first);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+    }
+
+    // Quitting right after an export was asked for, its pictures still to be
+    // decoded: the quit waits until the file is written, whole. Meanwhile
+    // nothing is asked (a folder holding files of those names keeps them and
+    // the pictures go into "(2)") and no file manager opens.
+    void quitWaitsForTheExportsAskedFor_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file"); // the file written, under the chosen folder
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("there"); // a file there before, under the chosen folder
+        QTest::newRow("main images") << "exportPackage"
+                                     << "映岚主图_帽/1-卖点主图.png"
+                                     << "已导出 1 张主图到「映岚主图_帽」" << QString();
+        QTest::newRow("main images, names there") << "exportPackage"
+                                                  << "映岚主图_帽 (2)/1-卖点主图.png"
+                                                  << "已导出 1 张主图到「映岚主图_帽 (2)」"
+                                                  << "映岚主图_帽/1-卖点主图.png";
+        QTest::newRow("SKU images") << "exportSkuImages"
+                                    << "SKU白底_帽/SKU1白底.png"
+                                    << "已导出 1 张 SKU 白底图到「SKU白底_帽」" << QString();
+        QTest::newRow("poster") << "exportPoster"
+                                << "海报.png"
+                                << "海报已导出" << QString();
+        QTest::newRow("detail long image") << "exportDetailLong"
+                                           << "长图.png"
+                                           << "详情长图已导出" << QString();
+        QTest::newRow("listing copy") << "exportCopyDoc"
+                                      << "文案.txt"
+                                      << "文案已导出" << QString();
+    }
+    void quitWaitsForTheExportsAskedFor()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        QFETCH(QString, toast);
+        QFETCH(QString, there);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        AnsweringQuestions questions(true);
+        WorkbenchModel model(Fixture::session());
+        model.toggleDomesticPreset();
+        model.product()->setProductName(QStringLiteral("帽"));
+        model.product()->setGenerated({{0, GenImage(png())}});
+        model.sku()->setSkuList({QStringLiteral("s1")});
+        model.sku()->setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
+        model.poster()->setPosterImage(png());
+        model.detail()->setDetailLongImage(png());
+        QVERIFY(TestSupport::waitForWorkers());
+        const QByteArray theirs("an earlier export");
+        if (!there.isEmpty())
+            QVERIFY(QDir().mkpath(QFileInfo(target.filePath(there)).path())
+                    && !AtomicFile::write(target.filePath(there), theirs));
+        const bool folder = file.contains(u'/');
+        const QString path = target.filePath(file);
+        if (folder)
+            dialogs.folderAnswers.enqueue(target.path());
+        else
+            dialogs.saveAnswers.enqueue(path);
+
+        HeldWorkers held(ExportFiles::workers());
+        QObject *owner = action == "exportPackage" ? static_cast<QObject *>(model.mainImages())
+            : action == "exportSkuImages"          ? static_cast<QObject *>(model.sku())
+                                                   : fileExportOwner(model, action);
+        QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
+        // The workers go once the wait runs: nothing else runs the export's
+        // steps on this thread.
+        QTimer::singleShot(0, &model, [&held] { held.release(); });
+        QVERIFY(ExportFiles::waitForExports());
+
+        if (action == "exportCopyDoc")
+            QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】").toUtf8()));
+        else
+            QCOMPARE(fileBytes(path), pictureBytes("PNG"));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(model.toast(), toast);
+        QVERIFY(questions.asked.isEmpty());
+        if (!there.isEmpty())
+            QCOMPARE(fileBytes(target.filePath(there)), theirs);
+        QVERIFY(desktop.folders.isEmpty() && desktop.revealed.isEmpty());
+    }
+
+    // The quit's wait ends at its bound, saying so in the log, should an
+    // export not get there; the export still ends well afterwards.
+    void quitWaitIsBounded()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        WorkbenchModel model(Fixture::session());
+        model.poster()->setPosterImage(png());
+        QVERIFY(TestSupport::waitForWorkers());
+        const QString path = target.filePath(QStringLiteral("海报.png"));
+        dialogs.saveAnswers.enqueue(path);
+        HeldWorkers held(ExportFiles::workers());
+        model.poster()->exportPoster();
+        QVERIFY(!ExportFiles::waitForExports(std::chrono::milliseconds(100)));
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("exports_unfinished count=1"));
+        QVERIFY(!QFileInfo::exists(path));
+
+        held.release();
+        QTRY_COMPARE(desktop.revealed, QStringList{path});
+        QCOMPARE(fileBytes(path), pictureBytes("PNG"));
+        QVERIFY(ExportFiles::waitForExports());
     }
 
     // Export dialogs start in the Downloads folder's "映岚AI" (made for it),
