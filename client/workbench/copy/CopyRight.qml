@@ -122,6 +122,8 @@ ToolColumn {
     }
     PageText {
         objectName: "copyEnFrom"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: root.tool.copyEnFrom !== ""
         Layout.fillWidth: true
         Layout.topMargin: -8

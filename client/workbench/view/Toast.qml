@@ -14,6 +14,10 @@ Rectangle {
     readonly property string message: m ? m.toast : ""
 
     visible: message !== ""
+    // The page's status line for screen readers: the whole message, though
+    // the capsule may cut it. (The capsule, not its label, which is wider.)
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: message
     // The label always has the largest width; the capsule follows the width
     // its lines take (never the other way round, which would loop).
     width: Math.ceil(label.contentWidth) + 32

@@ -17,6 +17,9 @@ Rectangle {
     color: Theme.canvasBg
     PageText {
         objectName: root.lineName
+        // Read out by screen readers, as the seller sees it.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.text
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 36)
         text: root.text
