@@ -28,13 +28,6 @@ private:
     PromptEngine notReady{QString()};
 
 private slots:
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.script(QStringLiteral("/files/sku1.png"),
-                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
-    }
-
     // Results that arrive after another product was opened: the poster, the
     // English copy and the SKU image belong to no product and land whatever
     // product is open; the Chinese copy lands in the saved state of the
@@ -120,6 +113,8 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
+        service.script(QStringLiteral("/files/sku1.png"),
+                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
         service.script(QStringLiteral("/files/sku2.png"),
                        StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
         service.script(QStringLiteral("/files/d.png"), StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg"));

@@ -22,24 +22,15 @@ class TestPageVideoRuns : public PageTest
 {
     Q_OBJECT
 
-    QString picture; // of every listed row
-
-    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product list.
-    void listRows(WorkbenchModel &model, int count)
+public:
+    // Only the replies a test scripts, and the listed rows' picture.
+    TestPageVideoRuns()
     {
-        model.productList()->reset(RunReplies::numberedRows(count, picture));
+        bench.scriptedOnly = true;
+        bench.served << RunReplies::rowPicture();
     }
 
 private slots:
-    void cleanupTestCase() { Clock::setSpeedUp(1); }
-
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.setFakeServiceEnabled(false);
-        picture = RunReplies::scriptRowPicture(service);
-    }
-
     void batch()
     {
         WorkbenchModel model(Fixture::session());
@@ -49,10 +40,10 @@ private slots:
         model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
         model.loadProduct(ProductRow{QStringLiteral("x")});
         QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
-        model.productList()->reset(
-            {ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
-             ProductRow{QStringLiteral("b"), QString()},
-             ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(), picture}});
+        model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
+                                    ProductRow{QStringLiteral("b"), QString()},
+                                    ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"),
+                                               QString(), RunReplies::rowPictureUrl(service)}});
         service.script(videoPath, videoAccepted());
         service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
         service.script(videoStatusPath,
@@ -119,7 +110,7 @@ private slots:
             model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
             model.loadProduct(ProductRow{QStringLiteral("x")});
         }
-        listRows(model, 3);
+        model.productList()->reset(RunReplies::numberedRows(3, service));
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(videoPath, reply);
         service.script(videoStatusPath,
