@@ -1,31 +1,22 @@
-#include "MetaProperty.h"
-#include "RunReplies.h"
 #include "PageBench.h"
+#include "RunReplies.h"
 
 #include <QJsonArray>
-#include <QMetaProperty>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QSignalSpy>
-
-#include <functional>
 
 using namespace Fixture;
 
 using RunReplies::imagePath;
 using RunReplies::row;
 using RunReplies::textPath;
-using MetaMap = QMap<QString, SkuMeta>;
 
 // SKU pictures and late results as the page holds them: where late results
 // land once another product is open, the pictures' product, and a white image
-// a collection leaves no place; against the stand-in service.
+// a collection leaves no place; against the stand-in service (the SKU tool on
+// its own: sku/tst_skutool).
 class TestPageSku : public PageTest
 {
     Q_OBJECT
-
-private:
-    PromptEngine notReady{QString()};
 
 private slots:
     // Results that arrive after another product was opened: the poster, the
