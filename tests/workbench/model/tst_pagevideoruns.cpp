@@ -1,23 +1,21 @@
-// Product videos against the stand-in service: the single run with its status
-// polling, the stop action and the batch run over the product list. Waits are
-// sped up, so the 5 s polls and the 360 s limit take milliseconds.
+// The video batch over the product list as the page runs it, opening each
+// product for it: a batch over a row with a video of its own, one without a
+// picture and one with a long name (its stages, toast, history and request),
+// and the batches that the service's failures stop or let go on; against the
+// stand-in service (the single run, the stop action and the batch of the tool
+// on its own: video/tst_videoruns). Waits are sped up, so the 5 s polls take
+// milliseconds.
 
+#include "PageBench.h"
 #include "RunReplies.h"
 #include "SourcePicture.h"
-#include "TestPictures.h"
-#include "PageBench.h"
-
-#include <QJsonArray>
 
 using RunReplies::record;
 using RunReplies::videoAccepted;
 using RunReplies::videoPath;
 using RunReplies::videoStatus;
 using RunReplies::videoStatusPath;
-using TestPictures::pictureUrl;
 
-// The video batch over the product list, as the page opens each product for
-// it; against the stand-in service.
 class TestPageVideoRuns : public PageTest
 {
     Q_OBJECT
