@@ -107,6 +107,15 @@ inline QString pictureDataUrl(const char *format, const char *type)
     return TestPictures::dataUrl(pictureBytes(format), type);
 }
 
+// The shop without its preset, as the page's preset toggle leaves a product
+// with nothing made: the main images are the six default shots ("1-卖点主图"
+// …), none made, the first shown.
+inline void presetOff(ToolFixture &tools)
+{
+    tools.shop().setShopPreset(QString());
+    tools.mainImages()->resetBatch();
+}
+
 inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
