@@ -17,6 +17,7 @@ Rectangle {
         case "DetailCenter": return { "tool": model.detail, "runs": model.runs, "product": model.product }
         case "DetailRight": return { "tool": model.detail, "runs": model.runs }
         case "PageMainRight": return { "m": model }
+        case "MainCopyGroup": return { "product": model.product, "copy": model.copy }
         case "MainCenter":
         case "Filmstrip": return { "tool": model.mainImages, "product": model.product, "runs": model.runs }
         case "CopyCenter": return { "product": model.product }

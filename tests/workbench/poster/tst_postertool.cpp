@@ -21,14 +21,15 @@ class TestPosterTool : public ToolTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+public:
+    // A poster held as a link to a JPEG.
+    TestPosterTool()
     {
-        QVERIFY(bench.reset());
-        service.script(QStringLiteral("/files/b.jpg"),
-                       StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary"));
+        bench.served << std::pair{QStringLiteral("/files/b.jpg"),
+                                  StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary")};
     }
 
+private slots:
     // Fresh: the first style and no poster; the description follows the style
     // (the first style's for a key that names none); every assignment announces.
     void stylesAndTheirDescription_data()
