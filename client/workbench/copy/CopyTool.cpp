@@ -91,7 +91,7 @@ void CopyTool::setCopyEnText(QString value, const PictureOrigin::Product &writte
 
 void CopyTool::setOpenProduct(const QString &offerId, const QString &name)
 {
-    m_enFrom.setOpenProduct(offerId, name);
+    m_enFrom.setOpenProduct({offerId, m_landing.collectionsInto(offerId), name});
     emit copyEnFromChanged();
 }
 
