@@ -7,7 +7,6 @@
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/text/WorkbenchText.h"
-#include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/JsonReply.h"
 #include "workbench/runs/RunGuard.h"
 #include "workbench/runs/RunLanding.h"
@@ -138,12 +137,13 @@ void CopyTool::generateCopyEn()
 }
 
 // The Chinese and the English copy have busy flags of their own; neither
-// starts while an image is being generated.
+// starts while an image is being generated or a collection is out (the
+// check's part for the listing copy says why).
 void CopyTool::startCopy(bool english)
 {
-    if ((english ? m_copyEnBusy : m_copyBusy) || m_services.runs().generating())
+    if (english ? m_copyEnBusy : m_copyBusy)
         return;
-    const std::optional<BackendClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.copyRunClient();
     if (!client)
         return;
     if (english) {
