@@ -50,7 +50,8 @@ public:
     // The English copy, written for the product open now.
     void setCopyEnText(QString value) { setCopyEnText(std::move(value), m_enFrom.openProduct()); }
     QString copyEnFrom() const { return m_copyEnText.isEmpty() ? QString() : m_enFrom.note(); }
-    // The product open now (see PictureOrigin), told by the page.
+    // The product open now (see PictureOrigin), told by the page; the
+    // collections applied under its offer ID are the landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     // The prompts of the text endpoint, from the product's name and its known points.

@@ -72,7 +72,8 @@ public:
     static const QList<DetailModule> &detailModules();
     QString detailResultFrom() const;
     QString detailSourceFrom() const;
-    // The product open now (see PictureOrigin), told by the page.
+    // The product open now (see PictureOrigin), told by the page; the
+    // collections applied under its offer ID are the landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     void setDetailGen(QList<DetailTile> value);

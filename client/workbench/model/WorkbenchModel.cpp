@@ -46,7 +46,8 @@ WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     announceDerivedValues();
     // Results that stay when another product is opened know it: the SKU,
     // detail, poster and copy tools are told which product is open and how
-    // it is named.
+    // it is named (a collection, noted before the collected name is set, is
+    // told with that name).
     const auto tellOpenProduct = [this] {
         m_sku->setOpenProduct(currentOfferId(), m_product->productName());
         m_detail->setOpenProduct(currentOfferId(), m_product->productName());
