@@ -30,6 +30,8 @@ void chooseMediaBackend()
     (void)chosen;
 }
 
+std::atomic<int> playerThreads = 0;
+
 } // namespace
 
 // The media player, its audio output and video sink, living in the player's
@@ -124,6 +126,11 @@ int VideoResultPlayer::playersAlive()
     return VideoPlayerWorker::alive;
 }
 
+int VideoResultPlayer::playerThreadsAlive()
+{
+    return playerThreads;
+}
+
 void VideoResultPlayer::setUrlString(const QString &text)
 {
     if (text == m_urlString)
@@ -213,6 +220,8 @@ void VideoResultPlayer::makePlayer(const QUrl &url)
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("video player"));
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    ++playerThreads;
+    connect(m_thread, &QObject::destroyed, [] { --playerThreads; });
     m_player = new VideoPlayerWorker;
     m_player->moveToThread(m_thread);
     connect(m_player, &VideoPlayerWorker::frameReady, this, &VideoResultPlayer::takeFrame);

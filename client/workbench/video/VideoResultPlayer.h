@@ -61,6 +61,9 @@ public:
     // The media players of all items that exist now, counting those released
     // whose thread has not finished yet.
     static int playersAlive();
+    // The players' threads not deleted yet: one that outlived its item's
+    // short wait ends and is deleted later on the main thread.
+    static int playerThreadsAlive();
     // How far the player has got with its link, as its media player last
     // told; NoMedia without a player.
     QMediaPlayer::MediaStatus mediaStatus() const { return m_mediaStatus; }

@@ -35,7 +35,14 @@ private:
 private slots:
     void initTestCase() { QVERIFY(service.start()); }
     void init();
-    void cleanup() { view.reset(); }
+    // A player's thread may outlive its item's short wait on a busy machine:
+    // it is deleted once it ends, which the next case (or the exit, where
+    // nothing would delete it) must not overtake.
+    void cleanup()
+    {
+        view.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(VideoResultPlayer::playerThreadsAlive(), 0, 60000);
+    }
     void playableLinks_data();
     void playableLinks();
     void unplayableLinkShowsPlaceholder();
