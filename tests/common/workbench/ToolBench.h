@@ -116,6 +116,14 @@ inline void presetOff(ToolFixture &tools)
     tools.mainImages()->resetBatch();
 }
 
+// Another product put in the open one's place, as the page applies a
+// collection: the collection noted first, then the product's texts.
+inline void applyCollection(ToolFixture &tools, const QString &name)
+{
+    tools.landing().noteCollection();
+    tools.product()->setProductName(name);
+}
+
 inline QByteArray fileBytes(const QString &path)
 {
     QFile file(path);

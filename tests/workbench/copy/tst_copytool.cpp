@@ -335,13 +335,8 @@ QtObject {
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         auto model = newTools();
-        // As the page applies a collection: noted first, then the product's texts.
-        const auto collect = [&model](const QString &name) {
-            model->landing().noteCollection();
-            model->product()->setProductName(name);
-        };
         CopyTool &copy = *model->copy();
-        collect(QStringLiteral("甲"));
+        Fixture::applyCollection(*model, QStringLiteral("甲"));
         StandInService::Reply reply =
             StandInService::Reply::json(200, {{"text", R"({"title":"Straw Hat","bullets":["Light"]})"}});
         reply.held = collectedWhileWritten;
@@ -349,7 +344,7 @@ QtObject {
         copy.generateCopyEn();
         if (collectedWhileWritten) {
             QTRY_COMPARE(service.heldCount(), 1);
-            collect(QStringLiteral("乙"));
+            Fixture::applyCollection(*model, QStringLiteral("乙"));
             service.releaseHeld();
         }
         QTRY_VERIFY(!copy.copyEnBusy());
@@ -361,7 +356,7 @@ QtObject {
             QCOMPARE(copy.copyEnFrom(), QString());
             writtenFor = QStringLiteral("甲 加厚款");
             QSignalSpy announced(&copy, &CopyTool::copyEnFromChanged);
-            collect(QStringLiteral("乙"));
+            Fixture::applyCollection(*model, QStringLiteral("乙"));
             QVERIFY(!announced.isEmpty());
         }
         const QString from = QStringLiteral("来自「") + writtenFor + QStringLiteral("」");

@@ -279,13 +279,8 @@ QtObject {
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         auto model = newTools();
-        // As the page applies a collection: noted first, then the product's texts.
-        const auto collect = [&model](const QString &name) {
-            model->landing().noteCollection();
-            model->product()->setProductName(name);
-        };
         PosterTool &poster = *model->poster();
-        collect(QStringLiteral("甲"));
+        Fixture::applyCollection(*model, QStringLiteral("甲"));
         model->product()->setUploaded({dataUrl("p")});
         const QByteArray posterOfA = pictureBytes("PNG", Qt::darkGreen);
         StandInService::Reply reply = imageReply(TestPictures::dataUrl(posterOfA, "image/png"));
@@ -294,7 +289,7 @@ QtObject {
         poster.generatePoster();
         if (collectedWhileMade) {
             QTRY_COMPARE(service.heldCount(), 1);
-            collect(QStringLiteral("乙"));
+            Fixture::applyCollection(*model, QStringLiteral("乙"));
             service.releaseHeld();
         }
         QTRY_VERIFY(!model->runs()->generating());
@@ -306,7 +301,7 @@ QtObject {
             QCOMPARE(poster.posterFrom(), QString());
             madeFor = QStringLiteral("甲 加厚款");
             QSignalSpy announced(&poster, &PosterTool::posterFromChanged);
-            collect(QStringLiteral("乙"));
+            Fixture::applyCollection(*model, QStringLiteral("乙"));
             QVERIFY(!announced.isEmpty());
         }
         QCOMPARE(poster.posterFrom(), QStringLiteral("来自「") + madeFor + QStringLiteral("」"));
