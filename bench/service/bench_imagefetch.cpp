@@ -11,6 +11,7 @@
 #include "service/ServiceTransport.h"
 
 #include "BenchHome.h"
+#include "BenchNetwork.h"
 #include "BenchSmoke.h"
 #include "StandInService.h"
 
@@ -78,6 +79,8 @@ int runChild(const QString &mode, const QString &url)
     std::sort(times.begin(), times.end());
     std::printf("%.1f %lld %lld\n", times.first(), static_cast<long long>(size),
                 static_cast<long long>(statusKb("VmHWM:") - residentBefore));
+    // The manager's connections and its thread end before the process does.
+    BenchNetwork::finish();
     return size > 0 ? 0 : 1;
 }
 
