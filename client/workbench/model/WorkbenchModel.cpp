@@ -9,6 +9,7 @@
 WorkbenchModel::WorkbenchModel(SignedInSession *session, QObject *parent)
     : QObject(parent)
     , m_tools(new WorkbenchTools(session, this))
+    , m_activeTool(m_tools->table().constFirst().key)
 {
     m_platforms = {
         PlatformTab(QStringLiteral("taobao"), QStringLiteral("淘宝/天猫"), false),
@@ -106,29 +107,13 @@ void WorkbenchModel::setCurrentOfferId(QString value)
     emit currentOfferIdChanged();
 }
 
-namespace {
-struct ToolName
+void WorkbenchModel::showTool(const QString &key)
 {
-    WorkbenchModel::Tool tool;
-    QLatin1String key;
-};
-constexpr ToolName toolNames[] = {
-    {WorkbenchModel::Tool::MainImages, QLatin1String("main")}, {WorkbenchModel::Tool::Sku, QLatin1String("sku")},
-    {WorkbenchModel::Tool::Detail, QLatin1String("detail")},   {WorkbenchModel::Tool::Poster, QLatin1String("poster")},
-    {WorkbenchModel::Tool::Copy, QLatin1String("copy")},       {WorkbenchModel::Tool::Video, QLatin1String("video")},
-};
-} // namespace
-
-QString WorkbenchModel::toolKey(Tool tool)
-{
-    for (const ToolName &name : toolNames)
-        if (name.tool == tool)
-            return name.key;
-    return QStringLiteral("main");
-}
-
-void WorkbenchModel::showTool(Tool tool)
-{
-    m_activeTool = tool;
-    emit activeToolChanged();
+    for (const ToolRow &row : tools()) {
+        if (row.key == key) {
+            m_activeTool = key;
+            emit activeToolChanged();
+            return;
+        }
+    }
 }

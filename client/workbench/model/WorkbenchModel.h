@@ -72,8 +72,11 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString currentOfferId READ currentOfferId NOTIFY currentOfferIdChanged)
     // True while the draft read at launch is not in yet.
     Q_PROPERTY(bool draftLoading READ draftLoading NOTIFY draftLoadingChanged)
-    // The tool on screen.
-    Q_PROPERTY(Tool activeTool READ activeTool NOTIFY activeToolChanged)
+    // The table of tools (WorkbenchTools::table): the left rail's rows and
+    // each tool's panels.
+    Q_PROPERTY(QList<ToolRow> tools READ tools CONSTANT)
+    // The tool on screen, by its key.
+    Q_PROPERTY(QString activeTool READ activeTool NOTIFY activeToolChanged)
 
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
@@ -100,10 +103,6 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QVariant visualGroupPalette READ visualGroupPaletteView NOTIFY visualGroupChanged)
 
 public:
-    // The six tools of the left rail.
-    enum class Tool { MainImages, Sku, Detail, Poster, Copy, Video };
-    Q_ENUM(Tool)
-
     // Every service call that needs the seller goes through `session`, the
     // shell's one session.
     explicit WorkbenchModel(SignedInSession *session, QObject *parent = nullptr);
@@ -123,12 +122,13 @@ public:
     bool productListOpen() const { return m_productListOpen; }
     const QString &currentOfferId() const { return m_tools->openOfferId(); }
     bool draftLoading() const { return m_draftLoading; }
-    // The tool whose panels show, MainImages until another is shown.
-    Tool activeTool() const { return m_activeTool; }
-    Q_INVOKABLE void showTool(WorkbenchModel::Tool tool);
-    // A tool's key, which names its rail row ("nav:<key>"): "main", "sku",
-    // "detail", "poster", "copy" or "video".
-    Q_INVOKABLE static QString toolKey(WorkbenchModel::Tool tool);
+    // The tools and the table of them.
+    WorkbenchTools &workbenchTools() const { return *m_tools; }
+    const QList<ToolRow> &tools() const { return m_tools->table(); }
+    // The key of the tool whose panels show: the first tool's ("main") until
+    // another is shown. A key of no tool of the table changes nothing.
+    const QString &activeTool() const { return m_activeTool; }
+    Q_INVOKABLE void showTool(const QString &key);
 
     // The image runs' shared state, the tools and the product (the properties above).
     ImageRuns *runs() const { return m_tools->runs(); }
@@ -329,7 +329,7 @@ private:
 
     // The tools and their parts, the model's child.
     WorkbenchTools *m_tools;
-    Tool m_activeTool = Tool::MainImages;
+    QString m_activeTool;
     // The page's own state.
     QList<QString> m_textsToBytes; // the snapshots' texts a worker makes bytes of
     QList<PlatformTab> m_platforms;

@@ -219,7 +219,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("platform tab") << "tab:pdd" << QByteArray("platform") << "pdd";
         QTest::newRow("segment") << "ratioChooser:3:4" << QByteArray("mainRatio") << "3:4";
-        QTest::newRow("tool row") << "nav:sku" << QByteArray("activeTool") << "Sku";
+        QTest::newRow("tool row") << "nav:sku" << QByteArray("activeTool") << "sku";
         QTest::newRow("keep chip") << "keepChip:shape" << QByteArray("refKeep") << "shape";
     }
     void spaceActsOnTheFocusedControl()
@@ -538,12 +538,12 @@ private slots:
         QCOMPARE(ViewTesting::itemsUnder(root(), QStringLiteral("sellingPoint")).size(), 4);
 
         click(QStringLiteral("nav:detail"));
-        QCOMPARE(model->activeTool(), WorkbenchModel::Tool::Detail);
+        QCOMPARE(model->activeTool(), QStringLiteral("detail"));
         QVERIFY(item(QStringLiteral("nav:detail"))->property("checked").toBool());
         QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
         QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
         click(QStringLiteral("nav:main"));
-        QCOMPARE(model->activeTool(), WorkbenchModel::Tool::MainImages);
+        QCOMPARE(model->activeTool(), QStringLiteral("main"));
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
     }
 
@@ -751,22 +751,23 @@ private slots:
 
     void toolStates_data()
     {
-        QTest::addColumn<WorkbenchModel::Tool>("tool");
-        for (const WorkbenchModel::Tool tool :
-             {WorkbenchModel::Tool::Sku, WorkbenchModel::Tool::Detail, WorkbenchModel::Tool::Video,
-              WorkbenchModel::Tool::Copy, WorkbenchModel::Tool::Poster})
-            QTest::newRow(qPrintable(WorkbenchModel::toolKey(tool))) << tool;
+        QTest::addColumn<QString>("tool");
+        for (const char *tool : {"sku", "detail", "video", "copy", "poster"})
+            QTest::newRow(tool) << QString::fromLatin1(tool);
     }
 
     void toolStates()
     {
-        QFETCH(WorkbenchModel::Tool, tool);
+        QFETCH(QString, tool);
         model->showTool(tool);
         showPage();
         QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
-        QVERIFY(item(QStringLiteral("nav:") + WorkbenchModel::toolKey(tool))->property("checked").toBool());
+        QVERIFY(item(QStringLiteral("nav:") + tool)->property("checked").toBool());
+        // Both of its panels stand in their places.
+        QVERIFY(item(QStringLiteral("centerSlot"))->property("item").value<QQuickItem *>());
+        QVERIFY(item(QStringLiteral("rightColumn"))->property("item").value<QQuickItem *>());
         QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
-        grab(QStringLiteral("tool-") + WorkbenchModel::toolKey(tool));
+        grab(QStringLiteral("tool-") + tool);
     }
 };
 
