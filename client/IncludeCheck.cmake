@@ -2,16 +2,25 @@
 # the walls it draws hold however an #include is written:
 # - no #include names a path that climbs out of the including file's folder,
 #   which the compiler would find from the file's own place whatever its floor;
-# - no file of the workbench's tools includes a header of the workbench page
-#   (model/, view/), by any path or none ("WorkbenchModel.h",
-#   "model/WorkbenchModel.h", <workbench/model/WorkbenchModel.h>, ...): a
-#   tool is handed what it uses;
+# - no file of the workbench's tools (or of the kit their panels share)
+#   includes a header of the workbench page (model/, view/), by any path or
+#   none ("WorkbenchModel.h", "model/WorkbenchModel.h",
+#   <workbench/model/WorkbenchModel.h>, ...): a tool is handed what it uses;
+# - no view of theirs (a .qml file of the tools or the kit) names a QML type
+#   of the page: a view of the page (a .qml file of model/ or view/, by its
+#   name) or a C++ type the page's headers make a QML type (QML_ELEMENT,
+#   QML_NAMED_ELEMENT: WorkbenchModel, and so its enums, WorkbenchModel.Sku),
+#   whether as an object (`PageMainRight {`), a property's type, a qualified
+#   name, through an import's namespace (`M.Toast`), or by the view's file
+#   ("PageMainRight.qml" in a text); a value type of the page
+#   (QML_VALUE_TYPE) in a property's type. Comments and the rest of the texts
+#   are not read;
 # - no two headers of the client share a file name, so a header is known by
 #   its name alone (the QML type registrations include headers so) and the
 #   wall above cannot be passed by a namesake.
 #
 #   cmake -DSOURCES=<file listing the sources, one a line> -DSTAMP=<file written when all pass>
-#         [-DTOOLS=<file listing the tools' sources> -DPAGE=<file listing the page's sources>]
+#         [-DTOOLS=<file listing the sources and views of the tools and the kit> -DPAGE=<file listing the page's>]
 #         -P IncludeCheck.cmake
 
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
@@ -27,6 +36,38 @@ if(DEFINED TOOLS)
         endif()
     endforeach()
 endif()
+
+# The QML types of the page: its views' names, and the C++ types its headers
+# make QML types (the class a QML_ELEMENT stands in, or the name given).
+set(pageTypes "")
+set(pageValueTypes "")
+set(toolViews "")
+foreach(source IN LISTS tools)
+    if(source MATCHES "\\.qml$")
+        list(APPEND toolViews ${source})
+    endif()
+endforeach()
+foreach(source IN LISTS page)
+    if(source MATCHES "([^/]+)\\.qml$")
+        list(APPEND pageTypes ${CMAKE_MATCH_1})
+    elseif(source MATCHES "\\.h$")
+        file(STRINGS ${source} lines REGEX "^[ \t]*(class|struct)[ \t]|QML_(NAMED_)?ELEMENT|QML_VALUE_TYPE")
+        set(class "")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "^[ \t]*(class|struct)[ \t]+([A-Za-z_][A-Za-z0-9_]*)[^;]*$")
+                set(class ${CMAKE_MATCH_2})
+            elseif(line MATCHES "QML_NAMED_ELEMENT[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+                list(APPEND pageTypes ${CMAKE_MATCH_1})
+            elseif(line MATCHES "QML_ELEMENT" AND class)
+                list(APPEND pageTypes ${class})
+            elseif(line MATCHES "QML_VALUE_TYPE[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*)")
+                list(APPEND pageValueTypes ${CMAKE_MATCH_1})
+            endif()
+        endforeach()
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES pageTypes)
+list(REMOVE_DUPLICATES pageValueTypes)
 
 set(failures "")
 set(include "#[ \t]*include[ \t]*[\"<]")
@@ -62,6 +103,108 @@ foreach(source IN LISTS sources)
     endforeach()
 endforeach()
 
+# The tools' views name no type of the page. Each line is read as QML reads
+# it, comments and texts apart (a text is searched only for a page view's
+# file), so a word of a comment or of a label is no type.
+set(notIdentifier "[^A-Za-z0-9_$]")
+if(pageTypes)
+    string(JOIN "|" anyPageType ${pageTypes} ${pageValueTypes})
+    string(JOIN "|" anyPageView ${pageTypes})
+endif()
+foreach(source IN LISTS toolViews)
+    if(NOT pageTypes)
+        break()
+    endif()
+    file(READ ${source} content)
+    if(NOT content MATCHES "(${anyPageType})")
+        continue()
+    endif()
+    # An escaped character (an escaped quote above all) is no quote; then one
+    # list item a line (list separators and brackets made harmless).
+    string(REGEX REPLACE "\\\\[^\n]" "__" content "${content}")
+    string(REGEX REPLACE "[];[]" "_" content "${content}")
+    string(REPLACE "\n" ";" lines "${content}")
+    # The namespaces its imports name (`import Mavelo as M`): `M.Toast` is Toast.
+    set(spaces "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]*import[ \t].*[ \t]as[ \t]+([A-Z][A-Za-z0-9_]*)")
+            list(APPEND spaces ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set(spaced "")
+    if(spaces)
+        string(JOIN "|" spaces ${spaces})
+        set(spaced "((${spaces})[ \t]*\\.[ \t]*)?")
+    endif()
+    set(number 0)
+    set(inComment FALSE)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        # The line's code, each text in it left as "" (and kept in `texts`).
+        set(code "")
+        set(texts "")
+        set(rest "${line}")
+        while(NOT rest STREQUAL "")
+            if(inComment)
+                string(FIND "${rest}" "*/" end)
+                if(end EQUAL -1)
+                    break()
+                endif()
+                math(EXPR end "${end} + 2")
+                string(SUBSTRING "${rest}" ${end} -1 rest)
+                string(APPEND code " ")
+                set(inComment FALSE)
+                continue()
+            endif()
+            if(rest MATCHES "^[^/\"'`]+")
+                string(APPEND code "${CMAKE_MATCH_0}")
+                string(LENGTH "${CMAKE_MATCH_0}" length)
+                string(SUBSTRING "${rest}" ${length} -1 rest)
+            endif()
+            if(rest MATCHES "^//" OR rest STREQUAL "")
+                break()
+            elseif(rest MATCHES "^/\\*")
+                string(SUBSTRING "${rest}" 2 -1 rest)
+                set(inComment TRUE)
+            elseif(rest MATCHES "^(\"[^\"]*\"|'[^']*'|`[^`]*`)")
+                list(APPEND texts "${CMAKE_MATCH_1}")
+                string(APPEND code "\"\"")
+                string(LENGTH "${CMAKE_MATCH_1}" length)
+                string(SUBSTRING "${rest}" ${length} -1 rest)
+            elseif(rest MATCHES "^[\"'`]")
+                break() # a text not closed on its line
+            else()
+                string(APPEND code "/") # a division
+                string(SUBSTRING "${rest}" 1 -1 rest)
+            endif()
+        endwhile()
+
+        set(named "")
+        foreach(quoted IN LISTS texts)
+            if(quoted MATCHES "^.(.*/)?(${anyPageView})\\.qml.$")
+                list(APPEND named ${CMAKE_MATCH_2})
+            endif()
+        endforeach()
+        if(code MATCHES "(${anyPageType})")
+            foreach(type IN LISTS pageTypes)
+                if(code MATCHES "(^|[^A-Za-z0-9_$.])${spaced}${type}(${notIdentifier}|$)")
+                    list(APPEND named ${type})
+                endif()
+            endforeach()
+            foreach(type IN LISTS pageValueTypes)
+                if(code MATCHES "(^|${notIdentifier})property[ \t]+(list[ \t]*<[ \t]*)?${spaced}${type}(${notIdentifier}|$)")
+                    list(APPEND named ${type})
+                endif()
+            endforeach()
+        endif()
+        list(REMOVE_DUPLICATES named)
+        foreach(type IN LISTS named)
+            string(APPEND failures "${source}:${number}: error: ${type} is the workbench page's: "
+                                   "a tool's panel never names the page; it is handed what it uses\n")
+        endforeach()
+    endforeach()
+endforeach()
+
 # Header names, each once.
 set(seen "")
 foreach(source IN LISTS sources)
@@ -84,6 +227,7 @@ if(failures)
     file(REMOVE ${STAMP})
     # As the compiler writes its errors, a line each, then the stop.
     message(NOTICE "${failures}")
-    message(FATAL_ERROR "An #include leaves its floor, or reaches the page from a tool, or a header name is taken twice.")
+    message(FATAL_ERROR "An #include leaves its floor, or reaches the page from a tool, or a tool's view names the page, "
+                        "or a header name is taken twice.")
 endif()
 file(TOUCH ${STAMP})

@@ -4,7 +4,7 @@
 #include "service/AuthStore.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/view/ShotPicture.h"
+#include "workbench/panelkit/ShotPicture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -22,7 +22,7 @@
 #include "service/SignedInSession.h"
 #include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
-#include "workbench/view/ShotPicture.h"
+#include "workbench/panelkit/ShotPicture.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -20,7 +20,7 @@ from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # no
                          sign_in_with_sms_code, workbench_is_shown)
 from tst_workbench_desktop import (COLLECT_BUTTON, GENERATE_ONE_BUTTON, IMPORT_BUTTON, LINK_FIELD,  # noqa: E402
                                    PRODUCT_LIST_BUTTON, QUESTION_TITLE, SHEET_ROWS, canvas_middle, click, click_row,
-                                   dark_share, draft, read_text, requests_to, sheet_row, use_file_dialog)
+                                   dark_share, draft, read_text, requests_to, use_file_dialog)
 
 # The stand-in names a collected product after the digits of its link.
 FIRST_LINK = "https://item.taobao.com/item.htm?id=5501"
@@ -57,10 +57,11 @@ def open_list(d):
 
 
 def marked_open(d, picture, row):
-    """Whether the list shows a row as the one open: "当前" in the brand
-    colour at the row's right end (where the others show a grey arrow)."""
-    x, y = sheet_row(d, row)
-    region = picture.region(d.page_box((x + 150, y - 20, 80, 40)))
+    """Whether the list, as the Picture shows it, marks a row as the one
+    open: "当前" in the brand colour at the right end of the row's button,
+    found where it stands now (the others show a grey arrow there)."""
+    x, y, w, h = d.find_control(SHEET_ROWS[row][0], "push button").visible_part()
+    region = picture.region((x + w - 80, y, 80, h))
     return sum(1 for i in range(0, len(region), 3)
                if region[i] > 190 and region[i + 1] < 140 and region[i + 2] < 100) >= 10
 

@@ -53,13 +53,6 @@ def left_and_centre(d):
     return (0, TOP_BAR, CENTRE_RIGHT, d.page_area()[1] - TOP_BAR)
 
 
-def sheet_row(d, row):
-    """The centre of a row of the product list sheet, in page coordinates: a
-    460 x 540 sheet centred on the page, its first row 83 below the sheet's
-    top, rows 61 apart."""
-    return (680, (d.page_area()[1] - 540) // 2 + 83 + row * 61)
-
-
 def click_row(d, row, expect=None):
     """Clicks a row of the open product list: the button named after the
     row's product (see click_control for `expect`)."""

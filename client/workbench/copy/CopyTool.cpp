@@ -7,7 +7,6 @@
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/text/WorkbenchText.h"
-#include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/JsonReply.h"
 #include "workbench/runs/RunGuard.h"
 #include "workbench/runs/RunLanding.h"
@@ -91,7 +90,7 @@ void CopyTool::setCopyEnText(QString value, const PictureOrigin::Product &writte
 
 void CopyTool::setOpenProduct(const QString &offerId, const QString &name)
 {
-    m_enFrom.setOpenProduct(offerId, name);
+    m_enFrom.setOpenProduct({offerId, m_landing.collectionsInto(offerId), name});
     emit copyEnFromChanged();
 }
 
@@ -138,12 +137,13 @@ void CopyTool::generateCopyEn()
 }
 
 // The Chinese and the English copy have busy flags of their own; neither
-// starts while an image is being generated.
+// starts while an image is being generated or a collection is out (the
+// check's part for the listing copy says why).
 void CopyTool::startCopy(bool english)
 {
-    if ((english ? m_copyEnBusy : m_copyBusy) || m_services.runs().generating())
+    if (english ? m_copyEnBusy : m_copyBusy)
         return;
-    const std::optional<BackendClient> client = m_services.sessionClient();
+    const std::optional<BackendClient> client = m_services.copyRunClient();
     if (!client)
         return;
     if (english) {
@@ -161,6 +161,9 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient clie
     const RunGuard guard(m_landing);
     // The English prompt names the open product: the copy is that product's.
     const PictureOrigin::Product writtenFor = m_enFrom.openProduct();
+    // The product's name as the copy was asked for, for a toast that names it
+    // once the product is gone.
+    const QString productName = m_product.productName();
     const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
@@ -169,10 +172,9 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient clie
     // The English copy belongs to no product: it lands whatever product is
     // open. The Chinese copy is the texts of the product it was written for:
     // on screen while that product is open, else in the state kept for it;
-    // nowhere once a collection has replaced that product.
-    if (!english && !guard.productKept())
-        co_return;
-    const bool shown = english || guard.productOpen();
+    // nowhere once a collection has replaced that product. A failure is told
+    // only on screen.
+    const bool shown = english || (guard.productKept() && guard.productOpen());
     if (!outcome.value) {
         if (shown)
             emit toast(outcome.failureText(QStringLiteral("生成失败，请稍后重试")));
@@ -200,9 +202,13 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient clie
         applyCopy(*reply);
         co_return;
     }
-    WorkbenchSnapshot *const kept = m_landing.storedSnapshot(guard.offerId());
-    if (!kept)
+    WorkbenchSnapshot *const kept = guard.productKept() ? m_landing.storedSnapshot(guard.offerId()) : nullptr;
+    if (!kept) {
+        // Written for a product that has no place the seller can reach: not
+        // dropped without a word.
+        emit toast(QStringLiteral("标题卖点已生成，但") + guard.goneText(productName) + QStringLiteral("，未保留"));
         co_return;
+    }
     kept->productName = texts.productName.value_or(kept->productName);
     kept->title = texts.title.value_or(kept->title);
     kept->subtitle = texts.subtitle.value_or(kept->subtitle);

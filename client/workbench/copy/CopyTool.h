@@ -50,7 +50,9 @@ public:
     // The English copy, written for the product open now.
     void setCopyEnText(QString value) { setCopyEnText(std::move(value), m_enFrom.openProduct()); }
     QString copyEnFrom() const { return m_copyEnText.isEmpty() ? QString() : m_enFrom.note(); }
-    // The product open now (see PictureOrigin), told whenever it changes (WorkbenchTools).
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     // The prompts of the text endpoint, from the product's name and its known points.

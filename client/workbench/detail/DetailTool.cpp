@@ -4,6 +4,8 @@
 
 #include "workbench/detail/DetailTool.h"
 
+#include "workbench/runs/RunLanding.h"
+
 DetailTool::DetailTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,
                        RunLanding &landing, const WorkbenchProduct &product, QObject *parent)
     : QObject(parent)
@@ -98,8 +100,9 @@ QString DetailTool::detailSourceFrom() const
 
 void DetailTool::setOpenProduct(const QString &offerId, const QString &name)
 {
-    m_resultFrom.setOpenProduct(offerId, name);
-    m_sourceFrom.setOpenProduct(offerId, name);
+    const PictureOrigin::Product open{offerId, m_landing.collectionsInto(offerId), name};
+    m_resultFrom.setOpenProduct(open);
+    m_sourceFrom.setOpenProduct(open);
     emit detailFromChanged();
 }
 

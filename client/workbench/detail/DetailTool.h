@@ -72,7 +72,9 @@ public:
     static const QList<DetailModule> &detailModules();
     QString detailResultFrom() const;
     QString detailSourceFrom() const;
-    // The product open now (see PictureOrigin), told whenever it changes (WorkbenchTools).
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     void setDetailGen(QList<DetailTile> value);

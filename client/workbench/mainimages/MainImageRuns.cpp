@@ -160,16 +160,8 @@ QString MainImageTool::shotSub(int index) const
 
 QString MainImageTool::notKeptText(const RunGuard &guard, const QString &sub, const QString &productName) const
 {
-    const QString name = WorkbenchText::trimSpaces(productName);
-    QString why;
-    if (!guard.productKept())
-        why = QStringLiteral("已被新采集的商品替换");
-    else if (guard.offerId().isEmpty())
-        why = QStringLiteral("不在选品表中");
-    else
-        why = QStringLiteral("已不在工作台上");
-    return QStringLiteral("已生成 ") + sub + QStringLiteral("，但「") + (name.isEmpty() ? QStringLiteral("商品") : name)
-        + QStringLiteral("」") + why + QStringLiteral("，这张主图未保留");
+    return QStringLiteral("已生成 ") + sub + QStringLiteral("，但") + guard.goneText(productName)
+        + QStringLiteral("，这张主图未保留");
 }
 
 QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString anchor, quint64 run)

@@ -190,6 +190,9 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
         m_tools->landing().snapshots().insert(currentOfferId(), m_tools->product()->capture());
         setCurrentOfferId(QString());
     }
+    // Another product in the open one's place, under the same offer ID: what
+    // was made for the one before stays that one's. Noted before the name,
+    // whose change tells the tools.
     m_tools->landing().noteCollection();
     m_tools->product()->setProductName(fullTitle);
     const QString copyTitle = oneLine(textOf(copy.value(QLatin1String("title"))));

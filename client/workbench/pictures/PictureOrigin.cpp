@@ -1,24 +1,24 @@
 #include "workbench/pictures/PictureOrigin.h"
 
-void PictureOrigin::setOpenProduct(const QString &offerId, const QString &name)
+void PictureOrigin::setOpenProduct(Product product)
 {
-    // Only a product that stays open renames: while another is opened, the
-    // page's product still holds the name of the one before for a moment.
-    if (m_offerId && *m_offerId == m_openOfferId && offerId == m_openOfferId)
-        m_name = name;
-    m_openOfferId = offerId;
-    m_openName = name;
+    // Only a product that stays open renames: while another is opened (or
+    // collected), the page's product still holds the name of the one before
+    // for a moment.
+    if (m_product && m_product->sameAs(m_open) && product.sameAs(m_open))
+        m_product->name = product.name;
+    m_open = std::move(product);
 }
 
 void PictureOrigin::take(const Product &product)
 {
-    m_offerId = product.offerId;
-    m_name = product.offerId == m_openOfferId ? m_openName : product.name;
+    m_product = product.sameAs(m_open) ? m_open : product;
 }
 
 QString PictureOrigin::note() const
 {
-    if (!m_offerId || *m_offerId == m_openOfferId)
+    if (!m_product || m_product->sameAs(m_open))
         return QString();
-    return QStringLiteral("来自「") + (m_name.isEmpty() ? QStringLiteral("商品") : m_name) + QStringLiteral("」");
+    const QString &name = m_product->name;
+    return QStringLiteral("来自「") + (name.isEmpty() ? QStringLiteral("商品") : name) + QStringLiteral("」");
 }

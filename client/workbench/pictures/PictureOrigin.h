@@ -11,11 +11,17 @@
 // are named after it, and the tool says whose they are while that product is
 // not the open one.
 //
-// The page tells every origin which product is open (its offer ID, empty for
-// one not in the product list, and its name) whenever either changes; the
-// tool takes the open product as the origin when its pictures come in, or,
-// for a result that lands after the seller may have opened another product,
-// the product noted when its run began.
+// A product is known by its offer ID (empty for one not in the product list)
+// and by how many collections had been applied under that ID: a collection
+// puts another product in the open one's place under the same ID (every
+// pasted link's product has the empty one), so results made before it are
+// another product's.
+//
+// The page tells every origin which product is open (its offer ID, the
+// collections under it, and its name) whenever one of them changes; the tool
+// takes the open product as the origin when its pictures come in, or, for a
+// result that lands after the seller may have opened or collected another
+// product, the product noted when its run began.
 class PictureOrigin
 {
 public:
@@ -23,29 +29,32 @@ public:
     struct Product
     {
         QString offerId;
+        // The collections applied under offerId when the product was told.
+        quint64 collections = 0;
         QString name;
+
+        // The same product, whatever it is named.
+        bool sameAs(const Product &other) const { return offerId == other.offerId && collections == other.collections; }
     };
 
     // The product open now. While it is the pictures' own, a change of its
     // name (the seller's edit) is their product's name too.
-    void setOpenProduct(const QString &offerId, const QString &name);
+    void setOpenProduct(Product product);
     // The pictures that come in now are the open product's.
-    void takeOpenProduct() { take(openProduct()); }
+    void takeOpenProduct() { take(m_open); }
     // The product open now, to note when a run begins.
-    Product openProduct() const { return {m_openOfferId, m_openName}; }
+    const Product &openProduct() const { return m_open; }
     // The pictures that come in now were made for `product`, noted when their
     // run began; named as it is now when it is still the open one.
     void take(const Product &product);
 
     // The name of the pictures' product as it was last seen; the open
     // product's while no pictures came in.
-    const QString &name() const { return m_offerId ? m_name : m_openName; }
+    const QString &name() const { return m_product ? m_product->name : m_open.name; }
     // "来自「<name>」" while the pictures are not the open product's; else empty.
     QString note() const;
 
 private:
-    QString m_openOfferId;
-    QString m_openName;
-    std::optional<QString> m_offerId; // nothing: no pictures came in
-    QString m_name;
+    Product m_open;
+    std::optional<Product> m_product; // nothing: no pictures came in
 };

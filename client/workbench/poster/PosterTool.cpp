@@ -8,6 +8,7 @@
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunGuard.h"
+#include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
 
@@ -66,7 +67,7 @@ void PosterTool::setPosterImage(QString value, const PictureOrigin::Product &mad
 
 void PosterTool::setOpenProduct(const QString &offerId, const QString &name)
 {
-    m_from.setOpenProduct(offerId, name);
+    m_from.setOpenProduct({offerId, m_landing.collectionsInto(offerId), name});
     emit posterFromChanged();
 }
 

@@ -48,7 +48,9 @@ public:
     // The poster, made for the product open now.
     void setPosterImage(QString value) { setPosterImage(std::move(value), m_from.openProduct()); }
     QString posterFrom() const { return m_posterImage.isEmpty() ? QString() : m_from.note(); }
-    // The product open now (see PictureOrigin), told whenever it changes (WorkbenchTools).
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     // The poster's style text and the user's extra requirements (the context's "custom").

@@ -27,7 +27,8 @@ class RunLanding;
 //   those);
 // - main images and the Chinese copy belong to the product: they land in the
 //   live fields while it is open (productOpen), else in its snapshot, unless a
-//   collection has replaced that product since (productKept).
+//   collection has replaced that product since (productKept); one that finds
+//   no place says so (goneText).
 class RunGuard
 {
 public:
@@ -42,6 +43,11 @@ public:
     // A collection has been applied since the run began: the SKU and detail
     // results it finds are not those it was made for.
     bool collectedSince() const;
+    // For a result of the product the run began for that finds no place:
+    // "「<productName>」" and why that product has none any more, replaced by a
+    // collection, in no row of the list, or no longer on the workbench.
+    // `productName` is its name as the run began.
+    QString goneText(const QString &productName) const;
 
 private:
     QPointer<RunLanding> m_landing;

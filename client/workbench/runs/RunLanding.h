@@ -36,7 +36,10 @@ public:
     // How many collections were applied, in all and under one product key.
     quint64 collectionCount() const { return m_collectionCount; }
     quint64 collectionsInto(const QString &offerId) const { return m_collectionsInto.value(offerId); }
-    // A collection applied to the product open now.
+    // A collection applied to the product open now: another product takes
+    // its place under the same offer ID. The page notes it before it sets the
+    // collected product's texts, whose name then tells the tools (see
+    // PictureOrigin) that the product open is a new one.
     void noteCollection();
 
     // The title of a product of the list; "商品" when it has none or is not listed.

@@ -37,14 +37,29 @@ std::optional<BackendClient> RunServices::sessionClient()
     return client;
 }
 
-std::optional<BackendClient> RunServices::imageRunClient(Photos photos)
+bool RunServices::runMayStart()
 {
     if (m_runs.generating())
-        return std::nullopt;
+        return false;
     if (m_runs.collectionOut()) {
         emit toast(collectionOutText());
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<BackendClient> RunServices::copyRunClient()
+{
+    if (!runMayStart())
+        return std::nullopt;
+    // Shows the sign-in toast when no one is signed in.
+    return sessionClient();
+}
+
+std::optional<BackendClient> RunServices::imageRunClient(Photos photos)
+{
+    if (!runMayStart())
+        return std::nullopt;
     if (!promptEngine().ready()) {
         emit toast(QStringLiteral("提示词引擎未就绪"));
         return std::nullopt;

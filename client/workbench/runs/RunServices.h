@@ -57,6 +57,12 @@ public:
     // (signInFirstText), the first that fails shown as the toast; else the
     // session's service client.
     std::optional<BackendClient> imageRunClient(Photos photos);
+    // Whether a run of the listing copy may start: the part of the same check
+    // that is not about images, nothing while an image run is under way, a
+    // collection out (collectionOutText: the copy would be written for a
+    // product about to be replaced), the session (signInFirstText); else
+    // the session's service client.
+    std::optional<BackendClient> copyRunClient();
     // ImageRuns::finishRampRun, showing `failure` when the run failed; of a
     // result with no place any more (`kept` false) the caller says what it
     // has to (a paid picture that was not kept is told).
@@ -66,6 +72,10 @@ signals:
     void toast(const QString &text);
 
 private:
+    // The start of every run's check: false while an image run is under way
+    // (said to no one) or a collection is out (said in the toast).
+    bool runMayStart();
+
     QPointer<SignedInSession> m_session;
     ImageRuns &m_runs;
     WorkbenchAccount &m_account;

@@ -114,7 +114,7 @@ void SkuTool::takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta)
 
 void SkuTool::setOpenProduct(const QString &offerId, const QString &name)
 {
-    m_from.setOpenProduct(offerId, name);
+    m_from.setOpenProduct({offerId, m_landing.collectionsInto(offerId), name});
     emit skuFromChanged();
 }
 

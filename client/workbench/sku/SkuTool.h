@@ -73,7 +73,9 @@ public:
     // first selected, their names and prices; the white images of the
     // pictures before go.
     void takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta);
-    // The product open now (see PictureOrigin), told whenever it changes (WorkbenchTools).
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
     // The white images being made that a collection would leave no place
     // (those of the SKU pictures shown now), which the page names before it asks.

@@ -13,7 +13,8 @@ Tool *WorkbenchTools::add(ToolRow row, Tool *tool)
     if constexpr (requires { &Tool::draftChanged; })
         connect(tool, &Tool::draftChanged, this, &WorkbenchTools::draftChanged);
     // Results that stay when another product is opened know it: the tool
-    // is told which product is open and how it is named.
+    // is told which product is open and how it is named (a collection,
+    // noted before the collected name is set, is told with that name).
     if constexpr (requires(Tool & named) { named.setOpenProduct(QString(), QString()); })
         m_openProductTold.append([this, tool] { tool->setOpenProduct(openOfferId(), m_product->productName()); });
     return tool;

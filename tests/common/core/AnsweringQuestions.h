@@ -6,6 +6,9 @@
 
 #include <QList>
 
+#include <functional>
+#include <utility>
+
 class AnsweringQuestions final : public Questions
 {
 public:
@@ -15,10 +18,16 @@ public:
     // The answer the next questions get.
     bool goOn;
     QList<Request> asked;
+    // Runs once, while the next question is asked, as the event loop runs
+    // while a question box is open: what the client does meanwhile, or what a
+    // test holds from the question on.
+    std::function<void()> meanwhile;
 
     bool ask(const Request &request) override
     {
         asked << request;
+        if (meanwhile)
+            std::exchange(meanwhile, nullptr)();
         return goOn;
     }
 };

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace RunReplies {
 
 // Where the runs' requests go on the stand-in service.
@@ -66,17 +68,24 @@ inline StandInService::Reply videoAccepted(const QString &task = QStringLiteral(
         200, {{QStringLiteral("taskId"), task}, {QStringLiteral("reqKey"), QStringLiteral("rk")}});
 }
 
-// The picture every row of numberedRows() names, scripted on `service`.
-inline QString scriptRowPicture(StandInService &service)
+// Where the stand-in serves the picture of every row of numberedRows() (a
+// 600 × 800 PNG), and that path with its reply, for a test case that lists
+// those rows to serve to every test function (ToolBench::served).
+inline const QString rowPicturePath = QStringLiteral("/files/p.png");
+inline std::pair<QString, StandInService::Reply> rowPicture()
 {
-    service.script(QStringLiteral("/files/p.png"),
-                   StandInService::Reply::file(TestPictures::pngBytes(600, 800, Qt::darkCyan), "image/png"));
-    return service.url(QStringLiteral("/files/p.png"));
+    return {rowPicturePath, StandInService::Reply::file(TestPictures::pngBytes(600, 800, Qt::darkCyan), "image/png")};
+}
+inline QString rowPictureUrl(const StandInService &service)
+{
+    return service.url(rowPicturePath);
 }
 
-// The first `count` of the rows r1 一, r2 二, r3 三, each with `picture`.
-inline QList<ProductRow> numberedRows(int count, const QString &picture)
+// The first `count` of the rows r1 一, r2 二, r3 三, each with the picture
+// `service` serves at rowPicturePath.
+inline QList<ProductRow> numberedRows(int count, const StandInService &service)
 {
+    const QString picture = rowPictureUrl(service);
     const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
                                  ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
                                  ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}};

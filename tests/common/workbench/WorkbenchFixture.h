@@ -12,6 +12,7 @@
 #include "TestPictures.h"
 #include "core/Clock.h"
 #include "prompt/PromptEngine.h"
+#include "workbench/product/WorkbenchProduct.h"
 
 #include <QFile>
 #include <QImage>
@@ -104,6 +105,19 @@ inline QStringList referenceList(const StandInService::Request &request)
     for (const QJsonValue &value : request.json().value(QLatin1String("referenceImages")).toArray())
         list.append(value.toString());
     return list;
+}
+
+// `product` as a seller left it: named `name`, with `photos` uploaded and a
+// main image ("data:g<shot>") on each shot of `made`.
+inline void fillProduct(WorkbenchProduct &product, const QString &name, const QStringList &photos,
+                        const QList<int> &made)
+{
+    product.setProductName(name);
+    product.setUploaded(photos);
+    QMap<int, GenImage> generated;
+    for (const int shot : made)
+        generated.insert(shot, GenImage(QStringLiteral("data:g") + QString::number(shot)));
+    product.setGenerated(generated);
 }
 
 using DraftFixture::draftPath;

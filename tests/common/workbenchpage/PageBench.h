@@ -22,8 +22,10 @@ inline std::unique_ptr<WorkbenchModel> newPage(ToolBench &bench)
 }
 
 // The object of a page test: the bench started once for the test case and
-// reset before each test function. A test that sets up more before each
-// function gives itself its own init(), which starts with bench.reset().
+// reset before each test function (with what the test case says every test
+// function starts with: ToolBench::scriptedOnly, ToolBench::served). A test
+// that sets up more before each function gives itself its own init(), which
+// starts with bench.reset().
 class PageTest : public QObject
 {
     Q_OBJECT
@@ -39,4 +41,5 @@ protected:
 private slots:
     void initTestCase() { QVERIFY(bench.start()); }
     void init() { QVERIFY(bench.reset()); }
+    void cleanupTestCase() { bench.stop(); }
 };

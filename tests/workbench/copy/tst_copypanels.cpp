@@ -3,7 +3,7 @@
 #include "PanelFixture.h"
 #include "RecordingDesktop.h"
 #include "TestSupport.h"
-#include "workbench/model/WorkbenchModel.h"
+#include "ToolFixture.h"
 
 // The listing copy's panels offscreen over a model set directly: the preview,
 // the English copy's box and what each copy button calls.
@@ -12,10 +12,10 @@ class TestCopyPanels : public PanelTest
     Q_OBJECT
 
 public:
-    TestCopyPanels() : PanelTest([] { return std::make_unique<WorkbenchModel>(Fixture::session()); }) { }
+    TestCopyPanels() : PanelTest([] { return std::make_unique<ToolFixture>(Fixture::session()); }) { }
 
 private:
-    WorkbenchModel &m() { return model<WorkbenchModel>(); }
+    ToolFixture &m() { return model<ToolFixture>(); }
 
 private slots:
     void copyPreviewValue_data()
@@ -69,15 +69,14 @@ private slots:
     void englishCopyOfAnotherProductSaysWhose()
     {
         const QString name = QStringLiteral("儿童宽檐遮阳帽 夏季防晒可折叠 户外出游亲子款 加大加厚 透气速干");
-        m().productList()->reset({ProductRow{QStringLiteral("2"), QStringLiteral("乙")},
-                                  ProductRow{QStringLiteral("3"), QStringLiteral("丙")}});
-        m().loadProduct(m().productList()->at(0));
+        m().setCurrentOfferId(QStringLiteral("2"));
         m().product()->setProductName(name);
         m().copy()->setCopyEnText(QStringLiteral("Kids Wide Brim Sun Hat\n• Foldable"));
         QVERIFY(host.show(QStringLiteral("CopyRight"), m(), {330, 900}));
         QVERIFY(!host.shown(QStringLiteral("copyEnFrom")));
 
-        m().loadProduct(m().productList()->at(1));
+        m().setCurrentOfferId(QStringLiteral("3"));
+        m().product()->setProductName(QStringLiteral("丙"));
         host.settle();
         QVERIFY(host.shown(QStringLiteral("copyEnFrom")));
         QCOMPARE(host.text(QStringLiteral("copyEnFrom")), QStringLiteral("来自「") + name + QStringLiteral("」"));
@@ -89,7 +88,8 @@ private slots:
         QVERIFY(line.left() >= 0 && line.right() <= 330);
         host.grab(QStringLiteral("copy-en-from"));
 
-        m().loadProduct(m().productList()->at(0));
+        m().setCurrentOfferId(QStringLiteral("2"));
+        m().product()->setProductName(name);
         host.settle();
         QVERIFY(!host.shown(QStringLiteral("copyEnFrom")));
     }
@@ -109,7 +109,7 @@ private slots:
                                       << "copyGenerateButton" << signIn << QStringList() << 0;
         QTest::newRow("English copy") << "CopyRight"
                                       << "copyEnGenerateButton" << signIn << QStringList() << 0;
-        QTest::newRow("main-image rewrite") << "PageMainRight"
+        QTest::newRow("main-image rewrite") << "MainCopyGroup"
                                             << "rewriteButton" << signIn << QStringList() << 0;
         QTest::newRow("clipboard") << "CopyRight"
                                    << "copyEnCopyButton"

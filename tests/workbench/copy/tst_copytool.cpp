@@ -316,6 +316,68 @@ QtObject {
                     .endsWith(QStringLiteral("· 可视陪伴\n\n【跨境英文文案】\nStraw Hat\n• Light").toUtf8()));
     }
 
+    // A collection puts another product in the open one's place under the
+    // same offer ID (every pasted link's product has the empty one): an
+    // English copy written before it, or while it was applied, is still the
+    // copy of the product it was written for, named as that product last was
+    // while open. It says whose it is, and the collected product's text file
+    // leaves it out, the toast saying so.
+    void englishCopyKeepsItsProductAcrossACollection_data()
+    {
+        QTest::addColumn<bool>("collectedWhileWritten");
+        QTest::newRow("collected after it came") << false;
+        QTest::newRow("collected while it was written") << true;
+    }
+    void englishCopyKeepsItsProductAcrossACollection()
+    {
+        QFETCH(bool, collectedWhileWritten);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        auto model = newTools();
+        // As the page applies a collection: noted first, then the product's texts.
+        const auto collect = [&model](const QString &name) {
+            model->landing().noteCollection();
+            model->product()->setProductName(name);
+        };
+        CopyTool &copy = *model->copy();
+        collect(QStringLiteral("甲"));
+        StandInService::Reply reply =
+            StandInService::Reply::json(200, {{"text", R"({"title":"Straw Hat","bullets":["Light"]})"}});
+        reply.held = collectedWhileWritten;
+        service.script(textPath, reply);
+        copy.generateCopyEn();
+        if (collectedWhileWritten) {
+            QTRY_COMPARE(service.heldCount(), 1);
+            collect(QStringLiteral("乙"));
+            service.releaseHeld();
+        }
+        QTRY_VERIFY(!copy.copyEnBusy());
+        QCOMPARE(copy.copyEnText(), QStringLiteral("Straw Hat\n• Light"));
+        QString writtenFor = QStringLiteral("甲");
+        if (!collectedWhileWritten) {
+            QCOMPARE(copy.copyEnFrom(), QString());
+            model->product()->setProductName(QStringLiteral("甲 加厚款"));
+            QCOMPARE(copy.copyEnFrom(), QString());
+            writtenFor = QStringLiteral("甲 加厚款");
+            QSignalSpy announced(&copy, &CopyTool::copyEnFromChanged);
+            collect(QStringLiteral("乙"));
+            QVERIFY(!announced.isEmpty());
+        }
+        const QString from = QStringLiteral("来自「") + writtenFor + QStringLiteral("」");
+        QCOMPARE(copy.copyEnFrom(), from);
+
+        const QString path = target.filePath(QStringLiteral("copy.txt"));
+        dialogs.saveAnswers.enqueue(path);
+        copy.exportCopyDoc();
+        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案") + from + QStringLiteral("，未导出"));
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_乙.txt"));
+        const QByteArray ofB = fileBytes(path);
+        QVERIFY(ofB.startsWith(QStringLiteral("【搜索标题】\n乙\n").toUtf8()));
+        QVERIFY(!ofB.contains("Straw Hat"));
+        QVERIFY(!ofB.contains(QStringLiteral("【跨境英文文案】").toUtf8()));
+    }
+
     void copyDocumentWriteFails()
     {
         QTemporaryDir target;

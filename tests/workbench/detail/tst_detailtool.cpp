@@ -30,6 +30,11 @@ class TestDetailTool : public ToolTest
 {
     Q_OBJECT
 
+public:
+    // Only the replies a test scripts.
+    TestDetailTool() { bench.scriptedOnly = true; }
+
+private:
     // A model with one photo, the reference of every module.
     std::unique_ptr<ToolFixture> makeModel()
     {
@@ -39,12 +44,6 @@ class TestDetailTool : public ToolTest
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.setFakeServiceEnabled(false);
-    }
-
     // ---- The plan: replies, briefs, prompts and the plan button ----
 
     void parsePlanModules_data()

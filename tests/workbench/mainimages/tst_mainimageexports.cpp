@@ -45,8 +45,7 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         ToolFixture model(Fixture::session());
-        model.shop().setShopPreset(QString());
-        model.mainImages()->resetBatch();
+        presetOff(model);
         model.product()->setProductName(QStringLiteral("A/B 套装"));
         model.product()->setGenerated({{0, GenImage(links ? service.url("/files/a.png") : png())},
                                        {2, GenImage(links ? service.url("/files/b.jpg") : jpeg())},
@@ -103,8 +102,7 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         ToolFixture model(Fixture::session());
-        model.shop().setShopPreset(QString());
-        model.mainImages()->resetBatch();
+        presetOff(model);
         model.product()->setProductName(QStringLiteral("x"));
         QMap<int, GenImage> results;
         for (int i = 0; i < sources.size(); ++i)
@@ -138,8 +136,7 @@ private slots:
         RecordingDesktop desktop;
         ToolFixture model(Fixture::session());
         const QString family = u'e' + QString(12, QChar(0x0301));
-        model.shop().setShopPreset(QString());
-        model.mainImages()->resetBatch();
+        presetOff(model);
         model.product()->setProductName(family.repeated(20));
         model.product()->setGenerated({{0, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());

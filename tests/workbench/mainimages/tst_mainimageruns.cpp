@@ -164,8 +164,7 @@ private slots:
         QFETCH(int, target);
         QFETCH(QString, anchor);
         auto model = readyModel();
-        model->shop().setShopPreset(QString());
-        model->mainImages()->resetBatch(); // the six default shots
+        presetOff(*model); // the six default shots
         QMap<int, GenImage> results;
         for (int i : withResults)
             results.insert(i, GenImage(dataUrl(QStringLiteral("r%1").arg(i))));
@@ -243,8 +242,7 @@ private slots:
     void wholeSetWithRetryPass()
     {
         auto model = readyModel();
-        model->shop().setShopPreset(QString());
-        model->mainImages()->resetBatch();
+        presetOff(*model);
         model->product()->setGenerated({{2, GenImage(dataUrl("old2"))}});
         const StandInService::Reply fail = StandInService::Reply::json(500, {{"error", "x"}});
         for (const auto &reply :

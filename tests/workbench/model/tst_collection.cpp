@@ -374,12 +374,7 @@ private slots:
                 {{"product", QJsonObject{{"title", "新围栏"}, {"images", QJsonArray{service.url("/files/p3.png")}}}}}));
         const QString link = QStringLiteral("https://detail.tmall.com/item.htm?id=9");
         WorkbenchModel model(Fixture::session());
-        model.product()->setProductName(name);
-        model.product()->setUploaded(photos);
-        QMap<int, GenImage> generated;
-        for (const int shot : made)
-            generated.insert(shot, GenImage(QStringLiteral("data:g") + QString::number(shot)));
-        model.product()->setGenerated(generated);
+        fillProduct(*model.product(), name, photos, made);
         model.setToast(QStringLiteral("已生成 白底确认图"));
         model.setLinkInput(link);
 

@@ -1,4 +1,5 @@
 #include "AnsweringDialogs.h"
+#include "AnsweringQuestions.h"
 #include "PageBench.h"
 #include "RecordingDesktop.h"
 #include "RunReplies.h"
@@ -6,12 +7,28 @@
 #include <QTemporaryDir>
 
 using Fixture::fileBytes;
+using RunReplies::row;
 using RunReplies::textPath;
+
+namespace {
+
+const QString collectApi = QStringLiteral("/collect/product-link");
+
+// A collection's reply: a product of that title without photos.
+StandInService::Reply collected(const char *title, bool held = false)
+{
+    StandInService::Reply reply = StandInService::Reply::json(200, {{"product", QJsonObject{{"title", title}}}});
+    reply.held = held;
+    return reply;
+}
+
+}
 
 // The listing copy as the page holds it: the English copy stays when another
 // product of the list is opened, and stays the copy of the product it was
-// written for; against the stand-in service (the copy tool on its own:
-// copy/tst_copytool).
+// written for; neither copy starts while a collection is out, and Chinese
+// texts that find their product gone say so; against the stand-in service
+// (the copy tool on its own: copy/tst_copytool).
 class TestPageCopy : public PageTest
 {
     Q_OBJECT
@@ -61,6 +78,121 @@ private slots:
         model->copy()->exportCopyDoc();
         QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出"));
         QVERIFY(fileBytes(ofProduct2).endsWith(QStringLiteral("\n\n【跨境英文文案】\nStraw Hat").toUtf8()));
+    }
+
+    // While a collection is out neither copy starts: it would be written for
+    // a product about to be replaced (the Chinese texts into it). The press
+    // says why, as an image run's does, and asks nothing of the service;
+    // once the collection is in, the same press runs.
+    void copyRunsWaitForTheCollection_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("openingARow"); // else a pasted link is collected
+        QTest::newRow("Chinese copy") << false << false;
+        QTest::newRow("English copy") << true << false;
+        QTest::newRow("Chinese copy, row being opened") << false << true;
+    }
+    void copyRunsWaitForTheCollection()
+    {
+        QFETCH(bool, english);
+        QFETCH(bool, openingARow);
+        const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        service.scriptApi(collectApi, collected("新商品", true));
+        service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"searchTitle":"改写的标题"})"}}));
+        AnsweringQuestions questions(true);
+        auto model = newModel();
+        CopyTool &copy = *model->copy();
+        const auto busy = [&] { return english ? copy.copyEnBusy() : copy.copyBusy(); };
+        const auto press = [&] { english ? copy.generateCopyEn() : copy.generateCopy(); };
+        if (openingARow) {
+            model->productList()->reset({row("B", link)});
+            model->loadProduct(row("B", link));
+        } else {
+            model->setLinkInput(link);
+            model->collect();
+        }
+        QVERIFY(model->collecting());
+        QTRY_COMPARE(service.heldCount(), 1);
+        model->setToast(QString());
+
+        press();
+        QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候再生成"));
+        QVERIFY(!busy());
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(traffic.made(textPath.toUtf8()), 0);
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+        QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
+        press();
+        QVERIFY(busy());
+        QTRY_VERIFY(!busy());
+        QCOMPARE(traffic.made(textPath.toUtf8()), 1);
+        if (!english)
+            QCOMPARE(model->product()->productName(), QStringLiteral("改写的标题"));
+    }
+
+    // Chinese texts written for a product that is gone when they come have
+    // no place the seller can reach: replaced by a pasted link's product
+    // (the collection asked first), or, in no row of the list, left for a
+    // row. They are told, not dropped without a word, and change nothing.
+    // A row left for a pasted link's product keeps its state: they go there.
+    void chineseCopyThatFindsItsProductGoneIsTold_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("replaced by a pasted link's product")
+            << "collected"
+            << "标题卖点已生成，但「甲 遮阳帽」已被新采集的商品替换，未保留";
+        QTest::newRow("in no row, left for a row") << "left"
+                                                   << "标题卖点已生成，但「甲 遮阳帽」不在选品表中，未保留";
+        QTest::newRow("a row, left for a pasted link's product") << "rowLeft"
+                                                                 << "标题卖点已生成，已存回「R」";
+    }
+    void chineseCopyThatFindsItsProductGoneIsTold()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, toast);
+        AnsweringQuestions questions(true);
+        auto model = newModel();
+        model->productList()->reset({row("R"), row("S")});
+        if (how == u"rowLeft")
+            model->loadProduct(row("R")); // no link, no state kept: the workbench's state is R's now
+        model->product()->setProductName(QStringLiteral("甲 遮阳帽"));
+        model->product()->setUploaded({Fixture::dataUrl("p")});
+        StandInService::Reply written = StandInService::Reply::json(
+            200, {{"text", R"({"searchTitle":"改写的标题","mainTitle":"轻薄透气","points":["防晒"]})"}});
+        written.held = true;
+        service.script(textPath, written);
+        model->copy()->generateCopy();
+        QTRY_COMPARE(service.heldCount(), 1);
+
+        QString openName;
+        if (how == u"left") {
+            model->loadProduct(row("S"));
+            QCOMPARE(model->currentOfferId(), QStringLiteral("S"));
+            openName = model->product()->productName();
+        } else {
+            service.scriptApi(collectApi, collected("乙 围栏"));
+            model->setLinkInput(QStringLiteral("https://detail.1688.com/offer/2.html"));
+            model->collect();
+            QTRY_VERIFY(!model->collecting());
+            QCOMPARE(model->currentOfferId(), QString());
+            openName = QStringLiteral("乙 围栏");
+        }
+        QCOMPARE(questions.asked.size(), how == u"rowLeft" ? 0 : 1);
+        QCOMPARE(model->product()->productName(), openName);
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model->copy()->copyBusy());
+        QCOMPARE(model->toast(), toast);
+        QCOMPARE(model->product()->productName(), openName);
+        QVERIFY(model->product()->title() != QStringLiteral("轻薄透气"));
+        if (how == u"rowLeft") {
+            const WorkbenchSnapshot kept = model->snapshots().value(QStringLiteral("R"));
+            QCOMPARE(kept.productName, QStringLiteral("改写的标题"));
+            QCOMPARE(kept.title, QStringLiteral("轻薄透气"));
+        }
     }
 };
 

@@ -11,13 +11,18 @@ using RunReplies::imagePath;
 using TestPictures::pictureUrl;
 
 // The detail set as the page holds it: results that keep their product while
-// the seller opens another, a set stopped by leaving its product, and tiles a
-// newer run leaves no place; against the stand-in service (the detail tool on
-// its own: detail/tst_detailtool).
+// the seller opens another, a set stopped by leaving its product or by a
+// collection, and tiles a newer run leaves no place; against the stand-in
+// service (the detail tool on its own: detail/tst_detailtool).
 class TestPageDetail : public PageTest
 {
     Q_OBJECT
 
+public:
+    // Only the replies a test scripts.
+    TestPageDetail() { bench.scriptedOnly = true; }
+
+private:
     // A model with one photo, the reference of every module.
     std::unique_ptr<WorkbenchModel> makeModel()
     {
@@ -27,12 +32,6 @@ class TestPageDetail : public PageTest
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.setFakeServiceEnabled(false);
-    }
-
     // Leaving the product stops its detail run at once: the product opened
     // next can generate at once, the modules not yet made read "stopped", and
     // the module out then still lands, with the long image made of the tiles.

@@ -1,4 +1,5 @@
 #include "AnsweringDialogs.h"
+#include "AnsweringQuestions.h"
 #include "PageBench.h"
 #include "RecordingDesktop.h"
 #include "RunReplies.h"
@@ -9,6 +10,7 @@ using Fixture::fileBytes;
 using Fixture::imageReply;
 using Fixture::pictureBytes;
 using RunReplies::imagePath;
+using RunReplies::textPath;
 
 // The poster as the page holds it: it stays when another product of the list
 // is opened, and stays the poster of the product it was made for; against the
@@ -71,6 +73,90 @@ private slots:
 
         model->loadProduct(rowAt(1));
         QCOMPARE(model->poster()->posterFrom(), QString());
+    }
+
+    // A pasted link's product collected with no row open, its poster and
+    // English copy made, then another pasted link's product collected in its
+    // place ("继续采集"): both products have the empty offer ID, yet the
+    // poster and the English copy stay the first product's, made before the
+    // collection or landing after it. They say so, the poster is exported
+    // under that product's name, and the new product's text file leaves the
+    // English copy out.
+    void posterAndEnglishCopyKeepTheirProductAcrossACollection_data()
+    {
+        QTest::addColumn<bool>("outWhileCollected");
+        QTest::newRow("made before the collection") << false;
+        QTest::newRow("out while the collection was applied") << true;
+    }
+    void posterAndEnglishCopyKeepTheirProductAcrossACollection()
+    {
+        QFETCH(bool, outWhileCollected);
+        QTemporaryDir target;
+        AnsweringDialogs dialogs;
+        AnsweringQuestions questions(true); // the first product has a photo: "继续采集"
+        RecordingDesktop desktop;
+        service.script(QStringLiteral("/files/a.png"), StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
+        const auto collected = [&](const char *title) {
+            return StandInService::Reply::json(
+                200, {{"product", QJsonObject{{"title", title}, {"images", QJsonArray{service.url("/files/a.png")}}}}});
+        };
+        auto model = newModel();
+        const auto collect = [&](const char *title, const QString &link) {
+            service.scriptApi(QStringLiteral("/collect/product-link"), collected(title));
+            model->setLinkInput(link);
+            model->collect();
+            QTRY_VERIFY(!model->collecting());
+            QCOMPARE(model->toast(),
+                     QStringLiteral("已采集：") + QString::fromUtf8(title) + QStringLiteral("（1 张素材）"));
+        };
+        collect("甲 遮阳帽", QStringLiteral("https://detail.1688.com/offer/1.html"));
+        QCOMPARE(model->currentOfferId(), QString());
+
+        const QByteArray posterOfA = pictureBytes("PNG", Qt::darkGreen);
+        StandInService::Reply poster = imageReply(TestPictures::dataUrl(posterOfA, "image/png"));
+        poster.held = outWhileCollected;
+        service.script(imagePath, poster);
+        StandInService::Reply english = StandInService::Reply::json(200, {{"text", R"({"title":"Straw Hat"})"}});
+        english.held = outWhileCollected;
+        service.script(textPath, english);
+        // The copy first: neither copy starts while an image is being made.
+        model->copy()->generateCopyEn();
+        model->poster()->generatePoster();
+        if (outWhileCollected) {
+            QTRY_COMPARE(service.heldCount(), 2);
+        } else {
+            QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyEnBusy());
+            QCOMPARE(model->poster()->posterFrom(), QString());
+            QCOMPARE(model->copy()->copyEnFrom(), QString());
+        }
+
+        collect("乙 围栏", QStringLiteral("https://detail.1688.com/offer/2.html"));
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(model->currentOfferId(), QString());
+        if (outWhileCollected) {
+            service.releaseHeld();
+            QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyEnBusy());
+        }
+        QVERIFY(!model->poster()->posterImage().isEmpty());
+        QCOMPARE(model->copy()->copyEnText(), QStringLiteral("Straw Hat"));
+        QCOMPARE(model->poster()->posterFrom(), QStringLiteral("来自「甲 遮阳帽」"));
+        QCOMPARE(model->copy()->copyEnFrom(), QStringLiteral("来自「甲 遮阳帽」"));
+
+        const QString posterPath = target.filePath(QStringLiteral("poster.png"));
+        dialogs.saveAnswers.enqueue(posterPath);
+        model->poster()->exportPoster();
+        QTRY_COMPARE(model->toast(), QStringLiteral("海报已导出"));
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("活动海报_甲 遮阳帽.png"));
+        QCOMPARE(fileBytes(posterPath), posterOfA);
+
+        const QString copyPath = target.filePath(QStringLiteral("copy.txt"));
+        dialogs.saveAnswers.enqueue(copyPath);
+        model->copy()->exportCopyDoc();
+        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案来自「甲 遮阳帽」，未导出"));
+        QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_乙 围栏.txt"));
+        QVERIFY(fileBytes(copyPath).startsWith(QStringLiteral("【搜索标题】\n乙 围栏\n").toUtf8()));
+        QVERIFY(!fileBytes(copyPath).contains("Straw Hat"));
+        QVERIFY(!fileBytes(copyPath).contains(QStringLiteral("【跨境英文文案】").toUtf8()));
     }
 };
 

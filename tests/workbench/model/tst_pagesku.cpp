@@ -1,40 +1,24 @@
-#include "MetaProperty.h"
-#include "RunReplies.h"
 #include "PageBench.h"
+#include "RunReplies.h"
 
 #include <QJsonArray>
-#include <QMetaProperty>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QSignalSpy>
-
-#include <functional>
 
 using namespace Fixture;
 
 using RunReplies::imagePath;
 using RunReplies::row;
 using RunReplies::textPath;
-using MetaMap = QMap<QString, SkuMeta>;
 
 // SKU pictures and late results as the page holds them: where late results
 // land once another product is open, the pictures' product, and a white image
-// a collection leaves no place; against the stand-in service.
+// a collection leaves no place; against the stand-in service (the SKU tool on
+// its own: sku/tst_skutool).
 class TestPageSku : public PageTest
 {
     Q_OBJECT
 
-private:
-    PromptEngine notReady{QString()};
-
 private slots:
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.script(QStringLiteral("/files/sku1.png"),
-                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
-    }
-
     // Results that arrive after another product was opened: the poster, the
     // English copy and the SKU image belong to no product and land whatever
     // product is open; the Chinese copy lands in the saved state of the
@@ -120,6 +104,8 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
+        service.script(QStringLiteral("/files/sku1.png"),
+                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
         service.script(QStringLiteral("/files/sku2.png"),
                        StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
         service.script(QStringLiteral("/files/d.png"), StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg"));

@@ -1,45 +1,34 @@
-// Product videos against the stand-in service: the single run with its status
-// polling, the stop action and the batch run over the product list. Waits are
-// sped up, so the 5 s polls and the 360 s limit take milliseconds.
+// The video batch over the product list as the page runs it, opening each
+// product for it: a batch over a row with a video of its own, one without a
+// picture and one with a long name (its stages, toast, history and request),
+// and the batches that the service's failures stop or let go on; against the
+// stand-in service (the single run, the stop action and the batch of the tool
+// on its own: video/tst_videoruns). Waits are sped up, so the 5 s polls take
+// milliseconds.
 
+#include "PageBench.h"
 #include "RunReplies.h"
 #include "SourcePicture.h"
-#include "TestPictures.h"
-#include "PageBench.h"
-
-#include <QJsonArray>
 
 using RunReplies::record;
 using RunReplies::videoAccepted;
 using RunReplies::videoPath;
 using RunReplies::videoStatus;
 using RunReplies::videoStatusPath;
-using TestPictures::pictureUrl;
 
-// The video batch over the product list, as the page opens each product for
-// it; against the stand-in service.
 class TestPageVideoRuns : public PageTest
 {
     Q_OBJECT
 
-    QString picture; // of every listed row
-
-    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product list.
-    void listRows(WorkbenchModel &model, int count)
+public:
+    // Only the replies a test scripts, and the listed rows' picture.
+    TestPageVideoRuns()
     {
-        model.productList()->reset(RunReplies::numberedRows(count, picture));
+        bench.scriptedOnly = true;
+        bench.served << RunReplies::rowPicture();
     }
 
 private slots:
-    void cleanupTestCase() { Clock::setSpeedUp(1); }
-
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.setFakeServiceEnabled(false);
-        picture = RunReplies::scriptRowPicture(service);
-    }
-
     void batch()
     {
         WorkbenchModel model(Fixture::session());
@@ -49,10 +38,10 @@ private slots:
         model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
         model.loadProduct(ProductRow{QStringLiteral("x")});
         QCOMPARE(model.currentOfferId(), QStringLiteral("x"));
-        model.productList()->reset(
-            {ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
-             ProductRow{QStringLiteral("b"), QString()},
-             ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"), QString(), picture}});
+        model.productList()->reset({ProductRow{QStringLiteral("a"), QStringLiteral("自带视频的商品")},
+                                    ProductRow{QStringLiteral("b"), QString()},
+                                    ProductRow{QStringLiteral("c"), QStringLiteral("一个名字很长的儿童爬行垫"),
+                                               QString(), RunReplies::rowPictureUrl(service)}});
         service.script(videoPath, videoAccepted());
         service.scriptOnce(videoStatusPath, videoStatus(QStringLiteral("running")));
         service.script(videoStatusPath,
@@ -119,7 +108,7 @@ private slots:
             model.product()->setProductVideoUrl(QStringLiteral("https://v.example.com/own.mp4"));
             model.loadProduct(ProductRow{QStringLiteral("x")});
         }
-        listRows(model, 3);
+        model.productList()->reset(RunReplies::numberedRows(3, service));
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(videoPath, reply);
         service.script(videoStatusPath,

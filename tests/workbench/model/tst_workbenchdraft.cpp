@@ -3,6 +3,7 @@
 #include "HeldWorkers.h"
 #include "PageSession.h"
 #include "TestSupport.h"
+#include "WorkbenchFixture.h"
 
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/draft/DraftFile.h"
@@ -610,12 +611,7 @@ private slots:
         WorkbenchModel model(Fixture::session());
         model.loadDraftFromDisk();
         QVERIFY(QFile::remove(draftPath()));
-        model.product()->setProductName(name);
-        model.product()->setUploaded(photos);
-        QMap<int, GenImage> generated;
-        for (const int shot : made)
-            generated.insert(shot, GenImage(QStringLiteral("data:g") + QString::number(shot)));
-        model.product()->setGenerated(generated);
+        Fixture::fillProduct(*model.product(), name, photos, made);
         model.product()->setActiveShot(made.isEmpty() ? 0 : made.last());
         model.setToast(QStringLiteral("已生成 白底确认图"));
         AnsweringQuestions questions(false);

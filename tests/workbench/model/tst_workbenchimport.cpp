@@ -191,11 +191,14 @@ void TestWorkbenchImport::importRun()
     }
 }
 
+// The sheet import asks one dialog, and nothing else: titled and labelled
+// "导入选品表", for sheets, several at once.
 void TestWorkbenchImport::openRequest()
 {
     WorkbenchModel model(Fixture::session());
     AnsweringDialogs dialogs;
     model.importProducts();
+    QCOMPARE(dialogs.asked(), 1);
     QCOMPARE(dialogs.openRequests.size(), 1);
     const FileDialogs::OpenRequest &asked = dialogs.openRequests.first();
     QCOMPARE(asked.title, QStringLiteral("导入选品表"));

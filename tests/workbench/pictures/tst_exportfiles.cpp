@@ -1,7 +1,7 @@
 #include "AnsweringQuestions.h"
 #include "HeldWorkers.h"
 #include "TestSupport.h"
-#include "PageBench.h"
+#include "ToolBench.h"
 
 #include "core/AtomicFile.h"
 #include "core/ExportTargets.h"
@@ -15,30 +15,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 using namespace Fixture;
 
 namespace {
-
-// Answers "替换" to every question and, as it answers, holds every export
-// worker: what the export does after the question waits until the test lets
-// the workers go.
-class HoldingQuestions final : public Questions
-{
-public:
-    HoldingQuestions() { Questions::setCurrent(this); }
-    ~HoldingQuestions() override { Questions::setCurrent(nullptr); }
-
-    std::unique_ptr<HeldWorkers> held;
-
-    bool ask(const Request &) override
-    {
-        held = std::make_unique<HeldWorkers>(ExportFiles::workers());
-        return true;
-    }
-};
 
 // Holds every export worker the moment an export claims `path`: its
 // write, and whatever the workers are handed after it, waits until release().
@@ -64,27 +45,6 @@ private:
     QObject m_context;
 };
 
-// Answers every question with `goOn`; while the first is asked, runs
-// `meanwhile` (as a question box runs the event loop).
-class QuestionsMeanwhile final : public Questions
-{
-public:
-    explicit QuestionsMeanwhile(bool goOn) : goOn(goOn) { Questions::setCurrent(this); }
-    ~QuestionsMeanwhile() override { Questions::setCurrent(nullptr); }
-
-    const bool goOn;
-    std::function<void()> meanwhile;
-    QList<Request> asked;
-
-    bool ask(const Request &request) override
-    {
-        asked << request;
-        if (asked.size() == 1 && meanwhile)
-            meanwhile();
-        return goOn;
-    }
-};
-
 }
 
 // What the exports of every tool share (client/workbench/pictures/ExportFiles):
@@ -103,7 +63,7 @@ private:
     QString png() const { return pictureDataUrl("PNG", "image/png"); }
 
     // The tool whose action a single-file export is.
-    static QObject *fileExportOwner(WorkbenchModel &model, const QString &action)
+    static QObject *fileExportOwner(ToolFixture &model, const QString &action)
     {
         return action == "exportPoster"    ? static_cast<QObject *>(model.poster())
             : action == "exportDetailLong" ? static_cast<QObject *>(model.detail())
@@ -143,7 +103,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, length);
         QFETCH(QString, expected);
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setProductName(name);
         QCOMPARE(WorkbenchText::exportNamePart(model.product()->productName(), length), expected);
     }
@@ -202,8 +162,8 @@ private slots:
                 QVERIFY(place.mkpath(QFileInfo(entry).path())
                         && !AtomicFile::write(place.filePath(entry), entry.toUtf8()));
         }
-        WorkbenchModel model(Fixture::session());
-        model.toggleDomesticPreset();
+        ToolFixture model(Fixture::session());
+        presetOff(model);
         model.product()->setProductName(name);
         QMap<QString, QByteArray> ours; // file name: bytes
         if (tool == "main") {
@@ -264,7 +224,7 @@ private slots:
         QFETCH(QString, empty);
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         const auto run = [&] {
             if (action == "package")
                 model.mainImages()->exportPackage();
@@ -292,7 +252,8 @@ private slots:
         QCOMPARE(dialogs.saveRequests.size() + (action == "poster" ? 0 : 1), 1);
     }
 
-    // Every dialog of the workbench has a title.
+    // Every dialog of the workbench's tools has a title (the page's sheet
+    // import: model/tst_workbenchimport).
     void everyDialogHasATitle_data()
     {
         QTest::addColumn<QString>("action");
@@ -309,8 +270,6 @@ private slots:
                                       << "导出标题卖点";
         QTest::newRow("photo upload") << "uploadImages"
                                       << "上传商品图片";
-        QTest::newRow("sheet import") << "importProducts"
-                                      << "导入选品表";
     }
     void everyDialogHasATitle()
     {
@@ -318,19 +277,16 @@ private slots:
         QFETCH(QString, title);
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setGenerated({{0, GenImage(png())}});
         model.sku()->setSkuList({QStringLiteral("s1")});
         model.sku()->setSkuGenerated({{QStringLiteral("s1"), GenImage(png())}});
         model.poster()->setPosterImage(png());
         model.detail()->setDetailLongImage(png());
-        // The poster's, the copy's, the long image's, the SKU images' and the main images' actions are their tools' own.
-        QObject *owner = action == "exportPoster"                   ? static_cast<QObject *>(model.poster())
-            : action == "exportCopyDoc"                             ? static_cast<QObject *>(model.copy())
-            : action == "exportDetailLong"                          ? static_cast<QObject *>(model.detail())
-            : action == "exportSkuImages"                           ? static_cast<QObject *>(model.sku())
+        // Each action is its tool's own.
+        QObject *owner = action == "exportSkuImages"                ? static_cast<QObject *>(model.sku())
             : action == "exportPackage" || action == "uploadImages" ? static_cast<QObject *>(model.mainImages())
-                                                                    : &model;
+                                                                    : fileExportOwner(model, action);
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         QStringList titles;
         for (const auto &request : dialogs.openRequests)
@@ -385,7 +341,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.poster()->setPosterImage(png());
         model.detail()->setDetailLongImage(png());
         dialogs.saveAnswers.enqueue(target.filePath(typed));
@@ -431,7 +387,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.poster()->setPosterImage(png());
         model.detail()->setDetailLongImage(png());
         const QString path = target.filePath(file);
@@ -491,9 +447,9 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        HoldingQuestions questions;
-        WorkbenchModel model(Fixture::session());
-        model.toggleDomesticPreset();
+        AnsweringQuestions questions(true);
+        ToolFixture model(Fixture::session());
+        presetOff(model);
         model.product()->setProductName(QStringLiteral("帽"));
         model.product()->setGenerated({{0, GenImage(png())}});
         model.sku()->setSkuList({QStringLiteral("s1")});
@@ -507,9 +463,11 @@ private slots:
         const QByteArray earlier("an earlier export");
         std::optional<HeldWorkers> held;
         if (folder) {
-            // A file of the name to be written is there: the seller is asked first.
+            // A file of the name to be written is there: the seller is asked
+            // first, and "替换" holds the workers.
             QVERIFY(QDir().mkpath(QFileInfo(path).path()) && !AtomicFile::write(path, earlier));
             dialogs.folderAnswers.enqueue(target.path());
+            questions.meanwhile = [&held] { held.emplace(ExportFiles::workers()); };
         } else {
             dialogs.saveAnswers.enqueue(path);
             held.emplace(ExportFiles::workers());
@@ -520,7 +478,7 @@ private slots:
                                                    : fileExportOwner(model, action);
         QVERIFY(QMetaObject::invokeMethod(owner, action.toLatin1().constData()));
         if (folder)
-            QTRY_VERIFY(questions.held);
+            QTRY_VERIFY(held);
         bool drawn = false;
         QTimer::singleShot(0, [&drawn] { drawn = true; });
         QTRY_VERIFY(drawn);
@@ -530,10 +488,7 @@ private slots:
         else
             QVERIFY(!QFileInfo::exists(path));
 
-        if (folder)
-            questions.held->release();
-        else
-            held->release();
+        held->release();
         QTRY_COMPARE(model.toast(), toast);
         if (action == "exportCopyDoc")
             QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】").toUtf8()));
@@ -584,8 +539,8 @@ private slots:
         gone.held = true;
         service.script(QStringLiteral("/pictures/gone.png"), gone);
         const auto restore = qScopeGuard([this] { service.clearScripts(); });
-        WorkbenchModel model(Fixture::session());
-        model.toggleDomesticPreset();
+        ToolFixture model(Fixture::session());
+        presetOff(model);
         model.product()->setProductName(QStringLiteral("帽"));
         QSignalSpy toasts(model.mainImages(), &MainImageTool::toast);
         const QByteArray firstBytes = pictureBytes("PNG", Qt::red);
@@ -634,7 +589,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        QuestionsMeanwhile answers(true);
+        AnsweringQuestions answers(true);
         const QDir place(target.path());
         const QString base = place.filePath(QStringLiteral("映岚主图_帽"));
         const QString shot = QDir(base).filePath(QStringLiteral("1-卖点主图.png"));
@@ -643,8 +598,8 @@ private slots:
         gone.held = true;
         service.script(QStringLiteral("/pictures/gone.png"), gone);
         const auto restore = qScopeGuard([this] { service.clearScripts(); });
-        WorkbenchModel model(Fixture::session());
-        model.toggleDomesticPreset();
+        ToolFixture model(Fixture::session());
+        presetOff(model);
         model.product()->setProductName(QStringLiteral("帽"));
         QSignalSpy toasts(model.mainImages(), &MainImageTool::toast);
         const QByteArray firstBytes = pictureBytes("PNG", Qt::red);
@@ -699,7 +654,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         QVERIFY(TestSupport::waitForWorkers());
         const QString path = target.filePath(file);
         const auto prepare = [&](QColor colour, const QString &name) {
@@ -768,8 +723,8 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         AnsweringQuestions questions(true);
-        WorkbenchModel model(Fixture::session());
-        model.toggleDomesticPreset();
+        ToolFixture model(Fixture::session());
+        presetOff(model);
         model.product()->setProductName(QStringLiteral("帽"));
         model.product()->setGenerated({{0, GenImage(png())}});
         model.sku()->setSkuList({QStringLiteral("s1")});
@@ -818,7 +773,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.poster()->setPosterImage(png());
         QVERIFY(TestSupport::waitForWorkers());
         const QString path = target.filePath(QStringLiteral("海报.png"));
@@ -842,7 +797,7 @@ private slots:
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setGenerated({{0, GenImage(png())}});
         model.poster()->setPosterImage(png());
         const QString downloads =
@@ -887,7 +842,7 @@ private slots:
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         desktop.failing = true;
-        WorkbenchModel model(Fixture::session());
+        ToolFixture model(Fixture::session());
         model.product()->setProductName(QStringLiteral("帽"));
         model.product()->setGenerated({{0, GenImage(png())}});
         QString path;

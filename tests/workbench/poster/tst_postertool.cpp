@@ -21,14 +21,15 @@ class TestPosterTool : public ToolTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+public:
+    // A poster held as a link to a JPEG.
+    TestPosterTool()
     {
-        QVERIFY(bench.reset());
-        service.script(QStringLiteral("/files/b.jpg"),
-                       StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary"));
+        bench.served << std::pair{QStringLiteral("/files/b.jpg"),
+                                  StandInService::Reply::file(pictureBytes("JPEG"), "image/jpeg; charset=binary")};
     }
 
+private slots:
     // Fresh: the first style and no poster; the description follows the style
     // (the first style's for a key that names none); every assignment announces.
     void stylesAndTheirDescription_data()
@@ -257,6 +258,68 @@ QtObject {
 
         open(QStringLiteral("2"), QStringLiteral("乙/遮阳帽"));
         QCOMPARE(poster.posterFrom(), QString());
+    }
+
+    // A collection puts another product in the open one's place under the
+    // same offer ID (every pasted link's product has the empty one): a
+    // poster made before it, or while it was applied, is still the product's
+    // it was made for. It says whose it is and its export is named after that
+    // product, by its name as it last was while open: a rename of the
+    // product open is its poster's name too, the collected product's name is not.
+    void posterKeepsItsProductAcrossACollection_data()
+    {
+        QTest::addColumn<bool>("collectedWhileMade");
+        QTest::newRow("collected after it came") << false;
+        QTest::newRow("collected while it was made") << true;
+    }
+    void posterKeepsItsProductAcrossACollection()
+    {
+        QFETCH(bool, collectedWhileMade);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        auto model = newTools();
+        // As the page applies a collection: noted first, then the product's texts.
+        const auto collect = [&model](const QString &name) {
+            model->landing().noteCollection();
+            model->product()->setProductName(name);
+        };
+        PosterTool &poster = *model->poster();
+        collect(QStringLiteral("甲"));
+        model->product()->setUploaded({dataUrl("p")});
+        const QByteArray posterOfA = pictureBytes("PNG", Qt::darkGreen);
+        StandInService::Reply reply = imageReply(TestPictures::dataUrl(posterOfA, "image/png"));
+        reply.held = collectedWhileMade;
+        service.script(imagePath, reply);
+        poster.generatePoster();
+        if (collectedWhileMade) {
+            QTRY_COMPARE(service.heldCount(), 1);
+            collect(QStringLiteral("乙"));
+            service.releaseHeld();
+        }
+        QTRY_VERIFY(!model->runs()->generating());
+        QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
+        QString madeFor = QStringLiteral("甲");
+        if (!collectedWhileMade) {
+            QCOMPARE(poster.posterFrom(), QString());
+            model->product()->setProductName(QStringLiteral("甲 加厚款"));
+            QCOMPARE(poster.posterFrom(), QString());
+            madeFor = QStringLiteral("甲 加厚款");
+            QSignalSpy announced(&poster, &PosterTool::posterFromChanged);
+            collect(QStringLiteral("乙"));
+            QVERIFY(!announced.isEmpty());
+        }
+        QCOMPARE(poster.posterFrom(), QStringLiteral("来自「") + madeFor + QStringLiteral("」"));
+        // The collected product renamed: still not the poster's product.
+        model->product()->setProductName(QStringLiteral("乙 新款"));
+        QCOMPARE(poster.posterFrom(), QStringLiteral("来自「") + madeFor + QStringLiteral("」"));
+
+        const QString path = target.filePath(QStringLiteral("poster.png"));
+        dialogs.saveAnswers.enqueue(path);
+        poster.exportPoster();
+        QTRY_COMPARE(model->toast(), QStringLiteral("海报已导出"));
+        QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("活动海报_") + madeFor + ".png");
+        QCOMPARE(fileBytes(path), posterOfA);
     }
 
     void posterFailures_data()

@@ -25,17 +25,18 @@ class TestSkuTool : public ToolTest
 {
     Q_OBJECT
 
+public:
+    // A SKU picture held as a link.
+    TestSkuTool()
+    {
+        bench.served << std::pair{QStringLiteral("/files/sku1.png"),
+                                  StandInService::Reply::file(pictureBytes("PNG"), "image/png")};
+    }
+
 private:
     PromptEngine notReady{QString()};
 
 private slots:
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.script(QStringLiteral("/files/sku1.png"),
-                       StandInService::Reply::file(pictureBytes("PNG"), "image/png"));
-    }
-
     // Views write only the mode and the curtain's place; the pictures, the
     // white images and their names are read-only to them.
     void viewsWriteOnlyTheModeAndTheCurtain()

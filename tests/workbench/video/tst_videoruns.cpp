@@ -1,6 +1,7 @@
-// Product videos against the stand-in service: the single run with its status
-// polling, the stop action and the batch run over the product list. Waits are
-// sped up, so the 5 s polls and the 360 s limit take milliseconds.
+// Product videos, the tool on its own against the stand-in service: the single
+// run with its status polling, the stop action and the batch run over the
+// product list (the batch as the page runs it: model/tst_pagevideoruns).
+// Waits are sped up, so the 5 s polls and the 360 s limit take milliseconds.
 
 #include "HeldWorkers.h"
 #include "RunReplies.h"
@@ -24,24 +25,15 @@ class TestVideoRuns : public ToolTest
 {
     Q_OBJECT
 
-    QString picture; // of every listed row
-
-    // Puts the first `count` of the rows r1 一, r2 二, r3 三 in the product list.
-    void listRows(ToolFixture &model, int count)
+public:
+    // Only the replies a test scripts, and the listed rows' picture.
+    TestVideoRuns()
     {
-        model.productList()->reset(RunReplies::numberedRows(count, picture));
+        bench.scriptedOnly = true;
+        bench.served << RunReplies::rowPicture();
     }
 
 private slots:
-    void cleanupTestCase() { Clock::setSpeedUp(1); }
-
-    void init()
-    {
-        QVERIFY(bench.reset());
-        service.setFakeServiceEnabled(false);
-        picture = RunReplies::scriptRowPicture(service);
-    }
-
     void singleVideo()
     {
         ToolFixture model(Fixture::session());
@@ -342,7 +334,8 @@ private slots:
         service.script(QStringLiteral("/files/broken.jpg"), StandInService::Reply::file(broken, "image/jpeg"));
         if (!whole.isEmpty())
             service.script(QStringLiteral("/files/whole.jpg"), StandInService::Reply::file(whole, "image/jpeg"));
-        const QString next = whole.isEmpty() ? picture : service.url(QStringLiteral("/files/whole.jpg"));
+        const QString next =
+            whole.isEmpty() ? RunReplies::rowPictureUrl(service) : service.url(QStringLiteral("/files/whole.jpg"));
         model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(),
                                                service.url(QStringLiteral("/files/broken.jpg"))},
                                     ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), next}});
@@ -360,7 +353,7 @@ private slots:
     {
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
-        model.product()->setUploaded({picture});
+        model.product()->setUploaded({RunReplies::rowPictureUrl(service)});
         service.script(videoPath, videoAccepted());
         StandInService::Reply late =
             videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/late.mp4"));
@@ -424,7 +417,7 @@ private slots:
         QFETCH(QList<StandInService::Reply>, polls);
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
-        listRows(model, 3);
+        model.productList()->reset(RunReplies::numberedRows(3, service));
         for (const StandInService::Reply &reply : submits)
             service.scriptOnce(videoPath, reply);
         service.script(videoPath, videoAccepted());
@@ -488,7 +481,7 @@ private slots:
     {
         ToolFixture model(Fixture::session());
         VideoTool &video = *model.video();
-        listRows(model, 1);
+        model.productList()->reset(RunReplies::numberedRows(1, service));
         StandInService::Reply refused = StandInService::Reply::json(502, {});
         refused.held = true; // until the stop
         service.script(videoPath, refused);
@@ -521,7 +514,7 @@ private slots:
         QFETCH(bool, batch);
         auto model = std::make_unique<ToolFixture>(Fixture::session());
         model->product()->setUploaded({pictureUrl(90, 160, Qt::red)});
-        listRows(*model, 1);
+        model->productList()->reset(RunReplies::numberedRows(1, service));
         service.script(videoPath, videoAccepted());
         StandInService::Reply held =
             videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4"));

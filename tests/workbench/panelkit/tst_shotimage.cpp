@@ -5,8 +5,8 @@
 #include "StandInService.h"
 #include "service/AuthStore.h"
 #include "service/ServiceTransport.h"
+#include "workbench/panelkit/ShotPicture.h"
 #include "workbench/pictures/PictureDecoder.h"
-#include "workbench/view/ShotPicture.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>

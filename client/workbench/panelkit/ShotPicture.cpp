@@ -1,4 +1,4 @@
-#include "workbench/view/ShotPicture.h"
+#include "workbench/panelkit/ShotPicture.h"
 
 #include "service/ServiceTransport.h"
 #include "workbench/pictures/PictureCheck.h"

@@ -1,4 +1,4 @@
-#include "workbench/view/HatchedBacking.h"
+#include "workbench/panelkit/HatchedBacking.h"
 
 #include <QPainter>
 #include <QPainterPath>
