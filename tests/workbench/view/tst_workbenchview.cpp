@@ -529,9 +529,9 @@ private slots:
         showPage();
         // The main tool first, and its row alone marked.
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
-        for (const char *key : {"main", "sku", "detail", "video", "copy", "poster"})
-            QCOMPARE(item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool(),
-                     qstrcmp(key, "main") == 0);
+        for (const ToolRow &row : model->tools())
+            QCOMPARE(item(QStringLiteral("nav:") + row.key)->property("checked").toBool(),
+                     row.key == QLatin1String("main"));
         QCOMPARE(ViewTesting::itemsUnder(root(), QStringLiteral("sellingPoint")).size(), 4);
 
         click(QStringLiteral("nav:detail"));
@@ -682,11 +682,13 @@ private slots:
         QVERIFY2(draft.readAll().contains(QByteArray("\"sliderPct\":") + QByteArray::number(pct)), "sliderPct saved");
     }
 
+    // Every tool but the first, on which the page opens.
     void toolStates_data()
     {
         QTest::addColumn<QString>("tool");
-        for (const char *tool : {"sku", "detail", "video", "copy", "poster"})
-            QTest::newRow(tool) << QString::fromLatin1(tool);
+        const WorkbenchTools tools(Fixture::session());
+        for (const ToolRow &row : tools.table().sliced(1))
+            QTest::newRow(qPrintable(row.key)) << row.key;
     }
 
     void toolStates()
