@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded({photo});
-        model.showTool(WorkbenchModel::Tool::Detail);
+        model.showTool(QStringLiteral("detail"));
         service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
         const QByteArray strip = png(10, stripHeight, QColor(90, 120, 200));
         service.scriptOnce(QStringLiteral("/mavelo-api/ai/image"),
@@ -168,7 +168,7 @@ int main(int argc, char **argv)
         SignedInSession modelSession;
         WorkbenchModel model(&modelSession);
         model.product()->setUploaded({photo});
-        model.showTool(WorkbenchModel::Tool::Sku);
+        model.showTool(QStringLiteral("sku"));
         auto view = BenchPage::showWorkbench(engine, model);
         const auto links = [](const QString &src) { return src.startsWith(QLatin1String("http")); };
         const Figure figure = measure(
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
         model.product()->setUploaded({photo});
         model.detail()->setSourceDetailImages(sources);
         model.detail()->setDetailViewMode(QStringLiteral("material"));
-        model.showTool(WorkbenchModel::Tool::Detail);
+        model.showTool(QStringLiteral("detail"));
         std::unique_ptr<QQuickWidget> view;
         const auto data = [](const QString &src) { return src.startsWith(QLatin1String("data:image")); };
         const Figure figure = measure([&] { view = BenchPage::showWorkbench(engine, model); },

@@ -272,7 +272,11 @@ int main(int argc, char **argv)
             generated.insert(i, GenImage(results.at(i)));
         model.product()->setGenerated(generated);
         auto view = buildPage(engine, model);
-        const QStringList tools{"sku", "detail", "video", "copy", "poster", "main"};
+        // Every tool of the table, the one the page opens with last: every click changes the page.
+        QStringList tools;
+        for (const ToolRow &row : model.tools())
+            tools << row.key;
+        tools.move(0, tools.size() - 1);
         // One round to build every panel once, then the measured rounds.
         for (const QString &tool : tools)
             clickUntilDrawn(*view, QStringLiteral("nav:") + tool, false);

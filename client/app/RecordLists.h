@@ -7,6 +7,7 @@
 #include "workbench/model/PageRecords.h"
 #include "workbench/poster/PosterRecords.h"
 #include "workbench/product/WorkbenchRecords.h"
+#include "workbench/tools/ToolRow.h"
 #include "workbench/video/VideoRecords.h"
 
 #include <QList>
@@ -104,4 +105,12 @@ struct VisualGroupListForeign
     QML_ANONYMOUS
     QML_FOREIGN(QList<VisualGroup>)
     QML_SEQUENTIAL_CONTAINER(VisualGroup)
+};
+
+struct ToolRowListForeign
+{
+    Q_GADGET
+    QML_ANONYMOUS
+    QML_FOREIGN(QList<ToolRow>)
+    QML_SEQUENTIAL_CONTAINER(ToolRow)
 };

@@ -39,7 +39,7 @@ class CopyTool : public QObject
     Q_PROPERTY(QString copyEnFrom READ copyEnFrom NOTIFY copyEnFromChanged)
 
 public:
-    // Made by the page, as its child, from what the page holds.
+    // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
     CopyTool(RunServices &services, RunLanding &landing, WorkbenchProduct &product, QObject *parent);
 
     bool copyBusy() const { return m_copyBusy; }
@@ -50,8 +50,9 @@ public:
     // The English copy, written for the product open now.
     void setCopyEnText(QString value) { setCopyEnText(std::move(value), m_enFrom.openProduct()); }
     QString copyEnFrom() const { return m_copyEnText.isEmpty() ? QString() : m_enFrom.note(); }
-    // The product open now (see PictureOrigin), told by the page; the
-    // collections applied under its offer ID are the landing's.
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     // The prompts of the text endpoint, from the product's name and its known points.

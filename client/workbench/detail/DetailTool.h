@@ -55,7 +55,7 @@ class DetailTool : public QObject
     Q_PROPERTY(QString detailSourceFrom READ detailSourceFrom NOTIFY detailFromChanged)
 
 public:
-    // Made by the page, as its child, from what the page holds.
+    // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
     DetailTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop, RunLanding &landing,
                const WorkbenchProduct &product, QObject *parent);
 
@@ -72,8 +72,9 @@ public:
     static const QList<DetailModule> &detailModules();
     QString detailResultFrom() const;
     QString detailSourceFrom() const;
-    // The product open now (see PictureOrigin), told by the page; the
-    // collections applied under its offer ID are the landing's.
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     void setDetailGen(QList<DetailTile> value);

@@ -73,7 +73,7 @@ class MainImageTool : public QObject
     Q_PROPERTY(bool canvasHasPicture READ canvasHasPicture NOTIFY canvasSrcChanged)
 
 public:
-    // Made by the page, as its child, from what the page holds.
+    // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
     MainImageTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop, RunLanding &landing,
                   WorkbenchProduct &product, QObject *parent);
 

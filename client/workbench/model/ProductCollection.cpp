@@ -108,8 +108,8 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto i
     setCollecting(false);
     if (!applied)
         co_return false;
-    setToast(QStringLiteral("已采集：") + m_product->productName() + QStringLiteral("（")
-             + QString::number(m_product->photos().size()) + QStringLiteral(" 张素材）"));
+    setToast(QStringLiteral("已采集：") + m_tools->product()->productName() + QStringLiteral("（")
+             + QString::number(m_tools->product()->photos().size()) + QStringLiteral(" 张素材）"));
     co_return true;
 }
 
@@ -160,7 +160,7 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
     // show).
     QStringList photos;
     QStringList detailPhotos;
-    const ServiceTransport transport = m_services->transport();
+    const ServiceTransport transport = m_tools->services().transport();
     const QDeadlineTimer photosDue(m_collectionPhotosBound, Qt::PreciseTimer);
     for (const QString &source : photoSources) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(photosDue.remainingTimeAsDuration());
@@ -187,37 +187,39 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
         // A pasted link's product is in no row: the row open keeps what was
         // made for it under its id, as when another row is opened (results
         // still out for it land there), and the list marks no row open.
-        m_landing->snapshots().insert(currentOfferId(), m_product->capture());
+        m_tools->landing().snapshots().insert(currentOfferId(), m_tools->product()->capture());
         setCurrentOfferId(QString());
     }
     // Another product in the open one's place, under the same offer ID: what
     // was made for the one before stays that one's. Noted before the name,
     // whose change tells the tools.
-    m_landing->noteCollection();
-    m_product->setProductName(fullTitle);
+    m_tools->landing().noteCollection();
+    m_tools->product()->setProductName(fullTitle);
     const QString copyTitle = oneLine(textOf(copy.value(QLatin1String("title"))));
-    m_product->setTitle(!copyTitle.isEmpty() ? copyTitle : CollectedText::shortTitle(fullTitle));
+    m_tools->product()->setTitle(!copyTitle.isEmpty() ? copyTitle : CollectedText::shortTitle(fullTitle));
     const QString copySubtitle = oneLine(textOf(copy.value(QLatin1String("subtitle"))));
-    m_product->setSubtitle(!copySubtitle.isEmpty() ? copySubtitle : WorkbenchText::leftGraphemes(description, 34));
+    m_tools->product()->setSubtitle(!copySubtitle.isEmpty() ? copySubtitle
+                                                            : WorkbenchText::leftGraphemes(description, 34));
     if (!sellingPoints.isEmpty())
-        m_product->setPointsText(sellingPoints.mid(0, 5).join(u'\n'));
+        m_tools->product()->setPointsText(sellingPoints.mid(0, 5).join(u'\n'));
     if (!specLines.isEmpty())
-        m_product->setProof(specLines.mid(0, 4).join(middleDot));
+        m_tools->product()->setProof(specLines.mid(0, 4).join(middleDot));
     else
-        m_product->setProof(sellingPoints.mid(0, 4).join(middleDot));
+        m_tools->product()->setProof(sellingPoints.mid(0, 4).join(middleDot));
     const QString category = oneLine(textOf(brief.value(QLatin1String("category"))));
     if (!category.isEmpty())
-        m_product->setCategory(category);
+        m_tools->product()->setCategory(category);
     const QString platform = textOf(product.value(QLatin1String("platform")));
     if (platform == u"淘宝" || platform == u"天猫")
         assignPlatform(QStringLiteral("taobao"));
-    m_product->setLinkGroup(QString());
+    m_tools->product()->setLinkGroup(QString());
     if (!photos.isEmpty()) {
-        m_product->setUploaded(photos);
-        m_product->setRefIndex(0);
-        m_product->setCanvasMode(QStringLiteral("material"));
+        m_tools->product()->setUploaded(photos);
+        m_tools->product()->setRefIndex(0);
+        m_tools->product()->setCanvasMode(QStringLiteral("material"));
     }
-    m_product->setProductVideoUrl(WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
+    m_tools->product()->setProductVideoUrl(
+        WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
 
     QMap<QString, SkuMeta> meta;
     const QJsonValue skuItems = product.value(QLatin1String("skuList"));
@@ -237,9 +239,9 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
             }
         }
     }
-    m_sku->takeCollected(CollectedImages::skuSources(product), std::move(meta));
-    m_detail->takeCollected(detailPhotos);
-    m_mainImages->resetBatch();
+    m_tools->sku()->takeCollected(CollectedImages::skuSources(product), std::move(meta));
+    m_tools->detail()->takeCollected(detailPhotos);
+    m_tools->mainImages()->resetBatch();
     saveDraftToDisk();
     co_return true;
 }

@@ -47,8 +47,8 @@ void WorkbenchModel::saveDraftToDisk()
             return;
         m_setAsideUnreadableDraft = false;
     }
-    DraftStore::Draft draft{m_productList->rows(), currentOfferId(), m_landing->snapshots()};
-    draft.snapshots.insert(currentOfferId().isEmpty() ? currentKey : currentOfferId(), m_product->capture());
+    DraftStore::Draft draft{m_tools->productList()->rows(), currentOfferId(), m_tools->landing().snapshots()};
+    draft.snapshots.insert(currentOfferId().isEmpty() ? currentKey : currentOfferId(), m_tools->product()->capture());
     m_draftStore->write(*path, std::move(draft));
     keepSnapshotsAsBytes();
 }
@@ -68,7 +68,7 @@ void WorkbenchModel::keepSnapshotsAsBytes()
             && std::none_of(texts.cbegin(), texts.cend(), same))
             texts.append(source.text());
     };
-    for (auto it = m_landing->snapshots().cbegin(); it != m_landing->snapshots().cend(); ++it) {
+    for (auto it = m_tools->landing().snapshots().cbegin(); it != m_tools->landing().snapshots().cend(); ++it) {
         if (it.key() == open)
             continue;
         for (const ImageSource &photo : it->uploaded)
@@ -112,7 +112,7 @@ void WorkbenchModel::takeSnapshotBytes(const QList<QString> &texts, const QList<
         return nullptr;
     };
     const QString open = currentOfferId().isEmpty() ? currentKey : currentOfferId();
-    for (auto it = m_landing->snapshots().begin(); it != m_landing->snapshots().end(); ++it) {
+    for (auto it = m_tools->landing().snapshots().begin(); it != m_tools->landing().snapshots().end(); ++it) {
         if (it.key() == open)
             continue;
         for (ImageSource &photo : it->uploaded) {
@@ -197,13 +197,13 @@ void WorkbenchModel::applyDraftLoad()
     }
     if (result.draft) {
         DraftStore::Draft &draft = *result.draft;
-        m_productList->reset(std::move(draft.productList));
-        m_landing->snapshots() = std::move(draft.snapshots);
+        m_tools->productList()->reset(std::move(draft.productList));
+        m_tools->landing().snapshots() = std::move(draft.snapshots);
         const QString key = draft.currentOfferId.isEmpty() ? currentKey : draft.currentOfferId;
-        const auto found = m_landing->snapshots().constFind(key);
-        if (found != m_landing->snapshots().constEnd()) {
+        const auto found = m_tools->landing().snapshots().constFind(key);
+        if (found != m_tools->landing().snapshots().constEnd()) {
             setCurrentOfferId(draft.currentOfferId);
-            m_product->restore(*found);
+            m_tools->product()->restore(*found);
         }
     } else if (result.exists) {
         // Moved aside at once, so the seller can be told where it is; when

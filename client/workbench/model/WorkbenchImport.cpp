@@ -25,7 +25,7 @@ void WorkbenchModel::importProducts()
     if (m_importByteLimit)
         budget.limit = *m_importByteLimit;
     // Rows merge into the list as they are read; a sheet that fails gives none.
-    ImportParser::ProductMerge merge(m_productList->rows());
+    ImportParser::ProductMerge merge(m_tools->productList()->rows());
     QString kept; // the first failed sheet's message
     for (const QString &path : *files) {
         try {
@@ -53,9 +53,9 @@ void WorkbenchModel::importProducts()
     // Rows only added keep the list's rows as they are, so they join it at its
     // end; an update of a row already listed gives the list anew.
     if (merged.updated == 0)
-        m_productList->append(merged.list.sliced(m_productList->count()));
+        m_tools->productList()->append(merged.list.sliced(m_tools->productList()->count()));
     else
-        m_productList->reset(merged.list);
+        m_tools->productList()->reset(merged.list);
     setProductListOpen(true);
     QString toast = QStringLiteral("已导入 %1 个新产品").arg(merged.added);
     if (merged.updated > 0)

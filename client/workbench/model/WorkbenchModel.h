@@ -1,27 +1,14 @@
 #pragma once
 
 #include "import/ProductRow.h"
-#include "workbench/account/WorkbenchAccount.h"
-#include "workbench/productlist/ProductListModel.h"
 #include "prompt/PromptEngine.h"
 #include "service/BackendClient.h"
 #include "service/SignedInSession.h"
 #include "workbench/draft/DraftStore.h"
-#include "workbench/product/WorkbenchProduct.h"
 #include "workbench/model/PageRecords.h"
 #include "workbench/product/WorkbenchRecords.h"
 #include "workbench/product/WorkbenchSnapshot.h"
-#include "workbench/copy/CopyTool.h"
-#include "workbench/detail/DetailTool.h"
-#include "workbench/mainimages/MainImageTool.h"
-#include "workbench/poster/PosterTool.h"
-#include "workbench/sku/SkuTool.h"
-#include "workbench/runs/ImageRuns.h"
-#include "workbench/runs/RunLanding.h"
-#include "workbench/runs/PromptContext.h"
-#include "workbench/runs/RunServices.h"
-#include "workbench/runs/ShopSettings.h"
-#include "workbench/video/VideoTool.h"
+#include "workbench/tools/WorkbenchTools.h"
 
 #include <QByteArray>
 #include <chrono>
@@ -48,11 +35,12 @@ struct ImagePayload;
 class RunGuard;
 
 // The workbench page's object: the QObject its QML reads, not a Qt item model.
-// It makes the product and the six tools and wires them (each tool's reports to
-// the page's toast, its changes to the draft), and holds what is the page's
-// own: the shop settings, the tool on screen, the product list, collection and
-// the draft. Created once at launch and kept for the life of the process, on
-// the main thread.
+// It owns the tools and the parts they share, made and wired together
+// (WorkbenchTools), publishes them under its names, shows their toasts and
+// saves the draft when a tool's state in it changes; and holds what is the
+// page's own: the tool on screen, the product switching, collection, the
+// sheet import and the draft. Created once at launch and kept for the life of
+// the process, on the main thread.
 //
 // Every published field is a property whose setter stores the value and then
 // emits its change signal, also when the value is unchanged. An in-place change
@@ -84,8 +72,11 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QString currentOfferId READ currentOfferId NOTIFY currentOfferIdChanged)
     // True while the draft read at launch is not in yet.
     Q_PROPERTY(bool draftLoading READ draftLoading NOTIFY draftLoadingChanged)
-    // The tool on screen.
-    Q_PROPERTY(Tool activeTool READ activeTool NOTIFY activeToolChanged)
+    // The table of tools (WorkbenchTools::table): the left rail's rows and
+    // each tool's panels.
+    Q_PROPERTY(QList<ToolRow> tools READ tools CONSTANT)
+    // The tool on screen, by its key.
+    Q_PROPERTY(QString activeTool READ activeTool NOTIFY activeToolChanged)
 
     // The state every image run shares: `generating` and its progress.
     Q_PROPERTY(ImageRuns *runs READ runs CONSTANT)
@@ -112,58 +103,55 @@ class WorkbenchModel : public QObject
     Q_PROPERTY(QVariant visualGroupPalette READ visualGroupPaletteView NOTIFY visualGroupChanged)
 
 public:
-    // The six tools of the left rail.
-    enum class Tool { MainImages, Sku, Detail, Poster, Copy, Video };
-    Q_ENUM(Tool)
-
     // Every service call that needs the seller goes through `session`, the
     // shell's one session.
     explicit WorkbenchModel(SignedInSession *session, QObject *parent = nullptr);
     ~WorkbenchModel() override;
 
     // Shop and product settings
-    const QString &platform() const { return m_shop->platform(); }
-    const QString &shopPreset() const { return m_shop->shopPreset(); }
-    const QString &comp() const { return m_shop->comp(); }
+    const QString &platform() const { return m_tools->shop().platform(); }
+    const QString &shopPreset() const { return m_tools->shop().shopPreset(); }
+    const QString &comp() const { return m_tools->shop().comp(); }
     // The toast
     const QString &toast() const { return m_toast; }
     // Collection, account, product list and navigation
     const QString &linkInput() const { return m_linkInput; }
     bool collecting() const { return m_collecting; }
-    WorkbenchAccount *account() const { return m_account; }
-    ProductListModel *productList() const { return m_productList; }
+    WorkbenchAccount *account() const { return m_tools->account(); }
+    ProductListModel *productList() const { return m_tools->productList(); }
     bool productListOpen() const { return m_productListOpen; }
-    const QString &currentOfferId() const { return m_landing->openOfferId(); }
+    const QString &currentOfferId() const { return m_tools->openOfferId(); }
     bool draftLoading() const { return m_draftLoading; }
-    // The tool whose panels show, MainImages until another is shown.
-    Tool activeTool() const { return m_activeTool; }
-    Q_INVOKABLE void showTool(WorkbenchModel::Tool tool);
-    // A tool's key, which names its rail row ("nav:<key>"): "main", "sku",
-    // "detail", "poster", "copy" or "video".
-    Q_INVOKABLE static QString toolKey(WorkbenchModel::Tool tool);
+    // The tools and the table of them.
+    WorkbenchTools &workbenchTools() const { return *m_tools; }
+    const QList<ToolRow> &tools() const { return m_tools->table(); }
+    // The key of the tool whose panels show: the first tool's ("main") until
+    // another is shown. A key of no tool of the table changes nothing.
+    const QString &activeTool() const { return m_activeTool; }
+    Q_INVOKABLE void showTool(const QString &key);
 
     // The image runs' shared state, the tools and the product (the properties above).
-    ImageRuns *runs() const { return m_runs; }
-    MainImageTool *mainImages() const { return m_mainImages; }
-    PosterTool *poster() const { return m_poster; }
-    WorkbenchProduct *product() const { return m_product; }
-    CopyTool *copy() const { return m_copy; }
-    DetailTool *detail() const { return m_detail; }
-    SkuTool *sku() const { return m_sku; }
-    VideoTool *video() const { return m_video; }
+    ImageRuns *runs() const { return m_tools->runs(); }
+    MainImageTool *mainImages() const { return m_tools->mainImages(); }
+    PosterTool *poster() const { return m_tools->poster(); }
+    WorkbenchProduct *product() const { return m_tools->product(); }
+    CopyTool *copy() const { return m_tools->copy(); }
+    DetailTool *detail() const { return m_tools->detail(); }
+    SkuTool *sku() const { return m_tools->sku(); }
+    VideoTool *video() const { return m_tools->video(); }
 
     // What the tools are built from: the shop settings, the services a run
     // needs, the prompt context and request body.
-    ShopSettings &shop() const { return *m_shop; }
-    RunServices &services() const { return *m_services; }
-    const PromptContext &prompts() const { return m_prompts; }
+    ShopSettings &shop() const { return m_tools->shop(); }
+    RunServices &services() const { return m_tools->services(); }
+    const PromptContext &prompts() const { return m_tools->prompts(); }
 
     // Plain fields, private to the model's operations (read access for callers
     // that need to look).
-    const QMap<QString, WorkbenchSnapshot> &snapshots() const { return m_landing->snapshots(); }
+    const QMap<QString, WorkbenchSnapshot> &snapshots() const { return m_tools->landing().snapshots(); }
     // Where a run's result lands: the product open, the snapshots kept, the
     // collections applied (RunGuard compares them).
-    RunLanding &landing() const { return *m_landing; }
+    RunLanding &landing() const { return m_tools->landing(); }
 
     // Stores `platform` as it is; the top-bar tabs go through setPlatform(key).
     void assignPlatform(QString value);
@@ -179,12 +167,12 @@ public:
     const QList<PlatformTab> &platforms() const { return m_platforms; }
 
     // Derived values.
-    bool luneboActive() const { return m_shop->luneboActive(); }
-    bool isTikTok() const { return m_shop->isTikTok(); }
+    bool luneboActive() const { return m_tools->shop().luneboActive(); }
+    bool isTikTok() const { return m_tools->shop().isTikTok(); }
     // Visual groups, always those of the preset "lunebo".
     QList<VisualGroup> visualGroups() const;
     QString matchedGroupKey() const;
-    bool visualGroupAuto() const { return m_product->linkGroup().isEmpty(); }
+    bool visualGroupAuto() const { return m_tools->product()->linkGroup().isEmpty(); }
     QString visualGroupName() const;
     std::optional<VisualGroupPalette> visualGroupPalette() const;
     // The palette for QML: a visualGroupPalette value, or null.
@@ -201,7 +189,7 @@ public:
     Q_INVOKABLE void cycleLinkGroup();
 
     // The prompt engine the model asks; the shared one unless a test gives its own.
-    PromptEngine &promptEngine() const { return m_services->promptEngine(); }
+    PromptEngine &promptEngine() const { return m_tools->services().promptEngine(); }
     void usePromptEngine(PromptEngine &engine);
 
     // Says that the draft will be read (by beginDraftLoad, later): from now
@@ -248,8 +236,8 @@ public:
     //
     // The service client of the seller's session; nothing, after the toast
     // asking to sign in, when no one is signed in (RunServices).
-    std::optional<BackendClient> sessionClient() { return m_services->sessionClient(); }
-    bool signedIn() const { return m_services->signedIn(); }
+    std::optional<BackendClient> sessionClient() { return m_tools->services().sessionClient(); }
+    bool signedIn() const { return m_tools->services().signedIn(); }
     // Leaving the product a set run works for (or sending a collection out)
     // stops the run under way: `generating` is released (with the ramp of one
     // main image), the whole set's or detail set's items not yet started
@@ -337,25 +325,11 @@ private:
     QString m_linkInput;
     bool m_collecting = false;
     std::chrono::milliseconds m_collectionPhotosBound = defaultCollectionPhotosBound;
-    WorkbenchAccount *m_account;
-    ProductListModel *m_productList;
     bool m_productListOpen = false;
-    Tool m_activeTool = Tool::MainImages;
 
-    // Children, made with the model.
-    RunLanding *m_landing;
-    ImageRuns *m_runs;
-    WorkbenchProduct *m_product;
-    ShopSettings *m_shop;
-    RunServices *m_services;
-    PromptContext m_prompts;
-    MainImageTool *m_mainImages;
-    PosterTool *m_poster;
-    CopyTool *m_copy;
-    DetailTool *m_detail;
-    // Made before the video tool, whose first frame follows the SKU pictures.
-    SkuTool *m_sku;
-    VideoTool *m_video;
+    // The tools and their parts, the model's child.
+    WorkbenchTools *m_tools;
+    QString m_activeTool;
     // The page's own state.
     QList<QString> m_textsToBytes; // the snapshots' texts a worker makes bytes of
     QList<PlatformTab> m_platforms;

@@ -8,32 +8,32 @@
 
 void WorkbenchModel::setPlatform(const QString &key)
 {
-    const bool changesSet = m_mainImages->changesShotSet(key, shopPreset());
+    const bool changesSet = m_tools->mainImages()->changesShotSet(key, shopPreset());
     if (changesSet) {
         QString name = key;
         for (const PlatformTab &tab : std::as_const(m_platforms)) {
             if (tab.key == key)
                 name = tab.name;
         }
-        if (!m_mainImages->mayClearMainImages(QStringLiteral("切换到「") + name + QStringLiteral("」")))
+        if (!m_tools->mainImages()->mayClearMainImages(QStringLiteral("切换到「") + name + QStringLiteral("」")))
             return;
     }
     assignPlatform(key);
     if (changesSet)
-        m_mainImages->resetBatch();
+        m_tools->mainImages()->resetBatch();
 }
 
 void WorkbenchModel::toggleDomesticPreset()
 {
     const QString next = luneboActive() ? QString() : QStringLiteral("lunebo");
-    const bool changesSet = m_mainImages->changesShotSet(platform(), next);
+    const bool changesSet = m_tools->mainImages()->changesShotSet(platform(), next);
     if (changesSet
-        && !m_mainImages->mayClearMainImages(next.isEmpty() ? QStringLiteral("关闭 Lunebo 预设")
-                                                            : QStringLiteral("套用 Lunebo 预设")))
+        && !m_tools->mainImages()->mayClearMainImages(next.isEmpty() ? QStringLiteral("关闭 Lunebo 预设")
+                                                                     : QStringLiteral("套用 Lunebo 预设")))
         return;
     setShopPreset(next);
     if (changesSet)
-        m_mainImages->resetBatch();
+        m_tools->mainImages()->resetBatch();
 }
 
 namespace {
@@ -42,7 +42,7 @@ const QString groupPreset = QStringLiteral("lunebo");
 
 void WorkbenchModel::usePromptEngine(PromptEngine &engine)
 {
-    m_services->usePromptEngine(engine);
+    m_tools->services().usePromptEngine(engine);
     emit visualGroupsChanged();
 }
 
@@ -53,10 +53,10 @@ QList<VisualGroup> WorkbenchModel::visualGroups() const
 
 QString WorkbenchModel::matchedGroupKey() const
 {
-    if (!m_product->linkGroup().isEmpty())
-        return m_product->linkGroup();
-    const std::optional<VisualGroup> match =
-        promptEngine().matchGroup(groupPreset, m_product->productName() + QLatin1Char(' ') + m_product->title());
+    if (!m_tools->product()->linkGroup().isEmpty())
+        return m_tools->product()->linkGroup();
+    const std::optional<VisualGroup> match = promptEngine().matchGroup(
+        groupPreset, m_tools->product()->productName() + QLatin1Char(' ') + m_tools->product()->title());
     return match ? match->key : QString();
 }
 
@@ -103,9 +103,9 @@ void WorkbenchModel::cycleLinkGroup()
             break;
         }
     }
-    m_product->setLinkGroup(groups.at((position + 1) % groups.size()).key);
+    m_tools->product()->setLinkGroup(groups.at((position + 1) % groups.size()).key);
     for (const VisualGroup &group : groups) {
-        if (group.key == m_product->linkGroup()) {
+        if (group.key == m_tools->product()->linkGroup()) {
             setToast(QStringLiteral("本链接视觉组已切换：") + group.name);
             break;
         }

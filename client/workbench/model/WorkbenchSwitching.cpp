@@ -44,7 +44,7 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
         return;
     // A row with no state kept is collected from its link (openProduct),
     // which needs the seller: nothing is asked or left before that is known.
-    const bool collects = !m_landing->snapshots().contains(row.offerId) && !row.link.isEmpty();
+    const bool collects = !m_tools->landing().snapshots().contains(row.offerId) && !row.link.isEmpty();
     if (collects && !sessionClient())
         return;
     const QString leaving = currentOfferId();
@@ -58,7 +58,7 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     // stops here, so the product opened next can be worked on at once.
     const QString stopped = stopSetRun();
     if (!currentOfferId().isEmpty())
-        m_landing->snapshots().insert(currentOfferId(), m_product->capture());
+        m_tools->landing().snapshots().insert(currentOfferId(), m_tools->product()->capture());
     setCurrentOfferId(row.offerId);
     openProduct(row);
     if (!stopped.isEmpty())
@@ -72,16 +72,16 @@ bool WorkbenchModel::mayReplaceOpenProduct(Replacing how, const QString &rowTitl
     // be kept, and what was made for it, or is being made, would go without
     // a word.
     const bool unlisted = currentOfferId().isEmpty();
-    const qsizetype mainMade = unlisted ? m_product->generated().size() : 0;
-    const qsizetype mainOut = unlisted ? m_mainImages->imagesUnderWayForOpenProduct() : 0;
-    const bool productGoes = unlisted && (mainMade > 0 || mainOut > 0 || !m_product->photos().isEmpty());
+    const qsizetype mainMade = unlisted ? m_tools->product()->generated().size() : 0;
+    const qsizetype mainOut = unlisted ? m_tools->mainImages()->imagesUnderWayForOpenProduct() : 0;
+    const bool productGoes = unlisted && (mainMade > 0 || mainOut > 0 || !m_tools->product()->photos().isEmpty());
     // A collection empties the SKU white images and the detail results,
     // whichever product they were made for.
     const bool collects = how != Replacing::ByARow;
-    const qsizetype skuMade = collects ? m_sku->skuGenerated().size() : 0;
-    const qsizetype detailMade = collects ? m_detail->detailGen().size() : 0;
-    const qsizetype skuOut = collects ? m_sku->whiteImagesUnderWay() : 0;
-    const qsizetype detailOut = collects ? m_detail->imagesUnderWay() : 0;
+    const qsizetype skuMade = collects ? m_tools->sku()->skuGenerated().size() : 0;
+    const qsizetype detailMade = collects ? m_tools->detail()->detailGen().size() : 0;
+    const qsizetype skuOut = collects ? m_tools->sku()->whiteImagesUnderWay() : 0;
+    const qsizetype detailOut = collects ? m_tools->detail()->imagesUnderWay() : 0;
     if (!productGoes && skuMade + detailMade + skuOut + detailOut == 0)
         return true;
 
@@ -102,7 +102,7 @@ bool WorkbenchModel::mayReplaceOpenProduct(Replacing how, const QString &rowTitl
     question.cancelLabel = QStringLiteral("取消");
     question.goOnLabel = how == Replacing::ByAPastedLink ? QStringLiteral("继续采集") : QStringLiteral("继续打开");
     if (productGoes) {
-        const QString name = WorkbenchText::trimSpaces(m_product->productName());
+        const QString name = WorkbenchText::trimSpaces(m_tools->product()->productName());
         question.text = QStringLiteral("「") + (name.isEmpty() ? QStringLiteral("商品") : name)
             + QStringLiteral("」不在选品表中，");
         if (how != Replacing::ByAPastedLink) {
@@ -133,9 +133,9 @@ bool WorkbenchModel::mayReplaceOpenProduct(Replacing how, const QString &rowTitl
 
 void WorkbenchModel::openProduct(const ProductRow &row)
 {
-    const auto found = m_landing->snapshots().constFind(row.offerId);
-    if (found != m_landing->snapshots().constEnd()) {
-        m_product->restore(*found);
+    const auto found = m_tools->landing().snapshots().constFind(row.offerId);
+    if (found != m_tools->landing().snapshots().constEnd()) {
+        m_tools->product()->restore(*found);
         setToast(QStringLiteral("已切换到「") + (row.title.isEmpty() ? QStringLiteral("商品") : row.title)
                  + QStringLiteral("」"));
         saveDraftToDisk();
@@ -145,7 +145,7 @@ void WorkbenchModel::openProduct(const ProductRow &row)
         setToast(QStringLiteral("该商品没有链接，无法采集"));
         return;
     }
-    m_mainImages->resetBatch();
-    m_product->setUploaded({});
+    m_tools->mainImages()->resetBatch();
+    m_tools->product()->setUploaded({});
     collectURLAsync(row.link, CollectionInto::OpenRow);
 }

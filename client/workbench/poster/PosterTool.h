@@ -36,7 +36,7 @@ class PosterTool : public QObject
     Q_PROPERTY(QString posterFrom READ posterFrom NOTIFY posterFromChanged)
 
 public:
-    // Made by the page, as its child, from what the page holds.
+    // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
     PosterTool(RunServices &services, const PromptContext &prompts, RunLanding &landing, QObject *parent);
 
     const QString &posterStyle() const { return m_posterStyle; }
@@ -48,8 +48,9 @@ public:
     // The poster, made for the product open now.
     void setPosterImage(QString value) { setPosterImage(std::move(value), m_from.openProduct()); }
     QString posterFrom() const { return m_posterImage.isEmpty() ? QString() : m_from.note(); }
-    // The product open now (see PictureOrigin), told by the page; the
-    // collections applied under its offer ID are the landing's.
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
 
     // The poster's style text and the user's extra requirements (the context's "custom").

@@ -13,8 +13,8 @@ class ProductListModel;
 // offer ID, empty for one not in the product list), the state kept for each
 // product of the list that is not open, how many collections were applied (in
 // all and under each product key), which RunGuard compares, and the titles of
-// the product list a result that went elsewhere names. Made by the page, as its child; the page
-// changes it, the runs read it.
+// the product list a result that went elsewhere names. Made with the tools
+// (WorkbenchTools), as its child; the page changes it, the runs read it.
 class RunLanding : public QObject
 {
     Q_OBJECT

@@ -17,7 +17,7 @@ class WorkbenchProduct;
 // The services a tool's run needs: the seller's session, the plain picture
 // downloads, the prompt engine, the image runs' shared state and the account
 // to reload after a run, with the check every run starts with. What a check refuses is said through
-// `toast`, which the page shows. Made by the page, as its child.
+// `toast`, which the page shows. Made with the tools (WorkbenchTools), as its child.
 class RunServices : public QObject
 {
     Q_OBJECT

@@ -5,9 +5,9 @@
 
 // The shop settings the prompts read: the marketplace ("taobao", "pdd",
 // "douyin" or "tiktok"), the shop preset ("lunebo" or none) and the
-// composition, with what follows from them. Made by the page, as its child,
-// which publishes them to the views; every setter stores the value and
-// announces it, also when it is unchanged.
+// composition, with what follows from them. Made with the tools
+// (WorkbenchTools), as its child; the page publishes them to the views. Every
+// setter stores the value and announces it, also when it is unchanged.
 class ShopSettings : public QObject
 {
     Q_OBJECT

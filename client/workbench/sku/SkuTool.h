@@ -45,7 +45,7 @@ class SkuTool : public QObject
     Q_PROPERTY(QString skuFrom READ skuFrom NOTIFY skuFromChanged)
 
 public:
-    // Made by the page, as its child.
+    // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
     SkuTool(RunServices &services, const PromptContext &prompts, RunLanding &landing, QObject *parent);
 
     const QStringList &skuList() const { return m_skuList; }
@@ -73,8 +73,9 @@ public:
     // first selected, their names and prices; the white images of the
     // pictures before go.
     void takeCollected(QStringList pictures, QMap<QString, SkuMeta> meta);
-    // The product open now (see PictureOrigin), told by the page; the
-    // collections applied under its offer ID are the landing's.
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
     void setOpenProduct(const QString &offerId, const QString &name);
     // The white images being made that a collection would leave no place
     // (those of the SKU pictures shown now), which the page names before it asks.

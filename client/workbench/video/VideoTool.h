@@ -57,7 +57,7 @@ class VideoTool : public QObject
     Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
 
 public:
-    // Made by the page, as its child, from what the page holds.
+    // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
     VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
               const WorkbenchProduct &product, const ProductListModel &productList, QObject *parent);
 

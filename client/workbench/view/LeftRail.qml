@@ -3,13 +3,12 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Mavelo
 
-// The left column of the workbench: the product being worked on, the six
-// tools, the first selling points, and at the foot the member card and the
-// version line.
+// The left column of the workbench: the product being worked on, a row for
+// each tool of the table of tools, the first selling points, and at the foot
+// the member card and the version line.
 Item {
     id: rail
     property WorkbenchModel m
-    property var navItems: []
     signal openBilling()
     signal checkForUpdates()
 
@@ -87,16 +86,16 @@ Item {
                 Divider { Layout.fillWidth: true }
 
                 Repeater {
-                    model: rail.navItems
+                    model: rail.m.tools
                     NavItem {
                         required property var modelData
                         objectName: "nav:" + key
                         Layout.fillWidth: true
-                        label: modelData[0]
-                        key: rail.m.toolKey(modelData[1])
+                        label: modelData.label
+                        key: modelData.key
                         // Only the row of the tool shown is marked.
-                        active: rail.m.activeTool === modelData[1]
-                        onClicked: rail.m.showTool(modelData[1])
+                        active: rail.m.activeTool === modelData.key
+                        onClicked: rail.m.showTool(modelData.key)
                     }
                 }
 

@@ -11,58 +11,37 @@ import Mavelo
 // time the page is built. While the draft read at launch is not in yet, a
 // cover says so and the page takes no input.
 //
-// The main area shows the centre and right panels of the tool that
-// m.activeTool names: the main tool's centre column is always built (shown
-// while it is the tool), the others' panels are built when their tool is
-// chosen, each with what it shows, and fill their place (the right panel is
-// 330 wide).
+// The left rail's rows and the panels of each tool come from the table of
+// tools (m.tools). The main area shows the centre and right panels of the tool
+// that m.activeTool names: the first tool's centre column is always built
+// (shown while it is the tool), the others' panels are built when their tool
+// is chosen, each handed what it declares (PanelSlot), and fill their place
+// (the right panel is 330 wide).
 Item {
     id: root
     objectName: "workbenchView"
     required property WorkbenchModel m
 
-    // The six tools of the left rail: label and tool.
-    readonly property var navItems: [
-        ["平台主图", WorkbenchModel.MainImages],
-        ["SKU 图", WorkbenchModel.Sku],
-        ["详情页长图", WorkbenchModel.Detail],
-        ["带货视频", WorkbenchModel.Video],
-        ["标题卖点", WorkbenchModel.Copy],
-        ["活动海报", WorkbenchModel.Poster]
-    ]
-
-    function centerPanel(tool) {
-        switch (tool) {
-        case WorkbenchModel.Sku: return skuCenter
-        case WorkbenchModel.Detail: return detailCenter
-        case WorkbenchModel.Poster: return posterCenter
-        case WorkbenchModel.Copy: return copyCenter
-        case WorkbenchModel.Video: return videoCenter
-        default: return null
+    // The first row of the table, the tool the page opens with, and the row
+    // of the tool on screen.
+    readonly property var firstRow: m.tools[0]
+    readonly property var activeRow: {
+        for (let i = 0; i < m.tools.length; ++i) {
+            if (m.tools[i].key === m.activeTool)
+                return m.tools[i]
         }
+        return firstRow
     }
-    function rightPanel(tool) {
-        switch (tool) {
-        case WorkbenchModel.Sku: return skuRight
-        case WorkbenchModel.Detail: return detailRight
-        case WorkbenchModel.Poster: return posterRight
-        case WorkbenchModel.Copy: return copyRight
-        case WorkbenchModel.Video: return videoRight
-        default: return mainRight
-        }
+    readonly property bool firstShown: activeRow.key === firstRow.key
+    // The page's own versions of tools' panels, which lay sections of the
+    // page into them: the shop's visual group and the ways a product comes in
+    // on the main images' right column, the product list's sheet opened from
+    // the video's centre column. A panel is shown as its page version if it
+    // has one.
+    readonly property var pageVersions: ({ "MainRight": "PageMainRight", "VideoCenter": "PageVideoCenter" })
+    function pagePanel(panel) {
+        return pageVersions[panel] || panel
     }
-
-    Component { id: mainRight; PageMainRight { m: root.m } }
-    Component { id: skuCenter; SkuCenter { tool: root.m.sku; runs: root.m.runs } }
-    Component { id: skuRight; SkuRight { tool: root.m.sku; runs: root.m.runs } }
-    Component { id: detailCenter; DetailCenter { tool: root.m.detail; runs: root.m.runs; product: root.m.product } }
-    Component { id: detailRight; DetailRight { tool: root.m.detail; runs: root.m.runs } }
-    Component { id: posterCenter; PosterCenter { tool: root.m.poster; runs: root.m.runs } }
-    Component { id: posterRight; PosterRight { tool: root.m.poster; product: root.m.product; runs: root.m.runs } }
-    Component { id: copyCenter; CopyCenter { product: root.m.product } }
-    Component { id: copyRight; CopyRight { tool: root.m.copy; product: root.m.product } }
-    Component { id: videoCenter; PageVideoCenter { m: root.m } }
-    Component { id: videoRight; VideoRight { tool: root.m.video; productList: root.m.productList } }
 
     implicitWidth: 1360
     implicitHeight: 860
@@ -97,7 +76,6 @@ Item {
                 Layout.preferredWidth: 190
                 Layout.fillHeight: true
                 m: root.m
-                navItems: root.navItems
                 onOpenBilling: root.m.openBilling()
                 onCheckForUpdates: root.m.checkForUpdates()
             }
@@ -118,29 +96,30 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
-                    MainCenter {
+                    PanelSlot {
                         anchors.fill: parent
-                        visible: root.m.activeTool === WorkbenchModel.MainImages
-                        tool: root.m.mainImages
-                        product: root.m.product
-                        runs: root.m.runs
+                        visible: root.firstShown
+                        parts: root.m
+                        panel: root.pagePanel(root.firstRow.centre)
                     }
-                    Loader {
+                    PanelSlot {
                         objectName: "centerSlot"
                         anchors.fill: parent
-                        visible: root.m.activeTool !== WorkbenchModel.MainImages
-                        sourceComponent: root.centerPanel(root.m.activeTool)
+                        visible: !root.firstShown
+                        parts: root.m
+                        panel: root.firstShown ? "" : root.pagePanel(root.activeRow.centre)
                     }
                 }
                 Divider {
                     vertical: true
                     Layout.fillHeight: true
                 }
-                Loader {
+                PanelSlot {
                     objectName: "rightColumn"
                     Layout.preferredWidth: 330
                     Layout.fillHeight: true
-                    sourceComponent: root.rightPanel(root.m.activeTool)
+                    parts: root.m
+                    panel: root.pagePanel(root.activeRow.right)
                 }
             }
         }

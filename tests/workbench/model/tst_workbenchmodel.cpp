@@ -77,7 +77,7 @@ const QHash<QByteArray, Assign> &readOnlySetters()
         SETTER(toast, setToast, QString),
         SETTER(collecting, setCollecting, bool),
         SETTER(currentOfferId, setCurrentOfferId, QString),
-        SETTER(activeTool, showTool, WorkbenchModel::Tool),
+        SETTER(activeTool, showTool, QString),
         TOOL_SETTER(sku, skuList, setSkuList, QStringList),
         TOOL_SETTER(sku, skuSelected, setSkuSelected, QString),
         TOOL_SETTER(detail, detailGen, setDetailGen, QList<DetailTile>),
@@ -182,7 +182,7 @@ private slots:
         row("sliderPct", 50.0);
         row("productListOpen", false);
         row("currentOfferId", empty);
-        row("activeTool", QVariant::fromValue(WorkbenchModel::Tool::MainImages));
+        row("activeTool", QStringLiteral("main"));
         row("skuList", QStringList());
         row("skuSelected", empty);
         row("skuGenerated", QVariantMap());
@@ -320,34 +320,34 @@ QtObject {
         QVERIFY(model.runs()->generating());
     }
 
-    // The tool on screen and its key are one value: the rail's choice sets
-    // both, a key set from C++ reads back as its tool.
-    void toolAndKeyStayInStep_data()
+    // The table of tools names each tool by its key, in the left rail's
+    // order; a tool shown by its key is the one on screen, and a key of no
+    // tool changes nothing.
+    void toolsAreShownByTheirKeys()
     {
-        QTest::addColumn<WorkbenchModel::Tool>("tool");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("main") << WorkbenchModel::Tool::MainImages << "main";
-        QTest::newRow("sku") << WorkbenchModel::Tool::Sku << "sku";
-        QTest::newRow("detail") << WorkbenchModel::Tool::Detail << "detail";
-        QTest::newRow("poster") << WorkbenchModel::Tool::Poster << "poster";
-        QTest::newRow("copy") << WorkbenchModel::Tool::Copy << "copy";
-        QTest::newRow("video") << WorkbenchModel::Tool::Video << "video";
-    }
-    void toolAndKeyStayInStep()
-    {
-        QFETCH(WorkbenchModel::Tool, tool);
-        QFETCH(QString, key);
         WorkbenchModel model(Fixture::session());
-        QCOMPARE(model.activeTool(), WorkbenchModel::Tool::MainImages);
+        QStringList keys;
+        QList<QObject *> tools;
+        for (const ToolRow &row : model.tools()) {
+            keys << row.key;
+            tools << row.tool;
+        }
+        QCOMPARE(keys,
+                 (QStringList{QStringLiteral("main"), QStringLiteral("sku"), QStringLiteral("detail"),
+                              QStringLiteral("video"), QStringLiteral("copy"), QStringLiteral("poster")}));
+        QCOMPARE(tools,
+                 (QList<QObject *>{model.mainImages(), model.sku(), model.detail(), model.video(), model.copy(),
+                                   model.poster()}));
+        QCOMPARE(model.activeTool(), QStringLiteral("main"));
         QSignalSpy toolSpy(&model, &WorkbenchModel::activeToolChanged);
-        model.showTool(tool);
-        QCOMPARE(WorkbenchModel::toolKey(model.activeTool()), key);
-        QCOMPARE(model.activeTool(), tool);
-        QCOMPARE(toolSpy.count(), 1);
-        model.showTool(WorkbenchModel::Tool::MainImages);
-        model.showTool(tool);
-        QCOMPARE(model.activeTool(), tool);
-        QCOMPARE(toolSpy.count(), 3);
+        for (const QString &key : std::as_const(keys)) {
+            model.showTool(key);
+            QCOMPARE(model.activeTool(), key);
+        }
+        QCOMPARE(toolSpy.count(), keys.size());
+        model.showTool(QStringLiteral("nope"));
+        QCOMPARE(model.activeTool(), QStringLiteral("poster"));
+        QCOMPARE(toolSpy.count(), keys.size());
     }
 
     void derivedValuesFollowTheirInputs_data()

@@ -11,20 +11,10 @@ Item {
     // The column shown now (one replaced may wait a moment for its deletion).
     readonly property alias column: column.item
 
-    function load() {
-        if (!m)
-            return
-        if (tool === "video")
-            column.setSource("qrc:/Mavelo/VideoCenter.qml",
-                             { "tool": m.video, "product": m.product, "productList": m.productList })
-        else
-            column.setSource("qrc:/Mavelo/SkuCenter.qml", { "tool": m.sku, "runs": m.runs })
-    }
-    onMChanged: load()
-    onToolChanged: load()
-
-    Loader {
+    PanelSlot {
         id: column
         anchors.fill: parent
+        parts: frame.m
+        panel: frame.tool === "video" ? "VideoCenter" : "SkuCenter"
     }
 }

@@ -216,7 +216,7 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("platform tab") << "tab:pdd" << QByteArray("platform") << "pdd";
         QTest::newRow("segment") << "ratioChooser:3:4" << QByteArray("mainRatio") << "3:4";
-        QTest::newRow("tool row") << "nav:sku" << QByteArray("activeTool") << "Sku";
+        QTest::newRow("tool row") << "nav:sku" << QByteArray("activeTool") << "sku";
         QTest::newRow("keep chip") << "keepChip:shape" << QByteArray("refKeep") << "shape";
     }
     void spaceActsOnTheFocusedControl()
@@ -529,18 +529,18 @@ private slots:
         showPage();
         // The main tool first, and its row alone marked.
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
-        for (const char *key : {"main", "sku", "detail", "video", "copy", "poster"})
-            QCOMPARE(item(QStringLiteral("nav:") + QLatin1String(key))->property("checked").toBool(),
-                     qstrcmp(key, "main") == 0);
+        for (const ToolRow &row : model->tools())
+            QCOMPARE(item(QStringLiteral("nav:") + row.key)->property("checked").toBool(),
+                     row.key == QLatin1String("main"));
         QCOMPARE(ViewTesting::itemsUnder(root(), QStringLiteral("sellingPoint")).size(), 4);
 
         click(QStringLiteral("nav:detail"));
-        QCOMPARE(model->activeTool(), WorkbenchModel::Tool::Detail);
+        QCOMPARE(model->activeTool(), QStringLiteral("detail"));
         QVERIFY(item(QStringLiteral("nav:detail"))->property("checked").toBool());
         QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
         QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
         click(QStringLiteral("nav:main"));
-        QCOMPARE(model->activeTool(), WorkbenchModel::Tool::MainImages);
+        QCOMPARE(model->activeTool(), QStringLiteral("main"));
         QVERIFY(item(QStringLiteral("mainCanvas"))->isVisible());
     }
 
@@ -682,24 +682,27 @@ private slots:
         QVERIFY2(draft.readAll().contains(QByteArray("\"sliderPct\":") + QByteArray::number(pct)), "sliderPct saved");
     }
 
+    // Every tool but the first, on which the page opens.
     void toolStates_data()
     {
-        QTest::addColumn<WorkbenchModel::Tool>("tool");
-        for (const WorkbenchModel::Tool tool :
-             {WorkbenchModel::Tool::Sku, WorkbenchModel::Tool::Detail, WorkbenchModel::Tool::Video,
-              WorkbenchModel::Tool::Copy, WorkbenchModel::Tool::Poster})
-            QTest::newRow(qPrintable(WorkbenchModel::toolKey(tool))) << tool;
+        QTest::addColumn<QString>("tool");
+        const WorkbenchTools tools(Fixture::session());
+        for (const ToolRow &row : tools.table().sliced(1))
+            QTest::newRow(qPrintable(row.key)) << row.key;
     }
 
     void toolStates()
     {
-        QFETCH(WorkbenchModel::Tool, tool);
+        QFETCH(QString, tool);
         model->showTool(tool);
         showPage();
         QVERIFY(!item(QStringLiteral("mainCanvas"))->isVisible());
-        QVERIFY(item(QStringLiteral("nav:") + WorkbenchModel::toolKey(tool))->property("checked").toBool());
+        QVERIFY(item(QStringLiteral("nav:") + tool)->property("checked").toBool());
+        // Both of its panels stand in their places.
+        QVERIFY(item(QStringLiteral("centerSlot"))->property("item").value<QQuickItem *>());
+        QVERIFY(item(QStringLiteral("rightColumn"))->property("item").value<QQuickItem *>());
         QCOMPARE(sceneRect(QStringLiteral("rightColumn")).width(), 330.0);
-        grab(QStringLiteral("tool-") + WorkbenchModel::toolKey(tool));
+        grab(QStringLiteral("tool-") + tool);
     }
 };
 
