@@ -116,6 +116,14 @@ inline void presetOff(ToolFixture &tools)
     tools.mainImages()->resetBatch();
 }
 
+// Another product opened, as the page opens one: its ID first, then its
+// texts.
+inline void openProduct(ToolFixture &tools, const QString &offerId, const QString &name)
+{
+    tools.setCurrentOfferId(offerId);
+    tools.product()->setProductName(name);
+}
+
 // Another product put in the open one's place, as the page applies a
 // collection: the collection noted first, then the product's texts.
 inline void applyCollection(ToolFixture &tools, const QString &name)

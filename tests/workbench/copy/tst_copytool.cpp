@@ -272,12 +272,8 @@ QtObject {
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         auto model = newTools();
-        const auto open = [&model](const QString &offerId, const QString &name) {
-            model->setCurrentOfferId(offerId);
-            model->product()->setProductName(name);
-        };
         CopyTool &copy = *model->copy();
-        open(QStringLiteral("2"), QStringLiteral("乙"));
+        Fixture::openProduct(*model, QStringLiteral("2"), QStringLiteral("乙"));
         StandInService::Reply reply =
             StandInService::Reply::json(200, {{"text", R"({"title":"Straw Hat","bullets":["Light"]})"}});
         reply.held = openedWhileWritten;
@@ -285,14 +281,14 @@ QtObject {
         copy.generateCopyEn();
         if (openedWhileWritten) {
             QTRY_COMPARE(service.heldCount(), 1);
-            open(QStringLiteral("3"), QStringLiteral("丙"));
+            Fixture::openProduct(*model, QStringLiteral("3"), QStringLiteral("丙"));
             service.releaseHeld();
         }
         QTRY_VERIFY(!copy.copyEnBusy());
         QCOMPARE(copy.copyEnText(), QStringLiteral("Straw Hat\n• Light"));
         QCOMPARE(copy.copyEnFrom(), openedWhileWritten ? QStringLiteral("来自「乙」") : QString());
         QSignalSpy announced(&copy, &CopyTool::copyEnFromChanged);
-        open(QStringLiteral("3"), QStringLiteral("丙"));
+        Fixture::openProduct(*model, QStringLiteral("3"), QStringLiteral("丙"));
         QCOMPARE(copy.copyEnFrom(), QStringLiteral("来自「乙」"));
         QVERIFY(openedWhileWritten || !announced.isEmpty());
 
@@ -306,7 +302,7 @@ QtObject {
         // As the file of a product without an English copy: it ends with the points.
         QVERIFY(ofProduct3.endsWith(QStringLiteral("【卖点】\n· 透气网布\n· 加固连接\n· 可视陪伴").toUtf8()));
 
-        open(QStringLiteral("2"), QStringLiteral("乙"));
+        Fixture::openProduct(*model, QStringLiteral("2"), QStringLiteral("乙"));
         QCOMPARE(copy.copyEnFrom(), QString());
         const QString ofProduct2 = target.filePath(QStringLiteral("copy2.txt"));
         dialogs.saveAnswers.enqueue(ofProduct2);

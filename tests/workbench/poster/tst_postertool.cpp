@@ -223,13 +223,8 @@ QtObject {
         FakeDialogs dialogs;
         RecordingDesktop desktop;
         auto model = newTools();
-        // As the page opens a product: its id first, then its texts.
-        const auto open = [&model](const QString &offerId, const QString &name) {
-            model->setCurrentOfferId(offerId);
-            model->product()->setProductName(name);
-        };
         PosterTool &poster = *model->poster();
-        open(QStringLiteral("2"), QStringLiteral("乙/遮阳帽"));
+        Fixture::openProduct(*model, QStringLiteral("2"), QStringLiteral("乙/遮阳帽"));
         model->product()->setUploaded({dataUrl("p")});
         const QByteArray posterOf2 = pictureBytes("PNG", Qt::darkGreen);
         StandInService::Reply reply = imageReply(TestPictures::dataUrl(posterOf2, "image/png"));
@@ -238,14 +233,14 @@ QtObject {
         poster.generatePoster();
         if (openedWhileMade) {
             QTRY_COMPARE(service.heldCount(), 1);
-            open(QStringLiteral("3"), QStringLiteral("丙"));
+            Fixture::openProduct(*model, QStringLiteral("3"), QStringLiteral("丙"));
             service.releaseHeld();
         }
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(model->toast(), QStringLiteral("活动海报已生成"));
         QCOMPARE(poster.posterFrom(), openedWhileMade ? QStringLiteral("来自「乙/遮阳帽」") : QString());
         QSignalSpy announced(&poster, &PosterTool::posterFromChanged);
-        open(QStringLiteral("3"), QStringLiteral("丙"));
+        Fixture::openProduct(*model, QStringLiteral("3"), QStringLiteral("丙"));
         QCOMPARE(poster.posterFrom(), QStringLiteral("来自「乙/遮阳帽」"));
         QVERIFY(openedWhileMade || !announced.isEmpty());
 
@@ -256,7 +251,7 @@ QtObject {
         QCOMPARE(dialogs.saveRequests.first().suggestedName, QStringLiteral("活动海报_乙-遮阳帽.png"));
         QCOMPARE(fileBytes(path), posterOf2);
 
-        open(QStringLiteral("2"), QStringLiteral("乙/遮阳帽"));
+        Fixture::openProduct(*model, QStringLiteral("2"), QStringLiteral("乙/遮阳帽"));
         QCOMPARE(poster.posterFrom(), QString());
     }
 
