@@ -18,7 +18,8 @@ public:
     // Writes `bytes` as the whole content of `path`. `permissions`, when given,
     // are the file's before its first byte is written (a secret is never
     // readable by others, not even for a moment) and stay after overwrites.
-    // Returns why it failed, or nothing once the file holds `bytes`.
+    // Returns why it failed in the seller's words (failureText), or nothing
+    // once the file holds `bytes`.
     static std::optional<QString> write(const QString &path, const QByteArray &bytes,
                                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
@@ -27,4 +28,10 @@ public:
     using Fill = std::function<bool(QIODevice &file)>;
     static std::optional<QString> writeWith(const QString &path, const Fill &fill,
                                             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+    // Why a file or folder could not be written, from the system's error
+    // number, in Chinese as every message of the client: "磁盘空间不足",
+    // "没有写入权限", else "无法写入文件". The system's own text is English
+    // and says nothing a seller can act on.
+    static QString failureText(int systemError);
 };

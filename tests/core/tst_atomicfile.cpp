@@ -1,10 +1,13 @@
 #include "FileSizeLimit.h"
+#include "PermissionsHold.h"
 #include "TestSupport.h"
 #include "core/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 namespace {
 
@@ -35,18 +38,24 @@ class TestAtomicFile : public QObject
 
 private slots:
     // Every way a write can fail leaves the old file byte for byte, and no
-    // temporary file behind.
+    // temporary file behind, and says why in the seller's words: a disk that
+    // fills up part way (here a file size limit: the write goes in short,
+    // then fails) is the disk's want of space, not an English text of Qt's.
     void failureKeepsTheOldFile_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("disk fills up part way") << QStringLiteral("limit");
-        QTest::newRow("disk fills up in a small write") << QStringLiteral("small");
-        QTest::newRow("content gives up") << QStringLiteral("fill");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk fills up part way") << QStringLiteral("limit") << QStringLiteral("磁盘空间不足");
+        QTest::newRow("disk fills up in a small write") << QStringLiteral("small") << QStringLiteral("磁盘空间不足");
+        QTest::newRow("folder without write permission")
+            << QStringLiteral("readonly") << QStringLiteral("没有写入权限");
+        QTest::newRow("content gives up") << QStringLiteral("fill") << QStringLiteral("无法写入文件");
     }
 
     void failureKeepsTheOldFile()
     {
         QFETCH(QString, failure);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("历史.json"));
         const QByteArray old("the seller's old file\n");
@@ -60,6 +69,12 @@ private slots:
         } else if (failure == QLatin1String("small")) {
             FileSizeLimit limit(32);
             error = AtomicFile::write(path, fresh.left(200));
+        } else if (failure == QLatin1String("readonly")) {
+            // The folder's mode holds for the superuser too (CI runs the tests so).
+            const PermissionsHold permissions;
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+            error = AtomicFile::write(path, fresh);
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         } else {
             error = AtomicFile::writeWith(path, [](QIODevice &file) {
                 file.write("half of it");
@@ -67,9 +82,29 @@ private slots:
             });
         }
         QVERIFY(error.has_value());
-        QVERIFY(!error->isEmpty());
+        QCOMPARE(*error, reason);
         QCOMPARE(contentOf(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("历史.json")});
+    }
+
+    // The causes no test here can bring about for real (a full disk, a
+    // read-only disk) read as the ones it can.
+    void failureTextNamesTheCause_data()
+    {
+        QTest::addColumn<int>("systemError");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("disk full") << ENOSPC << QStringLiteral("磁盘空间不足");
+        QTest::newRow("quota used up") << EDQUOT << QStringLiteral("磁盘空间不足");
+        QTest::newRow("read-only disk") << EROFS << QStringLiteral("没有写入权限");
+        QTest::newRow("not allowed") << EPERM << QStringLiteral("没有写入权限");
+        QTest::newRow("disk broken") << EIO << QStringLiteral("无法写入文件");
+    }
+
+    void failureTextNamesTheCause()
+    {
+        QFETCH(int, systemError);
+        QFETCH(QString, text);
+        QCOMPARE(AtomicFile::failureText(systemError), text);
     }
 
     void writesAndReplaces()
@@ -84,8 +119,12 @@ private slots:
         QCOMPARE(failure(AtomicFile::write(path, QByteArray())), QString());
         QCOMPARE(contentOf(path), QByteArray());
 
-        QVERIFY(AtomicFile::write(dir.filePath(QStringLiteral("no-such-folder/a.png")), "x").has_value());
+        QCOMPARE(failure(AtomicFile::write(dir.filePath(QStringLiteral("no-such-folder/a.png")), "x")),
+                 QStringLiteral("无法写入文件"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("no-such-folder"))));
+        // A file where the folder should be.
+        QCOMPARE(failure(AtomicFile::write(dir.filePath(QStringLiteral("a.png/b.png")), "x")),
+                 QStringLiteral("无法写入文件"));
     }
 
     // A secret file is the owner's alone, also when it replaces a file that

@@ -80,8 +80,9 @@ std::optional<QString> makeFolder(const QString &folder)
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
     if (!error)
         return std::nullopt;
+    // std::filesystem's errors on this system are errno values.
     return QStringLiteral("无法创建文件夹「") + info.fileName() + QStringLiteral("」：")
-        + QString::fromLocal8Bit(error.message().c_str());
+        + AtomicFile::failureText(error.value());
 }
 
 // Whether `path` is there, or will be once the exports under way are done.

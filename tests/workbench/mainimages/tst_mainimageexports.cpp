@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "PermissionsHold.h"
 #include "TestSupport.h"
 #include "ToolBench.h"
@@ -67,7 +68,9 @@ private slots:
     void folderExportFailuresAreNamed_data()
     {
         QTest::addColumn<QStringList>("sources");
-        QTest::addColumn<QString>("obstacle"); // "file": a file where the folder goes; "readonly": a read-only target
+        // "file": a file where the folder goes; "readonly": a read-only target;
+        // "full": a disk that takes no more than a few bytes of a file
+        QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QStringList>("written");
 
@@ -84,9 +87,10 @@ private slots:
                                      << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
         QTest::newRow("a file in the folder's place") << QStringList{png()} << "file"
                                                       << "导出失败：已有同名文件「映岚主图_x」" << QStringList{};
-        QTest::newRow("read-only folder")
-            << QStringList{png()} << "readonly"
-            << "导出失败：无法创建文件夹「映岚主图_x」：Permission denied" << QStringList{};
+        QTest::newRow("read-only folder") << QStringList{png()} << "readonly"
+                                          << "导出失败：无法创建文件夹「映岚主图_x」：没有写入权限" << QStringList{};
+        QTest::newRow("full disk") << QStringList{png()} << "full"
+                                   << "导出失败：磁盘空间不足" << QStringList{};
     }
     void folderExportFailuresAreNamed()
     {
@@ -114,8 +118,12 @@ private slots:
         if (obstacle == "readonly")
             QVERIFY(QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner));
         dialogs.folderAnswers.enqueue(target.path());
+        std::optional<FileSizeLimit> full;
+        if (obstacle == "full")
+            full.emplace(64);
         model.mainImages()->exportPackage();
         QTRY_VERIFY(!model.toast().isEmpty());
+        full.reset();
         QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(model.toast(), toast);
         if (written.isEmpty()) {
