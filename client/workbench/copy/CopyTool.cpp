@@ -12,6 +12,8 @@
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPointer>
 #include <qcorotask.h>
@@ -283,18 +285,49 @@ QString CopyTool::copyDocText() const
 
 namespace {
 
-// The document written on a worker, then told from the main thread.
-QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray document, QString doneText)
+// An English copy written for another product than the one whose document is
+// exported: its own file, named after its product, beside the document.
+struct EnglishElsewhere
 {
-    const ExportFiles::Underway underway(path);
+    QString note; // "来自「…」"
+    QString productName;
+    QByteArray document;
+};
+
+// The document written on a worker, then the English copy of another product
+// beside it, then told from the main thread.
+QCoro::Task<> writeCopyDoc(QPointer<CopyTool> tool, QString path, QByteArray document,
+                           std::optional<EnglishElsewhere> english)
+{
+    // The English copy's file is named now, and claimed with the document:
+    // nothing there or being written is replaced.
+    QString englishPath;
+    if (english) {
+        const QString folder = QFileInfo(path).absolutePath();
+        englishPath = QDir(folder).filePath(ExportFiles::freeFileName(
+            folder, QStringLiteral("跨境英文文案_"), WorkbenchText::exportNamePart(english->productName, 12),
+            QStringLiteral(".txt"), {QDir::cleanPath(QFileInfo(path).absoluteFilePath())}));
+    }
+    ExportFiles::Underway underway;
+    underway.claim(englishPath.isEmpty() ? QStringList{path} : QStringList{path, englishPath});
     co_await underway.turn();
     const std::optional<QString> failure = co_await ExportFiles::writeWholeOnWorker(path, document);
-    if (!tool)
-        co_return;
     if (failure) {
-        emit tool->toast(QStringLiteral("导出失败：") + *failure);
+        if (tool)
+            emit tool->toast(QStringLiteral("导出失败：") + *failure);
         co_return;
     }
+    QString doneText = QStringLiteral("文案已导出");
+    if (english) {
+        const std::optional<QString> englishFailure =
+            co_await ExportFiles::writeWholeOnWorker(englishPath, english->document);
+        doneText += QStringLiteral(" · 英文文案") + english->note
+            + (englishFailure
+                   ? QStringLiteral("，未能导出：") + *englishFailure
+                   : QStringLiteral("，已另存为「") + QFileInfo(englishPath).fileName() + QStringLiteral("」"));
+    }
+    if (!tool)
+        co_return;
     ExportFiles::showExported(
         *tool, [tool](const QString &text) { emit tool->toast(text); }, doneText, path, false);
 }
@@ -305,12 +338,15 @@ void CopyTool::exportCopyDoc()
 {
     const QByteArray document = copyDocText().toUtf8();
     // An English copy written for another product is left out of this
-    // product's file (copyDocText), and the seller is told so: it is not lost,
-    // it stays on the panel and goes into its own product's file.
-    const QString englishElsewhere = copyEnFrom();
-    const QString doneText = englishElsewhere.isEmpty()
-        ? QStringLiteral("文案已导出")
-        : QStringLiteral("文案已导出 · 英文文案") + englishElsewhere + QStringLiteral("，未导出");
+    // product's document (copyDocText): it goes into a file of its own, named
+    // after its product, beside it, as the poster made for another product is
+    // exported under that product's name. Taken now: a run may land while the
+    // dialog is open.
+    std::optional<EnglishElsewhere> english;
+    if (!copyEnFrom().isEmpty()) {
+        english = EnglishElsewhere{copyEnFrom(), m_enFrom.name(),
+                                   (QStringLiteral("【跨境英文文案】\n") + m_copyEnText).toUtf8()};
+    }
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出标题卖点");
     request.suggestedName = QStringLiteral("标题卖点_") + WorkbenchText::exportNamePart(m_product.productName(), 12)
@@ -321,5 +357,5 @@ void CopyTool::exportCopyDoc()
     const std::optional<QString> path = FileDialogs::current().saveFile(request);
     if (!self || !path || path->isEmpty())
         return;
-    writeCopyDoc(self, *path, document, doneText);
+    writeCopyDoc(self, *path, document, std::move(english));
 }

@@ -22,7 +22,8 @@ class WorkbenchProduct;
 // whatever product is open, and the draft does not hold it; but it is written
 // for the product open when its run began, which stays its product
 // (copyEnFrom names it while another is open, and the text export of another
-// product leaves it out). What it has to say goes out as `toast`, and texts
+// product leaves it out of that product's document and writes it into a file
+// of its own named after its product). What it has to say goes out as `toast`, and texts
 // worth saving as `draftChanged`: the page shows the one and saves the draft
 // on the other.
 class CopyTool : public QObject
@@ -64,7 +65,8 @@ public:
 
     // The listing-copy document of the open product, lines joined by line
     // feeds. An English copy written for another product is not its own: the
-    // document leaves it out.
+    // document leaves it out, and exportCopyDoc writes it beside the document
+    // as "跨境英文文案_<its product>.txt".
     QString copyDocText() const;
     Q_INVOKABLE void exportCopyDoc();
 

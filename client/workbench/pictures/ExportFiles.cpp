@@ -379,6 +379,20 @@ void exportImageFolder(QObject &context, Tell tell, const ServiceTransport &tran
     writeImageFolder(self, std::move(tell), transport, *chosen, prefix, name, items, unit);
 }
 
+QString freeFileName(const QString &folder, const QString &prefix, const QString &name, const QString &suffix,
+                     const QStringList &alsoTaken)
+{
+    const QDir dir(folder);
+    const qsizetype limit = nameLimit(folder);
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            fileNameWithin(prefix, name, n == 1 ? suffix : QStringLiteral(" (%1)").arg(n) + suffix, limit);
+        const QString path = dir.filePath(candidate);
+        if (!taken(path) && !alsoTaken.contains(path))
+            return candidate;
+    }
+}
+
 void showExported(QObject &context, Tell tell, const QString &doneText, const QString &path, bool folder)
 {
     tell(doneText);

@@ -110,6 +110,14 @@ struct FolderItem
 void exportImageFolder(QObject &context, Tell tell, const ServiceTransport &transport, const QList<FolderItem> &items,
                        const QString &title, const QString &prefix, const QString &name, const QString &unit);
 
+// The first of `prefix` + `name` + `suffix`, then with " (2)", " (3)" …
+// before `suffix`, that nothing in `folder` is called, no export under way
+// writes and `alsoTaken` does not hold, each cut to what the file system
+// takes: a file an export writes beside the one the seller chose, which
+// replaces nothing.
+QString freeFileName(const QString &folder, const QString &prefix, const QString &name, const QString &suffix,
+                     const QStringList &alsoTaken = {});
+
 // After an export that told `doneText`: the exported file selected in the
 // file manager, or the folder opened. Where the desktop cannot, it tells
 // `doneText` again with why, and the path goes on the clipboard. Nothing is

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "RunReplies.h"
 #include "ToolBench.h"
 
@@ -258,7 +259,9 @@ QtObject {
     // The English copy is the product's that was open when its run began,
     // also when another product was opened while it was written: once another
     // product is open it says whose it is, and that product's text file
-    // leaves it out, the toast saying so. Back on its product, the file holds it.
+    // leaves it out; the export writes it into a file of its own named after
+    // its product beside it, the toast saying so. Back on its product, the
+    // file holds it.
     void englishCopyKeepsItsProduct_data()
     {
         QTest::addColumn<bool>("openedWhileWritten");
@@ -295,8 +298,12 @@ QtObject {
         const QString path = target.filePath(QStringLiteral("copy.txt"));
         dialogs.saveAnswers.enqueue(path);
         copy.exportCopyDoc();
-        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案来自「乙」，未导出"));
+        QTRY_COMPARE(model->toast(),
+                     QStringLiteral("文案已导出 · 英文文案来自「乙」，已另存为「跨境英文文案_乙.txt」"));
         QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_丙.txt"));
+        QCOMPARE(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙.txt"))),
+                 QStringLiteral("【跨境英文文案】\nStraw Hat\n• Light").toUtf8());
+        QCOMPARE(desktop.revealed, QStringList{path});
         const QByteArray ofProduct3 = fileBytes(path);
         QVERIFY(ofProduct3.startsWith(QStringLiteral("【搜索标题】\n丙\n").toUtf8()));
         // As the file of a product without an English copy: it ends with the points.
@@ -317,7 +324,8 @@ QtObject {
     // English copy written before it, or while it was applied, is still the
     // copy of the product it was written for, named as that product last was
     // while open. It says whose it is, and the collected product's text file
-    // leaves it out, the toast saying so.
+    // leaves it out, the export writing it into a file of its own named after
+    // its product.
     void englishCopyKeepsItsProductAcrossACollection_data()
     {
         QTest::addColumn<bool>("collectedWhileWritten");
@@ -361,24 +369,76 @@ QtObject {
         const QString path = target.filePath(QStringLiteral("copy.txt"));
         dialogs.saveAnswers.enqueue(path);
         copy.exportCopyDoc();
-        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案") + from + QStringLiteral("，未导出"));
+        const QString englishFile = QStringLiteral("跨境英文文案_") + writtenFor + QStringLiteral(".txt");
+        QTRY_COMPARE(model->toast(),
+                     QStringLiteral("文案已导出 · 英文文案") + from + QStringLiteral("，已另存为「") + englishFile
+                         + QStringLiteral("」"));
         QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_乙.txt"));
+        QCOMPARE(fileBytes(target.filePath(englishFile)),
+                 QStringLiteral("【跨境英文文案】\nStraw Hat\n• Light").toUtf8());
         const QByteArray ofB = fileBytes(path);
         QVERIFY(ofB.startsWith(QStringLiteral("【搜索标题】\n乙\n").toUtf8()));
         QVERIFY(!ofB.contains("Straw Hat"));
         QVERIFY(!ofB.contains(QStringLiteral("【跨境英文文案】").toUtf8()));
     }
 
-    void copyDocumentWriteFails()
+    // The English copy's own file replaces nothing: a file of its name that is
+    // there, or that the seller chose for the document, stays, and the copy
+    // goes into the first free "(2)", "(3)" ….
+    void englishCopyFileReplacesNothing()
     {
         QTemporaryDir target;
         FakeDialogs dialogs;
         RecordingDesktop desktop;
+        auto model = newTools();
+        CopyTool &copy = *model->copy();
+        Fixture::openProduct(*model, QStringLiteral("2"), QStringLiteral("乙"));
+        service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"title":"Straw Hat"})"}}));
+        copy.generateCopyEn();
+        QTRY_COMPARE(copy.copyEnText(), QStringLiteral("Straw Hat"));
+        Fixture::openProduct(*model, QStringLiteral("3"), QStringLiteral("丙"));
+        const QString there = target.filePath(QStringLiteral("跨境英文文案_乙.txt"));
+        QFile old(there);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the seller's own");
+        old.close();
+        dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("跨境英文文案_乙 (2).txt")));
+        copy.exportCopyDoc();
+        QTRY_COMPARE(model->toast(),
+                     QStringLiteral("文案已导出 · 英文文案来自「乙」，已另存为「跨境英文文案_乙 (3).txt」"));
+        QCOMPARE(fileBytes(there), QByteArray("the seller's own"));
+        QVERIFY(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙 (2).txt")))
+                    .startsWith(QStringLiteral("【搜索标题】\n丙\n").toUtf8()));
+        QCOMPARE(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙 (3).txt"))),
+                 QStringLiteral("【跨境英文文案】\nStraw Hat").toUtf8());
+    }
+
+    // A failed write says why in the seller's words.
+    void copyDocumentWriteFails_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("folder gone") << QStringLiteral("gone") << QStringLiteral("导出失败：无法写入文件");
+        QTest::newRow("disk full") << QStringLiteral("full") << QStringLiteral("导出失败：磁盘空间不足");
+    }
+    void copyDocumentWriteFails()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, toast);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
         ToolFixture model(Fixture::session());
-        dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("gone/copy.txt")));
+        dialogs.saveAnswers.enqueue(
+            target.filePath(obstacle == "gone" ? QStringLiteral("gone/copy.txt") : QStringLiteral("copy.txt")));
+        // A disk that takes no more than a few bytes of a file.
+        std::optional<FileSizeLimit> full;
+        if (obstacle == "full")
+            full.emplace(16);
         model.copy()->exportCopyDoc();
-        QTRY_VERIFY(model.toast().startsWith(QStringLiteral("导出失败：")));
-        QVERIFY(model.toast().size() > QStringLiteral("导出失败：").size());
+        QTRY_VERIFY(!model.toast().isEmpty());
+        full.reset();
+        QCOMPARE(model.toast(), toast);
         QVERIFY(desktop.revealed.isEmpty());
     }
 };

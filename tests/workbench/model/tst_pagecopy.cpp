@@ -36,7 +36,8 @@ class TestPageCopy : public PageTest
 private slots:
     // Row 2's English copy, then row 3 opened from the state kept for it: the
     // copy says whose it is, and row 3's text file does not hold it as row
-    // 3's. Back on row 2, the line goes and the file holds it.
+    // 3's; the export writes it beside, in a file named after row 2's
+    // product. Back on row 2, the line goes and the file holds it.
     void englishCopyKeepsItsProductAcrossRows()
     {
         QTemporaryDir target;
@@ -65,8 +66,11 @@ private slots:
         const QString path = target.filePath(QStringLiteral("copy.txt"));
         dialogs.saveAnswers.enqueue(path);
         model->copy()->exportCopyDoc();
-        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案来自「乙商品」，未导出"));
+        QTRY_COMPARE(model->toast(),
+                     QStringLiteral("文案已导出 · 英文文案来自「乙商品」，已另存为「跨境英文文案_乙商品.txt」"));
         QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_丙商品.txt"));
+        QCOMPARE(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙商品.txt"))),
+                 QStringLiteral("【跨境英文文案】\nStraw Hat").toUtf8());
         QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】\n丙商品\n").toUtf8()));
         QVERIFY(!fileBytes(path).contains("Straw Hat"));
         QVERIFY(!fileBytes(path).contains(QStringLiteral("【跨境英文文案】").toUtf8()));
