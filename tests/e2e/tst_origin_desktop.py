@@ -6,8 +6,10 @@ the third row. The poster page says under the poster whose it is
 ("来自「<name>」"), "导出海报" suggests a file named after that product and
 writes its poster (the very picture the stand-in served for it); the copy
 page says whose the English copy is, and the text export of the third row
-leaves it out, its toast saying so. Back on the second row both are its own
-again: nothing says "来自", and its text export holds the English copy.
+leaves it out of the third row's file and writes it beside, into a file of its
+own named after the second row's product, its toast saying so. Back on the
+second row both are its own again: nothing says "来自", and its text export
+holds the English copy.
 Every step saves a screenshot of the window.
 
 The lines saying "来自「…」" and the page's toast are read as a screen reader
@@ -46,7 +48,8 @@ GENERATE_POSTER, EXPORT_POSTER = "生成活动海报", "导出海报"
 GENERATE_ENGLISH, EXPORT_COPY = "AI 生成英文", "导出文案（.txt）"
 ENGLISH_HEADING = "【跨境英文文案】"
 # What the steps learn for the later ones: the products' names ("second",
-# "third") and the poster's request ("poster request").
+# "third"), the poster's request ("poster request") and the English copy's
+# own file as the third row's export wrote it ("english file").
 MADE = {}
 # A generation under load takes a while: longer than finding a control.
 GENERATION_WAIT = 120
@@ -227,21 +230,33 @@ def poster_exported_under_its_product(d):
           % (saved.width, saved.height, MADE["second"], poster.width, poster.height))
 
 
-def copy_export_leaves_the_english_out(d):
+def copy_export_writes_the_english_under_its_product(d):
     """The copy page on the third row says whose the English copy is; the
-    text export is the third row's, without that copy, and the toast says
-    it was left out."""
+    text export is the third row's, without that copy, and the copy goes into
+    a file of its own beside it, named after the second row's product (its
+    first 12 characters); the toast names that file."""
     open_tool(d, COPY_TOOL, GENERATE_ENGLISH)
     copy_control(d, from_note(MADE["second"]), "label")
     copy_control(d, EXPORT_COPY, "push button")
     d.shot("10-third-row-copy")
+    def english_files():
+        return set(glob.glob(os.path.join(d.home, "**", "跨境英文文案_*.txt"), recursive=True))
+    before = english_files()
     said, path = save_with_suggested_name(d, EXPORT_COPY, "标题卖点_*.txt", "文案已导出")
     d.shot("11-copy-exported")
     with open(path, encoding="utf-8") as file:
         text = file.read()
     check(MADE["third"] in text and MADE["second"] not in text, "the text export is not the third row's:\n" + text)
     check(ENGLISH_HEADING not in text, "the third row's text export holds the English copy:\n" + text)
-    expected = "文案已导出 · 英文文案%s，未导出" % from_note(MADE["second"])
+    expected_name = "跨境英文文案_%s.txt" % MADE["second"][:12]
+    written = sorted(english_files() - before)
+    check(written == [os.path.join(os.path.dirname(path), expected_name)],
+          "beside %s the English copy was written as %r, not %r" % (path, written, expected_name))
+    with open(written[0], encoding="utf-8") as file:
+        MADE["english file"] = file.read()
+    check(MADE["english file"].startswith(ENGLISH_HEADING + "\n") and len(MADE["english file"].splitlines()) > 1,
+          "the English copy's file holds %r" % MADE["english file"])
+    expected = "文案已导出 · 英文文案%s，已另存为「%s」" % (from_note(MADE["second"]), expected_name)
     check(said == expected, "the toast says %r, not %r" % (said, expected))
     # The second row's export is suggested the same name (both products'
     # names begin with the same 12 characters): the seller has moved this
@@ -264,8 +279,8 @@ def second_row_has_them_back(d):
     d.shot("13-second-row-copy-exported")
     with open(path, encoding="utf-8") as file:
         text = file.read()
-    check(MADE["second"] in text and ENGLISH_HEADING in text,
-          "the second row's text export lacks its English copy:\n" + text)
+    check(MADE["second"] in text and text.endswith("\n\n" + MADE["english file"]),
+          "the second row's text export lacks its English copy (%r):\n%s" % (MADE["english file"], text))
     check(said == "文案已导出", "the toast says %r" % said)
 
 
@@ -275,7 +290,7 @@ STEPS = SIGN_IN + [
     english_copy_for_the_second_row,
     third_row_names_the_poster,
     poster_exported_under_its_product,
-    copy_export_leaves_the_english_out,
+    copy_export_writes_the_english_under_its_product,
     second_row_has_them_back,
 ]
 
