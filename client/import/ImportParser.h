@@ -131,7 +131,14 @@ ProductRow rowFrom(std::array<QString, 9> &&values);
 // the header's label names (the labels in any order; cells of other names and
 // past them are no field), a comma part of its cell, and a line with fewer
 // cells than the header names gives nothing. A line there with no tab between
-// its fields is read as comma-separated. Never fails.
+// its fields is read as comma-separated. Empty fields at the end of a
+// comma-separated line past the ninth are dropped before the eight fixed
+// fields are counted (a spreadsheet program pads every line to its widest).
+// After a comma-separated header wider than nine cells, or naming the title
+// and offer ID elsewhere than first and second, the lines as wide as it are
+// read cell by cell like a tab-separated sheet's. In both, a cell in double
+// quotes (as a spreadsheet program writes one holding the separator or a
+// quote) is read out of them. Never fails.
 QList<ProductRow> parseText(QStringView text);
 // The same for a sheet's bytes, decoded as decodeText does and read a piece at
 // a time (the result is that of parseText(decodeText(bytes))). A sheet that

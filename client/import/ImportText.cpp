@@ -5,7 +5,9 @@
 // line, wherever it stands (a banner or an empty line may come first), is no
 // product. A sheet whose header line is tab-separated (what a spreadsheet
 // program saves as "Unicode text") has its lines read cell by cell in the
-// columns that header names.
+// columns that header names; so has a comma-separated sheet whose header line
+// shows a spreadsheet program wrote it (cells past the nine, or the labels in
+// another order), in its lines of the header's width.
 
 #include "import/ImportParser.h"
 #include "import/PieceReader.h"
@@ -46,12 +48,14 @@ std::optional<Marked> byteOrderMark(QByteArrayView head)
     return std::nullopt;
 }
 
-// Where each field stands in the lines of a tab-separated sheet, as its
+// Where each field stands in the lines of a sheet read cell by cell, as its
 // header line names the columns: the field of each cell, or -1 for a cell the
-// header names no field for. A line needs every named cell.
+// header names no field for. A line needs every named cell. `width` is how
+// many cells the header line has, those past the named ones too.
 struct TabColumns
 {
     std::vector<int> fieldOfCell;
+    qsizetype width = 0;
 };
 
 // What the reader of one text sheet keeps from line to line.
@@ -61,8 +65,15 @@ struct TextSheet
     // The columns of the last tab-separated header line; none while the
     // sheet's lines are comma-separated.
     std::optional<TabColumns> tabs;
+    // The columns of the last comma-separated header line when a spreadsheet
+    // program wrote it (see commaHeader); none while the lines are read with
+    // the title first and the eight fixed fields last.
+    std::optional<TabColumns> commaCells;
     // Whether a header line has decided the separator.
     bool decided = false;
+    // The cells of the line being read cell by cell; the storage serves line
+    // after line.
+    std::vector<QString> cells;
 };
 
 // Keeps a line when it has a title and an offer ID.
@@ -79,13 +90,6 @@ QStringView headerCell(QStringView cell)
     if (cell.startsWith(QChar(0xFEFF)))
         cell = cell.sliced(1);
     return trimSpaces(cell);
-}
-
-// A header line, perhaps behind a byte order mark: its title and offer-ID
-// fields are their columns' labels.
-bool isHeaderLine(const std::array<QString, 9> &values)
-{
-    return headerCell(values[0]) == u"标题" && values[1] == u"产品ID";
 }
 
 // A tab-separated line without spaces at either end: a tab there is an empty
@@ -106,6 +110,21 @@ QStringView trimTabLine(QStringView line)
 bool splitLine(QStringView line, TextPool &pool, std::array<QString, 9> &values)
 {
     line = trimSpaces(line);
+    // Empty fields at the end of a line past the ninth are no data: a
+    // spreadsheet program writes every line as wide as its widest, so a note
+    // a seller put beside one row leaves an empty field at the end of every
+    // other line. Counted, it would shift every field by one (the offer ID
+    // into the title, the sales into the price). Nine fields stay: a product
+    // may leave its last fields empty.
+    // (The line is trimmed: an empty last field leaves a comma at its end.)
+    if (line.endsWith(u',')) {
+        for (qsizetype commas = line.count(u','); commas > 8; --commas) {
+            const qsizetype last = line.lastIndexOf(u',');
+            if (!trimSpaces(line.sliced(last + 1)).isEmpty())
+                break;
+            line = trimSpaces(line.first(last));
+        }
+    }
     // The last eight fields are fixed; everything before them is the title.
     qsizetype cuts[8];
     int found = 0;
@@ -124,10 +143,10 @@ bool splitLine(QStringView line, TextPool &pool, std::array<QString, 9> &values)
     return true;
 }
 
-// The columns a tab-separated line names when it is a header: one that labels
-// a title and an offer-ID column. Labels may stand in any order, among cells
-// of other names; the first cell of a label counts.
-std::optional<TabColumns> tabHeader(QStringView line)
+// The columns a line of cells separated by `separator` names when it is a
+// header: one that labels a title and an offer-ID column. Labels may stand in
+// any order, among cells of other names; the first cell of a label counts.
+std::optional<TabColumns> headerColumns(QStringView line, QChar separator)
 {
     // A cheap look first: most lines are products.
     if (!line.contains(u"产品ID"))
@@ -136,7 +155,7 @@ std::optional<TabColumns> tabHeader(QStringView line)
     std::array<bool, 9> named{};
     qsizetype last = -1;
     for (qsizetype begin = 0, cell = 0; begin <= line.size(); ++cell) {
-        qsizetype end = line.indexOf(u'\t', begin);
+        qsizetype end = line.indexOf(separator, begin);
         if (end < 0)
             end = line.size();
         const int field = int(headerLabels().indexOf(headerCell(line.sliced(begin, end - begin))));
@@ -149,36 +168,146 @@ std::optional<TabColumns> tabHeader(QStringView line)
     }
     if (!named[0] || !named[1])
         return std::nullopt;
+    columns.width = qsizetype(columns.fieldOfCell.size());
     columns.fieldOfCell.resize(last + 1);
     return columns;
 }
 
-// Reads a tab-separated line (trimmed by trimTabLine) by its sheet's columns,
-// each cell trimmed; cells past the named ones are no field. False when the
-// line has fewer cells than the header names.
-bool splitTabLine(QStringView line, const TabColumns &columns, TextPool &pool, std::array<QString, 9> &values)
+std::optional<TabColumns> tabHeader(QStringView line)
 {
+    return headerColumns(line, u'\t');
+}
+
+// A comma-separated header line (its labels hold no comma). The columns are
+// kept to read the lines below cell by cell when a spreadsheet program wrote
+// the sheet: the header is wider than the nine columns (the program writes
+// every line as wide as its widest, a note beside one row included) or names
+// the title and the offer ID elsewhere than first and second. Such a program
+// puts a cell holding a comma in quotes. The header of the exported sheet
+// itself (nine columns, the title first) keeps the lines read with the title
+// first and the eight fixed fields last, a title's commas unquoted.
+struct CommaHeader
+{
+    std::optional<TabColumns> cells;
+};
+std::optional<CommaHeader> commaHeader(QStringView line)
+{
+    std::optional<TabColumns> columns = headerColumns(trimSpaces(line), u',');
+    if (!columns)
+        return std::nullopt;
+    const std::vector<int> &fields = columns->fieldOfCell;
+    const bool exported = columns->width <= 9 && fields[0] == 0 && fields[1] == 1;
+    return CommaHeader{exported ? std::nullopt : std::move(columns)};
+}
+
+// Splits a line a spreadsheet program wrote into its cells, which `separator`
+// separates: a cell that starts with a double quote runs to the quote that
+// closes it (two quotes in it stand for one), so it may hold the separator or
+// a quote. A quote that opens a cell but is not closed at the cell's end is an
+// ordinary character.
+void splitQuotedCells(QStringView line, QChar separator, std::vector<QString> &cells)
+{
+    const auto isSpace = [separator](QChar c) { return c != separator && TextRules::isSpaceOrTab(c); };
+    cells.clear();
     qsizetype begin = 0;
-    for (const int field : columns.fieldOfCell) {
-        if (begin > line.size())
-            return false;
-        qsizetype end = line.indexOf(u'\t', begin);
-        if (end < 0)
-            end = line.size();
-        const QStringView cell = trimSpaces(line.sliced(begin, end - begin));
-        if (field == 0)
-            values[0] = cell.toString();
-        else if (field > 0)
-            values[field] = pool.text(field, cell);
+    while (true) {
+        qsizetype end = -1;
+        qsizetype open = begin;
+        while (open < line.size() && isSpace(line[open]))
+            ++open;
+        if (open < line.size() && line[open] == u'"') {
+            QString text;
+            qsizetype at = open + 1;
+            while (at < line.size()) {
+                const qsizetype quote = line.indexOf(u'"', at);
+                if (quote < 0)
+                    break;
+                text += line.sliced(at, quote - at);
+                if (quote + 1 < line.size() && line[quote + 1] == u'"') {
+                    text += u'"';
+                    at = quote + 2;
+                    continue;
+                }
+                // The closing quote: only spaces may stand between it and the
+                // cell's end.
+                qsizetype after = quote + 1;
+                while (after < line.size() && isSpace(line[after]))
+                    ++after;
+                if (after == line.size() || line[after] == separator) {
+                    cells.push_back(std::move(text));
+                    end = after;
+                }
+                break;
+            }
+        }
+        if (end < 0) {
+            end = line.indexOf(separator, begin);
+            if (end < 0)
+                end = line.size();
+            cells.push_back(line.sliced(begin, end - begin).toString());
+        }
+        if (end >= line.size())
+            return;
         begin = end + 1;
     }
+}
+
+// The fields of a line split into `sheet.cells`, each from the cell its
+// column names, trimmed.
+void takeCells(const TabColumns &columns, TextSheet &sheet, std::array<QString, 9> &values)
+{
+    for (size_t cell = 0; cell < columns.fieldOfCell.size(); ++cell) {
+        const int field = columns.fieldOfCell[cell];
+        const QStringView text = trimSpaces(QStringView(sheet.cells[cell]));
+        if (field == 0)
+            values[0] = text.toString();
+        else if (field > 0)
+            values[field] = sheet.pool.text(field, text);
+    }
+}
+
+// Reads a tab-separated line (trimmed by trimTabLine) by its sheet's columns;
+// cells past the named ones are no field. False when the line has fewer cells
+// than the header names.
+bool splitTabLine(QStringView line, TextSheet &sheet, std::array<QString, 9> &values)
+{
+    splitQuotedCells(line, u'\t', sheet.cells);
+    if (sheet.cells.size() < sheet.tabs->fieldOfCell.size())
+        return false;
+    takeCells(*sheet.tabs, sheet, values);
+    return true;
+}
+
+// Reads a line of a comma-separated sheet a spreadsheet program wrote, cell by
+// cell in its header's columns. False when the line is not as wide as the
+// header: the program writes every line alike, so such a line is read as
+// before, the title first and the eight fixed fields last.
+bool splitCommaCells(QStringView line, TextSheet &sheet, std::array<QString, 9> &values)
+{
+    splitQuotedCells(trimSpaces(line), u',', sheet.cells);
+    if (qsizetype(sheet.cells.size()) != sheet.commaCells->width)
+        return false;
+    takeCells(*sheet.commaCells, sheet, values);
     return true;
 }
 
 // A comma-separated line: a product, a header, or nothing.
 void readCommaLine(QStringView line, TextSheet &sheet, RowSink &sink)
 {
+    // A header line is no product, however many cells it has or in what
+    // order it names them.
+    if (std::optional<CommaHeader> header = commaHeader(line)) {
+        sheet.decided = true;
+        // A tab-separated sheet's lines keep its columns.
+        if (!sheet.tabs)
+            sheet.commaCells = std::move(header->cells);
+        return;
+    }
     std::array<QString, 9> values;
+    if (sheet.commaCells && splitCommaCells(line, sheet, values)) {
+        keepRow(sink, values);
+        return;
+    }
     if (!splitLine(line, sheet.pool, values)) {
         // Too few comma-separated fields: the header of a sheet whose fields
         // tabs separate? Its lines are read by its columns from here on.
@@ -189,10 +318,6 @@ void readCommaLine(QStringView line, TextSheet &sheet, RowSink &sink)
                 sheet.decided = true;
             }
         }
-        return;
-    }
-    if (isHeaderLine(values)) {
-        sheet.decided = true;
         return;
     }
     keepRow(sink, values);
@@ -217,7 +342,7 @@ void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
         return;
     }
     std::array<QString, 9> values;
-    if (splitTabLine(cells, *sheet.tabs, sheet.pool, values))
+    if (splitTabLine(cells, sheet, values))
         keepRow(sink, values);
 }
 

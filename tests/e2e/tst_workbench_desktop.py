@@ -112,6 +112,19 @@ def draft(d):
         return None
 
 
+def toast(d):
+    """What the page's toast says now, read over the accessibility tree (its
+    status bar); None while there is none."""
+    bars = [c.name for c in d.client_tree().controls(d.client.pid) or [] if c.role == "status bar"]
+    return bars[0] if bars else None
+
+
+def wait_toast(d, test, what, timeout=None):
+    """Waits until the toast's text passes `test`; returns the text."""
+    return d.wait_for(lambda: (lambda text: text if text and test(text) else None)(toast(d)),
+                      "the toast " + what, timeout)
+
+
 def current_product(d):
     """The open product's state in the draft: the row's, or that of the
     product in no row ("__current__"); {} before there is one."""

@@ -149,6 +149,8 @@ private slots:
     void columns();
     void files();
     void rowlessSheetMessage();
+    void spreadsheetSheets_data();
+    void spreadsheetSheets();
     void streamedReads_data();
     void streamedReads();
     void fileGrowsWhileRead();
@@ -280,6 +282,26 @@ void TestImportParser::textLines_data()
     QTest::newRow("comma header: tab-separated lines stay unread")
         << header + "\nt\t1\tl\ti\tp\ts\tr\th\tg\n\tu\t,2,l,i,p,s,r,h,g"
         << QList<QStringList>{{"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    // A spreadsheet program writes every line as wide as its widest: empty
+    // fields past the ninth are no data, but a product keeps its empty last
+    // fields.
+    QTest::newRow("empty fields past the ninth are dropped before the fixed ones are counted")
+        << QStringLiteral("a,b,1,l,i,p,s,r,h,g, ,\nt,1,l,i,p,s,r,h,,")
+        << QList<QStringList>{{"a,b", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"t", "1", "l", "i", "p", "s", "r", "h", ""}};
+    // A header wider than the nine columns is a spreadsheet program's: its
+    // lines of that width are read cell by cell, a quoted cell holding commas
+    // and quotes; a line of another width is read as before.
+    QTest::newRow("header with a note column: cells read by its columns, quotes honoured")
+        << header + ",备注\n\"a,\"\"b\"\"\",1,l,i,p,s,r,h,g,\"n, o\"\nc,d,2,l,i,p,s,r,h,g,,"
+        << QList<QStringList>{{"a,\"b\"", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"c,d", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("header in another order: no product, its lines read by its columns")
+        << QStringLiteral("产品ID,标题,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址\n1,t,l,i,p,s,r,h,g")
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("tab-separated: a quoted cell loses its quotes")
+        << tabHeader + "\n\"草帽 \"\"加厚\"\"款\"\t1\tl\ti\tp\ts\tr\th\t\"a\"b"
+        << QList<QStringList>{{"草帽 \"加厚\"款", "1", "l", "i", "p", "s", "r", "h", "\"a\"b"}};
     QTest::newRow("only blank lines") << QStringLiteral(" \n\t\r\n\u3000") << QList<QStringList>{};
     QTest::newRow("empty") << QString() << QList<QStringList>{};
 }
@@ -790,6 +812,57 @@ void TestImportParser::files()
     QCOMPARE(errorOf([&] { parse(QStringLiteral("a.txt")); }), QString());
     QCOMPARE(budget.used, 100);
     QCOMPARE(errorOf([&] { parse(QStringLiteral("latin.txt")); }), tooMuch);
+}
+
+// A product of the sheets in data/, its links made from its offer ID.
+ProductRow sheetProduct(const QString &offerId, const QString &title, const QString &price, const QString &sales,
+                        const QString &repurchaseRate, const QString &shop, const QString &region)
+{
+    return ImportParser::rowFrom({title, offerId, "https://detail.1688.com/offer/" + offerId + ".html",
+                                  "https://cbu01.alicdn.com/img/" + offerId + ".jpg", price, sales, repurchaseRate,
+                                  shop, region});
+}
+
+// Sheets LibreOffice wrote (data/README.md) after a seller added a note beside
+// a row: it writes every line as wide as the widest, so the others end in empty
+// fields. Each product reads whole and in place (the offer ID not in the
+// title, the price not the sales), the note is no field, and neither the
+// header line nor the banner or the note's own row is a product.
+void TestImportParser::spreadsheetSheets_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Outcome>("outcome");
+    const QList<ProductRow> noteTenth = {
+        sheetProduct("652001001", u"陶瓷马克杯 大容量 咖啡杯"_qs, "12.80", "3521", "35%", u"景德镇瓷厂"_qs,
+                     u"江西 景德镇"_qs),
+        sheetProduct("652001002", u"北欧玻璃杯 耐热 带把"_qs, "9.90", "1200", "28%", u"义乌杯业"_qs, u"浙江 义乌"_qs),
+        sheetProduct("652001003", u"磨砂水杯, 便携 大容量"_qs, "15.50", "760", "30%", u"义乌杯业"_qs, u"浙江 义乌"_qs),
+        sheetProduct("652001004", u"不锈钢保温杯 \"加厚\"款"_qs, "25.00", "860", "41%", u"永康杯业"_qs, {}),
+    };
+    QTest::newRow("a note in the tenth column, .csv") << "note-tenth.csv" << Outcome{noteTenth, {}};
+    QTest::newRow("the same in GB18030") << "note-tenth-gb18030.csv" << Outcome{noteTenth, {}};
+    QTest::newRow("the same as Unicode text, tab-separated") << "note-tenth.txt" << Outcome{noteTenth, {}};
+    QTest::newRow("the same workbook, its members stored") << "note-tenth-stored.xlsx" << Outcome{noteTenth, {}};
+    QTest::newRow("the workbook as LibreOffice compresses it") << "note-tenth.xlsx" << Outcome{{}, compressed};
+    QTest::newRow("a banner, an empty column, a labelled note column and a note row")
+        << "notes-labelled.csv"
+        << Outcome{
+               {sheetProduct("652002001", u"竹制砧板 加厚"_qs, "19.90", "2300", "33%", u"竹语家居"_qs, u"福建 南平"_qs),
+                sheetProduct("652002002", u"硅胶锅铲, 耐高温"_qs, "6.50", "5100", "45%", u"竹语家居"_qs,
+                             u"福建 南平"_qs)},
+               {}};
+}
+
+void TestImportParser::spreadsheetSheets()
+{
+    QFETCH(QString, file);
+    QFETCH(Outcome, outcome);
+    const QString path = QFINDTESTDATA("data/" + file);
+    QVERIFY(!path.isEmpty());
+    for (const qsizetype piece : {qsizetype(7), ImportParser::defaultPieceSize}) {
+        ImportParser::ReadBudget budget;
+        QCOMPARE(outcomeOf([&] { return ImportParser::parseFile(path, budget, piece); }), outcome);
+    }
 }
 
 // A sheet of other columns (here separated by semicolons, as some spreadsheet
