@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Picture, StepFailed, check, run_steps  # noqa: E402
 from tst_export_desktop import records_what_it_opens  # noqa: E402
 from tst_workbench_desktop import (IMPORT_BUTTON, PRODUCT_LIST_BUTTON, SIGN_IN, current_product, draft,  # noqa: E402
-                                   header, requests_to, use_file_dialog)
+                                   header, requests_to, use_file_dialog, wait_toast)
 
 # Nine fields a line, no header line. The stand-in names a collected product
 # "【演示】夏季宽檐防晒草帽 <offer> 遮阳可折叠": offers that differ in their
@@ -53,19 +53,6 @@ GENERATION_WAIT = 120
 
 
 # -- helpers ---------------------------------------------------------------
-
-def toast(d):
-    """What the page's toast says now, read over the accessibility tree (its
-    status bar); None while there is none."""
-    bars = [c.name for c in d.client_tree().controls(d.client.pid) or [] if c.role == "status bar"]
-    return bars[0] if bars else None
-
-
-def wait_toast(d, test, what, timeout=None):
-    """Waits until the toast's text passes `test`; returns the text."""
-    return d.wait_for(lambda: (lambda text: text if text and test(text) else None)(toast(d)),
-                      "the toast " + what, timeout)
-
 
 def from_lines(d):
     """The lines that say whose a result is ("来自「…」") showing now."""
