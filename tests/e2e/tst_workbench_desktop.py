@@ -260,8 +260,10 @@ def file_dialog_speaks_chinese_and_fits(d):
 
 # -- a photo cut short --------------------------------------------------------
 
-# The empty canvas's words, shown while the product has no photo.
-EMPTY_CANVAS = "点右侧「采集链接」或「上传素材」"
+def canvas_box(d):
+    """The left rail and the canvas, above the strip of shots and the toast
+    (24 above the page's foot), in page coordinates."""
+    return (0, TOP_BAR, CENTRE_RIGHT, d.page_area()[1] - TOP_BAR - 160)
 
 
 def toast(d):
@@ -275,6 +277,14 @@ def wait_toast(d, test, what, timeout=None):
     """Waits until the toast's text passes `test`; returns the text."""
     return d.wait_for(lambda: (lambda text: text if text and test(text) else None)(toast(d)),
                       "the toast " + what, timeout)
+
+
+def changed_share(before, after, box):
+    """The share of the pixels of a box of the screen that differ between
+    two Pictures (a few around a text drawn again from its glyphs do)."""
+    old, new = before.region(box), after.region(box)
+    pixels = len(old) // 3
+    return sum(1 for i in range(0, len(old), 3) if old[i:i + 3] != new[i:i + 3]) / pixels if pixels else 0.0
 
 
 def photo_png(width, height):
@@ -293,18 +303,21 @@ def photo_png(width, height):
 def broken_photo_is_refused(d):
     """A photo whose copy broke off at 60 % of its bytes, picked in the
     upload dialog from the seller's folder, is refused: the toast names the
-    file and the canvas stays empty, no photo in the product."""
+    file; the rail's count of photos and the empty canvas stay as they were,
+    and the product holds no photo."""
     whole = photo_png(320, 240)
     path = os.path.join(d.home, "上新素材", "断了的主图.png")
     with open(path, "wb") as file:
         file.write(whole[:len(whole) * 60 // 100])
+    empty = d.settled(canvas_box(d))
     click(d, UPLOAD_BUTTON, expect="window")
     use_file_dialog(d, path)
     said = wait_toast(d, lambda text: "断了的主图.png" in text, "naming the file refused")
     check(said == "图片「断了的主图.png」无法读取（文件不完整或已损坏），未添加", "the toast says: %r" % said)
-    d.shot("30-broken-photo-refused", d.grab())
-    check(any(c.role == "label" and c.name == EMPTY_CANVAS for c in d.controls()),
-          "the canvas no longer shows its empty card")
+    shown = d.settled(canvas_box(d))
+    d.shot("30-broken-photo-refused", shown)
+    changed = changed_share(empty, shown, d.page_box(canvas_box(d)))
+    check(changed < 0.01, "%.0f %% of the rail and the canvas changed: a photo was added" % (changed * 100))
     check(not current_product(d).get("uploaded"), "a photo in the product: %r" % current_product(d).get("uploaded"))
 
 
