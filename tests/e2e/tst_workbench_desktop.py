@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The workbench page on an X display, as a seller meets it: sign in, the
 first Tab draws the focus ring, the photo upload dialog opens whole on the
-screen and speaks Chinese, and each tool of the left rail opens. Every step
+screen and speaks Chinese, a photo cut short picked in it is refused by
+name, and each tool of the left rail opens. Every step
 saves a screenshot of the window.
 
 The module also holds what the other workbench scripts share: the page's
 positions, the sheet and links they use, readers of the client's draft and
-of the stand-in's record, and the file dialogs and question boxes as a seller
-answers them. The product list is driven by tst_product_list_desktop.py,
+of the stand-in's record, the page's toast, and the file dialogs and question
+boxes as a seller answers them. The product list is driven by tst_product_list_desktop.py,
 exports by tst_export_desktop.py, collecting over made work by
 tst_collect_desktop.py.
 
@@ -18,8 +19,10 @@ they open, so a typed path and Return pick the file or the folder.
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, StepFailed, check, run_steps, tesseract  # noqa: E402
@@ -268,6 +271,69 @@ def file_dialog_speaks_chinese_and_fits(d):
         d.wait_for(lambda: len(d.client_windows()) < count, "Escape to close what stands in front")
 
 
+# -- a photo cut short --------------------------------------------------------
+
+def canvas_box(d):
+    """The left rail and the canvas, above the strip of shots and the toast
+    (24 above the page's foot), in page coordinates."""
+    return (0, TOP_BAR, CENTRE_RIGHT, d.page_area()[1] - TOP_BAR - 160)
+
+
+def toast(d):
+    """What the page's toast says now, read over the accessibility tree (its
+    status bar); None while there is none."""
+    bars = [c.name for c in d.client_tree().controls(d.client.pid) or [] if c.role == "status bar"]
+    return bars[0] if bars else None
+
+
+def wait_toast(d, test, what, timeout=None):
+    """Waits until the toast's text passes `test`; returns the text."""
+    return d.wait_for(lambda: (lambda text: text if text and test(text) else None)(toast(d)),
+                      "the toast " + what, timeout)
+
+
+def changed_share(before, after, box):
+    """The share of the pixels of a box of the screen that differ between
+    two Pictures (a few around a text drawn again from its glyphs do)."""
+    old, new = before.region(box), after.region(box)
+    pixels = len(old) // 3
+    return sum(1 for i in range(0, len(old), 3) if old[i:i + 3] != new[i:i + 3]) / pixels if pixels else 0.0
+
+
+def photo_png(width, height):
+    """A PNG of a photo-like picture (every pixel differs from its
+    neighbours, so its data run through all of the file)."""
+    rows = b"".join(b"\0" + bytes(((x * 7 + y) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255)[c]
+                                   for x in range(width) for c in range(3))
+                    for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def broken_photo_is_refused(d):
+    """A photo whose copy broke off at 60 % of its bytes, picked in the
+    upload dialog from the seller's folder, is refused: the toast names the
+    file; the rail's count of photos and the empty canvas stay as they were,
+    and the product holds no photo."""
+    whole = photo_png(320, 240)
+    path = os.path.join(d.home, "上新素材", "断了的主图.png")
+    with open(path, "wb") as file:
+        file.write(whole[:len(whole) * 60 // 100])
+    empty = d.settled(canvas_box(d))
+    click(d, UPLOAD_BUTTON, expect="window")
+    use_file_dialog(d, path)
+    said = wait_toast(d, lambda text: "断了的主图.png" in text, "naming the file refused")
+    check(said == "图片「断了的主图.png」无法读取（文件不完整或已损坏），未添加", "the toast says: %r" % said)
+    shown = d.settled(canvas_box(d))
+    d.shot("30-broken-photo-refused", shown)
+    changed = changed_share(empty, shown, d.page_box(canvas_box(d)))
+    check(changed < 0.01, "%.0f %% of the rail and the canvas changed: a photo was added" % (changed * 100))
+    check(not current_product(d).get("uploaded"), "a photo in the product: %r" % current_product(d).get("uploaded"))
+
+
 # -- steps -----------------------------------------------------------------
 
 def each_tool_panel(d):
@@ -295,6 +361,7 @@ SIGN_IN = [launch_shows_sign_in, first_run_notice_has_focus, sign_in_with_sms_co
 STEPS = SIGN_IN + [
     first_tab_shows_the_focus,
     file_dialog_speaks_chinese_and_fits,
+    broken_photo_is_refused,
     each_tool_panel,
     quits,
 ]

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
+#include "workbench/pictures/PhotoCheck.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "prompt/PromptEngine.h"
 #include "workbench/product/WorkbenchProduct.h"
@@ -26,6 +27,9 @@ QString clockTime()
 }
 
 }
+
+const QString MainImageTool::unreadableReferenceText =
+    QStringLiteral("参考图无法读取（文件不完整或已损坏），主图未生成，请换一张图片再试");
 
 void MainImageTool::markQueue(int index, const QString &status)
 {
@@ -76,6 +80,27 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
                                                            BackendClient client, QString anchor)
 {
     const RunGuard guard(m_landing);
+    // Out from here until it has landed: while it is the open product's own,
+    // replacing that product would leave it no place.
+    const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
+    // The reference photo is checked whole before anything is asked of it
+    // (looked up when its upload or an earlier shot checked it). The seller
+    // may pick another one meanwhile: that one is checked in its turn.
+    QStringList refs = m_prompts.referenceImages();
+    for (qsizetype checked = 0; checked < refs.size();) {
+        auto checking = PhotoCheck::aside(refs.at(checked));
+        const PhotoCheck::Verdict verdict = co_await std::move(checking);
+        if (!guard.alive())
+            co_return Landing::Dropped;
+        if (verdict == PhotoCheck::Verdict::Broken)
+            co_return Landing::Unreadable;
+        const QStringList now = m_prompts.referenceImages();
+        checked = now == refs ? checked + 1 : 0;
+        refs = now;
+    }
+    // Another product opened meanwhile: its fields are no longer this shot's.
+    if (!guard.productOpen())
+        co_return Landing::Failed;
     const QList<Shot> &set = shots();
     const Shot shot = index >= 0 && index < set.size() ? set.at(index) : set.constFirst();
     const bool shotWithText = shot.key == QLatin1String("white") ? false : m_withText;
@@ -90,10 +115,6 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     if (prompt.isEmpty())
         co_return Landing::Failed;
 
-    // Out from here until it has landed: while it is the open product's own,
-    // replacing that product would leave it no place.
-    const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
-    QStringList refs = m_prompts.referenceImages();
     if (!anchor.isEmpty())
         refs.append(anchor);
     auto sent = sendImageRequest(client, mainPayload(prompt, refs, batchIndex, batchTotal));
@@ -187,7 +208,9 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
         // A failure is told only while its product is on screen; an image
         // made for a product that has no place for it any more is told too:
         // it was paid for.
-        if (landing == Landing::Failed && guard.productOpen())
+        if (landing == Landing::Unreadable)
+            emit toast(unreadableReferenceText);
+        else if (landing == Landing::Failed && guard.productOpen())
             emit toast(QStringLiteral("生成失败，请稍后再试"));
         else if (landing == Landing::Dropped)
             emit toast(notKeptText(guard, shotSub(target), productName));
@@ -280,9 +303,9 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
         // The queue may belong to a newer run by now.
         if (m_genQueueRun == run) {
             markQueue(i,
-                      landing == Landing::Failed        ? QStringLiteral("failed")
-                          : landing == Landing::Dropped ? QStringLiteral("stopped")
-                                                        : QStringLiteral("done"));
+                      landing == Landing::Failed || landing == Landing::Unreadable ? QStringLiteral("failed")
+                          : landing == Landing::Dropped                            ? QStringLiteral("stopped")
+                                                                                   : QStringLiteral("done"));
         }
         if (!m_services.runs().setRunCurrent(run)) {
             // Stopped while this shot was out (its product was left, or a
@@ -300,6 +323,16 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
                     said += QStringLiteral(" · ") + wholeSetStopped();
                 emit toast(said);
             }
+            co_return;
+        }
+        if (landing == Landing::Unreadable) {
+            // Every shot of the set is asked with the same photo: the set
+            // ends here, nothing of it asked for.
+            if (m_genQueueRun == run)
+                stopWholeSet();
+            m_services.runs().endSetRun();
+            m_services.runs().setGenerating(false);
+            emit toast(unreadableReferenceText);
             co_return;
         }
         if (landing == Landing::Live && m_batchAnchor && anchor.isEmpty())

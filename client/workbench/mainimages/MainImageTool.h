@@ -160,7 +160,11 @@ public:
         Live, // into the workbench fields: its product is open
         Stored, // into the snapshot of its product, which is not open; the draft is saved
         Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
+        Unreadable, // nothing asked: the reference photo is a picture that does not decode whole
     };
+    // What a run says when its reference photo is broken (PhotoCheck): no
+    // image is asked for, so none made of a half-grey photo is paid for.
+    static const QString unreadableReferenceText;
     // The main images being made for the product open now, as it is (not
     // one a collection has replaced since): what replacing a product in no
     // row would drop when they come, which the page names before it asks.

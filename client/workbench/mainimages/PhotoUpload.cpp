@@ -4,6 +4,7 @@
 
 #include "core/ClientLog.h"
 #include "core/FileDialogs.h"
+#include "workbench/pictures/PhotoCheck.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/product/WorkbenchSnapshot.h"
 #include "workbench/runs/RunGuard.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-// The media type follows the file name alone; the bytes are not looked at.
+// The media type follows the file name alone, whatever kind of picture the bytes hold.
 QString mediaTypeForName(const QString &path)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
@@ -28,22 +29,48 @@ QString mediaTypeForName(const QString &path)
     return QStringLiteral("image/jpeg");
 }
 
-// The files that could be read, as data URLs, in the order given. A file that
-// cannot be read is left out.
-QList<ImageSource> readPhotos(const QStringList &files)
+struct ReadPhotos
 {
-    QList<ImageSource> photos;
+    QList<ImageSource> photos; // as data URLs, in the order given
+    QStringList refused; // the names of the files left out
+};
+
+// The files that could be read and hold a picture whole, as data URLs. A
+// file that cannot be read, holds no picture or holds one cut short (a copy
+// broken off part way, which would show half grey and be sent with every
+// picture made) is left out, and named. Each is decoded once here; its
+// verdict is remembered, so that no run decodes it again to check it.
+ReadPhotos readPhotos(const QStringList &files)
+{
+    ReadPhotos read;
     for (const QString &path : files) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        const PhotoCheck::Verdict verdict = file.isOpen() && file.error() == QFileDevice::NoError
+            ? PhotoCheck::ofBytes(bytes)
+            : PhotoCheck::Verdict::NoPicture;
+        // A picture only too large to decode here is taken as it is.
+        if (verdict != PhotoCheck::Verdict::Whole && verdict != PhotoCheck::Verdict::TooLarge) {
+            read.refused.append(QFileInfo(path).fileName());
             continue;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            continue;
-        photos.append(QStringLiteral("data:") + mediaTypeForName(path) + QStringLiteral(";base64,")
-                      + QString::fromLatin1(bytes.toBase64()));
+        }
+        const QString photo = QStringLiteral("data:") + mediaTypeForName(path) + QStringLiteral(";base64,")
+            + QString::fromLatin1(bytes.toBase64());
+        PhotoCheck::remember(photo, verdict);
+        read.photos.append(photo);
     }
-    return photos;
+    return read;
+}
+
+// What the upload says of the files it left out: each named.
+QString refusedText(const QStringList &names)
+{
+    QString named;
+    for (const QString &name : names)
+        named += QStringLiteral("「") + name + QStringLiteral("」");
+    return QStringLiteral("图片") + named + QStringLiteral("无法读取（文件不完整或已损坏），未添加");
 }
 
 }
@@ -66,9 +93,13 @@ QCoro::Task<> MainImageTool::addPhotos(QStringList files)
     const RunGuard guard(m_landing);
     // Photos of megabytes: reading them and writing their Base64 text would
     // hold the window for as long.
-    const QList<ImageSource> read = co_await QtConcurrent::run(&readPhotos, files);
+    const ReadPhotos checked = co_await QtConcurrent::run(&readPhotos, files);
     if (!guard.alive())
         co_return;
+    // Said whichever product is open now: it is about the seller's files.
+    if (!checked.refused.isEmpty())
+        emit toast(refusedText(checked.refused));
+    const QList<ImageSource> &read = checked.photos;
     if (guard.productOpen()) {
         m_product.setPhotos(m_product.photos() + read);
         if (m_product.refIndex() >= m_product.photos().size())

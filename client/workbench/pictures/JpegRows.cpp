@@ -64,16 +64,40 @@ bool cutShort(const jpeg_decompress_struct &info, const ErrorJump &error, bool m
     if (!multiScan)
         return false;
     // With several scans the file may have ended between two of them. A
-    // progressive picture is whole once each coefficient of each component
-    // has come to its full precision (its last successive approximation);
-    // of a sequential one nothing tells which scans were to come.
-    if (!info.progressive_mode || !info.coef_bits)
+    // sequential picture gives each component all its data in one scan, and
+    // libjpeg keeps a component's quantization table from the first scan
+    // that holds it: a component without one never had its scan.
+    if (!info.progressive_mode) {
+        for (int c = 0; c < info.num_components; ++c)
+            if (!info.comp_info[c].quant_table)
+                return true;
+        return false;
+    }
+    // A progressive picture is whole once each coefficient of each component
+    // has come to its full precision (its last successive approximation).
+    // One whose last pass leaves low bits never does: it is refused, as the
+    // data cannot tell such a file from one whose last pass is missing.
+    if (!info.coef_bits)
         return true;
     for (int c = 0; c < info.num_components; ++c)
         for (int k = 0; k < DCTSIZE2; ++k)
             if (info.coef_bits[c][k] != 0)
                 return true;
     return false;
+}
+
+// Whether a header just read claims no picture, or one its data cannot
+// hold. Each 8 × 8 block of the picture takes at least one bit of Huffman
+// coded data: a file with fewer bytes after its header claims a picture it
+// does not hold (libjpeg would make up the missing rows in grey, a whole
+// frame of them, taking as long as a real photo). Arithmetic coding has no
+// such floor.
+bool claimsMoreThanItHolds(const jpeg_decompress_struct &info)
+{
+    if (info.image_width == 0 || info.image_height == 0)
+        return true;
+    const qint64 blocks = (qint64(info.image_width) + 7) / 8 * ((qint64(info.image_height) + 7) / 8);
+    return !info.arith_code && qint64(info.src->bytes_in_buffer) < blocks / 8;
 }
 
 // Pixels as QImage::Format_RGB32 holds them: one 32-bit word 0xffRRGGBB.
@@ -111,15 +135,7 @@ JpegRows::Opened JpegRows::open(QByteArray bytes, qint64 maxPixels)
                  static_cast<unsigned long>(bytes.size()));
     const int headerRead = jpeg_read_header(&info, TRUE);
     const Header header = [&] {
-        if (headerRead != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0)
-            return Header::Unreadable;
-        // Each 8 × 8 block of the picture takes at least one bit of Huffman
-        // coded data: a file with fewer bytes after its header claims a
-        // picture it does not hold (libjpeg would make up the missing rows in
-        // grey, a whole frame of them, taking as long as a real photo).
-        // Arithmetic coding has no such floor.
-        const qint64 blocks = (qint64(info.image_width) + 7) / 8 * ((qint64(info.image_height) + 7) / 8);
-        if (!info.arith_code && qint64(info.src->bytes_in_buffer) < blocks / 8)
+        if (headerRead != JPEG_HEADER_OK || claimsMoreThanItHolds(info))
             return Header::Unreadable;
         if (qint64(info.image_width) * qint64(info.image_height) > maxPixels)
             return Header::TooLarge;
@@ -135,6 +151,54 @@ JpegRows::Opened JpegRows::open(QByteArray bytes, qint64 maxPixels)
     info.out_color_space = rgb32;
     const QSize size(int(info.image_width), int(info.image_height));
     return {Header::Rows, std::unique_ptr<JpegRows>(new JpegRows(std::move(bytes), std::move(decoder), size))};
+}
+
+JpegRows::Wholeness JpegRows::wholeness(const QByteArray &bytes)
+{
+    if (bytes.size() < 4 || uchar(bytes.at(0)) != 0xff || uchar(bytes.at(1)) != 0xd8)
+        return Wholeness::NoJpeg;
+    Decoder decoder;
+    jpeg_decompress_struct &info = decoder.info;
+    const ErrorJump &error = decoder.error;
+    info.err = jpeg_std_error(&decoder.error.manager);
+    decoder.error.manager.error_exit = jumpOut;
+    decoder.error.manager.emit_message = noteWarning;
+    decoder.error.manager.output_message = stayQuiet;
+    // Set after the jump point and read after a jump back: volatile.
+    volatile bool whole = false;
+    if (setjmp(decoder.error.jump) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && !claimsMoreThanItHolds(info)) {
+            info.scale_num = 1;
+            info.scale_denom = 8;
+            info.dct_method = JDCT_IFAST;
+            info.do_fancy_upsampling = FALSE;
+            if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+                info.out_color_space = JCS_CMYK;
+            jpeg_start_decompress(&info);
+            const bool multiScan = jpeg_has_multiple_scans(&info);
+            // A file of several scans has been read to its end by now.
+            if (!(multiScan && cutShort(info, error, multiScan))) {
+                // One row of the picture at an eighth of its size, from
+                // libjpeg's own memory: every bit of the data is still read,
+                // the pixels are barely computed.
+                JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                           info.output_width * JDIMENSION(info.output_components), 1);
+                while (info.output_scanline < info.output_height && !error.dataRanOut) {
+                    if (jpeg_read_scanlines(&info, row, 1) == 0)
+                        break;
+                }
+                if (info.output_scanline == info.output_height && !error.dataRanOut) {
+                    jpeg_finish_decompress(&info);
+                    whole = multiScan || !cutShort(info, error, false);
+                }
+            }
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return whole ? Wholeness::Whole : Wholeness::Broken;
 }
 
 JpegRows::JpegRows(QByteArray bytes, std::unique_ptr<Decoder> decoder, QSize size)

@@ -41,6 +41,17 @@ public:
     // The header read, nothing decoded and no pixels allocated yet; rows only
     // for a picture of at most `maxPixels` pixels.
     static Opened open(QByteArray bytes, qint64 maxPixels);
+    // Whether a JPEG holds its picture whole: its header, and every bit of
+    // its data read (decoded at an eighth of its size, whatever its colours,
+    // CMYK too). Broken: a JPEG that does not decode, claims more than its
+    // data holds, or whose data end before the picture does. Takes a while
+    // for a large photo: for a worker thread.
+    enum class Wholeness {
+        NoJpeg,
+        Whole,
+        Broken,
+    };
+    static Wholeness wholeness(const QByteArray &bytes);
     // Stops the decoding, if it is still going, and waits for its thread.
     ~JpegRows();
     JpegRows(const JpegRows &) = delete;

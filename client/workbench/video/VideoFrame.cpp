@@ -4,6 +4,7 @@
 
 #include "workbench/text/HexColor.h"
 #include "workbench/pictures/JpegRows.h"
+#include "workbench/pictures/PhotoCheck.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/product/WorkbenchProduct.h"
@@ -167,6 +168,19 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
     const std::optional<RawImage> raw = RawImage::fromSource(source);
     if (!raw)
         return kept;
+    // A photo checked before (at its upload, or by an earlier run) is not
+    // decoded again to be told whole or broken.
+    const std::optional<PhotoCheck::Verdict> known = PhotoCheck::remembered(source);
+    if (known == PhotoCheck::Verdict::Broken)
+        return unreadable;
+    // A picture sent as it is (it needs no canvas, or too large a one, or is
+    // past the pixels drawn here) is checked whole first: nothing of it is
+    // decoded on the way, and a photo cut short would be sent and paid for.
+    const auto keptWhenWhole = [&] {
+        if (known == PhotoCheck::Verdict::Whole)
+            return kept;
+        return PhotoCheck::ofSource(source, raw->bytes) == PhotoCheck::Verdict::Broken ? unreadable : kept;
+    };
     const QImageIOHandler::Transformations turn = PictureDecoder::orientation(raw->bytes);
 
     // The picture's rows: a JPEG's as they are decoded, on a thread of its
@@ -178,13 +192,15 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
     QImage pixels;
     switch (jpeg.header) {
     case JpegRows::Header::Unreadable:
-        return unreadable; // refused from its header, before anything is allocated
+        // Refused from its header, before anything is allocated.
+        PhotoCheck::remember(source, PhotoCheck::Verdict::Broken);
+        return unreadable;
     case JpegRows::Header::TooLarge:
-        return kept;
+        return keptWhenWhole();
     case JpegRows::Header::Rows: {
         JpegRows &rows = *jpeg.rows;
         if (!padGeometry(UprightPicture::uprightSize(rows.size(), turn), aspect))
-            return kept; // a picture that needs no canvas, or too large a one, is never decoded
+            return keptWhenWhole(); // no canvas: the picture is never drawn here
         rows.start();
         picture.emplace(
             rows.size(), turn, [&rows](int y) { return reinterpret_cast<const uchar *>(rows.row(y)); }, rows.stride());
@@ -195,10 +211,15 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
         QBuffer input(&bytes);
         input.open(QIODevice::ReadOnly);
         QImageReader reader(&input);
-        const bool known = reader.canRead(); // bytes of a kind it reads
+        const bool readable = reader.canRead(); // bytes of a kind it reads
         const QSize announced = reader.size();
         if (announced.isValid() && !padGeometry(UprightPicture::uprightSize(announced, turn), aspect))
-            return kept;
+            return keptWhenWhole();
+        // Qt's reader makes the missing rows of a JPEG cut short (a CMYK one
+        // comes here) up in grey without a word: libjpeg reads it through
+        // first. A PNG or a WEBP cut short does not decode at all.
+        if (reader.format() == "jpeg" && keptWhenWhole().unreadable)
+            return unreadable;
         const QImage read = reader.read();
         if (read.isNull()) {
             // A picture of a kind the reader knows that does not decode is
@@ -206,7 +227,11 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
             const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
             const bool tooLarge =
                 announced.isValid() && limit > 0 && qint64(announced.width()) * announced.height() * 4 > limit;
-            return known && !tooLarge ? unreadable : kept;
+            if (readable && !tooLarge) {
+                PhotoCheck::remember(source, PhotoCheck::Verdict::Broken);
+                return unreadable;
+            }
+            return keptWhenWhole();
         }
         pixels = read.format() == QImage::Format_RGB32 || read.format() == QImage::Format_ARGB32
             ? read
@@ -261,10 +286,13 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
     // be grey.
     const QByteArray png =
         PngWriter::encodeRows(canvasWidth, int(geometry->pixelHeight), PngWriter::Channels::Rgb, row);
-    if (jpeg.rows && !jpeg.rows->finish())
+    if (jpeg.rows && !jpeg.rows->finish()) {
+        PhotoCheck::remember(source, PhotoCheck::Verdict::Broken);
         return unreadable;
+    }
     if (png.isEmpty())
         return kept;
+    PhotoCheck::remember(source, PhotoCheck::Verdict::Whole);
     return {PngWriter::dataUrl(png), false};
 }
 

@@ -132,21 +132,27 @@ private slots:
             out.write(bytes);
             return out.fileName();
         };
+        // The media type follows the name, whatever kind of picture the file holds.
+        const QByteArray png = pictureBytes("PNG");
+        const QByteArray webp = pictureBytes("WEBP");
+        const QByteArray jpeg = pictureBytes("JPEG");
         FakeDialogs dialogs;
-        dialogs.openAnswers.enqueue(QStringList{file("PHOTO.PNG", "png-bytes"), dir.filePath("missing.jpg"),
-                                                file("a.webp", "webp"), file("b.jpeg", "j"), file("noext", "n")});
+        dialogs.openAnswers.enqueue(QStringList{file("PHOTO.PNG", png), dir.filePath("missing.jpg"),
+                                                file("a.webp", webp), file("b.jpeg", jpeg), file("noext", png)});
         ToolFixture model(Fixture::session());
         model.mainImages()->uploadImages();
         QCOMPARE(dialogs.openRequests.size(), 1);
         QVERIFY(dialogs.openRequests.first().multiple);
         QVERIFY(dialogs.openRequests.first().nameFilter.contains("*.webp"));
         const QStringList expected{
-            "data:image/png;base64," + QString::fromLatin1(QByteArray("png-bytes").toBase64()),
-            "data:image/webp;base64," + QString::fromLatin1(QByteArray("webp").toBase64()),
-            "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("j").toBase64()),
-            "data:image/jpeg;base64," + QString::fromLatin1(QByteArray("n").toBase64()),
+            "data:image/png;base64," + QString::fromLatin1(png.toBase64()),
+            "data:image/webp;base64," + QString::fromLatin1(webp.toBase64()),
+            "data:image/jpeg;base64," + QString::fromLatin1(jpeg.toBase64()),
+            "data:image/jpeg;base64," + QString::fromLatin1(png.toBase64()),
         };
         QTRY_COMPARE(model.product()->uploaded(), expected);
+        // The file that could not be read is named; the others are taken.
+        QCOMPARE(model.toast(), QStringLiteral("图片「missing.jpg」无法读取（文件不完整或已损坏），未添加"));
         QCOMPARE(model.product()->refIndex(), 0);
         QCOMPARE(model.product()->canvasMode(), QStringLiteral("material"));
         // The draft keeps the photos: the page saves it when told.
@@ -169,7 +175,7 @@ private slots:
         QTemporaryDir dir;
         QFile photo(dir.filePath("p.jpg"));
         QVERIFY(photo.open(QIODevice::WriteOnly));
-        photo.write("x");
+        photo.write(pictureBytes("JPEG"));
         photo.close();
         FakeDialogs dialogs;
         dialogs.openAnswers.enqueue(QStringList{photo.fileName(), photo.fileName()});

@@ -1,6 +1,7 @@
 #include "HeldWorkers.h"
 #include "PageBench.h"
 #include "RunReplies.h"
+#include "TestPictures.h"
 
 using namespace Fixture;
 
@@ -18,9 +19,10 @@ private slots:
         QTemporaryDir dir;
         QFile photo(dir.filePath("p.png"));
         QVERIFY(photo.open(QIODevice::WriteOnly));
-        photo.write("a-photo");
+        const QByteArray bytes = TestPictures::pngBytes(4, 3);
+        photo.write(bytes);
         photo.close();
-        const QString chosen = "data:image/png;base64," + QString::fromLatin1(QByteArray("a-photo").toBase64());
+        const QString chosen = "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
         FakeDialogs dialogs;
         WorkbenchModel model(Fixture::session());
         const ProductRow a = RunReplies::row(QStringLiteral("A"));

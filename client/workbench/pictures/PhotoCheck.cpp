@@ -1,0 +1,122 @@
+#include "workbench/pictures/PhotoCheck.h"
+
+#include "workbench/pictures/JpegRows.h"
+#include "workbench/pictures/PictureDecoder.h"
+#include "workbench/pictures/RawImage.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+namespace {
+
+// A data URL is known by its length and a hash of its text: a look-up hashes
+// the text (some milliseconds for a photo of megabytes) and decodes nothing.
+using Key = std::pair<qsizetype, size_t>;
+
+Key keyOf(const QString &source)
+{
+    return {source.size(), qHash(QStringView(source), 0x6d61766cu)};
+}
+
+// The verdicts of the photos met since the client started. Only whole and
+// broken pictures are kept; a handful of numbers each.
+struct Remembered
+{
+    QMutex lock;
+    QHash<Key, PhotoCheck::Verdict> verdicts;
+};
+
+Remembered &verdictsMet()
+{
+    static Remembered kept;
+    return kept;
+}
+
+// Past this many the oldest verdicts would be of photos long gone: all are
+// forgotten, and a photo still in use is checked once more.
+constexpr qsizetype rememberedAtMost = 4096;
+
+}
+
+PhotoCheck::Verdict PhotoCheck::ofBytes(const QByteArray &bytes)
+{
+    switch (JpegRows::wholeness(bytes)) {
+    case JpegRows::Wholeness::Whole:
+        return Verdict::Whole;
+    case JpegRows::Wholeness::Broken:
+        return Verdict::Broken;
+    case JpegRows::Wholeness::NoJpeg:
+        break;
+    }
+    // Every other kind through Qt's reader, which decodes a PNG or a WEBP to
+    // its end or not at all.
+    QByteArray data = bytes;
+    QBuffer input(&data);
+    if (!input.open(QIODevice::ReadOnly))
+        return Verdict::NoPicture;
+    QImageReader reader(&input);
+    if (!reader.canRead())
+        return Verdict::NoPicture;
+    const QSize announced = reader.size();
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    if (announced.isValid() && limit > 0 && qint64(announced.width()) * announced.height() * 4 > limit)
+        return Verdict::TooLarge;
+    return reader.read().isNull() ? Verdict::Broken : Verdict::Whole;
+}
+
+PhotoCheck::Verdict PhotoCheck::ofSource(const QString &source, const QByteArray &bytes)
+{
+    const Verdict verdict = ofBytes(bytes);
+    remember(source, verdict);
+    return verdict;
+}
+
+PhotoCheck::Verdict PhotoCheck::ofSource(const QString &source)
+{
+    if (!source.startsWith(QLatin1String("data:")))
+        return Verdict::NoPicture;
+    if (const std::optional<Verdict> known = remembered(source))
+        return *known;
+    const std::optional<RawImage> raw = RawImage::fromSource(source);
+    if (!raw)
+        return Verdict::NoPicture;
+    return ofSource(source, raw->bytes);
+}
+
+std::optional<PhotoCheck::Verdict> PhotoCheck::remembered(const QString &source)
+{
+    const Key key = keyOf(source);
+    Remembered &kept = verdictsMet();
+    const QMutexLocker hold(&kept.lock);
+    const auto found = kept.verdicts.constFind(key);
+    if (found == kept.verdicts.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PhotoCheck::remember(const QString &source, Verdict verdict)
+{
+    if (verdict != Verdict::Whole && verdict != Verdict::Broken)
+        return;
+    const Key key = keyOf(source);
+    Remembered &kept = verdictsMet();
+    const QMutexLocker hold(&kept.lock);
+    if (kept.verdicts.size() >= rememberedAtMost)
+        kept.verdicts.clear();
+    kept.verdicts.insert(key, verdict);
+}
+
+QCoro::Task<PhotoCheck::Verdict> PhotoCheck::aside(QString source)
+{
+    // The future is made before the co_await: a temporary holding a text in
+    // the awaited expression is destroyed twice by this compiler.
+    QFuture<Verdict> checked = QtConcurrent::run(PictureDecoder::pool(), [source] { return ofSource(source); });
+    const Verdict verdict = co_await checked;
+    co_return verdict;
+}

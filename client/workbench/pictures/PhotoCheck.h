@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QCoroTask>
+
+#include <optional>
+
+// Whether a photo a seller brings holds its picture whole. A photo cut short
+// (a copy broken off part way) still has a header as good as the whole one's,
+// and Qt's JPEG reader draws the rows it lacks in grey without a word: such a
+// photo would be shown half grey and paid for with every picture made of it.
+// It is refused where it enters the workbench (the upload) and before any
+// request is made of it (a main image's reference, a video's first frame).
+//
+// A photo is decoded once for this: the verdict is remembered for the data
+// URL's text, so that the next run, the next aspect of a video or the next
+// shot of a set looks it up instead of decoding it again.
+class PhotoCheck
+{
+public:
+    enum class Verdict {
+        Whole, // a picture, every bit of its data there
+        Broken, // a picture of a kind the client reads that does not decode whole
+        NoPicture, // bytes of no kind the client reads, or no data URL at all
+        TooLarge, // a picture only too large to decode here: taken as it is
+    };
+
+    // The verdict of a picture's bytes: a JPEG's read by libjpeg to its last
+    // bit, any other kind decoded by Qt's reader (which refuses a PNG or a
+    // WEBP cut short). Any thread; takes a while for a large photo.
+    static Verdict ofBytes(const QByteArray &bytes);
+    // The verdict of the bytes `source` (a data URL) holds, as ofBytes gives
+    // it, remembered for `source`.
+    static Verdict ofSource(const QString &source, const QByteArray &bytes);
+    // The verdict of a data URL: the one remembered for it, else its bytes
+    // decoded and checked (and remembered). NoPicture for a link or any other
+    // text. Any thread.
+    static Verdict ofSource(const QString &source);
+    // The verdict remembered for `source`, without decoding anything.
+    static std::optional<Verdict> remembered(const QString &source);
+    static void remember(const QString &source, Verdict verdict);
+    // ofSource on the thread pool, awaited on the main thread.
+    static QCoro::Task<Verdict> aside(QString source);
+};
