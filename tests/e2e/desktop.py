@@ -1002,11 +1002,42 @@ class Desktop:
 
     def clicked(self, what, expect):
         """Clicks where the pointer is and watches what answers (see click_control)."""
+        answers = self.answers_to(what, expect)
+        self.xdotool("click", "1")
+        self.click = answers
+
+    def answers_to(self, what, expect):
+        """What the client shows before a click (or a press) on `what`, to
+        tell what answers it (see check_answers)."""
         check(expect in (None, "window", "page"), "expect a window, a page or nothing, not %r" % (expect,))
         windows = {w[0] for w in self.client_windows()}
-        events = len(self.log_events())
-        self.xdotool("click", "1")
-        self.click = {"what": what, "expect": expect, "windows": windows, "events": events, "checked": 0.0}
+        return {"what": what, "expect": expect, "windows": windows, "events": len(self.log_events()), "checked": 0.0}
+
+    @contextlib.contextmanager
+    def pressed_on(self, name, role=None, index=None, at=(0.5, 0.5)):
+        """Presses the pointer's button on a control, found and checked as
+        click_control does, and holds it down for the block, which moves the
+        pointer with `drag_to`: as a seller drags a scroll bar's handle, a
+        move at a time, each taking the handle exactly as far as the pointer
+        went. Yields the point pressed; the button is let go where the pointer
+        stands when the block ends, and what answers is watched from then on,
+        as after a click."""
+        control = self.find_control(name, role, index)
+        x, y = self.point_on(control, at)
+        self.check_control_at(control, x, y)
+        answers = self.answers_to(str(control), None)
+        self.click = None
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.xdotool("mousedown", "1")
+        try:
+            yield x, y
+        finally:
+            self.xdotool("mouseup", "1")
+            self.click = answers
+
+    def drag_to(self, x, y):
+        """Moves the pointer to (x, y) of the screen, the button held down (see pressed_on)."""
+        self.xdotool("mousemove", "--sync", str(x), str(y))
 
     # The client's log lines of a page shown.
     PAGE_SHOWN = re.compile(r"^(native_show_login|native_workbench_show|native_billing_show)\b")

@@ -3,12 +3,13 @@
 uses it: the copy tool, its English copy made, is taller than the column.
 A turn of the mouse wheel with the pointer over the points box ("卖点", three
 short lines: nothing of its own to scroll) moves the column; turned on to
-the column's end and back until the column's foot cuts through "复制英文文案"
-(one turn, mostly: how far a turn takes the column varies with the machine's
-load), a click on the lowest rows of the button that show copies the English
-copy (the toast says so). On a screen taller than a laptop's the window is
-first made as low as a laptop gives it. Every step saves a screenshot of the
-window.
+the column's end. From there the column's scroll bar ("右侧栏") is dragged
+back until the column's foot cuts through "复制英文文案": how far a turn of
+the wheel takes the column varies with the machine's load, how far a drag
+of the handle takes it does not. A click on the lowest rows of the button
+that show copies the English copy (the toast says so). On a screen taller
+than a laptop's the window is first made as low as a laptop gives it. Every
+step saves a screenshot of the window.
 """
 
 import os
@@ -17,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_desktop import first_run_notice_has_focus, launch_shows_sign_in, sign_in_with_sms_code  # noqa: E402
-from tst_tools_desktop import open_tool, tool_area, workbench_is_up  # noqa: E402
+from tst_tools_desktop import COLUMN_SCROLL_BAR, open_tool, tool_area, workbench_is_up  # noqa: E402
 
 TOP_BAR = 53
 # The right column: 330 wide at the page's right edge, below the top bar.
@@ -26,8 +27,19 @@ COLUMN_WIDTH = 330
 POINTS_BOX = "卖点（每行一个）"
 ENGLISH_BUTTON = "AI 生成英文"
 COPY_ENGLISH_BUTTON = "复制英文文案"
-# How many turns of the wheel may bring that button across the column's foot.
-TURNS_TO_THE_FOOT = 6
+# Where the handle is pressed: this far above the scroll bar's foot. The
+# handle of a column at its end stands at the bar's foot and is longer than
+# that; a press beside the handle would make its first move jump.
+PRESS_ABOVE_THE_FOOT = 40
+# The handle's first move up, in pixels: it tells how far the column goes
+# back for a pixel of the handle.
+FIRST_PULL = 20
+# How near the button's middle to the foot is near enough, in rows: the foot
+# cuts it then, about half of it showing above the foot.
+CLOSE_ENOUGH = 3
+# How many moves of the handle may take the button's middle to the foot: the
+# first, and one or two to make up for the rounding of the first's measure.
+MOST_PULLS = 4
 # A column of pixels inside every field, box and button of the column,
 # right of their texts and left of a box's scroll bar.
 PROBE_X = 290
@@ -158,27 +170,80 @@ def cut_by_the_foot(d, button):
     return "below" if top > foot - 8 else "cut"
 
 
+def copy_english_button(d):
+    """The button "复制英文文案" as it shows now; None where it does not."""
+    return next((c for c in d.controls() if c.name == COPY_ENGLISH_BUTTON and c.role == "push button"), None)
+
+
+def button_moved(d, top, what):
+    """The button "复制英文文案" once its top row is no longer `top` and stays
+    where it went (two reads alike): a move of the handle is taken at once,
+    with nothing that glides on after it."""
+    last = {}
+
+    def moved():
+        button = copy_english_button(d)
+        if button is None or button.box[1] == top:
+            return None
+        alike = last.get("box") == button.box
+        last["box"] = button.box
+        return button if alike else None
+    return d.wait_for(moved, what)
+
+
 def click_low_on_a_cut_button(d):
     """Back from the end, the column's foot cuts through "复制英文文案": a
     click on the lowest rows of the button that show copies the English copy,
-    and the toast says so. The button is looked for where it stands after
-    each turn of the wheel, and the click goes where its part that shows
-    ends."""
-    seen = wheel(d, 4, "the column to scroll back one turn")
-    places = []
-    while True:
-        button = next((c for c in d.controls() if c.name == COPY_ENGLISH_BUTTON and c.role == "push button"), None)
-        place = cut_by_the_foot(d, button) if button else "below"
-        places.append("%s %r" % (place, button.box if button else None))
-        if place == "cut" or len(places) > TURNS_TO_THE_FOOT:
-            break
-        # Above the foot the button moves down with a turn back (4), below
-        # it up with a turn on (5).
-        seen = wheel(d, 4 if place == "above" else 5, "the column to bring %s to its foot" % COPY_ENGLISH_BUTTON)
-    check(place == "cut", "%s never stood across the column's foot, after each turn: %s"
-          % (COPY_ENGLISH_BUTTON, "; ".join(places)))
-    print("%s after each turn: %s" % (COPY_ENGLISH_BUTTON, "; ".join(places)))
-    d.shot("08-button-cut-by-the-foot", seen)
+    and the toast says so. The column is taken there by its scroll bar's
+    handle, pressed where it stands at the bar's foot and pulled up: its
+    first move tells how far the button goes down for a pixel of the handle,
+    the next ones take the button's middle to the column's foot. Where the
+    foot then does not cut the button the step fails at once, naming where
+    each move left it."""
+    _, height = d.page_area()
+    check(height <= LAPTOP_PAGE_HEIGHT, "the client made the window %d high again, its page area higher than a "
+          "laptop's %d: %s" % (height, LAPTOP_PAGE_HEIGHT, "; ".join(e for e in d.log_events()
+                                                                    if e.startswith("window_frame "))))
+    check(column_at_end(d, rested(d, "the column at rest at its end")), "the column does not stand at its end")
+    button = copy_english_button(d)
+    check(button is not None and cut_by_the_foot(d, button) == "above",
+          "at the column's end %s does not show whole above its foot: %r" % (COPY_ENGLISH_BUTTON,
+                                                                             button and button.box))
+    _, foot, _, _ = d.page_box((0, d.page_area()[1], 0, 0))
+    # The button's top where the foot cuts it through the middle.
+    wanted = foot - button.box[3] // 2
+    tops = [button.box[1]]
+    bar = d.find_control(COLUMN_SCROLL_BAR, "scroll bar")
+    pull = FIRST_PULL
+    pulled = 0
+    with d.pressed_on(COLUMN_SCROLL_BAR, "scroll bar", at=(0.5, 1 - PRESS_ABOVE_THE_FOOT / bar.box[3])) as (x, y):
+        for _ in range(MOST_PULLS):
+            pulled += pull
+            d.drag_to(x, y - pulled)
+            moved = button_moved(d, tops[-1], "%s to move down with the scroll bar's handle, %d pixels up"
+                                 % (COPY_ENGLISH_BUTTON, pulled))
+            per_pixel = (moved.box[1] - tops[-1]) / pull
+            tops.append(moved.box[1])
+            check(per_pixel > 0, "the handle pulled up %d pixels took %s from row %d up to row %d"
+                  % (pull, COPY_ENGLISH_BUTTON, tops[-2], tops[-1]))
+            pull = round((wanted - tops[-1]) / per_pixel)
+            if abs(wanted - tops[-1]) <= CLOSE_ENOUGH or pull == 0:
+                break
+            # The handle goes up until its top meets the bar's: by as much
+            # as the bar is longer than the handle, which is to the bar as
+            # the column's view to its content.
+            room = bar.box[3] - bar.box[3] / ((tops[-1] - tops[0]) / pulled) - pulled
+            check(pull <= room - 2, "the column's top comes before its foot cuts %s: the handle, pulled up %d "
+                  "pixels, has %d left, and %s needs %d more (its top at %s)"
+                  % (COPY_ENGLISH_BUTTON, pulled, room, COPY_ENGLISH_BUTTON, pull,
+                     ", ".join("row %d" % top for top in tops)))
+    places = ", ".join("row %d" % top for top in tops)
+    button = copy_english_button(d)
+    check(button is not None and cut_by_the_foot(d, button) == "cut",
+          "the column's foot (row %d) does not cut %s dragged back by its scroll bar: its top stood at %s, then %r"
+          % (foot, COPY_ENGLISH_BUTTON, places, button and button.box))
+    print("%s's top, the handle pulled up %d pixels in all: %s" % (COPY_ENGLISH_BUTTON, pulled, places))
+    d.shot("08-button-cut-by-the-foot")
     toast = d.settled(toast_box(d))
     d.click_control(COPY_ENGLISH_BUTTON, "push button", at=(0.5, 1.0))
     d.shot("09-copied", d.wait_changed(toast, toast_box(d), "the toast of the English copy copied"))

@@ -246,8 +246,10 @@ class HarnessTest(unittest.TestCase):
 
 
 # A column of buttons as a tool's right column lays them out, taller than its
-# view (buttons 60 high, 76 apart): scrolled down by 110, its foot (300 below
-# its top) cuts through the lower half of "复制英文文案" (380 to 440 down).
+# view (buttons 60 high, 76 apart, 516 in all): scrolled down by 110, its foot
+# (300 below its top) cuts through the lower half of "复制英文文案" (380 to 440
+# down). Its scroll bar, "右侧栏", runs the column's height, 2 of padding at
+# each end: its handle (300 of 516 long) moves 296 for the whole column.
 # "盖板" lies over the lower half of "被盖住". Each button logs its clicks;
 # "导出文案（.txt）" opens a window, as a save dialog would.
 SCENE = """
@@ -282,6 +284,7 @@ ApplicationWindow {
         x: 200; y: 20; width: 200; height: 300
         clip: true
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical.Accessible.name: "右侧栏"
         Column {
             spacing: 16
             Repeater {
@@ -346,6 +349,24 @@ class ClickTest(unittest.TestCase):
         d.click_control("复制英文文案", "push button", at=(0.5, 1.0))
         d.wait_for(lambda: len(self.clicks()) > before, "the click")
         self.assertEqual(self.clicks()[before:], ["复制英文文案"])
+
+    def test_a_held_press_drags_a_scroll_bars_handle(self):
+        d = self.desktop
+
+        def button_at(top):
+            found = [c for c in d.controls() if c.name == "复制英文文案" and c.role == "push button"]
+            return found[0].box if found and found[0].box[1] == top else None
+        before = d.find_control("复制英文文案", "push button").box
+        clicks = len(self.clicks())
+        # The bar's middle is on the handle (110 to 410 of the 516).
+        with d.pressed_on("右侧栏", "scroll bar") as (x, y):
+            d.drag_to(x, y + 20)
+            # 20 of the handle's 296 are 35 of the column's 516.
+            d.wait_for(lambda: button_at(before[1] - 35), "the column moved on by 35 under the handle")
+            d.drag_to(x, y)
+            d.wait_for(lambda: button_at(before[1]), "the column back where it was")
+        self.assertEqual(d.find_control("复制英文文案", "push button").box, before)
+        self.assertEqual(self.clicks()[clicks:], [], "the drag clicked a button")
 
     def test_a_control_under_another_fails_naming_what_is_there(self):
         d = self.desktop

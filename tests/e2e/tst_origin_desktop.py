@@ -26,8 +26,9 @@ import sys
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Picture, StepFailed, check, run_steps  # noqa: E402
+from desktop import Desktop, Picture, check, run_steps  # noqa: E402
 from tst_export_desktop import records_what_it_opens  # noqa: E402
+from tst_tools_desktop import column_to_its_end  # noqa: E402
 from tst_workbench_desktop import (IMPORT_BUTTON, PRODUCT_LIST_BUTTON, SIGN_IN, current_product, draft,  # noqa: E402
                                    header, requests_to, use_file_dialog, wait_toast)
 
@@ -91,18 +92,16 @@ def open_row(d, row):
 def copy_control(d, name, role):
     """A control of the copy tool's right column, shown whole: on a laptop's
     screen the English copy pushes the column's foot out of view, and the
-    mouse wheel over the column (the pointer on "AI 生成英文", which stays in
-    view) brings it up, a turn at a time."""
-    for _ in range(12):
-        controls = d.controls()
-        found = next((c for c in controls if c.name == name and c.role == role and c.visible_part()), None)
-        if found and found.visible_part() == found.box:
-            return found
-        anchor = d.point_at_control(GENERATE_ENGLISH, "push button")
-        d.xdotool("click", "5")
-        d.wait_for(lambda: d.find_control(GENERATE_ENGLISH, "push button").box != anchor.box,
-                   "the column to move under the wheel")
-    raise StepFailed("%s %r does not come whole into view: %r" % (role, name, found and found.box))
+    column is taken to its end, where what stands below the English copy
+    shows whole."""
+    def whole():
+        found = next((c for c in d.controls() if c.name == name and c.role == role and c.visible_part()), None)
+        return found if found and found.visible_part() == found.box else None
+    found = whole()
+    if found:
+        return found
+    column_to_its_end(d)
+    return d.wait_for(whole, "%s %r whole at the column's end" % (role, name))
 
 
 def save_with_suggested_name(d, button, pattern, done):

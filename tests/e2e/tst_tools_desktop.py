@@ -25,6 +25,8 @@ WHITE = (255, 255, 255)
 # columns.
 RAIL_WIDTH = 191
 TOP_BAR = 53
+# The scroll bar of a tool's right column, by its name.
+COLUMN_SCROLL_BAR = "右侧栏"
 
 
 def tool_area(d):
@@ -57,6 +59,18 @@ def open_tool(d, key, before, rows=RAIL_ROWS):
         return None
     shown = d.wait_for(opened, "the %s tool opened" % key)
     return d.settled(tool_area(d), first=shown)
+
+
+def column_to_its_end(d):
+    """Takes the open tool's right column to its end with its scroll bar, as
+    far as that is: the handle, pressed in the middle of the bar and dragged
+    to its foot, stops at the column's end (a press beside the handle makes
+    it jump under the pointer first, then go on with it). A drag moves the
+    column at once: nothing glides on after it, as after a turn of the wheel,
+    whose reach varies with the machine's load."""
+    _, top, _, height = d.find_control(COLUMN_SCROLL_BAR, "scroll bar").visible_part()
+    with d.pressed_on(COLUMN_SCROLL_BAR, "scroll bar") as (x, _):
+        d.drag_to(x, top + height - 1)
 
 
 def workbench_is_up(d):

@@ -15,6 +15,8 @@ ScrollView {
     contentHeight: column.implicitHeight + 32
     clip: true
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+    // A screen reader reads the scroll bar out by this name and its role.
+    ScrollBar.vertical.Accessible.name: "右侧栏"
 
     ColumnLayout {
         id: column
