@@ -3,7 +3,10 @@
 collect a pasted link, generate the whole set, export it through the folder
 dialog and find the files, export it into the same place again (the client
 asks before replacing the files there, and the set goes into a new folder,
-which is opened), and quit with the set saved in the draft. Every step saves
+which is opened), and quit with the set saved in the draft. Then the nine-shot
+set of the TikTok tab: made, the client quit and started again, which opens on
+the Taobao tab's settings; the product comes back under its TikTok shots, and
+its export writes all nine, each named after its TikTok shot. Every step saves
 a screenshot of the window.
 """
 
@@ -16,10 +19,17 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
+from tst_desktop import CODE, LOGIN, PHONE  # noqa: E402
 from tst_product_list_desktop import collect_pasted_link  # noqa: E402
 from tst_workbench_desktop import (EXPORT_BUTTON, GENERATE_ALL_BUTTON, QUESTION_TITLE, SIGN_IN,  # noqa: E402
-                                   click, generated_sources, header, left_and_centre, requests_to, session_token,
-                                   use_file_dialog)
+                                   answer_question, click, current_product, generated_sources, header,
+                                   left_and_centre, requests_to, session_token, use_file_dialog)
+
+# The TikTok tab's nine shots, as its export names the files.
+TIKTOK_FILES = ["1-白底首图.png", "2-生活场景.png", "3-核心卖点.png", "4-细节特写.png", "5-使用场景.png",
+                "6-卖点补充.png", "7-材质工艺.png", "8-尺寸参数.png", "9-白底展示.png"]
+# The filmstrip's ninth shot: only the TikTok set has one.
+NINTH_SHOT = "主图⑨"
 
 
 def generate_whole_set(d):
@@ -129,6 +139,73 @@ def quit_saves_the_work(d):
     status = d.quit_client("ctrl+q")
     check(status == 0, "the client ended with status %s" % status)
     check(len(generated_sources(d)) == 5, "the draft lost the generated set at quit")
+    kept_for = current_product(d).get("platform")
+    check(kept_for == "taobao", "the set was kept for %r" % kept_for)
+
+
+def sign_in_again(d):
+    """The client started again, on the draft it saved: the sign-in page,
+    then the workbench."""
+    after = len(d.log_events())
+    sent = len(requests_to(d, "/auth/sms/send"))
+    d.start_client()
+    d.wait_log("native_show_login", after)
+    d.wait_window_size("login")
+    d.click_control(LOGIN["phoneField"], "text")
+    d.type_text(PHONE)
+    d.click_control(LOGIN["sendCodeButton"], "push button")
+    d.wait_for(lambda: len(requests_to(d, "/auth/sms/send")) > sent, "the code asked for")
+    d.click_control(LOGIN["codeField"], "text")
+    d.type_text(CODE)
+    d.click_control(LOGIN["primaryButton"], "push button", expect="page")
+    d.wait_log("native_workbench_show", after)
+    d.wait_window_size("native-workbench")
+
+
+def tiktok_set_is_made(d):
+    """The TikTok tab over the five Taobao images asks first; going on shows
+    its nine shots, generated as one set, which the draft keeps at quit with
+    the tab they were made under."""
+    click(d, "TikTok", expect="window")
+    answer_question(d, "继续切换", "18-switch-to-tiktok")
+    d.find_control(NINTH_SHOT, "push button")
+    before = len(requests_to(d, "/ai/image"))
+    click(d, "一键生成 9 张")
+    d.wait_for(lambda: len(generated_sources(d)) == 9 and len(requests_to(d, "/ai/image")) >= before + 9,
+               "nine results in the draft", timeout=120)
+    d.shot("19-tiktok-set", d.settled(left_and_centre(d)))
+    status = d.quit_client("ctrl+q")
+    check(status == 0, "the client ended with status %s" % status)
+    check(len(generated_sources(d)) == 9, "the draft lost the TikTok set at quit")
+    kept_for = current_product(d).get("platform")
+    check(kept_for == "tiktok", "the TikTok set was kept for %r" % kept_for)
+
+
+def tiktok_set_comes_back_under_its_shots(d):
+    """Started again (its settings start on the Taobao tab), the page comes
+    back on the TikTok tab with the set's nine shots."""
+    sign_in_again(d)
+    d.find_control(NINTH_SHOT, "push button")
+    d.find_control("一键生成 9 张", "push button")
+    d.shot("20-tiktok-set-again", d.settled(left_and_centre(d)))
+
+
+def tiktok_set_exports_all_nine(d):
+    folder = os.path.join(d.home, "exports-tiktok")
+    os.makedirs(folder)
+    click(d, EXPORT_BUTTON, expect="window")
+    use_file_dialog(d, folder)
+    sources = generated_sources(d)
+    check(len(sources) == 9, "the draft holds %d images" % len(sources))
+    files = d.wait_for(lambda: (lambda f: f if len(f) == 9 else None)(
+        sorted(glob.glob(os.path.join(folder, "映岚主图_*", "*.png")))), "the nine exported files")
+    names = sorted(os.path.basename(f) for f in files)
+    check(names == sorted(TIKTOK_FILES), "the TikTok set was exported as %r" % names)
+    for index, source in sources.items():
+        with open(os.path.join(os.path.dirname(files[0]), TIKTOK_FILES[index]), "rb") as file:
+            check(file.read() == base64.b64decode(source.split(",", 1)[1]),
+                  "%s differs from the generated image" % TIKTOK_FILES[index])
+    d.shot("21-tiktok-exported")
 
 
 STEPS = SIGN_IN + [
@@ -137,6 +214,10 @@ STEPS = SIGN_IN + [
     export_set,
     export_set_again_into_a_new_folder,
     quit_saves_the_work,
+    sign_in_again,
+    tiktok_set_is_made,
+    tiktok_set_comes_back_under_its_shots,
+    tiktok_set_exports_all_nine,
 ]
 
 if __name__ == "__main__":

@@ -95,10 +95,10 @@ requires(!std::is_same_v<Container, QString> && !std::is_arithmetic_v<Container>
 using SnapshotField = FieldOf<WorkbenchSnapshot>;
 using SnapshotMember = MemberOf<WorkbenchSnapshot>;
 
-// In the order the writer writes them. Every member here was in the first
-// drafts; one added from now on is a line
+// In the order the writer writes them. Every plain line here was in the first
+// drafts; one added since is a line
 //   addedLater(u"key", &WorkbenchSnapshot::field, value),
-// (no value for an array or object).
+// (no value for an array or object), after those before it.
 inline constexpr SnapshotMember snapshot[] = {
     {u"productName", &WorkbenchSnapshot::productName},
     {u"title", &WorkbenchSnapshot::title},
@@ -116,6 +116,11 @@ inline constexpr SnapshotMember snapshot[] = {
     {u"newShots", &WorkbenchSnapshot::newShots},
     {u"activeShot", &WorkbenchSnapshot::activeShot},
     {u"sliderPct", &WorkbenchSnapshot::sliderPct},
+    // The shot set the main images were made for: a draft from before holds
+    // the settings every launch started with, which its images were shown
+    // under then.
+    addedLater(u"platform", &WorkbenchSnapshot::platform, u"taobao"),
+    addedLater(u"shopPreset", &WorkbenchSnapshot::shopPreset, u"lunebo"),
 };
 
 }

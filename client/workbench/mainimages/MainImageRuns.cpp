@@ -188,9 +188,14 @@ QString MainImageTool::notKeptText(const RunGuard &guard, const QString &sub, co
 QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString anchor, quint64 run)
 {
     const RunGuard guard(m_landing);
-    // The product's name as the shot was asked for, for a toast that names it
-    // once the product is gone.
+    // The product's name and the shot as they were asked for, for the toast
+    // and the history: by the time the image comes another product may be
+    // open, under another marketplace's shots.
     const QString productName = m_product.productName();
+    const QList<Shot> &set = shots();
+    const bool known = target >= 0 && target < set.size();
+    const QString sub = shotSub(target);
+    const QString label = known ? set.at(target).label : QStringLiteral("主图");
     const Landing landing = co_await genShot(target, 1, 1, client, anchor);
     if (!guard.alive())
         co_return;
@@ -213,13 +218,10 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
         else if (landing == Landing::Failed && guard.productOpen())
             emit toast(QStringLiteral("生成失败，请稍后再试"));
         else if (landing == Landing::Dropped)
-            emit toast(notKeptText(guard, shotSub(target), productName));
+            emit toast(notKeptText(guard, sub, productName));
         co_return;
     }
 
-    const QList<Shot> &set = shots();
-    const bool known = target >= 0 && target < set.size();
-    const QString sub = shotSub(target);
     QString image;
     if (landing == Landing::Live) {
         m_product.setCompareMode(QStringLiteral("after"));
@@ -230,7 +232,7 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
                    + m_landing.productTitleOf(guard.offerId()) + QStringLiteral("」"));
         image = m_landing.snapshots().value(guard.offerId()).generated.value(target).src;
     }
-    addHistory(GenBatch(clockTime() + u' ' + (known ? set.at(target).label : QStringLiteral("主图")), {image}));
+    addHistory(GenBatch(clockTime() + u' ' + label, {image}));
 }
 
 QString MainImageTool::stopWholeSet()
@@ -282,6 +284,10 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
 {
     const RunGuard guard(m_landing);
     const QString productName = m_product.productName();
+    // The shots as the run was started: a stop names the shot it was making
+    // after another product, maybe under another marketplace, is open.
+    const QList<Shot> set = shots();
+    const auto subOf = [&set](int i) { return i < set.size() ? set.at(i).sub : QStringLiteral("主图"); };
     QString anchor;
 
     // The first pass takes every shot in order; the shots that failed in it
@@ -314,7 +320,7 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
             // keeps what the stop said, counted with this shot, while the
             // queue is still this run's.
             if (landing == Landing::Stored || landing == Landing::Dropped) {
-                const QString sub = shotSub(i);
+                const QString sub = subOf(i);
                 QString said = landing == Landing::Dropped
                     ? notKeptText(guard, sub, productName)
                     : QStringLiteral("已生成 ") + sub + QStringLiteral("，已存回「")

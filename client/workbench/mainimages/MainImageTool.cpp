@@ -275,12 +275,15 @@ void MainImageTool::resetBatch()
 
 void MainImageTool::exportPackage()
 {
+    // Every image the product holds goes, in shot order, each named after its
+    // shot; one past the set shown (kept from a set of more shots) still goes,
+    // as "主图": it was paid for.
     QList<ExportFiles::FolderItem> items;
-    const QList<Shot> &set = shots();
-    for (int i = 0; i < set.size(); ++i) {
-        const QString source = m_product.generatedSource(i);
+    const QMap<int, GenImage> &generated = m_product.generated();
+    for (auto it = generated.cbegin(); it != generated.cend(); ++it) {
+        const QString source = it->src.toString();
         if (!source.isEmpty())
-            items.append({QString::number(i + 1) + u'-' + set.at(i).sub, source});
+            items.append({QString::number(it.key() + 1) + u'-' + shotSub(it.key()), source});
     }
     if (items.isEmpty()) {
         emit toast(QStringLiteral("还没有已生成的主图，先生成再导出"));

@@ -2,6 +2,7 @@
 
 #include "workbench/pictures/ImageSource.h"
 #include "workbench/pictures/PictureDecoder.h"
+#include "workbench/runs/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QFutureWatcher>
@@ -10,7 +11,7 @@
 
 #include <algorithm>
 
-WorkbenchProduct::WorkbenchProduct(QObject *parent) : QObject(parent)
+WorkbenchProduct::WorkbenchProduct(ShopSettings &shop, QObject *parent) : QObject(parent), m_shop(shop)
 {
     connect(this, &WorkbenchProduct::pointsTextChanged, this, &WorkbenchProduct::pointsChanged);
 }
@@ -195,6 +196,8 @@ WorkbenchSnapshot WorkbenchProduct::capture() const
     snapshot.canvasMode = m_canvasMode;
     snapshot.sliderPct = m_sliderPct;
     snapshot.productVideoUrl = m_productVideoUrl;
+    snapshot.platform = m_shop.platform();
+    snapshot.shopPreset = m_shop.shopPreset();
     return snapshot;
 }
 
@@ -202,6 +205,12 @@ void WorkbenchProduct::restore(const WorkbenchSnapshot &snapshot)
 {
     // The texts of the pictures are asked for once, with all of them in.
     m_restoring = true;
+    // The shot set first, so that the main images and the shot on the canvas
+    // come back into the set they were made for. A marketplace no tab has
+    // (a draft not written by this client) leaves the tab as it is.
+    if (ShopSettings::isPlatform(snapshot.platform))
+        m_shop.setPlatform(snapshot.platform);
+    m_shop.setShopPreset(snapshot.shopPreset == QLatin1String("lunebo") ? snapshot.shopPreset : QString());
     setProductName(snapshot.productName);
     setTitle(snapshot.title);
     setSubtitle(snapshot.subtitle);

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class ShopSettings;
+
 // The product being worked on: its texts, photos and main images and how its
 // canvas was left, the fields one snapshot holds. Switching products stores
 // these in the snapshot of the product left (capture) and puts those of the
@@ -26,6 +28,11 @@
 // snapshot that holds it as bytes gets its text made on a worker thread, and
 // until then the views see an empty source in its place (the C++ accessors
 // always give the whole source).
+//
+// The main images are made for the shot set the shop settings choose (the
+// marketplace and the preset), so those two go into a snapshot with them and
+// come back into the shop settings on restore: a set is never shown, exported
+// or named under another marketplace's shots.
 class WorkbenchProduct : public QObject
 {
     Q_OBJECT
@@ -52,7 +59,8 @@ class WorkbenchProduct : public QObject
     Q_PROPERTY(QString productVideoUrl READ productVideoUrl NOTIFY productVideoUrlChanged)
 
 public:
-    explicit WorkbenchProduct(QObject *parent = nullptr);
+    // `shop` holds the settings that choose the shot set its main images are for.
+    explicit WorkbenchProduct(ShopSettings &shop, QObject *parent = nullptr);
 
     const QString &productName() const { return m_productName; }
     const QString &title() const { return m_title; }
@@ -135,6 +143,7 @@ private:
     void makeTexts();
     void takeTexts(const QList<QByteArray> &bytes, const QList<QString> &texts);
 
+    ShopSettings &m_shop;
     QList<QByteArray> m_coming; // the bytes whose texts a worker is making
     bool m_restoring = false;
     QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");

@@ -11,6 +11,13 @@
 // fields of the same names (WorkbenchProduct capture and restore). Kept for
 // each product of the list that is not open, and in the draft file, where each
 // field is a member of the same name, listed in DraftMembers::snapshot.
+//
+// `platform` and `shopPreset` are the shop settings of the same names as they
+// stood when the product was left: together they choose the shot set its main
+// images were made for (MainImageTool::shotsFor), whose positions are the keys
+// of `generated`, so they come back with the product. Drafts written before
+// they were kept hold neither and read as the settings every launch starts
+// with ("taobao", "lunebo").
 struct WorkbenchSnapshot
 {
     QString productName;
@@ -29,4 +36,6 @@ struct WorkbenchSnapshot
     QString canvasMode = QStringLiteral("material");
     double sliderPct = 50.0;
     QString productVideoUrl;
+    QString platform = QStringLiteral("taobao");
+    QString shopPreset = QStringLiteral("lunebo");
 };

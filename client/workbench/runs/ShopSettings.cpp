@@ -2,6 +2,12 @@
 
 ShopSettings::ShopSettings(QObject *parent) : QObject(parent) { }
 
+bool ShopSettings::isPlatform(const QString &key)
+{
+    return key == QLatin1String("taobao") || key == QLatin1String("pdd") || key == QLatin1String("douyin")
+        || key == QLatin1String("tiktok");
+}
+
 void ShopSettings::setPlatform(QString value)
 {
     m_platform = std::move(value);

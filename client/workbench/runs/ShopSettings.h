@@ -23,6 +23,8 @@ public:
     void setComp(QString value);
 
     bool luneboActive() const { return m_shopPreset == QLatin1String("lunebo"); }
+    // Whether `key` is one of the four marketplaces.
+    static bool isPlatform(const QString &key);
     bool isTikTok() const { return m_platform == QLatin1String("tiktok"); }
 
 signals:

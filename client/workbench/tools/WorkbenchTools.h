@@ -35,8 +35,9 @@ class SignedInSession;
 //   landing      where a run's result lands: the product open, the state kept
 //                for the others, the collections applied
 //   runs         the one `generating` flag and its progress
-//   product      the product worked on
 //   shop         the marketplace, the shop preset, the composition
+//   product      the product worked on, whose kept state holds the
+//                marketplace and preset its main images were made for
 //   services     the session's client, the picture downloads, the prompt
 //                engine, the check before an image run
 //   prompts      the prompt context and image request body, which read the
@@ -105,8 +106,8 @@ private:
     ProductListModel *m_productList;
     RunLanding *m_landing;
     ImageRuns *m_runs;
-    WorkbenchProduct *m_product;
     ShopSettings *m_shop;
+    WorkbenchProduct *m_product;
     RunServices *m_services;
     PromptContext m_prompts;
     QList<ToolRow> m_table;

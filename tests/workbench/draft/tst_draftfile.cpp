@@ -1,6 +1,7 @@
 // The draft file as the store writes and reads it: a draft written by an
 // earlier client (data/written-draft.json) reads back and writes back byte for
-// byte, so the form of the file stays what sellers' drafts hold; the tests'
+// byte but for the members added since, which it reads as their table says,
+// so the form of the file stays what sellers' drafts hold; the tests'
 // drafts (DraftFixture) read as the fields they were made from; a member a
 // later client adds to the table leaves today's drafts readable, each holding
 // the value the table gives for it, and nothing else.
@@ -12,6 +13,7 @@
 #include "workbench/draft/SnapshotJson.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +71,32 @@ QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// The members today's table added after the first drafts, as the writer
+// writes them at the end of a snapshot read from a draft without them:
+// `,"key":value` each, holding what such a draft reads as.
+QByteArray laterMembersAsRead()
+{
+    QByteArray text;
+    for (const DraftMembers::SnapshotMember &member : DraftMembers::snapshot) {
+        if (!member.later)
+            continue;
+        QJsonValue value;
+        if (const QStringView *absentText = std::get_if<QStringView>(&member.absent))
+            value = absentText->toString();
+        else if (const int *number = std::get_if<int>(&member.absent))
+            value = *number;
+        else if (const double *real = std::get_if<double>(&member.absent))
+            value = *real;
+        else
+            value = std::holds_alternative<QMap<int, GenImage> WorkbenchSnapshot::*>(member.field)
+                ? QJsonValue(QJsonObject())
+                : QJsonValue(QJsonArray());
+        const QByteArray pair = compact(QJsonObject{{member.key.toString(), value}});
+        text += ',' + pair.mid(1, pair.size() - 2);
+    }
+    return text;
+}
+
 }
 
 class TestDraftFile : public QObject
@@ -90,12 +118,27 @@ private slots:
         QCOMPARE(read.draft->currentOfferId, QStringLiteral("o2"));
         QCOMPARE(read.draft->snapshots.keys(), (QStringList{"__current__", "o1", "o2", "商品-1"}));
 
+        // Its main images were shown under the settings every launch starts
+        // with: they are the shot set it keeps.
+        for (const WorkbenchSnapshot &snapshot : std::as_const(read.draft->snapshots)) {
+            QCOMPARE(snapshot.platform, QStringLiteral("taobao"));
+            QCOMPARE(snapshot.shopPreset, QStringLiteral("lunebo"));
+        }
+
         QTemporaryDir dir;
         const QString again = dir.filePath(QStringLiteral("workbench-draft.json"));
         QVERIFY(DraftStore::writeNow(again, *read.draft));
         QFile rewritten(again);
         QVERIFY(rewritten.open(QIODevice::ReadOnly));
-        QCOMPARE(rewritten.readAll(), written);
+        // Every snapshot of it ends with the first drafts' last member; the
+        // members added since follow it.
+        QByteArray expected = written;
+        static const QRegularExpression lastOfTheFirst(QStringLiteral("(\"sliderPct\":[-0-9.e+]+)\\}"));
+        expected = QString::fromUtf8(expected)
+                       .replace(lastOfTheFirst, QStringLiteral("\\1") + QString::fromUtf8(laterMembersAsRead()) + u'}')
+                       .toUtf8();
+        QCOMPARE(expected.count("\"sliderPct\""), read.draft->snapshots.size());
+        QCOMPARE(rewritten.readAll(), expected);
     }
 
     void fixtureDraftReadsAsItsFields()
@@ -117,6 +160,8 @@ private slots:
         fields.canvasMode = QStringLiteral("compare");
         fields.sliderPct = 30.5;
         fields.productVideoUrl = QStringLiteral("https://v");
+        fields.platform = QStringLiteral("tiktok");
+        fields.shopPreset = QString();
         const ProductRow row{QStringLiteral("o1"), QStringLiteral("一"),  QStringLiteral("l"),
                              QStringLiteral("i"),  QStringLiteral("9.9"), QStringLiteral("12"),
                              QStringLiteral("3%"), QStringLiteral("h"),   QStringLiteral("浙江")};

@@ -54,12 +54,59 @@ private slots:
                                        {9, GenImage(png())}});
         dialogs.folderAnswers.enqueue(target.path());
         model.mainImages()->exportPackage();
-        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 2 张主图到「映岚主图_A-B 套装」"));
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 3 张主图到「映岚主图_A-B 套装」"));
         const QString folder = target.filePath(QStringLiteral("映岚主图_A-B 套装"));
         QCOMPARE(desktop.folders, QStringList{folder});
-        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"1-卖点主图.png", "3-细节特写.jpg"}));
+        // One past the six shots still goes, named by its place alone.
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"1-卖点主图.png", "10-主图.png", "3-细节特写.jpg"}));
         QCOMPARE(fileBytes(folder + "/1-卖点主图.png"), pictureBytes("PNG"));
         QCOMPARE(fileBytes(folder + "/3-细节特写.jpg"), pictureBytes("JPEG"));
+    }
+
+    // A whole TikTok set of nine, opened again while the Taobao tab is chosen
+    // (as at every launch): it comes back under its own shots and all nine
+    // go, each named after its TikTok shot. A set kept without its
+    // marketplace (a draft from before it was kept) shows under the launch's
+    // five shots, and still none of the nine is left out.
+    void wholeSetExportsUnderItsOwnShots_data()
+    {
+        QTest::addColumn<QString>("platform"); // empty: the snapshot's own default
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("made under TikTok")
+            << "tiktok"
+            << QStringList{"1-白底首图.png", "2-生活场景.png", "3-核心卖点.png", "4-细节特写.png", "5-使用场景.png",
+                           "6-卖点补充.png", "7-材质工艺.png", "8-尺寸参数.png", "9-白底展示.png"};
+        QTest::newRow("kept without its marketplace")
+            << "" << QStringList{"1-搜索点击首图.png", "2-场景种草图.png", "3-核心卖点图.png",
+                                 "4-细节信任图.png",   "5-白底确认图.png", "6-主图.png",
+                                 "7-主图.png",         "8-主图.png",       "9-主图.png"};
+    }
+    void wholeSetExportsUnderItsOwnShots()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QStringList, files);
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        ToolFixture model(Fixture::session());
+        WorkbenchSnapshot set;
+        set.productName = QStringLiteral("九张");
+        if (!platform.isEmpty())
+            set.platform = platform;
+        for (int i = 0; i < 9; ++i)
+            set.generated.insert(i, GenImage(png()));
+        model.shop().setPlatform(QStringLiteral("taobao"));
+        model.product()->restore(set);
+
+        dialogs.folderAnswers.enqueue(target.path());
+        model.mainImages()->exportPackage();
+        QTRY_COMPARE(model.toast(), QStringLiteral("已导出 9 张主图到「映岚主图_九张」"));
+        QDir folder(target.filePath(QStringLiteral("映岚主图_九张")));
+        QStringList written = folder.entryList(QDir::Files);
+        std::sort(written.begin(), written.end());
+        std::sort(files.begin(), files.end());
+        QCOMPARE(written, files);
     }
 
     // A folder export says what failed: nothing written is a failure with its

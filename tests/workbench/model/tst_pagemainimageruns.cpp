@@ -91,6 +91,50 @@ private slots:
         QCOMPARE(model->product()->activeShot(), 2);
     }
 
+    // A shot made for A under the TikTok tab lands after B, whose images are
+    // Taobao's, is open (the tab follows B): it is named by the TikTok shot
+    // it was made for, in its toast and in the history, never by B's.
+    void lateShotIsNamedByItsOwnShots_data()
+    {
+        QTest::addColumn<bool>("wholeSet");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("history"); // the end of the history's newest batch's line
+        QTest::newRow("one shot") << false << QStringLiteral("已生成 材质工艺，已存回「A」")
+                                  << QStringLiteral(" 主图⑦");
+        QTest::newRow("whole set") << true
+                                   << QStringLiteral("已生成 生活场景，已存回「A」 · 整套主图已停止：已完成 2/9 张")
+                                   << QString();
+    }
+    void lateShotIsNamedByItsOwnShots()
+    {
+        QFETCH(bool, wholeSet);
+        QFETCH(QString, toast);
+        QFETCH(QString, history);
+        auto model = modelOnA();
+        model->setPlatform(QStringLiteral("tiktok"));
+        if (wholeSet) {
+            service.scriptOnce(imagePath, imageReply(dataUrl("a0")));
+            service.scriptOnce(imagePath, heldImage("a1"));
+            model->mainImages()->generateAll();
+            QTRY_COMPARE(imageRequests().size(), 2);
+        } else {
+            service.scriptOnce(imagePath, heldImage("a6"));
+            model->mainImages()->generateOne(6);
+            QTRY_COMPARE(imageRequests().size(), 1);
+        }
+        model->loadProduct(row("B"));
+        QCOMPARE(model->platform(), QStringLiteral("taobao"));
+        service.releaseHeld();
+        QTRY_COMPARE(model->toast(), toast);
+        if (!history.isEmpty()) {
+            QTRY_COMPARE(model->mainImages()->genHistory().size(), 1);
+            QVERIFY(model->mainImages()->genHistory().at(0).time.endsWith(history));
+        }
+        model->loadProduct(row("A"));
+        QCOMPARE(model->platform(), QStringLiteral("tiktok"));
+        QCOMPARE(model->product()->generated().keys(), wholeSet ? (QList<int>{0, 1}) : QList<int>{6});
+    }
+
     // A request's body is made on a worker. A shot whose body is still being
     // made when its product is left goes out as it was asked for (that
     // product's name and photo) and lands in that product, never in the one

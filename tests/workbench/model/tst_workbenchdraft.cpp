@@ -125,8 +125,8 @@ private slots:
         const QJsonObject current = snapshots.value("__current__").toObject();
         QCOMPARE(current.keys(),
                  (QStringList{"activeShot", "canvasMode", "category", "compareMode", "generated", "linkGroup",
-                              "newShots", "pointsText", "productName", "productVideoUrl", "proof", "refIndex",
-                              "sliderPct", "subtitle", "title", "uploaded"}));
+                              "newShots", "platform", "pointsText", "productName", "productVideoUrl", "proof",
+                              "refIndex", "shopPreset", "sliderPct", "subtitle", "title", "uploaded"}));
         QCOMPARE(current.value("productName"), QJsonValue(QStringLiteral("宝宝游戏围栏 婴儿爬行护栏")));
         QCOMPARE(current.value("pointsText"), QJsonValue(QStringLiteral("透气网布\n加固连接\n可视陪伴")));
         QCOMPARE(current.value("category"), QJsonValue(QStringLiteral("baby")));
@@ -135,6 +135,8 @@ private slots:
         QCOMPARE(current.value("uploaded"), QJsonValue(QJsonArray()));
         QCOMPARE(current.value("generated"), QJsonValue(QJsonObject()));
         QCOMPARE(current.value("newShots"), QJsonValue(QJsonArray()));
+        QCOMPARE(current.value("platform"), QJsonValue(QStringLiteral("taobao")));
+        QCOMPARE(current.value("shopPreset"), QJsonValue(QStringLiteral("lunebo")));
         QVERIFY(setAsideDrafts().isEmpty());
 
         // What was saved loads back into a new model unchanged.
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(model.product()->sliderPct(), 30.5);
         QCOMPARE(model.product()->productVideoUrl(), QStringLiteral("https://v/two"));
         QCOMPARE(model.snapshots().keys(), (QStringList{"o1", "o2"}));
-        // Settings that belong to no product keep their initial values.
+        // The shot set its images were made for (the snapshot's: Taobao with the preset).
         QCOMPARE(model.platform(), QStringLiteral("taobao"));
         QCOMPARE(model.mainImages()->mainCount(), 5);
     }
@@ -402,6 +404,57 @@ private slots:
         saved = savedDraft();
         QCOMPARE(saved.value("currentOfferId"), QJsonValue(QStringLiteral("A")));
         QCOMPARE(member(saved, {"snapshots", "B", "productName"}), QJsonValue(QStringLiteral("b edited")));
+    }
+
+    // Each product's main images come back under the shot set they were
+    // made for: the tab and the preset follow the product opened, at launch
+    // and on every switch, whichever tab was chosen before. A product of a
+    // draft written before they were kept reads as the launch's settings
+    // (the five-shot set), and a marketplace no tab has leaves the tab alone.
+    void productsKeepTheShotSetOfTheirImages()
+    {
+        const auto images = [](int count) {
+            QJsonObject generated;
+            for (int i = 0; i < count; ++i)
+                generated.insert(QString::number(i), QJsonObject{{"src", QStringLiteral("data:%1").arg(i)}});
+            return generated;
+        };
+        QVERIFY(writeDraft(DraftFixture::draft(
+            {productJson("T", "九"), productJson("O", "旧"), productJson("S", "六"), productJson("X", "外")}, "T",
+            {{"T", snapshotJson("t", {{"platform", "tiktok"}, {"generated", images(9)}, {"activeShot", 7}})},
+             {"O", snapshotJson("o", {{"platform", missing}, {"shopPreset", missing}, {"generated", images(5)}})},
+             {"S", snapshotJson("s", {{"platform", "douyin"}, {"shopPreset", ""}, {"generated", images(6)}})},
+             {"X", snapshotJson("x", {{"platform", "amazon"}, {"generated", images(5)}})}})));
+        const auto shownAs = [](WorkbenchModel &model, const QString &platform, bool lunebo, int count) {
+            return model.platform() == platform && model.luneboActive() == lunebo
+                && model.mainImages()->mainCount() == count && model.product()->generated().size() == count;
+        };
+
+        WorkbenchModel model(Fixture::session());
+        model.loadDraftFromDisk();
+        QVERIFY(shownAs(model, "tiktok", true, 9));
+        QCOMPARE(model.mainImages()->curShot().sub, QStringLiteral("尺寸参数"));
+
+        model.loadProduct(productRow("O", "旧"));
+        QVERIFY(shownAs(model, "taobao", true, 5));
+        // A tab chosen on a product stays with it.
+        model.setPlatform(QStringLiteral("pdd"));
+        model.loadProduct(productRow("S", "六"));
+        QVERIFY(shownAs(model, "douyin", false, 6));
+        model.loadProduct(productRow("X", "外"));
+        QVERIFY(shownAs(model, "douyin", true, 5));
+        model.loadProduct(productRow("O", "旧"));
+        QVERIFY(shownAs(model, "pdd", true, 5));
+        model.loadProduct(productRow("T", "九"));
+        QVERIFY(shownAs(model, "tiktok", true, 9));
+        model.waitForDraftSaves();
+        QCOMPARE(member(savedDraft(), {"snapshots", "O", "platform"}), QJsonValue(QStringLiteral("pdd")));
+        QCOMPARE(member(savedDraft(), {"snapshots", "S", "shopPreset"}), QJsonValue(QString()));
+
+        // Started again: the product open comes back under its own shots.
+        WorkbenchModel again(Fixture::session());
+        again.loadDraftFromDisk();
+        QVERIFY(shownAs(again, "tiktok", true, 9));
     }
 
     // The product's pictures go into a snapshot (a save's, or the one a
