@@ -347,6 +347,11 @@ void StandInService::onReadyRead(QTcpSocket *socket)
         request.body = QByteArray(qsizetype(contentLength), Qt::Uninitialized);
         std::memcpy(request.body.data(), head.constData() + headBytes, size_t(came));
         head = QByteArray();
+        // A client that asks first (curl does for a body over 1 MB) is told
+        // to go on at once, as a web server does, instead of waiting a
+        // second before sending the body anyway.
+        if (came < contentLength && request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+            socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         connection->request = std::move(request);
         connection->bodyBytes = contentLength;
         connection->received = came;
