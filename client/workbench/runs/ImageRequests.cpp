@@ -8,6 +8,7 @@
 #include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -20,10 +21,13 @@ namespace {
 // ASCII but '"' and '\\' (a data URL's Base64 always is).
 bool writtenAsIs(QStringView text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    // Every character looked at, without a branch: the loop runs many at once.
+    bool escaped = false;
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
-        return u >= 0x20 && u < 0x7f && u != u'"' && u != u'\\';
-    });
+        escaped |= (u < 0x20) | (u >= 0x7f) | (u == u'"') | (u == u'\\');
+    }
+    return !escaped;
 }
 
 // A piece of the body: JSON text made by QJsonDocument, or a long text
@@ -117,7 +121,8 @@ QByteArray ImagePayload::toJsonText() const
         }
         const QString &text = std::get<QString>(piece);
         *out++ = '"';
-        out = std::transform(text.cbegin(), text.cend(), out, [](QChar c) { return char(c.unicode()); });
+        QStringEncoder latin1(QStringConverter::Latin1);
+        out = latin1.appendToBuffer(out, text);
         *out++ = '"';
     }
     return body;
