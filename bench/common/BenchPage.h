@@ -24,16 +24,24 @@ namespace BenchPage {
 
 // The workbench page's model as a signed-in seller has it, with the engine its
 // page is built in: the session file holds a token the stand-in service takes
-// before the session reads it. Members end in the reverse order, the model first.
+// before the session reads it ("bench-token" unless another is given: the
+// stand-in's fake service takes only a token it gave). Members end in the
+// reverse order, the model first.
 class SignedInWorkbench
 {
     struct StoredToken
     {
-        StoredToken() { AuthStore().write(QStringLiteral("bench-token"), QStringLiteral("2099-01-01T00:00:00Z")); }
+        explicit StoredToken(const QString &token)
+        {
+            AuthStore().write(token.isEmpty() ? QStringLiteral("bench-token") : token,
+                              QStringLiteral("2099-01-01T00:00:00Z"));
+        }
     };
     StoredToken m_token;
 
 public:
+    explicit SignedInWorkbench(const QString &token = {}) : m_token(token) { }
+
     QQmlEngine engine;
     SignedInSession session;
     WorkbenchModel model{&session};

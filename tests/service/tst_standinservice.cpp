@@ -208,6 +208,38 @@ private slots:
         QVERIFY(sent.value);
     }
 
+    // A body that comes in many pieces is read whole, a client that asks
+    // first is told to go on; a service that keeps no requests still tells
+    // each as it comes.
+    void bodyInPiecesIsReadWhole()
+    {
+        StandInService quiet;
+        quiet.setKeepRequests(false);
+        QVERIFY(quiet.start());
+        QList<StandInService::Request> told;
+        connect(&quiet, &StandInService::requestReceived, this,
+                [&told](const StandInService::Request &request) { told.append(request); });
+        QByteArray body(300 * 1000, 'b');
+        body.append("end");
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quiet.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /files/none HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n");
+        // Asked first, the service says to go on before any of the body.
+        QByteArray answer;
+        QTRY_COMPARE(answer += socket.readAll(), QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+        socket.write(body.left(10));
+        for (qsizetype at = 10; at < body.size(); at += 7000) {
+            QTRY_VERIFY(socket.bytesToWrite() == 0);
+            socket.write(body.mid(at, 7000));
+        }
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first().body.size(), body.size());
+        QVERIFY(told.first().body == body);
+        QVERIFY(quiet.requests().isEmpty());
+    }
+
     // A held reply is sent only on release, after any answered meanwhile; a
     // release of one answers the first held.
     void heldRepliesWaitForRelease()

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sys/socket.h>
 
@@ -230,6 +231,13 @@ void StandInService::setFakeServiceEnabled(bool enabled)
     m_fakeEnabled = enabled;
 }
 
+void StandInService::setKeepRequests(bool keep)
+{
+    m_keepRequests = keep;
+    if (!keep)
+        m_requests.clear();
+}
+
 void StandInService::setMaxBodyBytes(qint64 bytes)
 {
     m_maxBodyBytes = bytes;
@@ -287,20 +295,19 @@ void StandInService::onReadyRead(QTcpSocket *socket)
             socket->disconnectFromHost();
         return;
     }
-    QByteArray &buffer = connection->buffer;
-    // Only what came since is searched for the head's end: a body of
-    // megabytes arrives in many pieces.
-    const qsizetype searched = std::max<qsizetype>(0, buffer.size() - 3);
-    buffer.append(socket->readAll());
 
     if (!connection->request) {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n", searched);
+        QByteArray &head = connection->buffer;
+        // Only what came since is searched for the head's end.
+        const qsizetype searched = std::max<qsizetype>(0, head.size() - 3);
+        head.append(socket->readAll());
+        const qsizetype headerEnd = head.indexOf("\r\n\r\n", searched);
         if (headerEnd < 0) {
-            if (buffer.size() > maxHeaderBytes)
+            if (head.size() > maxHeaderBytes)
                 socket->abort();
             return;
         }
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> lines = head.left(headerEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         if (requestLine.size() != 3) {
             socket->abort();
@@ -329,22 +336,38 @@ void StandInService::onReadyRead(QTcpSocket *socket)
         const qsizetype headBytes = headerEnd + 4;
         // The body is held whole: a bounded one only.
         if (!lengthOk || contentLength < 0 || contentLength > m_maxBodyBytes) {
-            const qint64 coming = lengthOk && contentLength > 0 ? contentLength - (buffer.size() - headBytes) : 0;
+            const qint64 coming = lengthOk && contentLength > 0 ? contentLength - (head.size() - headBytes) : 0;
             refuse(socket, *connection, coming);
             return;
         }
+        // The body is read into its own buffer, made once at the announced
+        // length: a body of megabytes arrives in many pieces, and each goes
+        // straight to its place, neither appended nor moved again.
+        const qint64 came = std::min<qint64>(head.size() - headBytes, contentLength);
+        request.body = QByteArray(qsizetype(contentLength), Qt::Uninitialized);
+        std::memcpy(request.body.data(), head.constData() + headBytes, size_t(came));
+        head = QByteArray();
+        // A client that asks first (curl does for a body over 1 MB) is told
+        // to go on at once, as a web server does, instead of waiting a
+        // second before sending the body anyway.
+        if (came < contentLength && request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+            socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         connection->request = std::move(request);
-        connection->headBytes = headBytes;
         connection->bodyBytes = contentLength;
-        buffer.reserve(headBytes + contentLength);
+        connection->received = came;
     }
-    const qsizetype total = connection->headBytes + connection->bodyBytes;
-    if (buffer.size() < total)
+
+    QByteArray &body = connection->request->body;
+    while (connection->received < connection->bodyBytes && socket->bytesAvailable() > 0) {
+        const qint64 got =
+            socket->read(body.data() + connection->received, connection->bodyBytes - connection->received);
+        if (got <= 0)
+            break;
+        connection->received += got;
+    }
+    if (connection->received < connection->bodyBytes)
         return;
     Request request = *std::exchange(connection->request, std::nullopt);
-    request.body = std::exchange(buffer, QByteArray());
-    request.body.truncate(total);
-    request.body.remove(0, connection->headBytes);
     // Each connection carries one request ("Connection: close" in every answer).
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     handle(socket, std::move(request));
@@ -369,7 +392,8 @@ void StandInService::refuse(QTcpSocket *socket, Connection &connection, qint64 c
 
 void StandInService::handle(QTcpSocket *socket, Request request)
 {
-    m_requests.append(request);
+    if (m_keepRequests)
+        m_requests.append(request);
     emit requestReceived(request);
 
     const QString path = QString::fromUtf8(request.path);

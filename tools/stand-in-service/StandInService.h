@@ -130,6 +130,11 @@ public:
     static constexpr qint64 defaultMaxBodyBytes = qint64(256) * 1024 * 1024;
     void setMaxBodyBytes(qint64 bytes);
 
+    // Whether requests() keeps every request (the default, for the tests).
+    // The program keeps none: a seller's session sends hundreds of megabytes
+    // of photos, and requestReceived tells each as it comes.
+    void setKeepRequests(bool keep);
+
     QList<Request> requests() const;
     QList<Request> requestsTo(const QByteArray &path) const;
     void clearRequests();
@@ -144,11 +149,11 @@ private:
     // What has arrived on one connection of the request it carries.
     struct Connection
     {
-        QByteArray buffer;
+        QByteArray buffer; // the request's head while it comes
         // Set once the request's head is in.
         std::optional<Request> request;
-        qsizetype headBytes = 0;
-        qint64 bodyBytes = 0;
+        qint64 bodyBytes = 0; // announced
+        qint64 received = 0; // of them, read into the request's body
         // Bytes of a refused body still to come, read and dropped.
         qint64 dropping = 0;
     };
@@ -167,6 +172,7 @@ private:
     QList<Request> m_requests;
     QList<std::pair<QPointer<QTcpSocket>, Reply>> m_held;
     bool m_fakeEnabled = true;
+    bool m_keepRequests = true;
     qint64 m_maxBodyBytes = defaultMaxBodyBytes;
     std::unique_ptr<FakeService> m_fake;
 };

@@ -59,6 +59,7 @@ int main(int argc, char **argv)
     }
 
     StandInService service;
+    service.setKeepRequests(false);
     if (!service.start(quint16(port))) {
         QTextStream(stderr) << "stand-in-service: cannot listen on 127.0.0.1:" << port << '\n';
         return 1;

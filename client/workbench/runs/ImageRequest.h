@@ -63,6 +63,12 @@ struct ImagePayload
 
     // The twelve keys.
     QJsonObject toJson() const;
+    // The request's body: the compact JSON text of toJson(), byte for byte
+    // as QJsonDocument writes it, written straight into one buffer of its
+    // final size. Building the object and writing it out would copy each
+    // photo (megabytes of Base64, twice in every body) some five times over.
+    // Pure work on the values: run it on a worker thread.
+    QByteArray toJsonText() const;
 };
 
 // Sends one image request and gives the image source of its reply (empty when
