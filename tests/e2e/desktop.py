@@ -591,6 +591,18 @@ class Desktop:
         finally:
             self.client.send_signal(signal.SIGCONT)
 
+    @contextlib.contextmanager
+    def stand_in_held(self):
+        """Holds the stand-in service stopped (SIGSTOP) for the block: every
+        request the client sends meanwhile waits for its answer, as from a
+        slow service, and is answered (and recorded) once it goes on
+        (SIGCONT). Keep the block well within the client's deadlines."""
+        self.stand_in.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            self.stand_in.send_signal(signal.SIGCONT)
+
     def stop(self):
         if self.keyboard:
             self.keyboard.close()

@@ -140,12 +140,12 @@ void CopyTool::generateCopyEn()
 
 // The Chinese and the English copy have busy flags of their own; neither
 // starts while an image is being generated or a collection is out (the
-// check's part for the listing copy says why).
+// text runs' check says why).
 void CopyTool::startCopy(bool english)
 {
     if (english ? m_copyEnBusy : m_copyBusy)
         return;
-    const std::optional<BackendClient> client = m_services.copyRunClient();
+    const std::optional<BackendClient> client = m_services.textRunClient();
     if (!client)
         return;
     if (english) {

@@ -9,7 +9,6 @@
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"
-#include "workbench/runs/ImageRuns.h"
 
 #include <QPointer>
 
@@ -95,9 +94,11 @@ QString DetailTool::detailPlanPrompt(bool forSetRun) const
 
 void DetailTool::planDetail()
 {
-    if (m_detailPlanBusy || m_services.runs().generating())
+    if (m_detailPlanBusy)
         return;
-    const std::optional<BackendClient> client = m_services.sessionClient();
+    // Nothing while an image run is under way; says why when a collection is
+    // out (the plan would name the product being replaced) or nobody is signed in.
+    const std::optional<BackendClient> client = m_services.textRunClient();
     if (!client)
         return;
     setDetailPlanBusy(true);

@@ -50,8 +50,8 @@ public:
     // Ends the set run under way and gives its kind; nothing when none runs.
     std::optional<SetRun> takeSetRun();
 
-    // True while a product-link collection is out, as the page says: no
-    // image run starts then (RunServices::imageRunClient), since the product
+    // True while a product-link collection is out, as the page says: no run
+    // that spends points starts then (RunServices' checks), since the product
     // it would be made for is about to be replaced and the SKU and detail
     // results emptied.
     bool collectionOut() const { return m_collectionOut; }

@@ -37,10 +37,8 @@ std::optional<BackendClient> RunServices::sessionClient()
     return client;
 }
 
-bool RunServices::runMayStart()
+bool RunServices::collectionAllows()
 {
-    if (m_runs.generating())
-        return false;
     if (m_runs.collectionOut()) {
         emit toast(collectionOutText());
         return false;
@@ -48,9 +46,24 @@ bool RunServices::runMayStart()
     return true;
 }
 
-std::optional<BackendClient> RunServices::copyRunClient()
+bool RunServices::runMayStart()
+{
+    if (m_runs.generating())
+        return false;
+    return collectionAllows();
+}
+
+std::optional<BackendClient> RunServices::textRunClient()
 {
     if (!runMayStart())
+        return std::nullopt;
+    // Shows the sign-in toast when no one is signed in.
+    return sessionClient();
+}
+
+std::optional<BackendClient> RunServices::videoRunClient()
+{
+    if (!collectionAllows())
         return std::nullopt;
     // Shows the sign-in toast when no one is signed in.
     return sessionClient();

@@ -57,12 +57,19 @@ public:
     // (signInFirstText), the first that fails shown as the toast; else the
     // session's service client.
     std::optional<BackendClient> imageRunClient(Photos photos);
-    // Whether a run of the listing copy may start: the part of the same check
-    // that is not about images, nothing while an image run is under way, a
-    // collection out (collectionOutText: the copy would be written for a
-    // product about to be replaced), the session (signInFirstText); else
+    // Whether a run of the text service may start (the listing copy, the
+    // detail plan): the part of the same check that is not about images,
+    // nothing while an image run is under way, a collection out
+    // (collectionOutText: the text would be written for a product about to be
+    // replaced), the session (signInFirstText); else the session's service
+    // client.
+    std::optional<BackendClient> textRunClient();
+    // Whether a video run, single or batch, may start: it does not wait for
+    // the image runs, but no more than they starts while a collection is out
+    // (collectionOutText: its first frame and prompt would be taken from a
+    // product about to be replaced); else the session (signInFirstText) and
     // the session's service client.
-    std::optional<BackendClient> copyRunClient();
+    std::optional<BackendClient> videoRunClient();
     // ImageRuns::finishRampRun, showing `failure` when the run failed; of a
     // result with no place any more (`kept` false) the caller says what it
     // has to (a paid picture that was not kept is told).
@@ -72,9 +79,12 @@ signals:
     void toast(const QString &text);
 
 private:
-    // The start of every run's check: false while an image run is under way
-    // (said to no one) or a collection is out (said in the toast).
+    // The start of every run's check but the videos': false while an image
+    // run is under way (said to no one), else as collectionAllows.
     bool runMayStart();
+    // False, said in the toast, while a collection is out: every run that
+    // spends points asks it first.
+    bool collectionAllows();
 
     QPointer<SignedInSession> m_session;
     ImageRuns &m_runs;

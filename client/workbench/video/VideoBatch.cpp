@@ -8,6 +8,7 @@
 #include "workbench/pictures/CollectedImages.h"
 #include "workbench/productlist/ProductListModel.h"
 #include "workbench/account/WorkbenchAccount.h"
+#include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
@@ -160,8 +161,11 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
         co_return co_await m_services.transport().fetchImageDataURL(picture);
     };
 
-    // The product open on the workbench, with changes not yet saved.
-    if (row.offerId == m_landing.openOfferId())
+    // The product open on the workbench, with changes not yet saved; not
+    // while a collection is out, which puts another product in its place (a
+    // row opened for the first time still holds the product left until its
+    // own comes in).
+    if (row.offerId == m_landing.openOfferId() && !m_services.runs().collectionOut())
         co_return BatchMedia{m_product.productVideoUrl(), videoFrame()};
 
     // Its saved state.

@@ -31,7 +31,8 @@ std::optional<BackendClient> VideoTool::videoStartClient()
     // A single run and a batch run exclude each other.
     if (m_videoGenBusy || m_batchBusy)
         return std::nullopt;
-    return m_services.sessionClient();
+    // Says why when a collection is out or nobody is signed in.
+    return m_services.videoRunClient();
 }
 
 void VideoTool::generateProductVideo()

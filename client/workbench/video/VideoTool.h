@@ -189,8 +189,9 @@ signals:
     void videoFrameChanged();
 
 private:
-    // The service client for a new video run; nothing (after the sign-in
-    // toast where that is the reason) while a run goes or nobody is signed in.
+    // The service client for a new video run; nothing while a run goes, or
+    // (after the toast saying why) while a collection is out or nobody is
+    // signed in.
     std::optional<BackendClient> videoStartClient();
     QCoro::Task<> runProductVideo(QString frame, QString name, QString points, BackendClient client, int runId,
                                   QString offerId);

@@ -15,20 +15,19 @@ namespace {
 const QString collectApi = QStringLiteral("/collect/product-link");
 
 // A collection's reply: a product of that title without photos.
-StandInService::Reply collected(const char *title, bool held = false)
+StandInService::Reply collected(const char *title)
 {
-    StandInService::Reply reply = StandInService::Reply::json(200, {{"product", QJsonObject{{"title", title}}}});
-    reply.held = held;
-    return reply;
+    return StandInService::Reply::json(200, {{"product", QJsonObject{{"title", title}}}});
 }
 
 }
 
 // The listing copy as the page holds it: the English copy stays when another
 // product of the list is opened, and stays the copy of the product it was
-// written for; neither copy starts while a collection is out, and Chinese
-// texts that find their product gone say so; against the stand-in service
-// (the copy tool on its own: copy/tst_copytool).
+// written for, and Chinese texts that find their product gone say so;
+// against the stand-in service (the copy tool on its own: copy/tst_copytool;
+// neither copy starting while a collection is out, with every other run that
+// spends points: tst_pagemainimageruns).
 class TestPageCopy : public PageTest
 {
     Q_OBJECT
@@ -82,58 +81,6 @@ private slots:
         model->copy()->exportCopyDoc();
         QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出"));
         QVERIFY(fileBytes(ofProduct2).endsWith(QStringLiteral("\n\n【跨境英文文案】\nStraw Hat").toUtf8()));
-    }
-
-    // While a collection is out neither copy starts: it would be written for
-    // a product about to be replaced (the Chinese texts into it). The press
-    // says why, as an image run's does, and asks nothing of the service;
-    // once the collection is in, the same press runs.
-    void copyRunsWaitForTheCollection_data()
-    {
-        QTest::addColumn<bool>("english");
-        QTest::addColumn<bool>("openingARow"); // else a pasted link is collected
-        QTest::newRow("Chinese copy") << false << false;
-        QTest::newRow("English copy") << true << false;
-        QTest::newRow("Chinese copy, row being opened") << false << true;
-    }
-    void copyRunsWaitForTheCollection()
-    {
-        QFETCH(bool, english);
-        QFETCH(bool, openingARow);
-        const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
-        service.scriptApi(collectApi, collected("新商品", true));
-        service.script(textPath, StandInService::Reply::json(200, {{"text", R"({"searchTitle":"改写的标题"})"}}));
-        AnsweringQuestions questions(true);
-        auto model = newModel();
-        CopyTool &copy = *model->copy();
-        const auto busy = [&] { return english ? copy.copyEnBusy() : copy.copyBusy(); };
-        const auto press = [&] { english ? copy.generateCopyEn() : copy.generateCopy(); };
-        if (openingARow) {
-            model->productList()->reset({row("B", link)});
-            model->loadProduct(row("B", link));
-        } else {
-            model->setLinkInput(link);
-            model->collect();
-        }
-        QVERIFY(model->collecting());
-        QTRY_COMPARE(service.heldCount(), 1);
-        model->setToast(QString());
-
-        press();
-        QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候再生成"));
-        QVERIFY(!busy());
-        QVERIFY(TestSupport::waitForWorkers());
-        QCOMPARE(traffic.made(textPath.toUtf8()), 0);
-
-        service.releaseHeld();
-        QTRY_VERIFY(!model->collecting());
-        QCOMPARE(model->product()->productName(), QStringLiteral("新商品"));
-        press();
-        QVERIFY(busy());
-        QTRY_VERIFY(!busy());
-        QCOMPARE(traffic.made(textPath.toUtf8()), 1);
-        if (!english)
-            QCOMPARE(model->product()->productName(), QStringLiteral("改写的标题"));
     }
 
     // Chinese texts written for a product that is gone when they come have

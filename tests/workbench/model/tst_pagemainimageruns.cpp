@@ -3,17 +3,24 @@
 #include "RunReplies.h"
 #include "SourcePicture.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <functional>
 
 using namespace Fixture;
 using RunReplies::batchIndexOf;
 using RunReplies::heldImage;
 using RunReplies::imagePath;
 using RunReplies::row;
+using RunReplies::textPath;
+using RunReplies::videoPath;
+using RunReplies::videoStatusPath;
 
 // Main-image runs as the page holds them: results that arrive for a product
 // no longer open, a collection meanwhile, a set stopped by leaving its product
-// (one in no list asked first), and the draft that keeps them.
+// (one in no list asked first), and the draft that keeps them; and every
+// tool's run that spends points held while a collection is out.
 class TestPageMainImageRuns : public PageTest
 {
     Q_OBJECT
@@ -28,6 +35,8 @@ class TestPageMainImageRuns : public PageTest
     QList<StandInService::Request> imageRequests() const { return sent(imagePath); }
 
 private slots:
+    // A case that fails while a reply is held leaves none out for the next.
+    void cleanup() { service.releaseHeld(); }
 
     static QJsonObject savedGenerated(const QString &offerId)
     {
@@ -239,48 +248,75 @@ private slots:
                                 "整套主图已停止：已完成 0/5 张"));
     }
 
-    // While a collection is out no image run starts, whichever tool's: what
-    // it made would be for a product about to be replaced, or land among
-    // results the collection empties. The press says why and asks nothing of
-    // the service; once the collection is in, the same press runs.
-    void imageRunsWaitForTheCollection_data()
+    // While a collection is out no run that spends points starts, whichever
+    // tool's: what it made would be for a product about to be replaced (its
+    // prompt naming that product, its picture that product's), land among
+    // results the collection empties, or, opening a row, be filed under the
+    // row while made of the product left. The press says why and asks
+    // nothing of the service; once the collection is in, the same press runs.
+    void noPaidRunStartsWhileACollectionIsOut_data()
     {
         QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("path"); // where its request goes
         QTest::addColumn<bool>("openingARow"); // else a pasted link is collected
-        QTest::newRow("one main image") << "one" << false;
-        QTest::newRow("whole set") << "all" << false;
-        QTest::newRow("detail set") << "detail" << false;
-        QTest::newRow("SKU white image") << "sku" << false;
-        QTest::newRow("poster") << "poster" << false;
-        QTest::newRow("one main image, row being opened") << "one" << true;
+        const struct
+        {
+            const char *name;
+            const char *run;
+            QString path;
+        } runs[] = {
+            {"one main image", "one", imagePath},  {"whole set", "all", imagePath},
+            {"SKU white image", "sku", imagePath}, {"detail plan", "plan", textPath},
+            {"detail set", "detail", imagePath},   {"poster", "poster", imagePath},
+            {"Chinese copy", "copy", textPath},    {"English copy", "copyEn", textPath},
+            {"video", "video", videoPath},         {"video batch", "videoBatch", videoPath},
+        };
+        for (const auto &each : runs) {
+            QTest::addRow("%s", each.name) << each.run << each.path << false;
+            QTest::addRow("%s, row being opened", each.name) << each.run << each.path << true;
+        }
     }
-    void imageRunsWaitForTheCollection()
+    void noPaidRunStartsWhileACollectionIsOut()
     {
         QFETCH(QString, run);
+        QFETCH(QString, path);
         QFETCH(bool, openingARow);
         const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        const QString collectApi = QStringLiteral("/collect/product-link");
         StandInService::Reply collected =
             StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}});
         collected.held = true;
-        service.scriptApi(QStringLiteral("/collect/product-link"), collected);
+        service.scriptApi(collectApi, collected);
         service.script(imagePath, imageReply(dataUrl("made")));
+        service.script(videoPath, RunReplies::videoAccepted());
+        service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
         AnsweringQuestions questions(true); // the photo open is in no row
         auto model = readyModel();
+        // A row of the batch with a picture of its own and nothing to collect.
+        ProductRow pictured = row("R");
+        pictured.image = dataUrl("row");
+        model->productList()->reset({row("B", link), pictured});
         const auto start = [&] {
             model->sku()->setSkuSelected(dataUrl("sku"));
-            if (run == u"one")
-                model->mainImages()->generateOne(0);
-            else if (run == u"all")
-                model->mainImages()->generateAll();
-            else if (run == u"detail")
-                model->detail()->generateDetailSet();
-            else if (run == u"sku")
-                model->sku()->generateSkuWhite();
-            else
-                model->poster()->generatePoster();
+            const QHash<QString, std::function<void()>> presses{
+                {"one", [&] { model->mainImages()->generateOne(0); }},
+                {"all", [&] { model->mainImages()->generateAll(); }},
+                {"sku", [&] { model->sku()->generateSkuWhite(); }},
+                {"plan", [&] { model->detail()->planDetail(); }},
+                {"detail", [&] { model->detail()->generateDetailSet(); }},
+                {"poster", [&] { model->poster()->generatePoster(); }},
+                {"copy", [&] { model->copy()->generateCopy(); }},
+                {"copyEn", [&] { model->copy()->generateCopyEn(); }},
+                {"video", [&] { model->video()->generateProductVideo(); }},
+                {"videoBatch", [&] { model->video()->generateBatchVideos(); }},
+            };
+            presses.value(run)();
+        };
+        const auto underWay = [&] {
+            return model->runs()->generating() || model->detail()->detailPlanBusy() || model->copy()->copyBusy()
+                || model->copy()->copyEnBusy() || model->video()->videoGenBusy() || model->video()->batchBusy();
         };
         if (openingARow) {
-            model->productList()->reset({row("B", link)});
             model->loadProduct(row("B", link));
             // Photos uploaded for the row while it is being collected.
             model->product()->setUploaded({dataUrl("photo-b")});
@@ -294,17 +330,21 @@ private slots:
 
         start();
         QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候再生成"));
-        QVERIFY(!model->runs()->generating());
+        QVERIFY(!underWay());
         QVERIFY(TestSupport::waitForWorkers());
-        QCOMPARE(traffic.made(imagePath.toUtf8()), 0);
+        for (const QString &paid : {imagePath, textPath, videoPath})
+            QCOMPARE(traffic.made(paid.toUtf8()), 0);
 
         service.releaseHeld();
         QTRY_VERIFY(!model->collecting());
         QCOMPARE(model->toast(), QStringLiteral("已采集：新商品（1 张素材）"));
+        // The batch collects a row not yet opened anew.
+        collected.held = false;
+        service.scriptApi(collectApi, collected);
         start();
-        QVERIFY(model->runs()->generating());
-        QTRY_VERIFY(traffic.made(imagePath.toUtf8()) > 0);
-        QTRY_VERIFY(!model->runs()->generating());
+        QVERIFY(underWay());
+        QTRY_VERIFY(traffic.made(path.toUtf8()) > 0);
+        QTRY_VERIFY(!underWay());
     }
 
     // A pasted link's collection over a product in no row replaces it

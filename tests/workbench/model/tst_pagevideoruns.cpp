@@ -78,6 +78,51 @@ private slots:
         QCOMPARE(sent(videoPath).size(), 1);
     }
 
+    // A video keeps the product it was asked for: one whose wait ends after
+    // the seller opened another row, collected meanwhile, lands in the
+    // history under the product it was made of, named as it was asked for.
+    void lateVideoLandsUnderItsProduct()
+    {
+        const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
+        const auto collected = [](const char *title) {
+            return StandInService::Reply::json(200, {{"product", QJsonObject{{"title", title}}}});
+        };
+        WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("A"),
+                           QStringLiteral("https://detail.1688.com/offer/1.html")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("B"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        model.productList()->reset({a, b});
+        service.scriptOnce(collectPath, collected("甲 遮阳帽"));
+        model.loadProduct(a);
+        QTRY_VERIFY(!model.collecting());
+        model.product()->setUploaded({Fixture::dataUrl("photo-a")});
+        const QString nameA = model.product()->title();
+        QVERIFY(!nameA.isEmpty());
+        service.script(videoPath, videoAccepted());
+        StandInService::Reply finished =
+            videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/a.mp4"));
+        finished.held = true;
+        service.script(videoStatusPath, finished);
+
+        video.generateProductVideo();
+        QTRY_COMPARE(service.heldCount(), 1);
+        service.scriptOnce(collectPath, collected("乙 围栏"));
+        model.loadProduct(b);
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+        QVERIFY(model.product()->title() != nameA);
+        QVERIFY(video.videoGenBusy());
+
+        service.releaseHeld();
+        QTRY_VERIFY(!video.videoGenBusy());
+        QCOMPARE(video.videoHistory().size(), 1);
+        QCOMPARE(video.videoHistory().first().offerId, QStringLiteral("A"));
+        QCOMPARE(video.videoHistory().first().name, nameA);
+        QCOMPARE(model.toast(), QStringLiteral("「") + nameA + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+    }
+
     void batchFailures_data()
     {
         QTest::addColumn<QList<StandInService::Reply>>("submits");

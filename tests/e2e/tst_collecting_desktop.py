@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""No video is paid for while a product is being collected, on an X display,
+as a seller meets it: sign in, import a sheet and open its first row
+(collected), then open the second row, which the list has not opened yet,
+and press "一键生成本商品视频" while its collection is out (the stand-in held
+stopped, so the collection waits for its answer). The workbench still holds
+the first row's pictures then: the toast says to wait for the collection and
+no video request goes out. Once the second row is in, the same press asks
+for a video. Every step saves a screenshot of the window.
+"""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, check, run_steps  # noqa: E402
+from tst_origin_desktop import open_row, open_tool, wait_toast  # noqa: E402
+from tst_tools_desktop import RAIL_NAMES  # noqa: E402
+from tst_workbench_desktop import (API, IMPORT_BUTTON, PRODUCT_LIST_BUTTON, SHEET_ROWS, SIGN_IN,  # noqa: E402
+                                   click_row, current_product, draft, requests_to, use_file_dialog)
+
+FIRST, SECOND = SHEET_ROWS[0], SHEET_ROWS[1]
+MAKE_VIDEO = "一键生成本商品视频"
+COLLECTING = "正在采集商品，请稍候…"
+WAIT_FOR_THE_COLLECTION = "正在采集商品，请稍候再生成"
+VIDEO = "/ai/video"
+
+
+# -- steps -----------------------------------------------------------------
+
+def first_row_opened(d):
+    """A sheet imported through the file dialog and its first row opened
+    (collected)."""
+    sheet = os.path.join(d.home, "products.csv")
+    with open(sheet, "w", encoding="utf-8") as file:
+        file.writelines(",".join(row) + "\n" for row in SHEET_ROWS)
+    d.click_control(IMPORT_BUTTON, "push button", expect="window")
+    use_file_dialog(d, sheet)
+    d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
+    open_row(d, FIRST)
+    d.shot("05-first-row")
+
+
+def no_video_while_the_second_row_is_collected(d):
+    """The second row opened with the stand-in held: its collection is out
+    while the video tool, showing the first row's pictures, is pressed. The
+    toast says why nothing starts; nothing is asked of the service, also once
+    it answers again."""
+    open_tool(d, RAIL_NAMES["main"], PRODUCT_LIST_BUTTON)
+    d.click_control(PRODUCT_LIST_BUTTON, "push button")
+    d.find_control(SECOND[0], "push button")
+    with d.stand_in_held():
+        click_row(d, 1)
+        wait_toast(d, lambda text: text == COLLECTING, "of the collection out")
+        open_tool(d, RAIL_NAMES["video"], MAKE_VIDEO)
+        d.click_control(MAKE_VIDEO, "push button")
+        wait_toast(d, lambda text: text == WAIT_FOR_THE_COLLECTION, "saying to wait for the collection")
+        d.shot("06-video-while-collecting")
+    d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SECOND[1]
+               and SECOND[1] in current_product(d).get("productName", ""), "the second row's product in the draft")
+    check(not requests_to(d, VIDEO), "a video was asked for while the second row was collected: %r"
+          % [json.loads(r["body"]).get("prompt") for r in requests_to(d, VIDEO)])
+    d.shot("07-second-row-in")
+
+
+def video_once_the_second_row_is_in(d):
+    """Once the second row is in, the same press asks for its video."""
+    d.click_control(MAKE_VIDEO, "push button")
+    d.wait_request("POST", API + VIDEO)
+    check(len(requests_to(d, VIDEO)) == 1, "one press asked for %d videos" % len(requests_to(d, VIDEO)))
+    d.shot("08-video-asked-for")
+
+
+STEPS = SIGN_IN + [
+    first_row_opened,
+    no_video_while_the_second_row_is_collected,
+    video_once_the_second_row_is_in,
+]
+
+if __name__ == "__main__":
+    with Desktop.from_args() as desktop:
+        sys.exit(run_steps(STEPS, desktop))
