@@ -29,10 +29,10 @@ void VideoTool::generateBatchVideos()
     setBatchIndex(0);
     setBatchStage(QStringLiteral("准备中…"));
     setVideoResultUrl(QString());
-    m_services.account().reloadAfter(runBatchVideos(list.rows(), *client, runId));
+    m_services.account().reloadAfter(runBatchVideos(list.rows(), videoSettings(), *client, runId));
 }
 
-QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient client, int runId)
+QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings settings, BackendClient client, int runId)
 {
     QPointer<VideoTool> self(this);
     const auto current = [&] { return self && m_videoRunId == runId; };
@@ -65,8 +65,8 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient cl
         if (!current())
             co_return;
         if (PictureCheck::isWebLink(media.video)) {
-            setVideoResultUrl(media.video);
-            pushVideoHistory(row.offerId, label, media.video, true);
+            setVideoResult(media.video, QStringLiteral("自带"));
+            pushVideoHistory(row.offerId, label, media.video, QString(), true);
             ++successes;
             setBatchStage(tag + shortLabel + QStringLiteral(" · 已拉取自带视频"));
             continue;
@@ -76,7 +76,8 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient cl
             continue;
         }
 
-        const QString aspect = m_videoAspect;
+        // Every row is made in the aspect and style the batch was started with.
+        const QString aspect = settings.aspect;
         setBatchStage(tag + shortLabel + QStringLiteral(" · 生成中…"));
         const PaddedFrame padded = co_await padFrameAside(media.image, aspect);
         if (!self)
@@ -87,7 +88,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient cl
                 setBatchStage(tag + shortLabel + QStringLiteral(" · 主图无法读取，跳过"));
             continue;
         }
-        auto made = submissionBody(buildVideoI2VPrompt(label, QString()), padded.image, aspect);
+        auto made = submissionBody(buildVideoI2VPrompt(label, QString(), settings), padded.image, aspect);
         QByteArray body = co_await std::move(made);
         // Stopped or gone while the frame was drawn or the body made: nothing is sent.
         if (!current())
@@ -140,8 +141,8 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, BackendClient cl
         }
         // Only a web link is a video; anything else is this product's failure.
         if (result.url && PictureCheck::isWebLink(*result.url)) {
-            setVideoResultUrl(*result.url);
-            pushVideoHistory(row.offerId, label, *result.url);
+            setVideoResult(*result.url, aspect);
+            pushVideoHistory(row.offerId, label, *result.url, aspect);
             ++successes;
         }
     }

@@ -284,7 +284,9 @@ ColumnLayout {
                 spacing: 8
                 PageText {
                     objectName: "latestVideoTitle"
-                    text: "最新成片 · " + root.tool.videoAspect
+                    // The aspect it was made in, not the one chosen since.
+                    text: "最新成片 · " + (root.tool.videoResultAspect === "自带" ? "商品自带视频"
+                                                                                : root.tool.videoResultAspect)
                     size: 12.5
                     font.weight: Font.Bold
                 }

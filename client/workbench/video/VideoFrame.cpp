@@ -33,18 +33,18 @@ QString VideoTool::videoPointsText() const
     return all.isEmpty() ? m_product.proof() : all.mid(0, 4).join(QStringLiteral("、"));
 }
 
-QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &points) const
+QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &points, const VideoSettings &settings) const
 {
     QString style;
-    if (m_videoStyle == QLatin1String("ugc"))
+    if (settings.style == QLatin1String("ugc"))
         style = QStringLiteral("真实使用感、生活化，像朋友随手拍的种草片");
-    else if (m_videoStyle == QLatin1String("story"))
+    else if (settings.style == QLatin1String("story"))
         style = QStringLiteral("先呈现使用情境，再自然带出产品，节奏松弛");
     else
         style = QStringLiteral("干净利落的产品展示，无真人出镜，产品与使用画面为主");
 
     QStringList lines;
-    lines << QStringLiteral("为这件商品生成一支 ") + aspectText()
+    lines << QStringLiteral("为这件商品生成一支 ") + aspectText(settings.aspect)
             + QStringLiteral(" 带货短视频。第一帧就是随附的商品图：商品外观、颜色、材质、结构必须严格保持不变，不得改动"
                              "、替换或凭空添加。");
     lines << QStringLiteral("商品：") + name + QStringLiteral("。");

@@ -51,11 +51,11 @@ void VideoTool::generateProductVideo()
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
     m_services.account().reloadAfter(
-        runProductVideo(frame, name, videoPointsText(), *client, runId, m_landing.openOfferId()));
+        runProductVideo(frame, name, videoPointsText(), videoSettings(), *client, runId, m_landing.openOfferId()));
 }
 
-QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, BackendClient client, int runId,
-                                         QString offerId)
+QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, VideoSettings settings,
+                                         BackendClient client, int runId, QString offerId)
 {
     QPointer<VideoTool> self(this);
     if (frame.startsWith(QLatin1String("http"))) {
@@ -65,7 +65,8 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         if (data)
             frame = *data;
     }
-    const QString aspect = m_videoAspect;
+    // The aspect and style the seller pressed the button with, whatever is chosen by now.
+    const QString aspect = settings.aspect;
     const PaddedFrame padded = co_await padFrameAside(frame, aspect);
     if (!self)
         co_return;
@@ -78,7 +79,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         }
         co_return;
     }
-    auto made = submissionBody(buildVideoI2VPrompt(name, points), padded.image, aspect);
+    auto made = submissionBody(buildVideoI2VPrompt(name, points, settings), padded.image, aspect);
     QByteArray body = co_await std::move(made);
     // Stopped or gone while the frame was drawn or the body made: nothing is sent.
     if (!self || m_videoRunId != runId)
@@ -111,8 +112,8 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         emit toast(QStringLiteral("视频生成失败"));
         co_return;
     }
-    setVideoResultUrl(*result.url);
-    pushVideoHistory(offerId, name, *result.url);
+    setVideoResult(*result.url, aspect);
+    pushVideoHistory(offerId, name, *result.url, aspect);
     emit toast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12)
                + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }

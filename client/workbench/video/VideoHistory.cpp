@@ -15,14 +15,15 @@ QString VideoTool::clockLabel()
     return Clock::now().toString(QStringLiteral("HH:mm"));
 }
 
-void VideoTool::pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source)
+void VideoTool::pushVideoHistory(const QString &offerId, const QString &name, const QString &url, const QString &aspect,
+                                 bool source)
 {
     if (url.isEmpty())
         return;
     QList<ProductVideo> history = m_videoHistory;
     history.removeIf([&url](const ProductVideo &entry) { return entry.url == url; });
     history.prepend(ProductVideo(url, offerId, name.isEmpty() ? QStringLiteral("商品视频") : name, url,
-                                 source ? QStringLiteral("自带") : m_videoAspect, clockLabel(), source));
+                                 source ? QStringLiteral("自带") : aspect, clockLabel(), source));
     if (history.size() > maxVideoHistory)
         history.resize(maxVideoHistory);
     setVideoHistory(std::move(history));
@@ -34,7 +35,7 @@ void VideoTool::saveSourceVideoToHistory()
     if (url.isEmpty())
         return;
     pushVideoHistory(m_landing.openOfferId(), m_product.title().isEmpty() ? m_product.productName() : m_product.title(),
-                     url, true);
+                     url, QString(), true);
     emit toast(QStringLiteral("已把商品自带视频加入成片列表"));
 }
 

@@ -78,17 +78,18 @@ void VideoTool::setVideoStage(QString value)
     emit videoStageChanged();
 }
 
-void VideoTool::setVideoResultUrl(QString value)
+void VideoTool::setVideoResult(QString url, QString aspect)
 {
-    m_videoResultUrl = std::move(value);
+    m_videoResultUrl = std::move(url);
+    m_videoResultAspect = std::move(aspect);
     emit videoResultUrlChanged();
 }
 
-QString VideoTool::aspectText() const
+QString VideoTool::aspectText(const QString &aspect)
 {
-    if (m_videoAspect == QLatin1String("16:9"))
+    if (aspect == QLatin1String("16:9"))
         return QStringLiteral("16:9 横版");
-    if (m_videoAspect == QLatin1String("1:1"))
+    if (aspect == QLatin1String("1:1"))
         return QStringLiteral("1:1 方形");
     return QStringLiteral("9:16 竖版");
 }

@@ -51,6 +51,9 @@ class VideoTool : public QObject
     Q_PROPERTY(bool videoGenBusy READ videoGenBusy NOTIFY videoGenBusyChanged)
     Q_PROPERTY(QString videoStage READ videoStage NOTIFY videoStageChanged)
     Q_PROPERTY(QString videoResultUrl READ videoResultUrl NOTIFY videoResultUrlChanged)
+    // The aspect the latest video was made in ("自带" for a product's own
+    // video), whatever aspect is chosen now.
+    Q_PROPERTY(QString videoResultAspect READ videoResultAspect NOTIFY videoResultUrlChanged)
     // Derived values
     Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
     Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
@@ -75,6 +78,7 @@ public:
     bool videoGenBusy() const { return m_videoGenBusy; }
     const QString &videoStage() const { return m_videoStage; }
     const QString &videoResultUrl() const { return m_videoResultUrl; }
+    const QString &videoResultAspect() const { return m_videoResultAspect; }
 
     void setVideoStyle(QString value);
     void setVideoAspect(QString value);
@@ -85,10 +89,23 @@ public:
     void setBatchTotal(int value);
     void setVideoGenBusy(bool value);
     void setVideoStage(QString value);
-    void setVideoResultUrl(QString value);
+    // The latest video, made in the aspect chosen now.
+    void setVideoResultUrl(QString value) { setVideoResult(std::move(value), m_videoAspect); }
+    // The latest video and the aspect it was made in.
+    void setVideoResult(QString url, QString aspect);
 
     // "9:16 竖版", "1:1 方形" or "16:9 横版"; the first for an aspect that names none.
-    QString aspectText() const;
+    QString aspectText() const { return aspectText(m_videoAspect); }
+    static QString aspectText(const QString &aspect);
+    // What a video is made with, noted when its run starts: the seller may
+    // choose another aspect or style while it is made, and the video, its
+    // request and its place in the history keep the ones it was asked with.
+    struct VideoSettings
+    {
+        QString aspect;
+        QString style;
+    };
+    VideoSettings videoSettings() const { return {m_videoAspect, m_videoStyle}; }
     // The first frame of the open product's video: its first photo that is
     // not empty, else its first SKU picture, else empty.
     QString videoFrame() const;
@@ -96,8 +113,12 @@ public:
 
     // The selling-point text of a video prompt: the first four points, else `proof`.
     Q_INVOKABLE QString videoPointsText() const;
-    // The image-to-video prompt for a product.
-    Q_INVOKABLE QString buildVideoI2VPrompt(const QString &name, const QString &points) const;
+    // The image-to-video prompt for a product, with the settings chosen now.
+    Q_INVOKABLE QString buildVideoI2VPrompt(const QString &name, const QString &points) const
+    {
+        return buildVideoI2VPrompt(name, points, videoSettings());
+    }
+    QString buildVideoI2VPrompt(const QString &name, const QString &points, const VideoSettings &settings) const;
     // A data-URL picture letterboxed to a video aspect ("9:16", "1:1", "16:9")
     // as a PNG data URL, upright as its header says (a phone photo's
     // orientation), never scaled; the source unchanged when it is no
@@ -135,8 +156,10 @@ public:
     // The local clock time "HH:mm".
     static QString clockLabel();
     // Adds a video at the front of the history: one entry per link, newest
-    // first, at most maxVideoHistory; an empty link adds nothing.
-    void pushVideoHistory(const QString &offerId, const QString &name, const QString &url, bool source = false);
+    // first, at most maxVideoHistory; an empty link adds nothing. `aspect` is
+    // the one the video was made in; a product's own video (`source`) reads "自带".
+    void pushVideoHistory(const QString &offerId, const QString &name, const QString &url, const QString &aspect,
+                          bool source = false);
     static constexpr qsizetype maxVideoHistory = 30;
     Q_INVOKABLE void saveSourceVideoToHistory();
     // Opens a video link in the browser (http and https links with a host only).
@@ -193,10 +216,10 @@ private:
     // (after the toast saying why) while a collection is out or nobody is
     // signed in.
     std::optional<BackendClient> videoStartClient();
-    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, BackendClient client, int runId,
-                                  QString offerId);
+    QCoro::Task<> runProductVideo(QString frame, QString name, QString points, VideoSettings settings,
+                                  BackendClient client, int runId, QString offerId);
     QCoro::Task<VideoPoll> pollVideoResult(BackendClient client, int runId, std::optional<QString> tagStage);
-    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, BackendClient client, int runId);
+    QCoro::Task<> runBatchVideos(QList<ProductRow> rows, VideoSettings settings, BackendClient client, int runId);
     QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, BackendClient client);
     // The JSON text of a video submission {"prompt", "image", "aspectRatio"},
     // made on a worker thread: the frame is a data URL of tens of megabytes.
@@ -218,6 +241,7 @@ private:
     bool m_videoGenBusy = false;
     QString m_videoStage;
     QString m_videoResultUrl;
+    QString m_videoResultAspect;
 
     // The task of the run under way, as the service named it.
     QString m_videoGenId;

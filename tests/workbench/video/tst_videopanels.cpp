@@ -36,6 +36,19 @@ private slots:
             child(host.item(QStringLiteral("videoHistoryRow0")), QStringLiteral("videoRowSourceBadge"))->isVisible());
     }
 
+    // The latest video is headed with the aspect it was made in, whatever
+    // aspect is chosen since; a product's own video says so.
+    void latestVideoSaysItsAspect()
+    {
+        m().video()->setVideoResult(QStringLiteral("http://127.0.0.1:9/made.mp4"), QStringLiteral("9:16"));
+        m().video()->setVideoAspect(QStringLiteral("16:9"));
+        QVERIFY(host.showTool(QStringLiteral("VideoCenter"), QStringLiteral("VideoRight"), m(), {1000, 900}));
+        QCOMPARE(host.text(QStringLiteral("latestVideoTitle")), QStringLiteral("最新成片 · 9:16"));
+        m().video()->setVideoResult(QStringLiteral("http://127.0.0.1:9/own.mp4"), QStringLiteral("自带"));
+        host.settle();
+        QCOMPARE(host.text(QStringLiteral("latestVideoTitle")), QStringLiteral("最新成片 · 商品自带视频"));
+    }
+
     void videoButtonsFollowTheJob_data()
     {
         QTest::addColumn<bool>("single");

@@ -76,6 +76,61 @@ private slots:
         QVERIFY(!video.videoHistory().first().isSource);
     }
 
+    // A video keeps the aspect and style it was asked with: the seller picks
+    // others while its first frame is still downloading, and the request, the
+    // latest video and its history entry still say 9:16 (the batch: every row).
+    void videoKeepsWhatItWasAskedWith_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("product video") << false;
+        QTest::newRow("batch") << true;
+    }
+    void videoKeepsWhatItWasAskedWith()
+    {
+        QFETCH(bool, batch);
+        ToolFixture model(Fixture::session());
+        VideoTool &video = *model.video();
+        const QString framePath = QStringLiteral("/files/frame.png");
+        const auto frame = [](bool held) {
+            StandInService::Reply reply =
+                StandInService::Reply::file(TestPictures::pngBytes(60, 80, Qt::darkCyan), "image/png");
+            reply.held = held;
+            return reply;
+        };
+        service.scriptOnce(framePath, frame(true));
+        service.script(framePath, frame(false));
+        const QString frameUrl = service.url(framePath);
+        model.product()->setUploaded({frameUrl});
+        model.productList()->reset({ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), frameUrl},
+                                    ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), frameUrl}});
+        service.script(videoPath, videoAccepted());
+        service.scriptOnce(videoStatusPath,
+                           videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.scriptOnce(videoStatusPath,
+                           videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/2.mp4")));
+
+        batch ? video.generateBatchVideos() : video.generateProductVideo();
+        QTRY_COMPARE(service.heldCount(), 1);
+        video.setVideoAspect(QStringLiteral("16:9"));
+        video.setVideoStyle(QStringLiteral("ugc"));
+        service.releaseHeld();
+        QTRY_VERIFY(!video.videoGenBusy() && !video.batchBusy());
+
+        const qsizetype made = batch ? 2 : 1;
+        QCOMPARE(sent(videoPath).size(), made);
+        QCOMPARE(video.videoHistory().size(), made);
+        for (qsizetype i = 0; i < made; ++i) {
+            const QJsonObject body = sent(videoPath).at(i).json();
+            QCOMPARE(body.value(QStringLiteral("aspectRatio")).toString(), QStringLiteral("9:16"));
+            const QString prompt = body.value(QStringLiteral("prompt")).toString();
+            QVERIFY(prompt.startsWith(QStringLiteral("为这件商品生成一支 9:16 竖版 ")));
+            QVERIFY(!prompt.contains(QStringLiteral("种草片")));
+            QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).size(), QSize(60, 107));
+            QCOMPARE(video.videoHistory().at(i).aspect, QStringLiteral("9:16"));
+        }
+        QCOMPARE(video.videoResultAspect(), QStringLiteral("9:16"));
+    }
+
     void singleVideoEnds_data()
     {
         QTest::addColumn<StandInService::Reply>("statusReply");

@@ -368,14 +368,15 @@ private slots:
         VideoTool &video = *model.video();
         for (int i = 0; i < 31; ++i)
             video.pushVideoHistory(QStringLiteral("o%1").arg(i), QStringLiteral("n%1").arg(i),
-                                   QStringLiteral("https://v/%1.mp4").arg(i));
+                                   QStringLiteral("https://v/%1.mp4").arg(i), QStringLiteral("9:16"));
         QCOMPARE(video.videoHistory().size(), 30);
         QCOMPARE(video.videoHistory().first().url, QStringLiteral("https://v/30.mp4"));
         QCOMPARE(video.videoHistory().last().url, QStringLiteral("https://v/1.mp4"));
 
         // A link that comes again moves to the front with the new details.
         video.setVideoAspect(QStringLiteral("16:9"));
-        video.pushVideoHistory(QStringLiteral("x"), QString(), QStringLiteral("https://v/5.mp4"), true);
+        video.pushVideoHistory(QStringLiteral("x"), QString(), QStringLiteral("https://v/5.mp4"),
+                               QStringLiteral("16:9"), true);
         QCOMPARE(video.videoHistory().size(), 30);
         const ProductVideo &front = video.videoHistory().first();
         QCOMPARE(front.id, QStringLiteral("https://v/5.mp4"));
@@ -388,7 +389,7 @@ private slots:
             count += entry.url == front.url;
         QCOMPARE(count, 1);
 
-        video.pushVideoHistory(QStringLiteral("x"), QStringLiteral("n"), QString());
+        video.pushVideoHistory(QStringLiteral("x"), QStringLiteral("n"), QString(), QStringLiteral("9:16"));
         QCOMPARE(video.videoHistory().first().url, QStringLiteral("https://v/5.mp4"));
     }
 
