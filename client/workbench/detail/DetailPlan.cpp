@@ -103,10 +103,10 @@ void DetailTool::planDetail()
         return;
     setDetailPlanBusy(true);
     emit toast(QStringLiteral("AI 正在规划详情页…"));
-    m_services.account().reloadAfter(runPlanDetail(detailPlanPrompt(false), *client));
+    m_services.account().reloadAfter(runPlanDetail(detailPlanPrompt(false), *client, m_planFrom.openProduct()));
 }
 
-QCoro::Task<> DetailTool::runPlanDetail(QString prompt, BackendClient client)
+QCoro::Task<> DetailTool::runPlanDetail(QString prompt, BackendClient client, PictureOrigin::Product madeFor)
 {
     // The tool is the page's child: alive while the page is.
     const QPointer<DetailTool> self(this);
@@ -114,14 +114,14 @@ QCoro::Task<> DetailTool::runPlanDetail(QString prompt, BackendClient client)
     if (!self)
         co_return;
     setDetailPlanBusy(false);
-    // The plan belongs to no product (switching and collecting leave it as it
-    // is): it lands whatever product is open now.
+    // The plan lands whatever product is open now (switching and collecting
+    // leave it as it is), as the plan of the product it was asked for.
     if (!reply.value) {
         emit toast(reply.failureText(QStringLiteral("规划失败")));
         co_return;
     }
     if (std::optional<QMap<QString, QString>> plan = parsePlanModules(*reply.value)) {
-        setDetailPlan(std::move(*plan));
+        setDetailPlan(std::move(*plan), madeFor);
         emit toast(QStringLiteral("规划完成 · 可逐条修改再一键生成"));
     } else {
         emit toast(QStringLiteral("规划失败，请稍后重试"));

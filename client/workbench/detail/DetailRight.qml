@@ -80,6 +80,19 @@ ToolColumn {
         }
     }
 
+    // Whose plan it is while another product is open.
+    PageText {
+        objectName: "detailPlanFrom"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        visible: root.tool.detailPlanFrom !== ""
+        Layout.fillWidth: true
+        text: root.tool.detailPlanFrom
+        size: 11
+        color: Theme.sub
+        elide: Text.ElideRight
+    }
+
     PrimaryButton {
         objectName: "detailGenerateButton"
         Layout.fillWidth: true

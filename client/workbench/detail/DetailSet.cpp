@@ -36,12 +36,10 @@ bool DetailTool::detailPlanComplete() const
     return true;
 }
 
-void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
+void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned, const PictureOrigin::Product &madeFor)
 {
-    const bool hasLines = std::any_of(m_detailPlan.cbegin(), m_detailPlan.cend(),
-                                      [](const QString &line) { return !WorkbenchText::trimSpaces(line).isEmpty(); });
-    if (!hasLines) {
-        setDetailPlan(planned);
+    if (!detailPlanHasLines()) {
+        setDetailPlan(planned, madeFor);
         return;
     }
     QMap<QString, QString> plan = m_detailPlan;
@@ -49,7 +47,7 @@ void DetailTool::fillDetailPlan(const QMap<QString, QString> &planned)
         if (WorkbenchText::trimSpaces(plan.value(it.key())).isEmpty())
             plan.insert(it.key(), it.value());
     }
-    setDetailPlan(std::move(plan));
+    setDetailPlan(std::move(plan), madeFor);
 }
 
 void DetailTool::generateDetailSet()
@@ -57,6 +55,13 @@ void DetailTool::generateDetailSet()
     const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::CollectOrUpload);
     if (!client)
         return;
+    // The modules are made from the plan's lines: those of another product
+    // would make this one's pictures of that product's points.
+    const QString planFrom = detailPlanFrom();
+    if (!planFrom.isEmpty()) {
+        emit toast(QStringLiteral("当前规划") + planFrom + QStringLiteral("，请先为本商品重新「AI 规划」再生成详情页"));
+        return;
+    }
     ImageRuns &runs = m_services.runs();
     // The detail results of an earlier run go (tiles of that run still out
     // find no place); the plan lines stay for this run.
@@ -91,13 +96,16 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     const auto stopped = [this, run] { return !m_services.runs().setRunCurrent(run); };
 
     // The plan lines the seller has, planned or typed, stand as they are;
-    // only the modules without one are planned. The plan belongs to no
-    // product: it fills the lines even when the run was stopped meanwhile.
+    // only the modules without one are planned. The plan made is the run's
+    // product's: it fills the lines even when the run was stopped meanwhile,
+    // unless they have become another product's plan since.
+    const PictureOrigin::Product planFor = m_planFrom.openProduct();
     if (!detailPlanComplete()) {
         const QMap<QString, QString> planned = co_await planDetailPage(client);
         if (!guard.alive())
             co_return;
-        fillDetailPlan(planned);
+        if (!detailPlanHasLines() || m_planFrom.madeFor(planFor))
+            fillDetailPlan(planned, planFor);
         if (stopped())
             co_return;
     }

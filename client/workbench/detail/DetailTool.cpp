@@ -5,6 +5,9 @@
 #include "workbench/detail/DetailTool.h"
 
 #include "workbench/runs/RunLanding.h"
+#include "workbench/text/WorkbenchText.h"
+
+#include <algorithm>
 
 DetailTool::DetailTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,
                        RunLanding &landing, const WorkbenchProduct &product, QObject *parent)
@@ -18,6 +21,7 @@ DetailTool::DetailTool(RunServices &services, const PromptContext &prompts, cons
     connect(this, &DetailTool::detailGenChanged, this, &DetailTool::detailFromChanged);
     connect(this, &DetailTool::detailLongImageChanged, this, &DetailTool::detailFromChanged);
     connect(this, &DetailTool::sourceDetailImagesChanged, this, &DetailTool::detailFromChanged);
+    connect(this, &DetailTool::detailPlanChanged, this, &DetailTool::detailFromChanged);
 }
 
 const QList<DetailModule> &DetailTool::detailModules()
@@ -58,8 +62,9 @@ void DetailTool::setDetailLongImage(QString value)
     emit detailLongImageChanged();
 }
 
-void DetailTool::setDetailPlan(QMap<QString, QString> value)
+void DetailTool::setDetailPlan(QMap<QString, QString> value, const PictureOrigin::Product &madeFor)
 {
+    m_planFrom.take(madeFor);
     m_detailPlan = std::move(value);
     emit detailPlanChanged();
 }
@@ -98,16 +103,31 @@ QString DetailTool::detailSourceFrom() const
     return m_sourceDetailImages.isEmpty() ? QString() : m_sourceFrom.note();
 }
 
+QString DetailTool::detailPlanFrom() const
+{
+    return detailPlanHasLines() ? m_planFrom.note() : QString();
+}
+
+bool DetailTool::detailPlanHasLines() const
+{
+    return std::any_of(m_detailPlan.cbegin(), m_detailPlan.cend(),
+                       [](const QString &line) { return !WorkbenchText::trimSpaces(line).isEmpty(); });
+}
+
 void DetailTool::setOpenProduct(const QString &offerId, const QString &name)
 {
     const PictureOrigin::Product open{offerId, m_landing.collectionsInto(offerId), name};
     m_resultFrom.setOpenProduct(open);
     m_sourceFrom.setOpenProduct(open);
+    m_planFrom.setOpenProduct(open);
     emit detailFromChanged();
 }
 
 void DetailTool::setDetailPlanText(const QString &key, const QString &text)
 {
+    // Typed into another product's plan, a line stays part of that plan.
+    if (!detailPlanHasLines())
+        m_planFrom.takeOpenProduct();
     m_detailPlan.insert(key, text);
     emit detailPlanChanged();
 }

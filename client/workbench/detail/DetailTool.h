@@ -27,12 +27,12 @@ class WorkbenchProduct;
 // button, by a set run, or typed by the seller), made one after another by
 // the set run with the first as the style anchor of the rest, then stacked
 // into the long image, and its export. Beside them the product's own detail
-// images from the last collection. The draft holds none of it; the plan
-// belongs to no product. The results and the collected detail images stay
-// when another product is opened: they remain those of the product the run
-// was made for and of the product collected (detailResultFrom and
+// images from the last collection. The draft holds none of it. The plan, the
+// results and the collected detail images stay when another product is
+// opened: they remain those of the product the plan or the run was made for
+// and of the product collected (detailPlanFrom, detailResultFrom and
 // detailSourceFrom name them, and the long image's export is named after its
-// product). The product's texts and photos are the product's (WorkbenchProduct).
+// product). A set run never makes one product's modules from another's plan. The product's texts and photos are the product's (WorkbenchProduct).
 // What the tool has to say goes out as `toast`, which the page shows.
 class DetailTool : public QObject
 {
@@ -53,6 +53,9 @@ class DetailTool : public QObject
     // and they are not the open product's; else empty.
     Q_PROPERTY(QString detailResultFrom READ detailResultFrom NOTIFY detailFromChanged)
     Q_PROPERTY(QString detailSourceFrom READ detailSourceFrom NOTIFY detailFromChanged)
+    // "来自「<name>」" while the plan has a line and was made for another
+    // product than the open one; else empty.
+    Q_PROPERTY(QString detailPlanFrom READ detailPlanFrom NOTIFY detailFromChanged)
 
 public:
     // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
@@ -72,6 +75,7 @@ public:
     static const QList<DetailModule> &detailModules();
     QString detailResultFrom() const;
     QString detailSourceFrom() const;
+    QString detailPlanFrom() const;
     // The product open now (see PictureOrigin), told whenever it changes
     // (WorkbenchTools); the collections applied under its offer ID are the
     // landing's.
@@ -80,13 +84,15 @@ public:
     void setDetailGen(QList<DetailTile> value);
     void setDetailQueue(QList<DetailQueueItem> value);
     void setDetailLongImage(QString value);
-    void setDetailPlan(QMap<QString, QString> value);
+    // The plan, made for the product open now.
+    void setDetailPlan(QMap<QString, QString> value) { setDetailPlan(std::move(value), m_planFrom.openProduct()); }
     void setDetailPlanBusy(bool value);
     void setDetailViewMode(QString value);
     void setDetailSliderPct(double value);
     void setSourceDetailImages(QStringList value);
 
-    // One line of the plan, as the plan panel edits it.
+    // One line of the plan, as the plan panel edits it. A line typed into a
+    // plan without any is the open product's plan.
     Q_INVOKABLE QString detailPlanText(const QString &key) const { return m_detailPlan.value(key); }
     Q_INVOKABLE void setDetailPlanText(const QString &key, const QString &text);
 
@@ -143,13 +149,18 @@ signals:
     void detailFromChanged();
 
 private:
-    QCoro::Task<> runPlanDetail(QString prompt, BackendClient client);
+    QCoro::Task<> runPlanDetail(QString prompt, BackendClient client, PictureOrigin::Product madeFor);
+    // The plan, made for `madeFor` (the product open when its run began).
+    void setDetailPlan(QMap<QString, QString> value, const PictureOrigin::Product &madeFor);
+    // Some line of the plan is not blank.
+    bool detailPlanHasLines() const;
     QCoro::Task<> runDetailSet(BackendClient client, quint64 run);
     // Every detail module has a plan line that is not blank.
     bool detailPlanComplete() const;
-    // Puts a set run's plan into the plan lines: the whole plan while no line
-    // has text, else only into the lines that are blank or missing.
-    void fillDetailPlan(const QMap<QString, QString> &planned);
+    // Puts a set run's plan, made for `madeFor`, into the plan lines: the
+    // whole plan while no line has text, else only into the lines that are
+    // blank or missing.
+    void fillDetailPlan(const QMap<QString, QString> &planned, const PictureOrigin::Product &madeFor);
 
     RunServices &m_services;
     const PromptContext &m_prompts;
@@ -168,6 +179,8 @@ private:
     // and that of the collected detail images.
     PictureOrigin m_resultFrom;
     PictureOrigin m_sourceFrom;
+    // The product the plan was made (or first typed) for.
+    PictureOrigin m_planFrom;
     // How often the results were emptied (a collection, a new set run): a
     // result of a run started before has no place.
     quint64 m_resultResets = 0;

@@ -6,7 +6,7 @@
 
 // Which product a tool's pictures (or texts) came from, told apart from the
 // product open now. Results that stay when another product is opened (the SKU
-// pictures of the last collection and their white images, the detail results,
+// pictures of the last collection and their white images, the detail plan and results,
 // the poster, the English copy) keep the product they belong to: their exports
 // are named after it, and the tool says whose they are while that product is
 // not the open one.
@@ -48,6 +48,8 @@ public:
     // run began; named as it is now when it is still the open one.
     void take(const Product &product);
 
+    // The pictures came in for `product` (the same product, whatever it is named).
+    bool madeFor(const Product &product) const { return m_product && m_product->sameAs(product); }
     // The name of the pictures' product as it was last seen; the open
     // product's while no pictures came in.
     const QString &name() const { return m_product ? m_product->name : m_open.name; }

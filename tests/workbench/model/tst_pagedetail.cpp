@@ -8,6 +8,7 @@
 using Fixture::imageReply;
 using Fixture::textReply;
 using RunReplies::imagePath;
+using RunReplies::textPath;
 using TestPictures::pictureUrl;
 
 // The detail set as the page holds it: results that keep their product while
@@ -174,6 +175,49 @@ private slots:
 
         model->loadProduct(model->productList()->at(1));
         QCOMPARE(model->detail()->detailResultFrom(), QString());
+    }
+
+    // A plan asked for one product that comes after another was opened stays
+    // that product's: it says whose it is, and no set run of the open product
+    // is made from it (nothing is asked of the service) until this product
+    // is planned. Back on its own product the line goes.
+    void planKeepsItsProduct()
+    {
+        auto model = makeModel();
+        model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
+                                     ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+        AnsweringQuestions questions(true); // the photos open before A are in no list
+        model->loadProduct(model->productList()->at(0));
+        model->product()->setProductName(QStringLiteral("甲商品"));
+        model->product()->setUploaded({pictureUrl(30, 40, Qt::gray)});
+        StandInService::Reply planA = textReply(R"({"modules":{"detailHero":"甲的首屏"}})");
+        planA.held = true; // until B is open
+        service.scriptOnce(textPath, planA);
+        model->detail()->planDetail();
+        QTRY_COMPARE(service.heldCount(), 1);
+        model->loadProduct(model->productList()->at(1));
+        model->product()->setProductName(QStringLiteral("乙商品"));
+        model->product()->setUploaded({pictureUrl(30, 40, Qt::gray)});
+        service.releaseHeld();
+        QTRY_VERIFY(!model->detail()->detailPlanBusy());
+        QCOMPARE(model->detail()->detailPlanText(QStringLiteral("detailHero")), QStringLiteral("甲的首屏"));
+        QCOMPARE(model->detail()->detailPlanFrom(), QStringLiteral("来自「甲商品」"));
+
+        model->detail()->generateDetailSet();
+        QCOMPARE(model->toast(), QStringLiteral("当前规划来自「甲商品」，请先为本商品重新「AI 规划」再生成详情页"));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(model->detail()->detailQueue().isEmpty());
+        QVERIFY(sent(imagePath).isEmpty());
+        QCOMPARE(sent(textPath).size(), 1);
+
+        model->loadProduct(model->productList()->at(0));
+        QCOMPARE(model->detail()->detailPlanFrom(), QString());
+        model->loadProduct(model->productList()->at(1));
+        service.scriptOnce(textPath, textReply(R"({"modules":{"detailHero":"乙的首屏"}})"));
+        model->detail()->planDetail();
+        QTRY_VERIFY(!model->detail()->detailPlanBusy());
+        QCOMPARE(model->detail()->detailPlanText(QStringLiteral("detailHero")), QStringLiteral("乙的首屏"));
+        QCOMPARE(model->detail()->detailPlanFrom(), QString());
     }
 };
 

@@ -267,21 +267,30 @@ private slots:
     void picturesOfAnotherProductSayWhose_data()
     {
         QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("right"); // the right column shown beside it, if any
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("shows"); // what the centre shows
+        QTest::addColumn<QString>("shows"); // what the line is under
         QTest::newRow("SKU pictures") << "SkuCenter"
+                                      << ""
                                       << "skuFrom"
                                       << "skuCanvas";
         QTest::newRow("collected detail images") << "DetailCenter"
+                                                 << ""
                                                  << "detailFrom"
                                                  << "detailCanvas";
         QTest::newRow("detail results") << "DetailCenter"
+                                        << ""
                                         << "detailFrom"
                                         << "detailCanvas";
+        QTest::newRow("detail plan") << "DetailCenter"
+                                     << "DetailRight"
+                                     << "detailPlanFrom"
+                                     << "planLines";
     }
     void picturesOfAnotherProductSayWhose()
     {
         QFETCH(QString, centre);
+        QFETCH(QString, right);
         QFETCH(QString, line);
         QFETCH(QString, shows);
         const QString name = QStringLiteral("儿童宽檐遮阳帽 夏季防晒可折叠 户外出游亲子款");
@@ -296,14 +305,16 @@ private slots:
             m().detail()->setDetailGen({DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏海报"),
                                                    pictureSource(QColor(230, 140, 90), {300, 400}))});
         }
-        QVERIFY(host.showTool(centre, QString(), m(), {800, 700}));
+        if (QTest::currentDataTag() == QLatin1String("detail plan"))
+            m().detail()->setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("首屏：宽檐遮阳一眼可见")}});
+        QVERIFY(host.showTool(centre, right, m(), {800, 700}));
         QVERIFY(!host.shown(line));
 
         m().loadProduct(m().productList()->at(1));
         host.settle();
         QVERIFY(host.shown(line));
         QCOMPARE(host.text(line), QStringLiteral("来自「") + name + QStringLiteral("」"));
-        // Under the pictures, whole or cut with an ellipsis within the column.
+        // Under the pictures (the plan: its lines), whole or cut with an ellipsis within the column.
         const QRectF bar = host.sceneRect(line);
         QVERIFY(bar.top() >= host.sceneRect(shows).bottom());
         QVERIFY(bar.right() <= 800 && bar.left() >= 0);
