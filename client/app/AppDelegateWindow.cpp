@@ -81,8 +81,7 @@ void AppDelegate::buildWindow()
     // the first fit counts them, so the window is not fitted (and its first
     // frame drawn) a second time once it is up.
     window->winId();
-    if (QWindow *handle = window->windowHandle())
-        m_frameMargins = handle->frameMargins();
+    m_frameMargins = WindowFrameWatch::frame(window);
     const WindowFitting::WindowFit fit = windowFit();
     window->setGeometry(fit.geometry);
     window->setMinimumSize(fit.minimumPage + QSize(0, windowChrome().menuBar));
@@ -133,10 +132,14 @@ void AppDelegate::refitWhenFramed()
     // learn of the frame only after the user has dragged it by its title bar).
     if (!m_window || !m_window->isVisible() || !m_window->windowHandle())
         return;
-    const QMargins frame = m_window->windowHandle()->frameMargins();
+    const QMargins frame = WindowFrameWatch::frame(m_window);
     if (frame == m_frameMargins)
         return;
+    // Untouched where it stands on the server too: a move or resize the
+    // client has not handled yet (it was busy) is the user's all the same.
+    const std::optional<QRect> onServer = WindowFrameWatch::placeOnServer(m_window);
     const bool untouched = m_window->geometry() == m_fittedGeometry
+        && onServer.value_or(m_fittedGeometry) == m_fittedGeometry
         && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     m_frameMargins = frame;
     const QString event = QStringLiteral("window_frame left=%1 top=%2 right=%3 bottom=%4 refit=%5")
@@ -160,7 +163,7 @@ void AppDelegate::fitToScreen()
     if (!m_window)
         return;
     if (m_window->isVisible() && m_window->windowHandle())
-        m_frameMargins = m_window->windowHandle()->frameMargins();
+        m_frameMargins = WindowFrameWatch::frame(m_window);
     const WindowFitting::WindowFit fit = windowFit();
     const int menuBar = windowChrome().menuBar;
     // On a screen smaller than the page's minimum the window keeps the fitted

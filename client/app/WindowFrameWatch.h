@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+
+#include <optional>
 
 class QWidget;
 
@@ -24,6 +28,19 @@ public:
     ~WindowFrameWatch() override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+    // The decorations the window manager states around `window` now. On X11
+    // they are read from the window's _NET_FRAME_EXTENTS on the server (none
+    // while it states none, as without a window manager): Qt's own reading
+    // makes a frame up where no window manager states one, from the server's
+    // size of the window against the size Qt last heard of, so that a window
+    // resized by someone else seems framed until Qt has handled the resize.
+    // Elsewhere Qt's reading.
+    static QMargins frame(const QWidget *window);
+    // Where `window` stands on the X server now (inside its decorations), in
+    // Qt's coordinates: what a move or resize not yet handled has made of it.
+    // Nothing where the platform is not X11 or the server cannot tell.
+    static std::optional<QRect> placeOnServer(const QWidget *window);
 
 signals:
     void frameMayHaveChanged();

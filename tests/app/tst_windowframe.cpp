@@ -1,0 +1,197 @@
+// The shell's window on an X server without a window manager (the xcb
+// platform, on the Xvfb the test is run under): a size someone else gave the
+// window is kept, also when the client reads the window's frame before it has
+// heard of that size.
+#include "ShellFixture.h"
+#include "TestSupport.h"
+
+#include "app/WindowFrameWatch.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// Holds back from the client the server's word that its window was moved or
+// resized, as from a client busy elsewhere that has not read it yet.
+class HeldConfigure : public QAbstractNativeEventFilter
+{
+public:
+    explicit HeldConfigure(xcb_window_t window) : m_window(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~HeldConfigure() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (!holding || eventType != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_CONFIGURE_NOTIFY)
+            return false;
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->window != m_window)
+            return false;
+        held = *configure;
+        return true;
+    }
+
+    bool holding = true;
+    std::optional<xcb_configure_notify_event_t> held;
+
+private:
+    xcb_window_t m_window;
+};
+
+// Another client of the X server (as a tool or a window manager would be).
+class OtherClient
+{
+public:
+    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)) { }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    bool connected() const { return !xcb_connection_has_error(m_connection); }
+
+    // Waits until the server has done every request sent so far.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    int height(xcb_window_t window)
+    {
+        sync();
+        xcb_get_geometry_reply_t *reply =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const int height = reply ? reply->height : -1;
+        std::free(reply);
+        return height;
+    }
+
+    void resize(xcb_window_t window, int height)
+    {
+        const uint32_t value = uint32_t(height);
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_HEIGHT, &value);
+    }
+
+    // States the window's frame (left, right, top, bottom) as a window
+    // manager does.
+    void stateFrame(xcb_window_t window, const QList<uint> &frame)
+    {
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, false, sizeof name - 1, name), nullptr);
+        const uint32_t extents[4] = {frame.value(0), frame.value(1), frame.value(2), frame.value(3)};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE),
+                            XCB_ATOM_CARDINAL, 32, 4, extents);
+        std::free(atom);
+    }
+
+    // Tells the window of where it stands, as the server did.
+    void tellAgain(xcb_configure_notify_event_t event)
+    {
+        event.response_type = XCB_CONFIGURE_NOTIFY;
+        xcb_send_event(m_connection, false, event.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        sync();
+    }
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+// Lets the work queued so far on the main thread run.
+bool queuedWorkDone()
+{
+    bool done = false;
+    QTimer::singleShot(0, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 30000);
+}
+
+} // namespace
+
+class TestWindowFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 qPrintable(QStringLiteral("runs on an X server, not %1").arg(QGuiApplication::platformName())));
+    }
+
+    void init() { launchAfresh(); }
+
+    // The window is made lower by someone else while the client is busy;
+    // before the client hears of it, the window's frame is stated anew. The
+    // client reads the frame then, while it still holds the size the window
+    // had: it takes the frame stated (not one made up of the two sizes), and
+    // leaves the window as low as it was made (it counts as resized, by what
+    // the server holds).
+    void sizeNotYetHeardOfIsKept_data()
+    {
+        QTest::addColumn<QList<uint>>("frame");
+        QTest::addColumn<QStringList>("logged");
+        // As without a window manager: the frame the window had.
+        QTest::newRow("no frame") << QList<uint>{0, 0, 0, 0} << QStringList();
+        // A new frame: a window untouched would be fitted to it.
+        QTest::newRow("new frame") << QList<uint>{
+            1, 1, 20, 5} << QStringList{QStringLiteral("window_frame left=1 top=20 right=1 bottom=5 refit=false")};
+    }
+
+    void sizeNotYetHeardOfIsKept()
+    {
+        QFETCH(QList<uint>, frame);
+        QFETCH(QStringList, logged);
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        AppDelegate &app = *shell.delegate;
+        QVERIFY(QTest::qWaitFor([&] { return app.launchFinished(); }, 30000));
+        QMainWindow *window = app.window();
+        QVERIFY(QTest::qWaitFor([&] { return window->windowHandle()->isExposed(); }, 30000));
+        const auto id = xcb_window_t(window->winId());
+        OtherClient other;
+        QVERIFY(other.connected());
+        const int fitted = window->height();
+        QTRY_COMPARE_WITH_TIMEOUT(other.height(id), fitted, 30000);
+        QVERIFY(queuedWorkDone());
+
+        auto *watch = window->findChild<WindowFrameWatch *>();
+        QVERIFY(watch);
+        QSignalSpy frameNews(watch, &WindowFrameWatch::frameMayHaveChanged);
+        HeldConfigure configure(id);
+        // Above the sign-in page's minimum: the page still fits.
+        const int lower = fitted - 60;
+        other.resize(id, lower);
+        other.stateFrame(id, frame);
+        other.sync();
+        QTRY_VERIFY_WITH_TIMEOUT(frameNews.count() > 0, 30000);
+        QVERIFY(configure.held);
+        QVERIFY(queuedWorkDone());
+        const QStringList frames = TestSupport::logEvents().filter(QStringLiteral("window_frame "));
+        QVERIFY2(frames == logged, qPrintable(frames.join(QStringLiteral("; "))));
+        QCOMPARE(other.height(id), lower);
+
+        // Once the client hears of the size, the window keeps it.
+        configure.holding = false;
+        other.tellAgain(*configure.held);
+        QTRY_COMPARE_WITH_TIMEOUT(window->height(), lower, 30000);
+        QVERIFY(queuedWorkDone());
+        QCOMPARE(other.height(id), lower);
+        QVERIFY(keychainJobsFinished());
+    }
+};
+
+MAVELO_TEST_MAIN(TestWindowFrame)
+#include "tst_windowframe.moc"
