@@ -252,8 +252,17 @@ bool MainImageTool::changesShotSet(const QString &platform, const QString &prese
     return signatureOf(shotsFor(platform, preset)) != shotSignature();
 }
 
-bool MainImageTool::mayClearMainImages(const QString &change)
+bool MainImageTool::mayChangeShotSet(const QString &change)
 {
+    // An image out for the product open lands at its place in the set it was
+    // asked for; under another set it would be shown, exported and named as
+    // another tab's shot. So the set stays until the run is over; a tab that
+    // keeps the set still switches, and a run for a product left lands in the
+    // state kept for it, with that product's own tab.
+    if (imagesUnderWayForOpenProduct() > 0) {
+        emit toast(QStringLiteral("主图正在生成，") + change + QStringLiteral("会换一套主图，请等生成完成后再切换"));
+        return false;
+    }
     const qsizetype made = m_product.generated().size();
     if (made == 0)
         return true;

@@ -183,7 +183,8 @@ public:
 
     // Settings operations. A platform or preset change that changes the shot
     // set clears the main images; with some generated, the seller is asked
-    // first (Questions), and a cancel keeps everything as it was.
+    // first (Questions), and a cancel keeps everything as it was. While a main
+    // image is being made for the product open it is refused, with a toast.
     Q_INVOKABLE void setPlatform(const QString &key);
     Q_INVOKABLE void toggleDomesticPreset();
     Q_INVOKABLE void cycleLinkGroup();

@@ -15,7 +15,7 @@ void WorkbenchModel::setPlatform(const QString &key)
             if (tab.key == key)
                 name = tab.name;
         }
-        if (!m_tools->mainImages()->mayClearMainImages(QStringLiteral("切换到「") + name + QStringLiteral("」")))
+        if (!m_tools->mainImages()->mayChangeShotSet(QStringLiteral("切换到「") + name + QStringLiteral("」")))
             return;
     }
     assignPlatform(key);
@@ -28,8 +28,8 @@ void WorkbenchModel::toggleDomesticPreset()
     const QString next = luneboActive() ? QString() : QStringLiteral("lunebo");
     const bool changesSet = m_tools->mainImages()->changesShotSet(platform(), next);
     if (changesSet
-        && !m_tools->mainImages()->mayClearMainImages(next.isEmpty() ? QStringLiteral("关闭 Lunebo 预设")
-                                                                     : QStringLiteral("套用 Lunebo 预设")))
+        && !m_tools->mainImages()->mayChangeShotSet(next.isEmpty() ? QStringLiteral("关闭 Lunebo 预设")
+                                                                   : QStringLiteral("套用 Lunebo 预设")))
         return;
     setShopPreset(next);
     if (changesSet)

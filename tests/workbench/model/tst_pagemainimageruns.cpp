@@ -144,6 +144,57 @@ private slots:
         QCOMPARE(model->product()->generated().keys(), wholeSet ? (QList<int>{0, 1}) : QList<int>{6});
     }
 
+    // While a main image is being made for the product open, a tab or the
+    // preset that would change the shot set is refused, saying why, and
+    // nothing is asked: the image lands at its place in the set it was asked
+    // for, which is still the one shown. A tab that keeps the set switches.
+    // Once the run is over, the same press asks as always.
+    void shotSetStaysWhileAnImageIsMade_data()
+    {
+        QTest::addColumn<bool>("wholeSet");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("one shot, TikTok tab")
+            << false << "tiktok" << QStringLiteral("主图正在生成，切换到「TikTok」会换一套主图，请等生成完成后再切换");
+        QTest::newRow("one shot, preset off")
+            << false << "toggle" << QStringLiteral("主图正在生成，关闭 Lunebo 预设会换一套主图，请等生成完成后再切换");
+        QTest::newRow("whole set, TikTok tab")
+            << true << "tiktok" << QStringLiteral("主图正在生成，切换到「TikTok」会换一套主图，请等生成完成后再切换");
+    }
+    void shotSetStaysWhileAnImageIsMade()
+    {
+        QFETCH(bool, wholeSet);
+        QFETCH(QString, action);
+        QFETCH(QString, toast);
+        AnsweringQuestions questions(true);
+        auto model = readyModel();
+        const auto press = [&] { action == "toggle" ? model->toggleDomesticPreset() : model->setPlatform(action); };
+        service.scriptOnce(imagePath, heldImage("made"));
+        service.script(imagePath, imageReply(dataUrl("more")));
+        wholeSet ? model->mainImages()->generateAll() : model->mainImages()->generateOne(2);
+        QTRY_COMPARE(imageRequests().size(), 1);
+
+        press();
+        QCOMPARE(model->platform(), QStringLiteral("taobao"));
+        QCOMPARE(model->shopPreset(), QStringLiteral("lunebo"));
+        QCOMPARE(model->toast(), toast);
+        QVERIFY(questions.asked.isEmpty());
+        model->setPlatform(QStringLiteral("pdd"));
+        QCOMPARE(model->platform(), QStringLiteral("pdd"));
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model->runs()->generating());
+        const int shot = wholeSet ? 0 : 2;
+        QCOMPARE(model->product()->generatedSource(shot), dataUrl("made"));
+        QCOMPARE(model->mainImages()->shots().at(shot).sub,
+                 wholeSet ? QStringLiteral("搜索点击首图") : QStringLiteral("核心卖点图"));
+        QCOMPARE(model->product()->generated().size(), wholeSet ? 5 : 1);
+
+        press();
+        QCOMPARE(questions.asked.size(), 1);
+        QVERIFY(model->product()->generated().isEmpty());
+    }
+
     // A request's body is made on a worker. A shot whose body is still being
     // made when its product is left goes out as it was asked for (that
     // product's name and photo) and lands in that product, never in the one
