@@ -83,24 +83,10 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     // Out from here until it has landed: while it is the open product's own,
     // replacing that product would leave it no place.
     const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
-    // The reference photo is checked whole before anything is asked of it
-    // (looked up when its upload or an earlier shot checked it). The seller
-    // may pick another one meanwhile: that one is checked in its turn.
-    QStringList refs = m_prompts.referenceImages();
-    for (qsizetype checked = 0; checked < refs.size();) {
-        auto checking = PhotoCheck::aside(refs.at(checked));
-        const PhotoCheck::Verdict verdict = co_await std::move(checking);
-        if (!guard.alive())
-            co_return Landing::Dropped;
-        if (verdict == PhotoCheck::Verdict::Broken)
-            co_return Landing::Unreadable;
-        const QStringList now = m_prompts.referenceImages();
-        checked = now == refs ? checked + 1 : 0;
-        refs = now;
-    }
-    // Another product opened meanwhile: its fields are no longer this shot's.
-    if (!guard.productOpen())
-        co_return Landing::Failed;
+    // The shot is asked for the product open now, with its fields and photos
+    // as they are at the press: what the seller does meanwhile (another photo
+    // picked, another product opened) is not this shot's, which lands in the
+    // product it was made for.
     const QList<Shot> &set = shots();
     const Shot shot = index >= 0 && index < set.size() ? set.at(index) : set.constFirst();
     const bool shotWithText = shot.key == QLatin1String("white") ? false : m_withText;
@@ -114,10 +100,23 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     const QString prompt = m_services.promptEngine().buildPrompt(context);
     if (prompt.isEmpty())
         co_return Landing::Failed;
-
+    const QStringList photos = m_prompts.referenceImages();
+    QStringList refs = photos;
     if (!anchor.isEmpty())
         refs.append(anchor);
-    auto sent = sendImageRequest(client, mainPayload(prompt, refs, batchIndex, batchTotal));
+    ImagePayload payload = mainPayload(prompt, refs, batchIndex, batchTotal);
+    // Each reference photo is checked whole before anything is sent for it
+    // (looked up when its upload or an earlier shot checked it): no point is
+    // spent on a photo cut short.
+    for (const QString &photo : photos) {
+        auto checking = PhotoCheck::aside(photo);
+        const PhotoCheck::Verdict verdict = co_await std::move(checking);
+        if (!guard.alive())
+            co_return Landing::Dropped;
+        if (verdict == PhotoCheck::Verdict::Broken)
+            co_return Landing::Unreadable;
+    }
+    auto sent = sendImageRequest(client, std::move(payload));
     const Outcome<QString> reply = co_await settle(std::move(sent));
     if (!reply.value)
         co_return Landing::Failed;
