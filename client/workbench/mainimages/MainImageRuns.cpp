@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/pictures/PhotoCheck.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "prompt/PromptEngine.h"
 #include "workbench/product/WorkbenchProduct.h"
@@ -28,8 +27,7 @@ QString clockTime()
 
 }
 
-const QString MainImageTool::unreadableReferenceText =
-    QStringLiteral("参考图无法读取（文件不完整或已损坏），主图未生成，请换一张图片再试");
+const QString MainImageTool::unreadableReferenceText = PromptContext::unreadableReferenceText(QStringLiteral("主图"));
 
 void MainImageTool::markQueue(int index, const QString &status)
 {
@@ -83,21 +81,15 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     // Out from here until it has landed: while it is the open product's own,
     // replacing that product would leave it no place.
     const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
-    // The reference photo is checked whole before anything is asked of it
-    // (looked up when its upload or an earlier shot checked it). The seller
-    // may pick another one meanwhile: that one is checked in its turn.
-    QStringList refs = m_prompts.referenceImages();
-    for (qsizetype checked = 0; checked < refs.size();) {
-        auto checking = PhotoCheck::aside(refs.at(checked));
-        const PhotoCheck::Verdict verdict = co_await std::move(checking);
-        if (!guard.alive())
-            co_return Landing::Dropped;
-        if (verdict == PhotoCheck::Verdict::Broken)
-            co_return Landing::Unreadable;
-        const QStringList now = m_prompts.referenceImages();
-        checked = now == refs ? checked + 1 : 0;
-        refs = now;
-    }
+    // The reference photo is checked whole before anything is asked of it.
+    using Check = PromptContext::CheckedReferences::Check;
+    auto checking = m_prompts.checkedReferenceImages(guard);
+    const PromptContext::CheckedReferences checked = co_await std::move(checking);
+    if (checked.check == Check::Gone)
+        co_return Landing::Dropped;
+    if (checked.check == Check::Broken)
+        co_return Landing::Unreadable;
+    QStringList refs = checked.photos;
     // Another product opened meanwhile: its fields are no longer this shot's.
     if (!guard.productOpen())
         co_return Landing::Failed;

@@ -130,6 +130,17 @@ QCoro::Task<> PosterTool::runPoster(BackendClient client)
     // The poster is made from the open product's texts and photos: it is that
     // product's, whichever product is open when it lands.
     const PictureOrigin::Product madeFor = m_from.openProduct();
+    // The reference photo is checked whole before anything is sent: no
+    // poster is paid for that is made of a photo cut short.
+    using Check = PromptContext::CheckedReferences::Check;
+    auto checking = m_prompts.checkedReferenceImages(guard);
+    const PromptContext::CheckedReferences references = co_await std::move(checking);
+    if (references.check == Check::Gone)
+        co_return;
+    if (references.check == Check::Broken) {
+        m_services.finishRampRun(true, true, PromptContext::unreadableReferenceText(QStringLiteral("活动海报")));
+        co_return;
+    }
     const QVariantMap context = m_prompts.buildCtxRaw({.shotSub = QStringLiteral("活动海报"),
                                                        .withText = true,
                                                        .custom = posterCustomText(),
@@ -141,7 +152,7 @@ QCoro::Task<> PosterTool::runPoster(BackendClient client)
     if (!prompt.isEmpty()) {
         ImageRequest request;
         request.prompt = prompt;
-        request.referenceImages = m_prompts.referenceImages();
+        request.referenceImages = references.photos;
         request.referenceImage = request.referenceImages.value(0);
         request.ratio = QStringLiteral("3:4");
         request.outputType = QStringLiteral("poster");
