@@ -58,6 +58,10 @@ void DetailTool::generateDetailSet()
     if (!client)
         return;
     ImageRuns &runs = m_services.runs();
+    QList<DetailQueueItem> queue;
+    for (const DetailModule &module : detailModules())
+        queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
+    setDetailQueue(std::move(queue));
     const quint64 run = m_services.runs().beginSetRun(ImageRuns::SetRun::DetailSet);
     runs.setGenerating(true);
     emit toast(detailPlanComplete() ? QStringLiteral("AI 正在生成详情页…") : QStringLiteral("AI 正在规划详情页…"));
@@ -83,6 +87,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     if (checked.check == Check::Gone || stopped())
         co_return;
     if (checked.check == Check::Broken) {
+        stopQueue();
         m_services.runs().endSetRun();
         runs.setGenerating(false);
         emit toast(PromptContext::unreadableReferenceText(QStringLiteral("详情页")));
@@ -95,10 +100,6 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     m_resultFrom.takeOpenProduct();
     setDetailGen({});
     setDetailLongImage(QString());
-    QList<DetailQueueItem> queue;
-    for (const DetailModule &module : detailModules())
-        queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
-    setDetailQueue(std::move(queue));
     // Once a collection or a newer run has emptied the detail results, a
     // tile or long image of this run has no place (and this run was stopped then).
     const quint64 resets = m_resultResets;
