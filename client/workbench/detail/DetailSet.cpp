@@ -63,13 +63,6 @@ void DetailTool::generateDetailSet()
         return;
     }
     ImageRuns &runs = m_services.runs();
-    // The detail results of an earlier run go (tiles of that run still out
-    // find no place); the plan lines stay for this run.
-    ++m_resultResets;
-    // The results to come are made from the open product's photos.
-    m_resultFrom.takeOpenProduct();
-    setDetailGen({});
-    setDetailLongImage(QString());
     QList<DetailQueueItem> queue;
     for (const DetailModule &module : detailModules())
         queue << DetailQueueItem(module.key, module.title, QStringLiteral("pending"));
@@ -85,21 +78,45 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
 {
     // The tool is the page's child: alive while the page is.
     const RunGuard guard(m_landing);
+    ImageRuns &runs = m_services.runs();
+    // Stopped when its product was left (or collected anew): the module out
+    // then still lands by the rules of RunGuard, and nothing more is made.
+    const auto stopped = [this, run] { return !m_services.runs().setRunCurrent(run); };
+
+    // The reference photos are checked whole before anything is sent (the
+    // plan too), and before the results of an earlier run go: a photo cut
+    // short makes nothing and leaves what was made before.
+    using Check = PromptContext::CheckedReferences::Check;
+    auto checking = m_prompts.checkedReferenceImages(guard);
+    const PromptContext::CheckedReferences checked = co_await std::move(checking);
+    if (checked.check == Check::Gone || stopped())
+        co_return;
+    if (checked.check == Check::Broken) {
+        stopQueue();
+        m_services.runs().endSetRun();
+        runs.setGenerating(false);
+        emit toast(PromptContext::unreadableReferenceText(QStringLiteral("详情页")));
+        co_return;
+    }
+    // The detail results of an earlier run go (tiles of that run still out
+    // find no place); the plan lines stay for this run.
+    ++m_resultResets;
+    // The results to come are made from the open product's photos.
+    m_resultFrom.takeOpenProduct();
+    setDetailGen({});
+    setDetailLongImage(QString());
     // Once a collection or a newer run has emptied the detail results, a
     // tile or long image of this run has no place (and this run was stopped then).
     const quint64 resets = m_resultResets;
     const auto kept = [this, &guard, resets] { return guard.alive() && m_resultResets == resets; };
-    ImageRuns &runs = m_services.runs();
     const QList<DetailModule> &modules = detailModules();
-    // Stopped when its product was left (or collected anew): the module out
-    // then still lands by the rules of RunGuard, and nothing more is made.
-    const auto stopped = [this, run] { return !m_services.runs().setRunCurrent(run); };
 
     // The plan lines the seller has, planned or typed, stand as they are;
     // only the modules without one are planned. The plan made is the run's
     // product's: it fills the lines even when the run was stopped meanwhile,
     // unless they have become another product's plan since.
     const PictureOrigin::Product planFor = m_planFrom.openProduct();
+    QStringList references = checked.photos;
     if (!detailPlanComplete()) {
         const QMap<QString, QString> planned = co_await planDetailPage(client);
         if (!guard.alive())
@@ -108,8 +125,22 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
             fillDetailPlan(planned, planFor);
         if (stopped())
             co_return;
+        // The seller may have picked another photo while the plan was made:
+        // the modules are sent with the photos as they are now, checked in
+        // their turn.
+        auto rechecking = m_prompts.checkedReferenceImages(guard);
+        const PromptContext::CheckedReferences rechecked = co_await std::move(rechecking);
+        if (rechecked.check == Check::Gone || stopped())
+            co_return;
+        if (rechecked.check == Check::Broken) {
+            stopQueue();
+            m_services.runs().endSetRun();
+            runs.setGenerating(false);
+            emit toast(PromptContext::unreadableReferenceText(QStringLiteral("详情页")));
+            co_return;
+        }
+        references = rechecked.photos;
     }
-    const QStringList references = m_prompts.referenceImages();
     const QString refName = m_prompts.referenceName();
     QString anchor;
     QString firstError;

@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "service/Outcome.h"
 #include "workbench/account/WorkbenchAccount.h"
-#include "workbench/pictures/PhotoCheck.h"
 #include "workbench/pictures/PictureCheck.h"
 #include "prompt/PromptEngine.h"
 #include "workbench/product/WorkbenchProduct.h"
@@ -28,8 +27,7 @@ QString clockTime()
 
 }
 
-const QString MainImageTool::unreadableReferenceText =
-    QStringLiteral("参考图无法读取（文件不完整或已损坏），主图未生成，请换一张图片再试");
+const QString MainImageTool::unreadableReferenceText = PromptContext::unreadableReferenceText(QStringLiteral("主图"));
 
 void MainImageTool::markQueue(int index, const QString &status)
 {
@@ -108,14 +106,13 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     // Each reference photo is checked whole before anything is sent for it
     // (looked up when its upload or an earlier shot checked it): no point is
     // spent on a photo cut short.
-    for (const QString &photo : photos) {
-        auto checking = PhotoCheck::aside(photo);
-        const PhotoCheck::Verdict verdict = co_await std::move(checking);
-        if (!guard.alive())
-            co_return Landing::Dropped;
-        if (verdict == PhotoCheck::Verdict::Broken)
-            co_return Landing::Unreadable;
-    }
+    using Check = PromptContext::CheckedReferences::Check;
+    auto checking = PromptContext::checkWhole(photos, guard);
+    const Check check = co_await std::move(checking);
+    if (check == Check::Gone)
+        co_return Landing::Dropped;
+    if (check == Check::Broken)
+        co_return Landing::Unreadable;
     auto sent = sendImageRequest(client, std::move(payload));
     const Outcome<QString> reply = co_await settle(std::move(sent));
     if (!reply.value)

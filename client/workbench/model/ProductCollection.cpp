@@ -4,7 +4,6 @@
 #include "core/TextRules.h"
 #include "service/Outcome.h"
 #include "workbench/pictures/CollectedImages.h"
-#include "workbench/pictures/PictureCheck.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/text/CollectedText.h"
 #include "workbench/text/WorkbenchText.h"
@@ -102,20 +101,19 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto i
         co_return false;
     }
 
-    const bool applied = co_await applyCollected(*collected.value, into);
+    const std::optional<QString> brokenNote = co_await applyCollected(*collected.value, into);
     if (!self)
         co_return false;
     setCollecting(false);
-    if (!applied)
+    if (!brokenNote)
         co_return false;
     setToast(QStringLiteral("已采集：") + m_tools->product()->productName() + QStringLiteral("（")
-             + QString::number(m_tools->product()->photos().size()) + QStringLiteral(" 张素材）"));
+             + QString::number(m_tools->product()->photos().size()) + QStringLiteral(" 张素材") + *brokenNote
+             + QStringLiteral("）"));
     co_return true;
 }
 
-// True when the product was applied; false when the model went while the
-// photos downloaded.
-QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, CollectionInto into)
+QCoro::Task<std::optional<QString>> WorkbenchModel::applyCollected(QJsonObject product, CollectionInto into)
 {
     const QPointer<WorkbenchModel> self(this);
 
@@ -153,28 +151,18 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
             detailSources.insert(source);
     }
 
-    // Download second, one photo after the other, all within the collection's
-    // bound: a photo still out when it passes, and those not yet asked for,
-    // are left out. Only what decodes as a picture within the bounds is
-    // material (not an error page, an empty body or a picture too large to
-    // show).
-    QStringList photos;
+    // Download second, within the collection's bound; only photos whole
+    // are material.
+    auto downloading = CollectedImages::download(m_tools->services().transport(), photoSources,
+                                                 QDeadlineTimer(m_collectionPhotosBound, Qt::PreciseTimer), this);
+    const CollectedImages::Downloaded downloaded = co_await std::move(downloading);
+    if (!self)
+        co_return std::nullopt;
+    const QStringList &photos = downloaded.photos;
     QStringList detailPhotos;
-    const ServiceTransport transport = m_tools->services().transport();
-    const QDeadlineTimer photosDue(m_collectionPhotosBound, Qt::PreciseTimer);
-    for (const QString &source : photoSources) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(photosDue.remainingTimeAsDuration());
-        const std::optional<QString> data = co_await transport.fetchImageDataURL(source, left);
-        bool picture = false;
-        if (data)
-            picture = co_await PictureCheck::usable(*data); // a data URL: its bytes are decoded
-        if (!self)
-            co_return false;
-        if (!picture)
-            continue;
-        photos.append(*data);
-        if (detailSources.contains(source))
-            detailPhotos.append(*data);
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        if (detailSources.contains(downloaded.sources.at(i)))
+            detailPhotos.append(photos.at(i));
     }
 
     // Write last, all at once. A whole-set or detail-set run made for the
@@ -243,5 +231,5 @@ QCoro::Task<bool> WorkbenchModel::applyCollected(QJsonObject product, Collection
     m_tools->detail()->takeCollected(detailPhotos);
     m_tools->mainImages()->resetBatch();
     saveDraftToDisk();
-    co_return true;
+    co_return downloaded.brokenNote();
 }

@@ -2,6 +2,8 @@
 
 #include "workbench/pictures/CollectedImages.h"
 
+#include "workbench/pictures/PhotoCheck.h"
+#include "workbench/pictures/PictureCheck.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QJsonArray>
@@ -72,4 +74,43 @@ QStringList CollectedImages::skuSources(const QJsonObject &product)
     for (const QJsonValue &item : candidates.toArray())
         gatherSources(sources, item, limit);
     return sources;
+}
+
+QString CollectedImages::Downloaded::brokenNote() const
+{
+    if (broken == 0)
+        return {};
+    return QStringLiteral("，%1 张图片无法读取（文件不完整或已损坏），未采用").arg(broken);
+}
+
+QCoro::Task<CollectedImages::Downloaded> CollectedImages::download(ServiceTransport transport, QStringList sources,
+                                                                   QDeadlineTimer due, QPointer<QObject> owner)
+{
+    Downloaded downloaded;
+    for (const QString &source : std::as_const(sources)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due.remainingTimeAsDuration());
+        const std::optional<QString> data = co_await transport.fetchImageDataURL(source, left);
+        if (!owner)
+            co_return downloaded;
+        if (!data)
+            continue;
+        // A picture within the bounds, then whole (the verdict remembered).
+        auto usableCheck = PictureCheck::usable(*data);
+        const bool picture = co_await std::move(usableCheck);
+        if (!owner)
+            co_return downloaded;
+        if (!picture)
+            continue;
+        auto checking = PhotoCheck::aside(*data);
+        const PhotoCheck::Verdict verdict = co_await std::move(checking);
+        if (!owner)
+            co_return downloaded;
+        if (verdict == PhotoCheck::Verdict::Broken) {
+            ++downloaded.broken;
+            continue;
+        }
+        downloaded.photos.append(*data);
+        downloaded.sources.append(source);
+    }
+    co_return downloaded;
 }

@@ -10,8 +10,9 @@
 // (a copy broken off part way) still has a header as good as the whole one's,
 // and Qt's JPEG reader draws the rows it lacks in grey without a word: such a
 // photo would be shown half grey and paid for with every picture made of it.
-// It is refused where it enters the workbench (the upload) and before any
-// request is made of it (a main image's reference, a video's first frame).
+// It is refused where it enters the workbench (the upload, a collection) and
+// before any request is made of it (the reference of a main image, the detail
+// set and the poster; a video's first frame).
 //
 // A photo is decoded once for this: the verdict is remembered for the data
 // URL's text, so that the next run, the next aspect of a video or the next

@@ -130,6 +130,8 @@ QCoro::Task<> PosterTool::runPoster(BackendClient client)
     // The poster is made from the open product's texts and photos: it is that
     // product's, whichever product is open when it lands.
     const PictureOrigin::Product madeFor = m_from.openProduct();
+    // Its texts, photos and prompt are taken now, all of the product it is
+    // made for: the seller may open another one while its photos are checked.
     const QVariantMap context = m_prompts.buildCtxRaw({.shotSub = QStringLiteral("活动海报"),
                                                        .withText = true,
                                                        .custom = posterCustomText(),
@@ -137,17 +139,28 @@ QCoro::Task<> PosterTool::runPoster(BackendClient client)
                                                        .refName = m_prompts.referenceName()});
     // An empty prompt (the scripts failed) is not sent: no points spent on it.
     const QString prompt = m_services.promptEngine().buildPrompt(context);
-    ImageResult result{QString(), posterFailure};
-    if (!prompt.isEmpty()) {
-        ImageRequest request;
-        request.prompt = prompt;
-        request.referenceImages = m_prompts.referenceImages();
-        request.referenceImage = request.referenceImages.value(0);
-        request.ratio = QStringLiteral("3:4");
-        request.outputType = QStringLiteral("poster");
-        request.withText = true;
-        result = co_await requestImage(client, m_prompts.imagePayload(request), posterFailure);
+    ImageRequest request;
+    request.prompt = prompt;
+    request.referenceImages = m_prompts.referenceImages();
+    request.referenceImage = request.referenceImages.value(0);
+    request.ratio = QStringLiteral("3:4");
+    request.outputType = QStringLiteral("poster");
+    request.withText = true;
+    const ImagePayload payload = m_prompts.imagePayload(request);
+    // The reference photo is checked whole before anything is sent: no
+    // poster is paid for that is made of a photo cut short.
+    using Check = PromptContext::CheckedReferences::Check;
+    auto checking = PromptContext::checkWhole(request.referenceImages, guard);
+    const Check check = co_await std::move(checking);
+    if (check == Check::Gone)
+        co_return;
+    if (check == Check::Broken) {
+        m_services.finishRampRun(true, true, PromptContext::unreadableReferenceText(QStringLiteral("活动海报")));
+        co_return;
     }
+    ImageResult result{QString(), posterFailure};
+    if (!prompt.isEmpty())
+        result = co_await requestImage(client, payload, posterFailure);
 
     // The poster belongs to no product: it lands whatever product is open now.
     // The tool is the page's child: alive while the page is.

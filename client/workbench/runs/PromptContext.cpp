@@ -1,5 +1,6 @@
 #include "workbench/runs/PromptContext.h"
 
+#include "workbench/pictures/PhotoCheck.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/ShopSettings.h"
 
@@ -80,6 +81,45 @@ QStringList PromptContext::referenceImages() const
     if (!photos.isEmpty())
         return {photos.constFirst().toString()};
     return {};
+}
+
+QCoro::Task<PromptContext::CheckedReferences> PromptContext::checkedReferenceImages(RunGuard guard) const
+{
+    using Check = CheckedReferences::Check;
+    QStringList refs = referenceImages();
+    for (qsizetype checked = 0; checked < refs.size();) {
+        auto checking = PhotoCheck::aside(refs.at(checked));
+        const PhotoCheck::Verdict verdict = co_await std::move(checking);
+        // The tools (and this context with them) live while the page does.
+        if (!guard.alive())
+            co_return CheckedReferences{Check::Gone, {}};
+        if (verdict == PhotoCheck::Verdict::Broken)
+            co_return CheckedReferences{Check::Broken, refs};
+        const QStringList now = referenceImages();
+        checked = now == refs ? checked + 1 : 0;
+        refs = now;
+    }
+    co_return CheckedReferences{Check::Whole, refs};
+}
+
+QCoro::Task<PromptContext::CheckedReferences::Check> PromptContext::checkWhole(QStringList photos, RunGuard guard)
+{
+    using Check = CheckedReferences::Check;
+    for (const QString &photo : std::as_const(photos)) {
+        auto checking = PhotoCheck::aside(photo);
+        const PhotoCheck::Verdict verdict = co_await std::move(checking);
+        if (!guard.alive())
+            co_return Check::Gone;
+        if (verdict == PhotoCheck::Verdict::Broken)
+            co_return Check::Broken;
+    }
+    co_return Check::Whole;
+}
+
+QString PromptContext::unreadableReferenceText(const QString &notMade)
+{
+    return QStringLiteral("参考图无法读取（文件不完整或已损坏），") + notMade
+        + QStringLiteral("未生成，请换一张图片再试");
 }
 
 QString PromptContext::referenceName() const

@@ -166,9 +166,11 @@ private slots:
         QCOMPARE(saved.value("uploaded").toArray().size(), 3);
     }
 
-    // Only pictures that decode within the bounds are material: an HTML page
-    // answered 200, an error page, an empty body and a picture too large to
-    // show are left out, and the toast counts what was kept.
+    // Only pictures that decode whole within the bounds are material: an
+    // HTML page answered 200, an error page, an empty body and a picture too
+    // large to show are left out, and so is a JPEG cut short (which Qt's
+    // reader would draw half grey), which the toast names; it counts what
+    // was kept.
     void keepsOnlyPictures()
     {
         service.script(QStringLiteral("/files/page.png"),
@@ -178,8 +180,11 @@ private slots:
         service.script(QStringLiteral("/files/empty.png"), StandInService::Reply::file(QByteArray(), "image/png"));
         service.script(QStringLiteral("/files/huge.png"),
                        StandInService::Reply::file(pngClaiming(20000, 20000), "image/png"));
+        const QByteArray cut = TestPictures::cutAt(TestPictures::jpegBytes(TestPictures::photoLike(320, 240)), 60);
+        QVERIFY(!QImage::fromData(cut).isNull());
+        service.script(QStringLiteral("/files/cut.png"), StandInService::Reply::file(cut, "image/jpeg"));
         QJsonArray images;
-        for (const char *name : {"page", "gone", "empty", "huge", "p1"})
+        for (const char *name : {"page", "gone", "empty", "huge", "cut", "p1"})
             images.append(service.url(QStringLiteral("/files/%1.png").arg(QLatin1String(name))));
         service.script(
             collectPath,
@@ -189,7 +194,8 @@ private slots:
         model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=2"));
         model.collect();
         QTRY_VERIFY(!model.collecting());
-        QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材）"));
+        QCOMPARE(model.toast(),
+                 QStringLiteral("已采集：围栏（1 张素材，1 张图片无法读取（文件不完整或已损坏），未采用）"));
         QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
     }

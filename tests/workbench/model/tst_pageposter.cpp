@@ -1,3 +1,4 @@
+#include "HeldWorkers.h"
 #include "AnsweringDialogs.h"
 #include "AnsweringQuestions.h"
 #include "PageBench.h"
@@ -75,13 +76,44 @@ private slots:
         QCOMPARE(model->poster()->posterFrom(), QString());
     }
 
+    // Another row opened while the poster's photo is being checked: the
+    // poster is asked with the texts and photo of the row it was pressed on,
+    // and says it is that row's.
+    void posterPressedBeforeASwitchIsAllOfItsProduct()
+    {
+        auto model = newModel();
+        model->productList()->reset({ProductRow{QStringLiteral("1"), QStringLiteral("甲")},
+                                     ProductRow{QStringLiteral("2"), QStringLiteral("乙")}});
+        model->loadProduct(model->productList()->at(1));
+        model->product()->setProductName(QStringLiteral("乙商品"));
+        model->product()->setUploaded({Fixture::dataUrl("photo-b")});
+        model->loadProduct(model->productList()->at(0));
+        model->product()->setProductName(QStringLiteral("甲商品"));
+        model->product()->setUploaded({Fixture::dataUrl("photo-a")});
+        service.script(imagePath, imageReply(TestPictures::dataUrl(pictureBytes("PNG"), "image/png")));
+        HeldWorkers held;
+        model->poster()->generatePoster();
+        model->loadProduct(model->productList()->at(1));
+        QCOMPARE(model->product()->productName(), QStringLiteral("乙商品"));
+        held.release();
+
+        QTRY_VERIFY(!model->runs()->generating());
+        const QList<StandInService::Request> asked = sent(imagePath);
+        QCOMPARE(asked.size(), 1);
+        const QJsonObject body = asked.first().json();
+        QCOMPARE(body.value("productName").toString(), QStringLiteral("甲商品"));
+        QCOMPARE(body.value("referenceImage").toString(), Fixture::dataUrl("photo-a"));
+        QVERIFY(!model->poster()->posterImage().isEmpty());
+        QCOMPARE(model->poster()->posterFrom(), QStringLiteral("来自「甲商品」"));
+    }
+
     // A pasted link's product collected with no row open, its poster and
     // English copy made, then another pasted link's product collected in its
     // place ("继续采集"): both products have the empty offer ID, yet the
     // poster and the English copy stay the first product's, made before the
     // collection or landing after it. They say so, the poster is exported
     // under that product's name, and the new product's text file leaves the
-    // English copy out.
+    // English copy out, which goes into a file of its own named after its product.
     void posterAndEnglishCopyKeepTheirProductAcrossACollection_data()
     {
         QTest::addColumn<bool>("outWhileCollected");
@@ -152,11 +184,13 @@ private slots:
         const QString copyPath = target.filePath(QStringLiteral("copy.txt"));
         dialogs.saveAnswers.enqueue(copyPath);
         model->copy()->exportCopyDoc();
-        QTRY_COMPARE(model->toast(), QStringLiteral("文案已导出 · 英文文案来自「甲 遮阳帽」，未导出"));
+        QTRY_COMPARE(model->toast(),
+                     QStringLiteral("文案已导出 · 英文文案来自「甲 遮阳帽」，已另存为「跨境英文文案_甲 遮阳帽.txt」"));
         QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_乙 围栏.txt"));
         QVERIFY(fileBytes(copyPath).startsWith(QStringLiteral("【搜索标题】\n乙 围栏\n").toUtf8()));
         QVERIFY(!fileBytes(copyPath).contains("Straw Hat"));
         QVERIFY(!fileBytes(copyPath).contains(QStringLiteral("【跨境英文文案】").toUtf8()));
+        QVERIFY(fileBytes(target.filePath(QStringLiteral("跨境英文文案_甲 遮阳帽.txt"))).contains("Straw Hat"));
     }
 };
 

@@ -7,8 +7,13 @@
 #include "TestPictures.h"
 #include "ToolBench.h"
 
+#include "workbench/detail/DetailTool.h"
 #include "workbench/mainimages/MainImageTool.h"
+#include "workbench/pictures/CollectedImages.h"
 #include "workbench/pictures/PhotoCheck.h"
+#include "workbench/poster/PosterTool.h"
+#include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/video/VideoTool.h"
 
 #include <QBuffer>
@@ -17,6 +22,7 @@
 
 using BrokenPhotos::JpegKind;
 using RunReplies::imagePath;
+using RunReplies::textPath;
 using RunReplies::videoPath;
 using Verdict = PhotoCheck::Verdict;
 
@@ -108,8 +114,10 @@ private slots:
     }
 
     // Every path on which a broken photo would be sent and paid for: taken
-    // by the upload, sent as the reference of a main image (the single shot
-    // and the whole set, each 10 points), and sent as a video's first frame
+    // by the upload or a collection, sent as the reference of a main image
+    // (the single shot and the whole set, each 10 points), of the detail set
+    // (before its plan, and again when another photo is picked while it is
+    // planned), of the poster, and sent as a video's first frame
     // by the single run and the batch, at every aspect (needing no margin at
     // its own aspect, letterboxed at another), past the pixels a frame is
     // drawn with, and of every decoder (CMYK goes through Qt's reader). Each
@@ -147,6 +155,18 @@ private slots:
         QTest::newRow("video 1:1, square CMYK") << "video" << libjpeg(480, 480, JpegKind::Cmyk) << "1:1" << video;
         QTest::newRow("video 9:16, a 3:4 CMYK photo") << "video" << libjpeg(360, 480, JpegKind::Cmyk) << nine << video;
         QTest::newRow("video batch 1:1, square") << "batch" << jpeg(480, 480) << "1:1" << batch;
+        const QString detail = QStringLiteral("参考图无法读取（文件不完整或已损坏），详情页未生成，请换一张图片再试");
+        QTest::newRow("detail set, to be planned") << "detail set" << jpeg(640, 480) << nine << detail;
+        QTest::newRow("detail set, planned") << "detail set planned" << jpeg(640, 480) << nine << detail;
+        QTest::newRow("detail set, CMYK")
+            << "detail set planned" << libjpeg(640, 480, JpegKind::Cmyk) << nine << detail;
+        QTest::newRow("detail set, picked while planned") << "detail set picked" << jpeg(640, 480) << nine << detail;
+        const QString poster = QStringLiteral("参考图无法读取（文件不完整或已损坏），活动海报未生成，请换一张图片再试");
+        QTest::newRow("poster") << "poster" << jpeg(640, 480) << nine << poster;
+        QTest::newRow("poster, progressive") << "poster" << jpeg(640, 480, true) << nine << poster;
+        const QString collected = QStringLiteral("，1 张图片无法读取（文件不完整或已损坏），未采用");
+        QTest::newRow("collected, JPEG") << "collected" << jpeg(640, 480) << nine << collected;
+        QTest::newRow("collected, CMYK JPEG") << "collected" << libjpeg(640, 480, JpegKind::Cmyk) << nine << collected;
         QTest::newRow("video batch 9:16, square CMYK") << "batch" << libjpeg(480, 480, JpegKind::Cmyk) << nine << batch;
     }
     void brokenPhotoSendsNothing()
@@ -193,6 +213,60 @@ private slots:
             video.generateBatchVideos();
             QTRY_VERIFY(!video.batchBusy());
             QVERIFY2(stages.contains(said), qPrintable(stages.join(u'\n')));
+        } else if (path == QLatin1String("collected")) {
+            // Left out where it comes in, beside a whole one that is kept.
+            const QByteArray whole = jpeg(64, 48);
+            service.script(QStringLiteral("/files/broken.jpg"), StandInService::Reply::file(broken, "image/jpeg"));
+            service.script(QStringLiteral("/files/whole.jpg"), StandInService::Reply::file(whole, "image/jpeg"));
+            const QStringList sources{service.url(QStringLiteral("/files/broken.jpg")),
+                                      service.url(QStringLiteral("/files/whole.jpg"))};
+            const CollectedImages::Downloaded downloaded = QCoro::waitFor(CollectedImages::download(
+                tools->services().transport(), sources, QDeadlineTimer(std::chrono::minutes(2)), tools.get()));
+            QCOMPARE(downloaded.photos, QStringList{TestPictures::dataUrl(whole, "image/jpeg")});
+            QCOMPARE(downloaded.sources, QStringList{sources.at(1)});
+            QCOMPARE(downloaded.brokenNote(), said);
+        } else if (path.startsWith(QLatin1String("detail set"))) {
+            DetailTool &detail = *tools->detail();
+            // What an earlier run made stays: nothing replaces it.
+            const QList<DetailTile> earlier{
+                DetailTile(QStringLiteral("detailHero"), QStringLiteral("首屏"), TestPictures::dataUrl(jpeg(30, 40)))};
+            detail.setDetailGen(earlier);
+            if (path == QLatin1String("detail set planned")) {
+                for (const DetailModule &module : DetailTool::detailModules())
+                    detail.setDetailPlanText(module.key, QStringLiteral("画面要点"));
+            }
+            if (path == QLatin1String("detail set picked")) {
+                // A whole photo when the set starts; the broken one picked
+                // while the plan is out.
+                const QString whole = TestPictures::dataUrl(jpeg(64, 48), "image/jpeg");
+                tools->product()->setUploaded({whole, brokenUrl});
+                tools->product()->setRefIndex(0);
+                StandInService::Reply plan = Fixture::textReply(QStringLiteral("{}"));
+                plan.held = true;
+                service.script(textPath, plan);
+                detail.generateDetailSet();
+                QTRY_COMPARE(sent(textPath).size(), 1);
+                tools->product()->setRefIndex(1);
+                service.releaseHeld();
+            } else {
+                tools->product()->setUploaded({brokenUrl});
+                detail.generateDetailSet();
+            }
+            QTRY_VERIFY(!tools->runs()->generating());
+            QCOMPARE(tools->toast(), said);
+            if (path != QLatin1String("detail set picked")) {
+                QVERIFY(sent(textPath).isEmpty());
+                QCOMPARE(detail.detailGen().size(), 1);
+                QCOMPARE(detail.detailGen().constFirst().src, earlier.constFirst().src);
+            }
+        } else if (path == QLatin1String("poster")) {
+            const QString earlier = TestPictures::dataUrl(jpeg(30, 40));
+            tools->poster()->setPosterImage(earlier);
+            tools->product()->setUploaded({brokenUrl});
+            tools->poster()->generatePoster();
+            QTRY_VERIFY(!tools->runs()->generating());
+            QCOMPARE(tools->toast(), said);
+            QCOMPARE(tools->poster()->posterImage(), earlier);
         } else {
             // A photo taken before it was checked (a draft of an earlier
             // version): each run checks it before it sends anything.
