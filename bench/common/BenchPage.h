@@ -1,6 +1,7 @@
 // The workbench page over a model, as the shell builds it, for benchmarks.
 #pragma once
 
+#include "BenchSmoke.h"
 #include "service/AuthStore.h"
 #include "service/SignedInSession.h"
 #include "workbench/model/WorkbenchModel.h"
@@ -94,6 +95,25 @@ inline bool runUntil(const std::function<bool()> &done, int limitMs)
     while (!done() && limit.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+// Starts a whole-set run of the main images and lets the event loop run until
+// it has ended; whether it ended having made every shot.
+inline bool wholeSetRun(WorkbenchModel &model)
+{
+    const int shots = model.mainImages()->mainCount();
+    model.mainImages()->generateAll();
+    if (!model.runs()->generating()) {
+        std::fprintf(stderr, "the run did not start: %s\n", qPrintable(model.toast()));
+        return false;
+    }
+    runUntil([&model] { return !model.runs()->generating(); }, 600000);
+    if (model.runs()->generating()) {
+        std::fprintf(stderr, "the run did not end: %s\n", qPrintable(model.toast()));
+        return false;
+    }
+    return BenchSmoke::check(model.toast() == QStringLiteral("整套生成完成：%1/%1 张").arg(shots),
+                             "the whole-set run made every shot");
 }
 
 } // namespace BenchPage

@@ -117,25 +117,6 @@ int runService(int argc, char **argv)
     return QGuiApplication::exec();
 }
 
-// Starts a whole-set run and lets the event loop run until it has ended;
-// whether it made every shot.
-bool wholeSetRun(WorkbenchModel &model)
-{
-    const int shots = model.mainImages()->mainCount();
-    model.mainImages()->generateAll();
-    if (!model.runs()->generating()) {
-        std::fprintf(stderr, "the run did not start: %s\n", qPrintable(model.toast()));
-        return false;
-    }
-    BenchPage::runUntil([&model] { return !model.runs()->generating(); }, 600000);
-    if (model.runs()->generating()) {
-        std::fprintf(stderr, "the run did not end: %s\n", qPrintable(model.toast()));
-        return false;
-    }
-    return BenchSmoke::check(model.toast() == QStringLiteral("整套生成完成：%1/%1 张").arg(shots),
-                             "the whole-set run made every shot");
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -170,7 +151,7 @@ int runSets(int argc, char **argv)
                 ticks.emplace();
             QElapsedTimer timer;
             timer.start();
-            const bool made = wholeSetRun(model);
+            const bool made = BenchPage::wholeSetRun(model);
             const double seconds = timer.nsecsElapsed() / 1e9;
             if (ticks) {
                 ticks->stop();

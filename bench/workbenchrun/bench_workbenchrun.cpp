@@ -99,28 +99,6 @@ int runService(int argc, char **argv)
     return QGuiApplication::exec();
 }
 
-// Starts a whole-set run and lets the event loop run until it has ended;
-// whether it ended having made every shot.
-bool wholeSetRun(WorkbenchModel &model)
-{
-    const int shots = model.mainImages()->mainCount();
-    model.mainImages()->generateAll();
-    if (!model.runs()->generating()) {
-        std::fprintf(stderr, "the run did not start: %s\n", qPrintable(model.toast()));
-        return false;
-    }
-    QElapsedTimer limit;
-    limit.start();
-    while (model.runs()->generating() && limit.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (model.runs()->generating()) {
-        std::fprintf(stderr, "the run did not end: %s\n", qPrintable(model.toast()));
-        return false;
-    }
-    return BenchSmoke::check(model.toast() == QStringLiteral("整套生成完成：%1/%1 张").arg(shots),
-                             "the whole-set run made every shot");
-}
-
 // A whole-set run with the main thread watched; nothing when it did not end.
 struct WatchedRun
 {
@@ -133,7 +111,7 @@ std::optional<WatchedRun> watchedWholeSetRun(WorkbenchModel &model)
     StallTicker ticks;
     QElapsedTimer run;
     run.start();
-    const bool ended = wholeSetRun(model);
+    const bool ended = BenchPage::wholeSetRun(model);
     const double seconds = run.nsecsElapsed() / 1e9;
     ticks.stop();
     model.waitForDraftSaves();
@@ -221,7 +199,7 @@ int runHistory(int argc, char **argv)
 
     QList<double> resident;
     for (int run = 1; run <= historyRuns; ++run) {
-        if (!wholeSetRun(model))
+        if (!BenchPage::wholeSetRun(model))
             return 1;
         model.waitForDraftSaves();
         settle(settleMs);
