@@ -279,19 +279,6 @@ def canvas_box(d):
     return (0, TOP_BAR, CENTRE_RIGHT, d.page_area()[1] - TOP_BAR - 160)
 
 
-def toast(d):
-    """What the page's toast says now, read over the accessibility tree (its
-    status bar); None while there is none."""
-    bars = [c.name for c in d.client_tree().controls(d.client.pid) or [] if c.role == "status bar"]
-    return bars[0] if bars else None
-
-
-def wait_toast(d, test, what, timeout=None):
-    """Waits until the toast's text passes `test`; returns the text."""
-    return d.wait_for(lambda: (lambda text: text if text and test(text) else None)(toast(d)),
-                      "the toast " + what, timeout)
-
-
 def changed_share(before, after, box):
     """The share of the pixels of a box of the screen that differ between
     two Pictures (a few around a text drawn again from its glyphs do)."""

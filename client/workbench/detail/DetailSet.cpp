@@ -87,15 +87,19 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     // plan too), and before the results of an earlier run go: a photo cut
     // short makes nothing and leaves what was made before.
     using Check = PromptContext::CheckedReferences::Check;
+    // A photo found cut short: the queue stops, nothing is sent.
+    const auto refuseBrokenPhoto = [this, &runs] {
+        stopQueue();
+        m_services.runs().endSetRun();
+        runs.setGenerating(false);
+        emit toast(PromptContext::unreadableReferenceText(QStringLiteral("详情页")));
+    };
     auto checking = m_prompts.checkedReferenceImages(guard);
     const PromptContext::CheckedReferences checked = co_await std::move(checking);
     if (checked.check == Check::Gone || stopped())
         co_return;
     if (checked.check == Check::Broken) {
-        stopQueue();
-        m_services.runs().endSetRun();
-        runs.setGenerating(false);
-        emit toast(PromptContext::unreadableReferenceText(QStringLiteral("详情页")));
+        refuseBrokenPhoto();
         co_return;
     }
     // The detail results of an earlier run go (tiles of that run still out
@@ -133,10 +137,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         if (rechecked.check == Check::Gone || stopped())
             co_return;
         if (rechecked.check == Check::Broken) {
-            stopQueue();
-            m_services.runs().endSetRun();
-            runs.setGenerating(false);
-            emit toast(PromptContext::unreadableReferenceText(QStringLiteral("详情页")));
+            refuseBrokenPhoto();
             co_return;
         }
         references = rechecked.photos;
