@@ -87,19 +87,21 @@ QCoro::Task<PromptContext::CheckedReferences> PromptContext::checkedReferenceIma
 {
     using Check = CheckedReferences::Check;
     QStringList refs = referenceImages();
-    for (qsizetype checked = 0; checked < refs.size();) {
-        auto checking = PhotoCheck::aside(refs.at(checked));
-        const PhotoCheck::Verdict verdict = co_await std::move(checking);
-        // The tools (and this context with them) live while the page does.
-        if (!guard.alive())
+    // Checked again while the seller picks other photos meanwhile (a photo
+    // checked before is only looked up).
+    for (;;) {
+        auto checking = checkWhole(refs, guard);
+        const Check check = co_await std::move(checking);
+        if (check == Check::Gone)
             co_return CheckedReferences{Check::Gone, {}};
-        if (verdict == PhotoCheck::Verdict::Broken)
+        if (check == Check::Broken)
             co_return CheckedReferences{Check::Broken, refs};
+        // The tools (and this context with them) live while the page does.
         const QStringList now = referenceImages();
-        checked = now == refs ? checked + 1 : 0;
+        if (now == refs)
+            co_return CheckedReferences{Check::Whole, refs};
         refs = now;
     }
-    co_return CheckedReferences{Check::Whole, refs};
 }
 
 QCoro::Task<PromptContext::CheckedReferences::Check> PromptContext::checkWhole(QStringList photos, RunGuard guard)
