@@ -80,7 +80,7 @@ void WorkbenchModel::collect()
         setToast(m_toast + QStringLiteral(" · ") + stopped);
 }
 
-QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto into)
+QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto into, QString left)
 {
     const std::optional<BackendClient> client = sessionClient();
     if (!client)
@@ -97,6 +97,10 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto i
         co_return false;
     if (!collected.value) {
         setCollecting(false);
+        // A row that could not be collected is not opened: the page still
+        // shows the product left, and belongs to it again.
+        if (into == CollectionInto::OpenRow)
+            returnToLeftProduct(left);
         setToast(collected.failureText(QStringLiteral("链接采集失败，请检查链接是否公开可访问")));
         co_return false;
     }

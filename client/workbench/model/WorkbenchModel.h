@@ -259,7 +259,10 @@ public:
     // starts (ImageRuns::collectionOut), and a set run stops as it goes out.
     Q_INVOKABLE void collect();
     enum class CollectionInto { NewProduct, OpenRow };
-    QCoro::Task<bool> collectURLAsync(QString link, CollectionInto into);
+    // `left` is the row open before a row's collection (OpenRow): the page
+    // goes back to it when the collection fails, so the row can be opened
+    // again and nothing of the product left is kept under the row's id.
+    QCoro::Task<bool> collectURLAsync(QString link, CollectionInto into, QString left = QString());
     // How long the photos of one collection may take to download, all of them
     // together (each within ServiceTransport::imageDeadline() as well): a photo
     // not in by then is left out like one that failed. Tests set a shorter one.
@@ -312,8 +315,12 @@ private:
     // Moves the unreadable draft at `path` aside (DraftFile::setAside) and
     // announces it; false when it is still there.
     bool setAsideUnreadableDraft(const QString &path);
-    // Restores the snapshot of the product just made current, or collects it.
-    void openProduct(const ProductRow &row);
+    // Restores the snapshot of the product just made current, or collects it
+    // (`left`: the row open before, see collectURLAsync).
+    void openProduct(const ProductRow &row, const QString &left);
+    // Makes the row `offerId` (or the product in no row, for an empty id)
+    // the open one again after a row's collection failed.
+    void returnToLeftProduct(const QString &offerId);
     void announceDerivedValues();
     // Product-link collection (ProductCollection.cpp): a collected product's
     // texts and photos go to the product, its SKU and detail pictures to their

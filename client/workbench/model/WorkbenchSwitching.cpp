@@ -60,7 +60,7 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     if (!currentOfferId().isEmpty())
         m_tools->landing().snapshots().insert(currentOfferId(), m_tools->product()->capture());
     setCurrentOfferId(row.offerId);
-    openProduct(row);
+    openProduct(row, leaving);
     if (!stopped.isEmpty())
         setToast(m_toast.isEmpty() ? stopped : m_toast + QStringLiteral(" · ") + stopped);
 }
@@ -131,7 +131,7 @@ bool WorkbenchModel::mayReplaceOpenProduct(Replacing how, const QString &rowTitl
     return Questions::current().ask(question);
 }
 
-void WorkbenchModel::openProduct(const ProductRow &row)
+void WorkbenchModel::openProduct(const ProductRow &row, const QString &left)
 {
     const auto found = m_tools->landing().snapshots().constFind(row.offerId);
     if (found != m_tools->landing().snapshots().constEnd()) {
@@ -147,5 +147,14 @@ void WorkbenchModel::openProduct(const ProductRow &row)
     }
     m_tools->mainImages()->resetBatch();
     m_tools->product()->setUploaded({});
-    collectURLAsync(row.link, CollectionInto::OpenRow);
+    collectURLAsync(row.link, CollectionInto::OpenRow, left);
+}
+
+void WorkbenchModel::returnToLeftProduct(const QString &offerId)
+{
+    const auto found = m_tools->landing().snapshots().constFind(offerId);
+    if (!offerId.isEmpty() && found != m_tools->landing().snapshots().constEnd())
+        m_tools->product()->restore(*found);
+    setCurrentOfferId(offerId);
+    saveDraftToDisk();
 }

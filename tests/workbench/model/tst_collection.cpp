@@ -490,6 +490,49 @@ private slots:
         QCOMPARE(questions.asked.size(), 1);
     }
 
+    // A row whose collection fails is not opened: the page goes back to the
+    // row left, with its work, and the row can be opened again. Before, the
+    // page stayed under the failed row's id showing the row left's name, a
+    // second click on the row did nothing, and leaving it kept the row left's
+    // name under the failed row.
+    void aRowThatFailsToCollectIsNotOpened()
+    {
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, b});
+        model.loadProduct(a);
+        model.product()->setProductName(QStringLiteral("甲的名字"));
+        model.product()->setUploaded({dataOf(named("p1"))});
+        model.product()->setGenerated({{0, GenImage(QStringLiteral("data:a0"))}});
+
+        service.script(collectPath, StandInService::Reply::json(500, {{"error", "链接不支持"}}));
+        model.loadProduct(b);
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.toast(), QStringLiteral("链接不支持"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("甲的名字"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
+        QCOMPARE(model.product()->generatedSource(0), QStringLiteral("data:a0"));
+        QVERIFY(!model.snapshots().contains(QStringLiteral("B")));
+        model.waitForDraftSaves();
+        QCOMPARE(savedDraft().value("currentOfferId").toString(), QStringLiteral("A"));
+
+        service.script(
+            collectPath,
+            StandInService::Reply::json(
+                200,
+                {{"product",
+                  QJsonObject{{"title", "乙的商品"}, {"images", QJsonArray{service.url("/files/p2.png")}}}}}));
+        model.loadProduct(b);
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 2);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品"));
+        QCOMPARE(model.snapshots().value(QStringLiteral("A")).productName, QStringLiteral("甲的名字"));
+    }
+
     // A collection (a row of the list opened with no state kept, or a pasted
     // link's) empties the SKU white images and the detail results, whoever's
     // they are: with any made, the question names them, 取消 keeps them and
