@@ -17,14 +17,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_origin_desktop import open_row, open_tool, wait_toast  # noqa: E402
 from tst_tools_desktop import RAIL_NAMES  # noqa: E402
-from tst_workbench_desktop import (API, IMPORT_BUTTON, PRODUCT_LIST_BUTTON, SHEET_ROWS, SIGN_IN,  # noqa: E402
-                                   click_row, current_product, draft, requests_to, use_file_dialog)
+from tst_workbench_desktop import (API, IMPORT_BUTTON, SHEET_ROWS, SIGN_IN,  # noqa: E402
+                                   click_row, current_product, draft, requests_to, toast, use_file_dialog)
 
 FIRST, SECOND = SHEET_ROWS[0], SHEET_ROWS[1]
 MAKE_VIDEO = "一键生成本商品视频"
 COLLECTING = "正在采集商品，请稍候…"
 WAIT_FOR_THE_COLLECTION = "正在采集商品，请稍候再生成"
 VIDEO = "/ai/video"
+SWITCH_PRODUCT = "切换商品"
+COLLECTION_TIMED_OUT = "网络请求失败：请求超时"
 
 
 # -- steps -----------------------------------------------------------------
@@ -43,25 +45,40 @@ def first_row_opened(d):
 
 
 def no_video_while_the_second_row_is_collected(d):
-    """The second row opened with the stand-in held: its collection is out
-    while the video tool, showing the first row's pictures, is pressed. The
-    toast says why nothing starts; nothing is asked of the service, also once
-    it answers again."""
-    open_tool(d, RAIL_NAMES["main"], PRODUCT_LIST_BUTTON)
-    d.click_control(PRODUCT_LIST_BUTTON, "push button")
+    """The second row opened from the video tool with the stand-in held: its
+    collection is out while the video tool, still showing the first row's
+    pictures, is pressed. The toast says why nothing starts; nothing is asked
+    of the service, also once it answers again. The block holds the service
+    for just the row's click and the press, well within the collection's
+    deadline."""
+    open_tool(d, RAIL_NAMES["video"], MAKE_VIDEO)
+    d.click_control(SWITCH_PRODUCT, "push button")
     d.find_control(SECOND[0], "push button")
     with d.stand_in_held():
         click_row(d, 1)
         wait_toast(d, lambda text: text == COLLECTING, "of the collection out")
-        open_tool(d, RAIL_NAMES["video"], MAKE_VIDEO)
         d.click_control(MAKE_VIDEO, "push button")
         wait_toast(d, lambda text: text == WAIT_FOR_THE_COLLECTION, "saying to wait for the collection")
-        d.shot("06-video-while-collecting")
-    d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SECOND[1]
-               and SECOND[1] in current_product(d).get("productName", ""), "the second row's product in the draft")
+    d.shot("06-video-while-collecting")
+    second_row_in(d)
     check(not requests_to(d, VIDEO), "a video was asked for while the second row was collected: %r"
           % [json.loads(r["body"]).get("prompt") for r in requests_to(d, VIDEO)])
     d.shot("07-second-row-in")
+
+
+def second_row_in(d):
+    """Waits for the second row's product in the draft. On a loaded machine
+    the held service can outlast the collection's deadline; the client then
+    says the request timed out and keeps the first row, as it should, and the
+    row is opened again now that the service answers."""
+    def second_in():
+        return ((draft(d) or {}).get("currentOfferId") == SECOND[1]
+                and SECOND[1] in current_product(d).get("productName", ""))
+    if d.wait_for(lambda: "in" if second_in() else "timed out" if toast(d) == COLLECTION_TIMED_OUT else None,
+                  "the second row's product in the draft, or its collection timed out") == "timed out":
+        d.click_control(SWITCH_PRODUCT, "push button")
+        click_row(d, 1)
+        d.wait_for(second_in, "the second row's product in the draft, opened again")
 
 
 def video_once_the_second_row_is_in(d):
