@@ -46,21 +46,33 @@ def generate_whole_set(d):
     d.shot("16-set-generated", d.settled(left_and_centre(d)))
 
 
-def export_set(d):
-    folder = os.path.join(d.home, "exports")
+def export_into(d, name, count, what):
+    """Exports the main images through the file dialog into a new folder
+    `name` of the home; waits for the set's `count` pictures there and
+    returns their paths, sorted."""
+    folder = os.path.join(d.home, name)
     os.makedirs(folder)
     click(d, EXPORT_BUTTON, expect="window")
     use_file_dialog(d, folder)
+    return d.wait_for(lambda: (lambda f: f if len(f) == count else None)(
+        sorted(glob.glob(os.path.join(folder, "映岚主图_*", "*.png")))), what)
+
+
+def image_bytes(source):
+    """The bytes of a generated image's data URL."""
+    return base64.b64decode(source.split(",", 1)[1])
+
+
+def export_set(d):
     sources = generated_sources(d)
-    files = d.wait_for(lambda: (lambda f: f if len(f) == len(sources) else None)(
-        sorted(glob.glob(os.path.join(folder, "映岚主图_*", "*.png")))), "the exported files")
+    files = export_into(d, "exports", len(sources), "the exported files")
     check(len({os.path.dirname(f) for f in files}) == 1, "the set went to several folders: %r" % files)
     for index in sorted(sources):
         named = [f for f in files if os.path.basename(f).startswith("%d-" % (index + 1))]
         check(len(named) == 1, "shot %d exported as %r" % (index + 1, named))
         with open(named[0], "rb") as file:
             written = file.read()
-        expected = base64.b64decode(sources[index].split(",", 1)[1])
+        expected = image_bytes(sources[index])
         check(written == expected, "%s differs from the generated image" % named[0])
     d.shot("17-exported")
 
@@ -127,7 +139,7 @@ def export_set_again_into_a_new_folder(d):
     for index, source in sources.items():
         named = [name for name in written if name.startswith("%d-" % (index + 1))]
         check(len(named) == 1, "shot %d exported again as %r" % (index + 1, named))
-        expected = hashlib.sha256(base64.b64decode(source.split(",", 1)[1])).hexdigest()
+        expected = hashlib.sha256(image_bytes(source)).hexdigest()
         check(written[named[0]] == expected, "%s differs from the generated image" % named[0])
     check(folder_sums(first) == before, "the first folder's files changed")
     check(sorted(glob.glob(os.path.join(parent, "*"))) == sorted([first, second]),
@@ -191,19 +203,14 @@ def tiktok_set_comes_back_under_its_shots(d):
 
 
 def tiktok_set_exports_all_nine(d):
-    folder = os.path.join(d.home, "exports-tiktok")
-    os.makedirs(folder)
-    click(d, EXPORT_BUTTON, expect="window")
-    use_file_dialog(d, folder)
     sources = generated_sources(d)
     check(len(sources) == 9, "the draft holds %d images" % len(sources))
-    files = d.wait_for(lambda: (lambda f: f if len(f) == 9 else None)(
-        sorted(glob.glob(os.path.join(folder, "映岚主图_*", "*.png")))), "the nine exported files")
+    files = export_into(d, "exports-tiktok", 9, "the nine exported files")
     names = sorted(os.path.basename(f) for f in files)
     check(names == sorted(TIKTOK_FILES), "the TikTok set was exported as %r" % names)
     for index, source in sources.items():
         with open(os.path.join(os.path.dirname(files[0]), TIKTOK_FILES[index]), "rb") as file:
-            check(file.read() == base64.b64decode(source.split(",", 1)[1]),
+            check(file.read() == image_bytes(source),
                   "%s differs from the generated image" % TIKTOK_FILES[index])
     d.shot("21-tiktok-exported")
 
