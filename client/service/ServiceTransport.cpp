@@ -362,22 +362,42 @@ ServiceTransport::ServiceTransport() : m_base(defaultBase()) { }
 
 ServiceTransport::ServiceTransport(QString base) : m_base(std::move(base)) { }
 
-QString ServiceTransport::defaultBase()
+namespace {
+
+// MAVELO_SERVICE_ROOT without its trailing "/" when it names a loopback
+// service (see defaultBase); nothing when unset or refused.
+std::optional<QString> loopbackRoot()
 {
-    const QString builtIn =
-        QString::fromUtf8("https://") + QLatin1String(BuildInfo::serviceHost) + QString::fromUtf8("/mavelo-api");
     const QString setting = qEnvironmentVariable("MAVELO_SERVICE_ROOT");
     if (setting.isEmpty())
-        return builtIn;
+        return std::nullopt;
     const QUrl url(setting, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || !isLoopbackHost(url.host()) || !url.query().isEmpty() || !url.fragment().isEmpty())
-        return builtIn;
+        return std::nullopt;
     QString root = setting;
     while (root.endsWith(u'/'))
         root.chop(1);
     return root;
+}
+
+} // namespace
+
+QString ServiceTransport::defaultBase()
+{
+    if (auto root = loopbackRoot())
+        return *std::move(root);
+    return QString::fromUtf8("https://") + QLatin1String(BuildInfo::serviceHost) + QString::fromUtf8("/mavelo-api");
+}
+
+double ServiceTransport::deadlineScale()
+{
+    if (!loopbackRoot())
+        return 1;
+    bool number = false;
+    const double scale = qEnvironmentVariable("MAVELO_SERVICE_DEADLINE_SCALE").toDouble(&number);
+    return number && scale >= 1 && scale <= 100 ? scale : 1;
 }
 
 QString ServiceTransport::invalidAddressText()
@@ -459,7 +479,7 @@ QCoro::Task<QJsonObject> ServiceTransport::send(QString path, QString method, st
         reading->timedOut = true;
         pending->abort();
     });
-    deadline->start(std::chrono::milliseconds(qint64(timeoutSeconds * 1000)));
+    deadline->start(std::chrono::milliseconds(qint64(timeoutSeconds * deadlineScale() * 1000)));
     co_await pending;
     deadline->stop();
     // What has arrived but not been taken yet.

@@ -45,6 +45,14 @@ public:
     // ignored. A trailing "/" of the setting is dropped. Read on every call.
     static QString defaultBase();
 
+    // How many times longer every service deadline is (`request`'s
+    // timeoutSeconds): the environment setting MAVELO_SERVICE_DEADLINE_SCALE,
+    // a number from 1 to 100, taken only while MAVELO_SERVICE_ROOT moves the
+    // root to a loopback service; 1 otherwise, and for any other value. A
+    // local service on a machine under load (a test holding it) is slow for
+    // reasons no seller's network has. Read on every call.
+    static double deadlineScale();
+
     QString base() const { return m_base; }
 
     // Largest reply body of a request that names no bound of its own: every

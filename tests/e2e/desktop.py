@@ -537,6 +537,11 @@ class Desktop:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "XDG_RUNTIME_DIR": runtime,
             "MAVELO_SERVICE_ROOT": self.service_root,
+            # The client's deadlines for the stand-in stretch as far as the
+            # steps' own waits may (see Deadline): a step that holds the
+            # stand-in while it finds and presses controls over AT-SPI takes
+            # minutes at load 40, and the client's request must still be out.
+            "MAVELO_SERVICE_DEADLINE_SCALE": "%g" % (1 / Deadline.LEAST_SHARE),
             # The controls are found by their names over AT-SPI (see ClientTree).
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             # Mesa's OpenGL driver is unloaded before LeakSanitizer looks, so
@@ -596,7 +601,9 @@ class Desktop:
         """Holds the stand-in service stopped (SIGSTOP) for the block: every
         request the client sends meanwhile waits for its answer, as from a
         slow service, and is answered (and recorded) once it goes on
-        (SIGCONT). Keep the block well within the client's deadlines."""
+        (SIGCONT). The client's deadlines for the stand-in are stretched as
+        far as the steps' waits (client_environment); keep the block short all
+        the same."""
         self.stand_in.send_signal(signal.SIGSTOP)
         try:
             yield

@@ -18,7 +18,7 @@ from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_origin_desktop import open_row, open_tool, wait_toast  # noqa: E402
 from tst_tools_desktop import RAIL_NAMES  # noqa: E402
 from tst_workbench_desktop import (API, IMPORT_BUTTON, SHEET_ROWS, SIGN_IN,  # noqa: E402
-                                   click_row, current_product, draft, requests_to, toast, use_file_dialog)
+                                   click_row, current_product, draft, requests_to, use_file_dialog)
 
 FIRST, SECOND = SHEET_ROWS[0], SHEET_ROWS[1]
 MAKE_VIDEO = "一键生成本商品视频"
@@ -26,7 +26,6 @@ COLLECTING = "正在采集商品，请稍候…"
 WAIT_FOR_THE_COLLECTION = "正在采集商品，请稍候再生成"
 VIDEO = "/ai/video"
 SWITCH_PRODUCT = "切换商品"
-COLLECTION_TIMED_OUT = "网络请求失败：请求超时"
 
 
 # -- steps -----------------------------------------------------------------
@@ -49,8 +48,7 @@ def no_video_while_the_second_row_is_collected(d):
     collection is out while the video tool, still showing the first row's
     pictures, is pressed. The toast says why nothing starts; nothing is asked
     of the service, also once it answers again. The block holds the service
-    for just the row's click and the press, well within the collection's
-    deadline."""
+    for just the row's click and the press."""
     open_tool(d, RAIL_NAMES["video"], MAKE_VIDEO)
     d.click_control(SWITCH_PRODUCT, "push button")
     d.find_control(SECOND[0], "push button")
@@ -67,18 +65,11 @@ def no_video_while_the_second_row_is_collected(d):
 
 
 def second_row_in(d):
-    """Waits for the second row's product in the draft. On a loaded machine
-    the held service can outlast the collection's deadline; the client then
-    says the request timed out and keeps the first row, as it should, and the
-    row is opened again now that the service answers."""
-    def second_in():
-        return ((draft(d) or {}).get("currentOfferId") == SECOND[1]
-                and SECOND[1] in current_product(d).get("productName", ""))
-    if d.wait_for(lambda: "in" if second_in() else "timed out" if toast(d) == COLLECTION_TIMED_OUT else None,
-                  "the second row's product in the draft, or its collection timed out") == "timed out":
-        d.click_control(SWITCH_PRODUCT, "push button")
-        click_row(d, 1)
-        d.wait_for(second_in, "the second row's product in the draft, opened again")
+    """Waits for the second row's product in the draft once the stand-in
+    answers again."""
+    d.wait_for(lambda: ((draft(d) or {}).get("currentOfferId") == SECOND[1]
+                        and SECOND[1] in current_product(d).get("productName", "")),
+               "the second row's product in the draft")
 
 
 def video_once_the_second_row_is_in(d):

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -227,6 +228,53 @@ private slots:
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->message, "网络请求失败：请求超时");
         QCOMPARE(outcome.error->statusCode, std::nullopt);
+    }
+
+    // MAVELO_SERVICE_DEADLINE_SCALE stretches the deadlines of a loopback
+    // service only: the seller's own service keeps them whatever is set.
+    void deadlineScaleOnlyForALoopbackService_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<double>("scale");
+        const QByteArray local = "http://127.0.0.1:8080/mavelo-api";
+        QTest::newRow("loopback, 10") << local << QByteArray("10") << 10.0;
+        QTest::newRow("loopback, 2.5") << local << QByteArray("2.5") << 2.5;
+        QTest::newRow("loopback, unset") << local << QByteArray() << 1.0;
+        QTest::newRow("loopback, shorter") << local << QByteArray("0.1") << 1.0;
+        QTest::newRow("loopback, over 100") << local << QByteArray("1e9") << 1.0;
+        QTest::newRow("loopback, no number") << local << QByteArray("slow") << 1.0;
+        QTest::newRow("no root set") << QByteArray() << QByteArray("10") << 1.0;
+        QTest::newRow("remote root") << QByteArray("https://api.example.com/mavelo-api") << QByteArray("10") << 1.0;
+    }
+
+    void deadlineScaleOnlyForALoopbackService()
+    {
+        QFETCH(QByteArray, root);
+        QFETCH(QByteArray, setting);
+        QFETCH(double, scale);
+        const QByteArray savedRoot = qgetenv("MAVELO_SERVICE_ROOT");
+        const auto restore = qScopeGuard([&] {
+            qputenv("MAVELO_SERVICE_ROOT", savedRoot);
+            qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE");
+        });
+        root.isNull() ? qunsetenv("MAVELO_SERVICE_ROOT") : qputenv("MAVELO_SERVICE_ROOT", root);
+        setting.isNull() ? qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE") : qputenv("MAVELO_SERVICE_DEADLINE_SCALE", setting);
+        QCOMPARE(ServiceTransport::deadlineScale(), scale);
+    }
+
+    // The reply that outlasts a 1 s deadline above comes in whole within it
+    // stretched a hundredfold.
+    void aStretchedDeadlineLetsASlowReplyIn()
+    {
+        qputenv("MAVELO_SERVICE_DEADLINE_SCALE", "100");
+        const auto restore = qScopeGuard([] { qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE"); });
+        Reply trickling = Reply::json(200, {{"text", QString(40, u'x')}});
+        trickling.trickleMs = 100;
+        service.scriptApi("/probe", trickling);
+        const auto outcome = run(ServiceTransport().request("/probe", "GET", std::nullopt, {}, 1));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->value("text").toString(), QString(40, u'x'));
     }
 
     // A reply that came in before the deadline is taken, though the client's
