@@ -58,18 +58,11 @@ def no_video_while_the_second_row_is_collected(d):
         d.click_control(MAKE_VIDEO, "push button")
         wait_toast(d, lambda text: text == WAIT_FOR_THE_COLLECTION, "saying to wait for the collection")
     d.shot("06-video-while-collecting")
-    second_row_in(d)
+    d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == SECOND[1]
+               and SECOND[1] in current_product(d).get("productName", ""), "the second row's product in the draft")
     check(not requests_to(d, VIDEO), "a video was asked for while the second row was collected: %r"
           % [json.loads(r["body"]).get("prompt") for r in requests_to(d, VIDEO)])
     d.shot("07-second-row-in")
-
-
-def second_row_in(d):
-    """Waits for the second row's product in the draft once the stand-in
-    answers again."""
-    d.wait_for(lambda: ((draft(d) or {}).get("currentOfferId") == SECOND[1]
-                        and SECOND[1] in current_product(d).get("productName", "")),
-               "the second row's product in the draft")
 
 
 def video_once_the_second_row_is_in(d):
