@@ -259,7 +259,8 @@ private slots:
             qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE");
         });
         root.isNull() ? qunsetenv("MAVELO_SERVICE_ROOT") : qputenv("MAVELO_SERVICE_ROOT", root);
-        setting.isNull() ? qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE") : qputenv("MAVELO_SERVICE_DEADLINE_SCALE", setting);
+        setting.isNull() ? qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE")
+                         : qputenv("MAVELO_SERVICE_DEADLINE_SCALE", setting);
         QCOMPARE(ServiceTransport::deadlineScale(), scale);
     }
 
