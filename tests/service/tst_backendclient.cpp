@@ -30,6 +30,16 @@ static QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// Sets the environment setting `name` to `value` (unset when `value` is
+// null) until the returned guard goes, which puts back what was there.
+[[nodiscard]] static auto settingFor(const char *name, const QByteArray &value)
+{
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    const QByteArray was = qgetenv(name);
+    value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    return qScopeGuard([name, wasSet, was] { wasSet ? qputenv(name, was) : qunsetenv(name); });
+}
+
 // A service of one reply on a thread of its own: it answers while the test's
 // thread is busy. It takes one request, tells that it has it, waits to be let
 // go, then writes its whole reply and closes.
@@ -253,14 +263,8 @@ private slots:
         QFETCH(QByteArray, root);
         QFETCH(QByteArray, setting);
         QFETCH(double, scale);
-        const QByteArray savedRoot = qgetenv("MAVELO_SERVICE_ROOT");
-        const auto restore = qScopeGuard([&] {
-            qputenv("MAVELO_SERVICE_ROOT", savedRoot);
-            qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE");
-        });
-        root.isNull() ? qunsetenv("MAVELO_SERVICE_ROOT") : qputenv("MAVELO_SERVICE_ROOT", root);
-        setting.isNull() ? qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE")
-                         : qputenv("MAVELO_SERVICE_DEADLINE_SCALE", setting);
+        const auto movedRoot = settingFor("MAVELO_SERVICE_ROOT", root);
+        const auto stretched = settingFor("MAVELO_SERVICE_DEADLINE_SCALE", setting);
         QCOMPARE(ServiceTransport::deadlineScale(), scale);
     }
 
@@ -268,8 +272,7 @@ private slots:
     // stretched a hundredfold.
     void aStretchedDeadlineLetsASlowReplyIn()
     {
-        qputenv("MAVELO_SERVICE_DEADLINE_SCALE", "100");
-        const auto restore = qScopeGuard([] { qunsetenv("MAVELO_SERVICE_DEADLINE_SCALE"); });
+        const auto stretched = settingFor("MAVELO_SERVICE_DEADLINE_SCALE", "100");
         Reply trickling = Reply::json(200, {{"text", QString(40, u'x')}});
         trickling.trickleMs = 100;
         service.scriptApi("/probe", trickling);
@@ -484,13 +487,11 @@ private slots:
     {
         QFETCH(QByteArray, setting);
         QFETCH(QString, root);
-        const QByteArray saved = qgetenv("MAVELO_SERVICE_ROOT");
-        if (setting.isNull())
-            qunsetenv("MAVELO_SERVICE_ROOT");
-        else
-            qputenv("MAVELO_SERVICE_ROOT", setting);
-        const QString base = ServiceTransport().base();
-        qputenv("MAVELO_SERVICE_ROOT", saved);
+        QString base;
+        {
+            const auto movedRoot = settingFor("MAVELO_SERVICE_ROOT", setting);
+            base = ServiceTransport().base();
+        }
         QCOMPARE(base, root);
         QCOMPARE(ServiceTransport::defaultBase(), service.root());
     }
