@@ -7,7 +7,7 @@
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/JsonReply.h"
 #include "workbench/runs/RunServices.h"
-#include "workbench/runs/ShopSettings.h"
+#include "workbench/product/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QPointer>

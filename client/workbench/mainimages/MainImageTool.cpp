@@ -7,7 +7,7 @@
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/RunServices.h"
-#include "workbench/runs/ShopSettings.h"
+#include "workbench/product/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"
 
 MainImageTool::MainImageTool(RunServices &services, const PromptContext &prompts, const ShopSettings &shop,

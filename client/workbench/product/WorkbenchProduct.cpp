@@ -2,7 +2,7 @@
 
 #include "workbench/pictures/ImageSource.h"
 #include "workbench/pictures/PictureDecoder.h"
-#include "workbench/runs/ShopSettings.h"
+#include "workbench/product/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QFutureWatcher>

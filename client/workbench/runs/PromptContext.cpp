@@ -2,7 +2,7 @@
 
 #include "workbench/pictures/PhotoCheck.h"
 #include "workbench/product/WorkbenchProduct.h"
-#include "workbench/runs/ShopSettings.h"
+#include "workbench/product/ShopSettings.h"
 
 #include <QVariantList>
 

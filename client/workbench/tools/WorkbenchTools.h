@@ -11,7 +11,7 @@
 #include "workbench/runs/PromptContext.h"
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
-#include "workbench/runs/ShopSettings.h"
+#include "workbench/product/ShopSettings.h"
 #include "workbench/sku/SkuTool.h"
 #include "workbench/tools/ToolRow.h"
 #include "workbench/video/VideoTool.h"

@@ -9,7 +9,7 @@
 #include "workbench/pictures/PngWriter.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/pictures/RawImage.h"
-#include "workbench/runs/ShopSettings.h"
+#include "workbench/product/ShopSettings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

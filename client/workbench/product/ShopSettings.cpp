@@ -1,4 +1,4 @@
-#include "workbench/runs/ShopSettings.h"
+#include "workbench/product/ShopSettings.h"
 
 ShopSettings::ShopSettings(QObject *parent) : QObject(parent) { }
 
