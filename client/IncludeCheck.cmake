@@ -15,12 +15,18 @@
 #   ("PageMainRight.qml" in a text); a value type of the page
 #   (QML_VALUE_TYPE) in a property's type. Comments and the rest of the texts
 #   are not read;
+# - inside the tools' library the folders stand on floors (TOOL_FLOORS, from
+#   the lowest up, each floor's folders joined by "+", floors by "/", "*" for
+#   every folder not named: the tools themselves): a folder includes only its
+#   own headers and those of the floors below it, never of a floor beside or
+#   above ("workbench/runs/…" from product/ is refused);
 # - no two headers of the client share a file name, so a header is known by
 #   its name alone (the QML type registrations include headers so) and the
 #   wall above cannot be passed by a namesake.
 #
 #   cmake -DSOURCES=<file listing the sources, one a line> -DSTAMP=<file written when all pass>
 #         [-DTOOLS=<file listing the sources and views of the tools and the kit> -DPAGE=<file listing the page's>]
+#         [-DTOOL_FLOORS=<the tools' folders by floor, e.g. text+productlist/pictures/*/tools>]
 #         -P IncludeCheck.cmake
 
 cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
@@ -32,6 +38,31 @@ if(DEFINED TOOLS)
     file(STRINGS ${PAGE} page)
 endif()
 set(toolViews ${tools})
+
+# The floor of each of the tools' folders: its place in TOOL_FLOORS, or the
+# place of "*" for a folder the table does not name.
+set(toolFloors "")
+if(DEFINED TOOL_FLOORS)
+    string(REPLACE "/" ";" toolFloors "${TOOL_FLOORS}")
+endif()
+function(tool_floor folder out)
+    set(index 0)
+    set(found -1)
+    set(any -1)
+    foreach(floor IN LISTS toolFloors)
+        string(REPLACE "+" ";" names "${floor}")
+        if(folder IN_LIST names)
+            set(found ${index})
+        elseif(floor STREQUAL "*")
+            set(any ${index})
+        endif()
+        math(EXPR index "${index} + 1")
+    endforeach()
+    if(found EQUAL -1)
+        set(found ${any})
+    endif()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
 list(FILTER toolViews INCLUDE REGEX "\\.qml$")
 
 # What of the page the tools must not name: its headers' file names; its QML
@@ -61,6 +92,14 @@ foreach(source IN LISTS page)
     endif()
 endforeach()
 list(REMOVE_DUPLICATES pageTypes)
+# The page's folders: what a tool must not include of them is said above, by name.
+set(pageFolders "")
+foreach(source IN LISTS page)
+    if(source MATCHES "/workbench/([^/]+)/")
+        list(APPEND pageFolders ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES pageFolders)
 list(REMOVE_DUPLICATES pageValueTypes)
 
 set(failures "")
@@ -69,8 +108,13 @@ set(climbing "${include}([^\">\n]*/)?\\.\\./")
 foreach(source IN LISTS sources)
     file(READ ${source} content)
     set(tool FALSE)
+    set(folder "")
     if(source IN_LIST tools)
         set(tool TRUE)
+        if(toolFloors AND source MATCHES "/workbench/([^/]+)/")
+            set(folder ${CMAKE_MATCH_1})
+            tool_floor(${folder} floor)
+        endif()
     endif()
     if(NOT content MATCHES "${climbing}" AND NOT tool)
         continue()
@@ -88,6 +132,20 @@ foreach(source IN LISTS sources)
         if(line MATCHES "^[ \t]*${climbing}")
             string(APPEND failures "${source}:${number}: error: #include \"${header}\" climbs out of its folder: "
                                    "name the header from its floor (\"<floor>/<folder>/<name>.h\"), which keeps the floors\n")
+        endif()
+        if(folder AND header MATCHES "^workbench/([^/]+)/" AND NOT CMAKE_MATCH_1 STREQUAL folder
+           AND NOT CMAKE_MATCH_1 IN_LIST pageFolders)
+            set(other ${CMAKE_MATCH_1})
+            tool_floor(${other} otherFloor)
+            if(NOT otherFloor LESS floor)
+                set(where "above")
+                if(otherFloor EQUAL floor)
+                    set(where "beside")
+                endif()
+                string(APPEND failures "${source}:${number}: error: #include \"${header}\" is of workbench/${other}/, "
+                                       "a floor ${where} workbench/${folder}/: a folder of the tools includes "
+                                       "its own and the floors below it\n")
+            endif()
         endif()
         get_filename_component(name "${header}" NAME)
         if(tool AND name IN_LIST pageHeaders)
@@ -221,7 +279,7 @@ if(failures)
     file(REMOVE ${STAMP})
     # As the compiler writes its errors, a line each, then the stop.
     message(NOTICE "${failures}")
-    message(FATAL_ERROR "An #include leaves its floor, or reaches the page from a tool, or a tool's view names the page, "
+    message(FATAL_ERROR "An #include leaves its floor, or reaches a floor above among the tools, or reaches the page from a tool, or a tool's view names the page, "
                         "or a header name is taken twice.")
 endif()
 file(TOUCH ${STAMP})

@@ -73,6 +73,18 @@ ToolColumn { // a kit type: PageMainRight { } in a comment
     M.ToolColumn { objectName: "PageShot" }
 }
 ]=])
+# The tools' folders on their floors: a folder includes its own and those of
+# the floors below, never one beside or above.
+source(workbench/product/Floors.cpp [=[#include "workbench/text/Same.h"
+#include "workbench/runs/RunGuard.h"
+#include "workbench/product/WorkbenchProduct.h"
+#include "WorkbenchProduct.h"
+]=])
+source(workbench/poster/Floors.cpp [=[#include "workbench/runs/RunGuard.h"
+#include "workbench/sku/SkuTool.h"
+#include "workbench/tools/WorkbenchTools.h"
+#include "workbench/product/WorkbenchProduct.h"
+]=])
 # Two headers of one name, in two tool folders.
 source(workbench/text/Same.h "#pragma once\n")
 source(workbench/pictures/Same.h "#pragma once\n")
@@ -81,6 +93,7 @@ set(page ${client}/workbench/model/WorkbenchModel.h ${client}/workbench/model/Pa
          ${client}/workbench/model/Page.cpp ${client}/workbench/view/PagePicture.h
          ${client}/workbench/view/PageMainRight.qml)
 set(tools ${client}/workbench/product/WorkbenchProduct.h ${client}/workbench/product/Reaching.cpp
+          ${client}/workbench/product/Floors.cpp ${client}/workbench/poster/Floors.cpp
           ${client}/workbench/text/Same.h ${client}/workbench/pictures/Same.h
           ${client}/workbench/panelkit/ToolColumn.qml ${client}/workbench/poster/Panel.qml)
 string(JOIN "\n" pageList ${page})
@@ -91,7 +104,7 @@ file(WRITE ${WORK}/tools.txt "${toolList}\n")
 file(WRITE ${WORK}/sources.txt "${allList}\n")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCES=${WORK}/sources.txt -DTOOLS=${WORK}/tools.txt
-                        -DPAGE=${WORK}/page.txt -DSTAMP=${WORK}/checked -P ${CHECK}
+                        -DPAGE=${WORK}/page.txt -DTOOL_FLOORS=text/product/runs/*/tools -DSTAMP=${WORK}/checked -P ${CHECK}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 
 set(expected
@@ -102,6 +115,9 @@ set(expected
     "Reaching.cpp:5: error: #include \"../model/WorkbenchModel.h\" is the workbench page's"
     "Reaching.cpp:6: error: #include \"workbench/model/WorkbenchModel.h\" is the workbench page's"
     "Reaching.cpp:7: error: #include \"PagePicture.h\" is the workbench page's"
+    "product/Floors.cpp:2: error: #include \"workbench/runs/RunGuard.h\" is of workbench/runs/, a floor above workbench/product/"
+    "poster/Floors.cpp:2: error: #include \"workbench/sku/SkuTool.h\" is of workbench/sku/, a floor beside workbench/poster/"
+    "poster/Floors.cpp:3: error: #include \"workbench/tools/WorkbenchTools.h\" is of workbench/tools/, a floor above workbench/poster/"
     "Panel.qml:8: error: PageMainRight is the workbench page's: a tool's panel never names the page"
     "Panel.qml:9: error: WorkbenchModel is the workbench page's"
     "Panel.qml:10: error: WorkbenchModel is the workbench page's"
@@ -119,7 +135,8 @@ foreach(line IN LISTS expected)
         string(APPEND failures "missing: ${line}\n")
     endif()
 endforeach()
-foreach(allowed "Reaching.cpp:1:" "Page.cpp:" "PageMainRight.qml:" "ToolColumn.qml:"
+foreach(allowed "Reaching.cpp:1:" "product/Floors.cpp:1:" "product/Floors.cpp:3:" "product/Floors.cpp:4:"
+                "poster/Floors.cpp:1:" "poster/Floors.cpp:4:" "Page.cpp:" "PageMainRight.qml:" "ToolColumn.qml:"
                 "Panel.qml:1:" "Panel.qml:2:" "Panel.qml:3:" "Panel.qml:4:" "Panel.qml:5:" "Panel.qml:6:"
                 "Panel.qml:7:" "Panel.qml:14:" "Panel.qml:15:")
     string(FIND "${output}" "${allowed}" at)
