@@ -336,8 +336,10 @@ void readExportLine(QStringView line, TextSheet &sheet, RowSink &sink)
 // closes it, two quotes inside it standing for one, and may hold the separator
 // and line breaks; the closing quote ends the cell. False when the record
 // leaves that layout: a quote elsewhere in a cell, or a closing quote with
-// more than the separator or the record's end after it.
-bool splitRecord(QStringView record, QChar separator, std::vector<QString> &cells)
+// more than the separator or the record's end after it. Open when a quoted
+// cell has not closed by the record's end, the cells before it kept.
+enum class Record { Whole, Open, Broken };
+Record splitRecord(QStringView record, QChar separator, std::vector<QString> &cells)
 {
     cells.clear();
     qsizetype at = 0;
@@ -348,7 +350,7 @@ bool splitRecord(QStringView record, QChar separator, std::vector<QString> &cell
             while (true) {
                 const qsizetype quote = record.indexOf(u'"', from);
                 if (quote < 0)
-                    return false;
+                    return Record::Open;
                 text += record.sliced(from, quote - from);
                 if (quote + 1 < record.size() && record[quote + 1] == u'"') {
                     text += u'"';
@@ -360,9 +362,9 @@ bool splitRecord(QStringView record, QChar separator, std::vector<QString> &cell
             }
             cells.push_back(std::move(text));
             if (at == record.size())
-                return true;
+                return Record::Whole;
             if (record[at] != separator)
-                return false;
+                return Record::Broken;
             ++at;
             continue;
         }
@@ -371,10 +373,10 @@ bool splitRecord(QStringView record, QChar separator, std::vector<QString> &cell
             end = record.size();
         const QStringView cell = record.sliced(at, end - at);
         if (cell.contains(u'"'))
-            return false;
+            return Record::Broken;
         cells.push_back(cell.toString());
         if (end == record.size())
-            return true;
+            return Record::Whole;
         at = end + 1;
     }
 }
@@ -395,7 +397,7 @@ bool splitRecord(QStringView record, QChar separator, std::vector<QString> &cell
 void readRecord(QStringView record, TextSheet &sheet, RowSink &sink)
 {
     Layout &layout = sheet.layout;
-    if (!splitRecord(record, *layout.separator, sheet.cells)) {
+    if (splitRecord(record, *layout.separator, sheet.cells) != Record::Whole) {
         layout.broken = true;
         return;
     }
@@ -457,6 +459,15 @@ void readSpreadsheetLine(QStringView line, TextSheet &sheet, RowSink &sink)
     if (!layout.separator)
         layout.separator = line.contains(u'\t') ? QChar(u'\t') : QChar(u',');
     if (line.count(u'"') % 2 != 0) {
+        // Only a quoted cell may go on in the next line, and only when the
+        // cells before it keep the layout and the width. A quote inside a
+        // title (an inch mark: 14" 电脑包) ends the reading here rather than
+        // holding the rest of the sheet as one record.
+        const Record start = splitRecord(line, *layout.separator, sheet.cells);
+        if (start != Record::Open || (layout.width >= 0 && qsizetype(sheet.cells.size()) >= layout.width)) {
+            layout.broken = true;
+            return;
+        }
         layout.pending = line.toString();
         return;
     }

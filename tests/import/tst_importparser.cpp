@@ -312,6 +312,10 @@ void TestImportParser::textLines_data()
         << header + "\n\"a,1,l,i,p,s,r,h,g\nb,2,l,i,p,s,r,h,g"
         << QList<QStringList>{{"\"a", "1", "l", "i", "p", "s", "r", "h", "g"},
                               {"b", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("export lines of one width: an inch mark in a title")
+        << header + QStringLiteral("\n14\" 电脑包,1,l,i,p,s,r,h,g\nb,2,l,i,p,s,r,h,g")
+        << QList<QStringList>{{QStringLiteral("14\" 电脑包"), "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"b", "2", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("export lines of one width: a product above the header")
         << "a,1,l,i,p,s,r,h,g\n" + header + "\n\"b\",2,l,i,p,s,r,h,g"
         << QList<QStringList>{{"a", "1", "l", "i", "p", "s", "r", "h", "g"},
