@@ -8,8 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = ImportParser::decodeText(bytes);
     const QList<ProductRow> rows = ImportParser::parseText(text);
     checkRows(rows);
+    // A field holds a line break only from a spreadsheet program's quoted cell.
     for (const ProductRow &row : rows)
-        FUZZ_CHECK(!row.title.contains(u'\n') && !row.region.contains(u'\n'));
+        FUZZ_CHECK((!row.title.contains(u'\n') && !row.region.contains(u'\n')) || text.contains(u'"'));
 
     MemorySource source(bytes);
     FUZZ_CHECK(ImportParser::parseText(source, size > 0 ? 1 + data[0] % 16 : 1) == rows);

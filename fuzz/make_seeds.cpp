@@ -74,5 +74,12 @@ int main(int argc, char **argv)
           QStringLiteral("\ufeff　韩版 宽松 T恤,女 夏季,纯棉 , 123456789012 ,https://x.example/o.html,"
                          "//img.example/a.jpg,12.80,1000+,35%,某店,浙江 杭州\n\n \t\nt,1,,,,,,,\r1,l,i,p,s,r,h,g\n")
               .toUtf8());
+    // A sheet as a spreadsheet program writes it: every line as wide, quoted
+    // cells holding commas, doubled quotes and line breaks, a quoted label.
+    write(textDir, "spreadsheet.csv",
+          QStringLiteral("标题,产品ID,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址,\"备注, 说明\"\r\n"
+                         "\"草帽\r\n加厚\",1,l,i,p,s,r,\"某店, 旗舰\",g,\r\n"
+                         "\"a \"\"b\"\"\",2,l,i,p,s,r,h,g,\"n\no\"\r\n")
+              .toUtf8());
     return 0;
 }

@@ -122,23 +122,25 @@ const QString &noRowsMessage();
 ProductRow rowFrom(const std::array<QString, 9> &values);
 ProductRow rowFrom(std::array<QString, 9> &&values);
 
-// One product per line: the title (which may hold commas) then eight fixed
-// comma-separated fields. Lines with fewer fields or without a title and an
-// offer ID give nothing, and so does a header line wherever it stands (its
-// title and offer-ID fields are the labels "标题" and "产品ID"). Once a
-// header line separated by tabs is met (a spreadsheet program's "Unicode
-// text"), the lines after it are read cell by cell: each field from the column
-// the header's label names (the labels in any order; cells of other names and
-// past them are no field), a comma part of its cell, and a line with fewer
-// cells than the header names gives nothing. A line there with no tab between
-// its fields is read as comma-separated. Empty fields at the end of a
-// comma-separated line past the ninth are dropped before the eight fixed
-// fields are counted (a spreadsheet program pads every line to its widest).
-// After a comma-separated header wider than nine cells, or naming the title
-// and offer ID elsewhere than first and second, the lines as wide as it are
-// read cell by cell like a tab-separated sheet's. In both, a cell in double
-// quotes (as a spreadsheet program writes one holding the separator or a
-// quote) is read out of them. Never fails.
+// Reads a text sheet, of one of two kinds decided for the whole text.
+// The 1688 export's own text: one product per line, the title (which may hold
+// commas) then eight fixed comma-separated fields, whatever they hold (empty
+// ones too); a double quote is an ordinary character. Lines with fewer fields
+// or without a title and an offer ID give nothing, and so does a header line
+// wherever it stands (its title and offer-ID fields are the labels "标题" and
+// "产品ID"). Once a header line separated by tabs is met, the lines after it
+// are read cell by cell: each field from the column the header's label names
+// (the labels in any order; cells of other names and past them are no field),
+// a comma part of its cell, and a line with fewer cells than the header names
+// gives nothing. A line there with no tab between its fields is read as
+// comma-separated.
+// A sheet a spreadsheet program wrote: its records laid out as RFC 4180 has
+// it (a quoted cell may hold the separator, doubled quotes and line breaks),
+// separated by tabs when its first line that is not blank holds one, else by
+// commas, every record as wide as the others, a header naming all nine columns
+// by their labels before any product; each field is read from the cell its
+// header's label names. Any text that is not such a sheet is the export's.
+// Never fails.
 QList<ProductRow> parseText(QStringView text);
 // The same for a sheet's bytes, decoded as decodeText does and read a piece at
 // a time (the result is that of parseText(decodeText(bytes))). A sheet that

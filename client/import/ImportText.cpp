@@ -1,13 +1,16 @@
-// The text reader: .txt and .csv sheets, one product per line, the title first
-// and eight fixed comma-separated fields at the end of the line. A sheet is
-// UTF-8, GB18030 as a spreadsheet program on a Chinese system saves it, or
-// UTF-16 behind its byte order mark (a spreadsheet's "Unicode text"); a header
-// line, wherever it stands (a banner or an empty line may come first), is no
-// product. A sheet whose header line is tab-separated (what a spreadsheet
-// program saves as "Unicode text") has its lines read cell by cell in the
-// columns that header names; so has a comma-separated sheet whose header line
-// shows a spreadsheet program wrote it (cells past the nine, or the labels in
-// another order), in its lines of the header's width.
+// The text reader: .txt and .csv sheets. A sheet is UTF-8, GB18030 as a
+// spreadsheet program on a Chinese system saves it, or UTF-16 behind its byte
+// order mark (a spreadsheet's "Unicode text"). Whether it is the 1688 export's
+// own text or a sheet a spreadsheet program wrote is decided once, for the
+// whole file (see readRecord):
+// - the export's own text: one product per line, the title first and eight
+//   fixed comma-separated fields at the end of the line, a double quote an
+//   ordinary character. A header line, wherever it stands (a banner or an
+//   empty line may come first), is no product; after a tab-separated header
+//   line the lines are read cell by cell in the columns it names.
+// - a spreadsheet program's sheet: records as RFC 4180 lays them out (quoted
+//   cells, doubled quotes, line breaks inside quotes), all of one width, read
+//   cell by cell in the columns its header names.
 
 #include "import/ImportParser.h"
 #include "import/PieceReader.h"
@@ -49,28 +52,46 @@ std::optional<Marked> byteOrderMark(QByteArrayView head)
 }
 
 // Where each field stands in the lines of a sheet read cell by cell, as its
-// header line names the columns: the field of each cell, or -1 for a cell the
+// header names the columns: the field of each cell, or -1 for a cell the
 // header names no field for. A line needs every named cell. `width` is how
-// many cells the header line has, those past the named ones too.
-struct TabColumns
+// many cells the header has, those past the named ones too.
+struct Columns
 {
     std::vector<int> fieldOfCell;
     qsizetype width = 0;
 };
 
+// What a text sheet is read as; see the top of this file.
+enum class SheetKind { Export, Spreadsheet };
+
+// What the reader of a spreadsheet program's sheet keeps from record to record.
+struct Layout
+{
+    // The tab when the first line that is not blank holds one, else the comma.
+    std::optional<QChar> separator;
+    // How many cells each record has; -1 before the first.
+    qsizetype width = -1;
+    // The columns of the last header record; none above the first.
+    std::optional<Columns> columns;
+    // A record whose quoted cell goes on past the lines read so far.
+    QString pending;
+    // Whether the sheet left a spreadsheet program's layout: it is the
+    // export's own text.
+    bool broken = false;
+};
+
 // What the reader of one text sheet keeps from line to line.
 struct TextSheet
 {
+    SheetKind kind = SheetKind::Export;
     TextPool pool;
-    // The columns of the last tab-separated header line; none while the
-    // sheet's lines are comma-separated.
-    std::optional<TabColumns> tabs;
-    // The columns of the last comma-separated header line when a spreadsheet
-    // program wrote it (see commaHeader); none while the lines are read with
-    // the title first and the eight fixed fields last.
-    std::optional<TabColumns> commaCells;
-    // Whether a header line has decided the separator.
+    // The export's own text: the columns of the last tab-separated header
+    // line; none while the sheet's lines are comma-separated.
+    std::optional<Columns> tabs;
+    // The export's own text: whether a header line has decided the separator.
     bool decided = false;
+    // A spreadsheet program's sheet.
+    Layout layout;
     // The cells of the line being read cell by cell; the storage serves line
     // after line.
     std::vector<QString> cells;
@@ -105,27 +126,13 @@ QStringView trimTabLine(QStringView line)
     return line.sliced(begin, end - begin);
 }
 
-// Splits a comma-separated line into the title and the eight fixed fields at
-// its end, each trimmed. False when the line has fewer than nine fields.
+// Splits a line of the export's own text into the title and the eight fixed
+// fields at its end, each trimmed: the last eight comma-separated fields,
+// whatever they hold (empty ones too), and everything before them the title,
+// commas and all. False when the line has fewer than nine fields.
 bool splitLine(QStringView line, TextPool &pool, std::array<QString, 9> &values)
 {
     line = trimSpaces(line);
-    // Empty fields at the end of a line past the ninth are no data: a
-    // spreadsheet program writes every line as wide as its widest, so a note
-    // a seller put beside one row leaves an empty field at the end of every
-    // other line. Counted, it would shift every field by one (the offer ID
-    // into the title, the sales into the price). Nine fields stay: a product
-    // may leave its last fields empty.
-    // (The line is trimmed: an empty last field leaves a comma at its end.)
-    if (line.endsWith(u',')) {
-        for (qsizetype commas = line.count(u','); commas > 8; --commas) {
-            const qsizetype last = line.lastIndexOf(u',');
-            if (!trimSpaces(line.sliced(last + 1)).isEmpty())
-                break;
-            line = trimSpaces(line.first(last));
-        }
-    }
-    // The last eight fields are fixed; everything before them is the title.
     qsizetype cuts[8];
     int found = 0;
     for (qsizetype i = line.size() - 1; i >= 0 && found < 8; --i) {
@@ -143,68 +150,64 @@ bool splitLine(QStringView line, TextPool &pool, std::array<QString, 9> &values)
     return true;
 }
 
-// The columns a line of cells separated by `separator` names when it is a
-// header: one that labels a title and an offer-ID column. Labels may stand in
-// any order, among cells of other names; the first cell of a label counts.
-std::optional<TabColumns> headerColumns(QStringView line, QChar separator)
+// The columns `count` header cells name (`cellAt` gives each): a header
+// labels a title and an offer-ID column. Labels may stand in any order, among
+// cells of other names; the first cell of a label counts. `named` is set to
+// how many of the nine fields it labels.
+template<typename CellAt>
+std::optional<Columns> namedColumns(qsizetype count, CellAt cellAt, int &named)
+{
+    Columns columns;
+    columns.fieldOfCell.assign(size_t(count), -1);
+    std::array<bool, 9> labelled{};
+    qsizetype last = -1;
+    named = 0;
+    for (qsizetype cell = 0; cell < count; ++cell) {
+        const int field = int(headerLabels().indexOf(headerCell(cellAt(cell))));
+        if (field >= 0 && !std::exchange(labelled[field], true)) {
+            columns.fieldOfCell[size_t(cell)] = field;
+            last = cell;
+            ++named;
+        }
+    }
+    if (!labelled[0] || !labelled[1])
+        return std::nullopt;
+    columns.width = count;
+    columns.fieldOfCell.resize(size_t(last + 1));
+    return columns;
+}
+
+// The columns a line of the export's own text names when it is a header, its
+// cells separated by `separator` (a label holds no separator there).
+std::optional<Columns> headerColumns(QStringView line, QChar separator)
 {
     // A cheap look first: most lines are products.
     if (!line.contains(u"产品ID"))
         return std::nullopt;
-    TabColumns columns;
-    std::array<bool, 9> named{};
-    qsizetype last = -1;
-    for (qsizetype begin = 0, cell = 0; begin <= line.size(); ++cell) {
+    std::vector<QStringView> cells;
+    for (qsizetype begin = 0;;) {
         qsizetype end = line.indexOf(separator, begin);
         if (end < 0)
             end = line.size();
-        const int field = int(headerLabels().indexOf(headerCell(line.sliced(begin, end - begin))));
-        columns.fieldOfCell.push_back(-1);
-        if (field >= 0 && !std::exchange(named[field], true)) {
-            columns.fieldOfCell.back() = field;
-            last = cell;
-        }
+        cells.push_back(line.sliced(begin, end - begin));
+        if (end == line.size())
+            break;
         begin = end + 1;
     }
-    if (!named[0] || !named[1])
-        return std::nullopt;
-    columns.width = qsizetype(columns.fieldOfCell.size());
-    columns.fieldOfCell.resize(last + 1);
-    return columns;
+    int named = 0;
+    return namedColumns(
+        qsizetype(cells.size()), [&](qsizetype cell) { return cells[size_t(cell)]; }, named);
 }
 
-std::optional<TabColumns> tabHeader(QStringView line)
+std::optional<Columns> tabHeader(QStringView line)
 {
     return headerColumns(line, u'\t');
 }
 
-// A comma-separated header line (its labels hold no comma). The columns are
-// kept to read the lines below cell by cell when a spreadsheet program wrote
-// the sheet: the header is wider than the nine columns (the program writes
-// every line as wide as its widest, a note beside one row included) or names
-// the title and the offer ID elsewhere than first and second. Such a program
-// puts a cell holding a comma in quotes. The header of the exported sheet
-// itself (nine columns, the title first) keeps the lines read with the title
-// first and the eight fixed fields last, a title's commas unquoted.
-struct CommaHeader
-{
-    std::optional<TabColumns> cells;
-};
-std::optional<CommaHeader> commaHeader(QStringView line)
-{
-    std::optional<TabColumns> columns = headerColumns(trimSpaces(line), u',');
-    if (!columns)
-        return std::nullopt;
-    const std::vector<int> &fields = columns->fieldOfCell;
-    const bool exported = columns->width <= 9 && fields[0] == 0 && fields[1] == 1;
-    return CommaHeader{exported ? std::nullopt : std::move(columns)};
-}
-
-// Splits a line a spreadsheet program wrote into its cells, which `separator`
-// separates: a cell that starts with a double quote runs to the quote that
-// closes it (two quotes in it stand for one), so it may hold the separator or
-// a quote. A quote that opens a cell but is not closed at the cell's end is an
-// ordinary character.
+// Splits a tab-separated line of the export's own text into its cells: a cell
+// that starts with a double quote runs to the quote that closes it (two quotes
+// in it stand for one), so it may hold a tab or a quote. A quote that opens a
+// cell but is not closed at the cell's end is an ordinary character.
 void splitQuotedCells(QStringView line, QChar separator, std::vector<QString> &cells)
 {
     const auto isSpace = [separator](QChar c) { return c != separator && TextRules::isSpaceOrTab(c); };
@@ -254,7 +257,7 @@ void splitQuotedCells(QStringView line, QChar separator, std::vector<QString> &c
 
 // The fields of a line split into `sheet.cells`, each from the cell its
 // column names, trimmed.
-void takeCells(const TabColumns &columns, TextSheet &sheet, std::array<QString, 9> &values)
+void takeCells(const Columns &columns, TextSheet &sheet, std::array<QString, 9> &values)
 {
     for (size_t cell = 0; cell < columns.fieldOfCell.size(); ++cell) {
         const int field = columns.fieldOfCell[cell];
@@ -278,42 +281,23 @@ bool splitTabLine(QStringView line, TextSheet &sheet, std::array<QString, 9> &va
     return true;
 }
 
-// Reads a line of a comma-separated sheet a spreadsheet program wrote, cell by
-// cell in its header's columns. False when the line is not as wide as the
-// header: the program writes every line alike, so such a line is read as
-// before, the title first and the eight fixed fields last.
-bool splitCommaCells(QStringView line, TextSheet &sheet, std::array<QString, 9> &values)
-{
-    splitQuotedCells(trimSpaces(line), u',', sheet.cells);
-    if (qsizetype(sheet.cells.size()) != sheet.commaCells->width)
-        return false;
-    takeCells(*sheet.commaCells, sheet, values);
-    return true;
-}
-
-// A comma-separated line: a product, a header, or nothing.
+// A comma-separated line of the export's own text: a product, a header, or
+// nothing.
 void readCommaLine(QStringView line, TextSheet &sheet, RowSink &sink)
 {
     // A header line is no product, however many cells it has or in what
     // order it names them.
-    if (std::optional<CommaHeader> header = commaHeader(line)) {
+    if (headerColumns(trimSpaces(line), u',')) {
         sheet.decided = true;
-        // A tab-separated sheet's lines keep its columns.
-        if (!sheet.tabs)
-            sheet.commaCells = std::move(header->cells);
         return;
     }
     std::array<QString, 9> values;
-    if (sheet.commaCells && splitCommaCells(line, sheet, values)) {
-        keepRow(sink, values);
-        return;
-    }
     if (!splitLine(line, sheet.pool, values)) {
         // Too few comma-separated fields: the header of a sheet whose fields
         // tabs separate? Its lines are read by its columns from here on.
         // (Lines before it, a banner, gave no product either way.)
         if (!sheet.decided && line.contains(u'\t')) {
-            if (std::optional<TabColumns> columns = tabHeader(trimTabLine(line))) {
+            if (std::optional<Columns> columns = tabHeader(trimTabLine(line))) {
                 sheet.tabs = std::move(columns);
                 sheet.decided = true;
             }
@@ -323,7 +307,8 @@ void readCommaLine(QStringView line, TextSheet &sheet, RowSink &sink)
     keepRow(sink, values);
 }
 
-void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
+// A line of the export's own text.
+void readExportLine(QStringView line, TextSheet &sheet, RowSink &sink)
 {
     const QStringView content = trimSpaces(line);
     if (content.isEmpty())
@@ -337,7 +322,7 @@ void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
     }
     const QStringView cells = trimTabLine(line);
     // The header of a table joined below names the columns from there on.
-    if (std::optional<TabColumns> columns = tabHeader(cells)) {
+    if (std::optional<Columns> columns = tabHeader(cells)) {
         sheet.tabs = std::move(columns);
         return;
     }
@@ -346,16 +331,178 @@ void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
         keepRow(sink, values);
 }
 
-// Reads the lines of `text` into `sink`.
+// Splits a record of a spreadsheet program's sheet into `cells` as RFC 4180
+// lays it out: a cell that starts with a double quote runs to the quote that
+// closes it, two quotes inside it standing for one, and may hold the separator
+// and line breaks; the closing quote ends the cell. False when the record
+// leaves that layout: a quote elsewhere in a cell, or a closing quote with
+// more than the separator or the record's end after it. Open when a quoted
+// cell has not closed by the record's end, the cells before it kept.
+enum class Record { Whole, Open, Broken };
+Record splitRecord(QStringView record, QChar separator, std::vector<QString> &cells)
+{
+    cells.clear();
+    qsizetype at = 0;
+    while (true) {
+        if (at < record.size() && record[at] == u'"') {
+            QString text;
+            qsizetype from = at + 1;
+            while (true) {
+                const qsizetype quote = record.indexOf(u'"', from);
+                if (quote < 0)
+                    return Record::Open;
+                text += record.sliced(from, quote - from);
+                if (quote + 1 < record.size() && record[quote + 1] == u'"') {
+                    text += u'"';
+                    from = quote + 2;
+                    continue;
+                }
+                at = quote + 1;
+                break;
+            }
+            cells.push_back(std::move(text));
+            if (at == record.size())
+                return Record::Whole;
+            if (record[at] != separator)
+                return Record::Broken;
+            ++at;
+            continue;
+        }
+        qsizetype end = record.indexOf(separator, at);
+        if (end < 0)
+            end = record.size();
+        const QStringView cell = record.sliced(at, end - at);
+        if (cell.contains(u'"'))
+            return Record::Broken;
+        cells.push_back(cell.toString());
+        if (end == record.size())
+            return Record::Whole;
+        at = end + 1;
+    }
+}
+
+// One whole record of a sheet read as a spreadsheet program's. Such a program
+// writes every row as wide as its widest and puts a cell holding the
+// separator, a quote or a line break in quotes; the 1688 export's own text
+// puts nothing in quotes and has a line as many fields as its title has commas
+// and more. So the sheet stays a spreadsheet program's only while
+// - each record splits as RFC 4180 lays it out (splitRecord),
+// - every record has as many cells as the first,
+// - a header names all nine columns by the export's labels (in any order,
+//   among cells of other names), and above it stand only records with nothing
+//   past their first cell (a title banner, an empty row): the header comes
+//   before the products;
+// and, at its end, no quoted cell is left open (see spreadsheetKept).
+// Anything else breaks it: the sheet is the export's own text.
+void readRecord(QStringView record, TextSheet &sheet, RowSink &sink)
+{
+    Layout &layout = sheet.layout;
+    if (splitRecord(record, *layout.separator, sheet.cells) != Record::Whole) {
+        layout.broken = true;
+        return;
+    }
+    const qsizetype width = qsizetype(sheet.cells.size());
+    if (layout.width < 0)
+        layout.width = width;
+    if (width != layout.width) {
+        layout.broken = true;
+        return;
+    }
+    int named = 0;
+    std::optional<Columns> header;
+    if (record.contains(u"产品ID"))
+        header = namedColumns(
+            width, [&](qsizetype cell) { return QStringView(sheet.cells[size_t(cell)]); }, named);
+    if (!layout.columns) {
+        if (header && named == 9) {
+            layout.columns = std::move(header);
+            return;
+        }
+        for (qsizetype cell = 1; cell < width; ++cell) {
+            if (!trimSpaces(QStringView(sheet.cells[size_t(cell)])).isEmpty()) {
+                layout.broken = true;
+                return;
+            }
+        }
+        return;
+    }
+    // The header of a table joined below names the columns from there on.
+    if (header) {
+        layout.columns = std::move(header);
+        return;
+    }
+    std::array<QString, 9> values;
+    takeCells(*layout.columns, sheet, values);
+    keepRow(sink, values);
+}
+
+// A line of a sheet read as a spreadsheet program's: a record, or a part of
+// one whose quoted cell holds a line break. Quotes come in pairs in a record
+// (a quoted cell's opening and closing quotes, a doubled quote inside it), so
+// a record whose quotes are odd in number so far goes on in the next line.
+void readSpreadsheetLine(QStringView line, TextSheet &sheet, RowSink &sink)
+{
+    Layout &layout = sheet.layout;
+    if (!layout.pending.isEmpty()) {
+        layout.pending += u'\n';
+        layout.pending += line;
+        if (line.count(u'"') % 2 == 0)
+            return;
+        readRecord(layout.pending, sheet, sink);
+        layout.pending.resize(0);
+        return;
+    }
+    // Blank lines stand between records; such a program writes none inside a
+    // sheet wider than one column, and they shift nothing.
+    if (trimSpaces(line).isEmpty())
+        return;
+    if (!layout.separator)
+        layout.separator = line.contains(u'\t') ? QChar(u'\t') : QChar(u',');
+    if (line.count(u'"') % 2 != 0) {
+        // Only a quoted cell may go on in the next line, and only when the
+        // cells before it keep the layout and the width. A quote inside a
+        // title (an inch mark: 14" 电脑包) ends the reading here rather than
+        // holding the rest of the sheet as one record.
+        const Record start = splitRecord(line, *layout.separator, sheet.cells);
+        if (start != Record::Open || (layout.width >= 0 && qsizetype(sheet.cells.size()) >= layout.width)) {
+            layout.broken = true;
+            return;
+        }
+        layout.pending = line.toString();
+        return;
+    }
+    readRecord(line, sheet, sink);
+}
+
+// Whether a sheet read as a spreadsheet program's was one to its end.
+bool spreadsheetKept(const TextSheet &sheet)
+{
+    return !sheet.layout.broken && sheet.layout.pending.isEmpty() && sheet.layout.columns;
+}
+
+void readTextLine(QStringView line, TextSheet &sheet, RowSink &sink)
+{
+    if (sheet.kind == SheetKind::Spreadsheet)
+        readSpreadsheetLine(line, sheet, sink);
+    else
+        readExportLine(line, sheet, sink);
+}
+
+// Reads the lines of `text` into `sink`; a sheet read as a spreadsheet
+// program's stops where it leaves that layout.
 void readTextLines(QStringView text, TextSheet &sheet, RowSink &sink)
 {
     qsizetype pos = 0;
-    while (true) {
+    while (!sheet.layout.broken) {
         const qsizetype lineFeed = text.indexOf(u'\n', pos);
         QStringView line = text.sliced(pos, (lineFeed < 0 ? text.size() : lineFeed) - pos);
         // CR LF ends a line like LF; a carriage return alone stays in its line.
         if (lineFeed >= 0 && line.endsWith(u'\r'))
             line.chop(1);
+        // Nothing after the last line feed of a piece is no line: the next
+        // piece starts after it (a quoted cell's line break is not doubled).
+        if (lineFeed < 0 && line.isEmpty())
+            break;
         readTextLine(line, sheet, sink);
         if (lineFeed < 0)
             break;
@@ -421,16 +568,29 @@ qsizetype lineCut(QByteArrayView window, qint64 offset, TextEncoding encoding)
     return 0;
 }
 
-// Reads a text sheet in `encoding` from `begin` (after its byte order mark).
-// With `strict`, it stops at the first piece that holds a sequence invalid in
-// that encoding, before any row of that piece is handed over, and returns false.
-bool readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize, TextEncoding encoding, qint64 begin,
-                   bool strict)
+// How a read of a text sheet as one kind in one encoding ended.
+enum class SheetRead {
+    Done,
+    // A piece held a sequence invalid in the encoding (a strict read).
+    WrongEncoding,
+    // Read as a spreadsheet program's, the sheet left that layout.
+    OtherKind,
+};
+
+// Reads a text sheet as `kind` in `encoding` from `begin` (after its byte
+// order mark). With `strict`, it stops at the first piece that holds a
+// sequence invalid in that encoding, before any row of that piece is handed
+// over. Read as a spreadsheet program's, it stops where the sheet leaves that
+// layout, or finds at its end that it never was one.
+SheetRead readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize, TextEncoding encoding,
+                        qint64 begin, bool strict, SheetKind kind)
 {
     // Each piece ends after its last line feed; a line may start with a byte
-    // order mark, and keeps it.
+    // order mark, and keeps it. A record whose quoted cell holds a line feed
+    // may go on in the next piece.
     QString text;
     TextSheet sheet;
+    sheet.kind = kind;
     PieceReader reader(source, begin, source.size(), pieceSize);
     while (true) {
         const QByteArrayView window = reader.window();
@@ -438,17 +598,33 @@ bool readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize,
         if (cut > 0) {
             QStringDecoder decoder = decoderFor(encoding);
             if (!decoder.isValid())
-                return false;
+                return SheetRead::WrongEncoding;
             const QStringView lines = decodeInto(decoder, window.first(cut), text);
             if (strict && decoder.hasError())
-                return false;
+                return SheetRead::WrongEncoding;
             readTextLines(lines, sheet, counter);
+            if (sheet.layout.broken)
+                return SheetRead::OtherKind;
         }
         if (reader.final())
-            return true;
+            return kind == SheetKind::Spreadsheet && !spreadsheetKept(sheet) ? SheetRead::OtherKind : SheetRead::Done;
         counter.estimate(reader.offset() + cut, source.expectedSize());
         reader.advance(cut);
     }
+}
+
+// Reads a text sheet in `encoding`: as a spreadsheet program's, and when it is
+// not one, again from its top as the export's own text, the rows read so far
+// taken back. False when a strict read found the encoding wrong.
+bool readTextSheet(ByteSource &source, RowCounter &counter, qsizetype pieceSize, TextEncoding encoding, qint64 begin,
+                   bool strict)
+{
+    SheetRead read = readTextSheet(source, counter, pieceSize, encoding, begin, strict, SheetKind::Spreadsheet);
+    if (read == SheetRead::OtherKind) {
+        counter.restart();
+        read = readTextSheet(source, counter, pieceSize, encoding, begin, strict, SheetKind::Export);
+    }
+    return read != SheetRead::WrongEncoding;
 }
 
 }
@@ -498,9 +674,17 @@ QString decodeText(QByteArrayView bytes)
 
 QList<ProductRow> parseText(QStringView text)
 {
+    // As a spreadsheet program's sheet first; when it is not one, as the
+    // export's own text.
     RowList list;
     TextSheet sheet;
+    sheet.kind = SheetKind::Spreadsheet;
     readTextLines(text, sheet, list);
+    if (spreadsheetKept(sheet))
+        return list.rows;
+    list.rows.clear();
+    TextSheet exported;
+    readTextLines(text, exported, list);
     return list.rows;
 }
 
@@ -517,7 +701,8 @@ void parseText(ByteSource &source, RowSink &sink, qsizetype pieceSize)
     // says (the mark itself is no text), else UTF-8 when it is UTF-8
     // throughout, else GB18030 when it is that, else UTF-8 with its broken
     // sequences replaced. A sheet found not to be UTF-8 part way is read
-    // again from the top, its rows taken back.
+    // again from the top, its rows taken back; so is one found not to be a
+    // spreadsheet program's, as the export's own text.
     RowCounter counter(sink);
     char head[3] = {};
     const qint64 headSize = source.read(0, head, 3);

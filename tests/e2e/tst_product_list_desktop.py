@@ -7,7 +7,9 @@ asks first, and a cancel keeps it; then the stand-in collects the row's
 link), collect a pasted link, generate the current main image and see it on
 the canvas, then import a sheet LibreOffice saved with a note beside one row
 (every other line ends in an empty field): each product reads in place and
-the header line is none. Every step saves a screenshot of the window.
+the header line is none; then one whose note column's label holds a comma
+(quoted, as are a title and a note with commas). Every step saves a screenshot
+of the window.
 """
 
 import json
@@ -20,7 +22,7 @@ from tst_workbench_desktop import (COLLECT_BUTTON, GENERATE_ONE_BUTTON, IMPORT_B
                                    PASTED_LINK, PRODUCT_LIST_BUTTON, SHEET_ROWS, SIGN_IN, UNLISTED_LINK,
                                    answer_question, canvas_middle, click, click_row, current_product, dark_share,
                                    draft, generated_sources, header, requests_to, session_token, unlisted_state,
-                                   use_file_dialog, wait_toast)
+                                   toast, use_file_dialog, wait_toast)
 
 
 def collect_unlisted_product(d):
@@ -128,11 +130,12 @@ def generate_current_main_image(d):
     check(" fail" not in made, "the log reports a failure of the generation:\n" + made)
 
 
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "import", "data")
+
 # A sheet LibreOffice wrote in GB18030 after a seller put a note beside one
 # row (tests/import/data/README.md): the header and four products, each line
 # but the note's ending in an empty field. Title, offer ID, price, sales.
-SPREADSHEET_SHEET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "import", "data",
-                                 "note-tenth-gb18030.csv")
+SPREADSHEET_SHEET = os.path.join(DATA, "note-tenth-gb18030.csv")
 SPREADSHEET_ROWS = [
     ("陶瓷马克杯 大容量 咖啡杯", "652001001", "12.80", "3521"),
     ("北欧玻璃杯 耐热 带把", "652001002", "9.90", "1200"),
@@ -140,31 +143,56 @@ SPREADSHEET_ROWS = [
     ('不锈钢保温杯 "加厚"款', "652001004", "25.00", "860"),
 ]
 
+# A sheet LibreOffice wrote whose note column is labelled "备注, 说明": the
+# label is quoted, and so are a title and a note holding commas.
+LABELLED_NOTE_SHEET = os.path.join(DATA, "label-comma.csv")
+LABELLED_NOTE_ROWS = [
+    ("竹编收纳篮 大号", "652004001", "29.90", "1300"),
+    ("木质衣架, 10 只装", "652004002", "15.80", "4200"),
+    ("藤编杂物筐", "652004003", "22.00", "700"),
+]
 
-def import_spreadsheet_sheet(d):
-    """Imports the sheet through the real file dialog: the toast counts the
-    four products, the list holds each whole and in place (no offer ID in a
-    title, the price not the sales) and no product of the header line."""
-    sheet = os.path.join(d.home, "spreadsheet-notes.csv")
-    with open(SPREADSHEET_SHEET, "rb") as source, open(sheet, "wb") as file:
-        file.write(source.read())
+
+def import_saved_sheet(d, source, rows, shot):
+    """Imports a copy of the sheet `source` through the real file dialog: the
+    toast counts its products, the list holds each whole and in place (no
+    offer ID in a title, the price not the sales) after those listed before,
+    and no product of the header line."""
+    sheet = os.path.join(d.home, os.path.basename(source))
+    with open(source, "rb") as original, open(sheet, "wb") as file:
+        file.write(original.read())
     before = (draft(d) or {}).get("productList", [])
+    shown = toast(d)
     click(d, IMPORT_BUTTON, expect="window")
     use_file_dialog(d, sheet)
-    said = wait_toast(d, lambda text: text.startswith("已导入"), "after the import")
-    check(said == "已导入 4 个新产品", "the toast said " + said)
-    listed = d.wait_for(lambda: (lambda rows: rows if len(rows) > len(before) else None)(
+    said = wait_toast(d, lambda text: text.startswith("已导入") and text != shown, "after the import")
+    check(said == "已导入 %d 个新产品" % len(rows), "the toast said " + said)
+    listed = d.wait_for(lambda: (lambda found: found if len(found) > len(before) else None)(
         (draft(d) or {}).get("productList", [])), "the sheet's products in the draft")
     check(listed[:len(before)] == before, "the import changed the products listed before it")
-    check([(p["title"], p["offerId"], p["price"], p["sales"]) for p in listed[len(before):]] == SPREADSHEET_ROWS,
+    check([(p["title"], p["offerId"], p["price"], p["sales"]) for p in listed[len(before):]] == rows,
           "imported rows: %r" % listed[len(before):])
     # The list opened on them: the first shows by its title, no row by the
     # header's labels ("标题", or "标题,产品ID" when a field was shifted).
-    d.find_control(SPREADSHEET_ROWS[0][0], "push button")
+    d.find_control(rows[0][0], "push button")
     labelled = [c.name for c in d.controls()
                 if c.role == "push button" and (c.name == "标题" or c.name.startswith("标题,"))]
     check(not labelled, "the list shows the header line as a product: %r" % labelled)
-    d.shot("15-spreadsheet-sheet")
+    d.shot(shot)
+
+
+def import_spreadsheet_sheet(d):
+    import_saved_sheet(d, SPREADSHEET_SHEET, SPREADSHEET_ROWS, "15-spreadsheet-sheet")
+
+
+def import_sheet_with_labelled_note(d):
+    """The list the last import opened is closed with "完成"; then a sheet
+    whose note column's label holds a comma is imported: the rows with a note
+    read in place too."""
+    click(d, "完成")
+    d.wait_for(lambda: not [c for c in d.controls() if c.role == "push button" and c.name == "完成"],
+               "the product list closed")
+    import_saved_sheet(d, LABELLED_NOTE_SHEET, LABELLED_NOTE_ROWS, "16-labelled-note-sheet")
 
 
 STEPS = SIGN_IN + [
@@ -175,6 +203,7 @@ STEPS = SIGN_IN + [
     collect_pasted_link,
     generate_current_main_image,
     import_spreadsheet_sheet,
+    import_sheet_with_labelled_note,
 ]
 
 if __name__ == "__main__":

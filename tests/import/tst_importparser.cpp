@@ -282,20 +282,72 @@ void TestImportParser::textLines_data()
     QTest::newRow("comma header: tab-separated lines stay unread")
         << header + "\nt\t1\tl\ti\tp\ts\tr\th\tg\n\tu\t,2,l,i,p,s,r,h,g"
         << QList<QStringList>{{"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
-    // A spreadsheet program writes every line as wide as its widest: empty
-    // fields past the ninth are no data, but a product keeps its empty last
-    // fields.
-    QTest::newRow("empty fields past the ninth are dropped before the fixed ones are counted")
+    // The export's own lines: the last eight fields are fixed whatever they
+    // hold, empty ones too, and the title takes the rest, commas and all.
+    // Lines of other widths, or no header naming the nine columns, show that
+    // no spreadsheet program wrote the sheet.
+    QTest::newRow("export lines: empty last fields are fields")
         << QStringLiteral("a,b,1,l,i,p,s,r,h,g, ,\nt,1,l,i,p,s,r,h,,")
-        << QList<QStringList>{{"a,b", "1", "l", "i", "p", "s", "r", "h", "g"},
-                              {"t", "1", "l", "i", "p", "s", "r", "h", ""}};
-    // A header wider than the nine columns is a spreadsheet program's: its
-    // lines of that width are read cell by cell, a quoted cell holding commas
-    // and quotes; a line of another width is read as before.
-    QTest::newRow("header with a note column: cells read by its columns, quotes honoured")
-        << header + ",备注\n\"a,\"\"b\"\"\",1,l,i,p,s,r,h,g,\"n, o\"\nc,d,2,l,i,p,s,r,h,g,,"
+        << QList<QStringList>{{"a,b,1,l", "i", "p", "s", "r", "h", "g", "", ""},
+                              {"t,1", "l", "i", "p", "s", "r", "h", "", ""}};
+    const QStringList strawHat{QStringLiteral("儿童草帽,防晒"), "1001", "l", "i", "9.9", "100", "35%",
+                               QStringLiteral("某店"),          ""};
+    QTest::newRow("export line: a comma in the title, the location empty")
+        << QStringLiteral("儿童草帽,防晒,1001,l,i,9.9,100,35%,某店,") << QList<QStringList>{strawHat};
+    QTest::newRow("export lines under the export's header: trailing empty fields, commas in titles")
+        << header
+            + QStringLiteral("\r\n儿童草帽,防晒,1001,l,i,9.9,100,35%,某店,\r\n凉帽,1002,l,i,9.9,100,35%,某店,浙江\r\n"
+                             "草帽,防晒,加厚,1003,l,i,,,,,\r\n\"爆款\" 草帽,1004,l,i,p,s,r,h,g\r\n")
+        << QList<QStringList>{strawHat,
+                              {QStringLiteral("凉帽"), "1002", "l", "i", "9.9", "100", "35%", QStringLiteral("某店"),
+                               QStringLiteral("浙江")},
+                              {QStringLiteral("草帽,防晒,加厚"), "1003", "l", "i", "", "", "", "", ""},
+                              {QStringLiteral("\"爆款\" 草帽"), "1004", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("export lines under a header ending in an empty cell")
+        << header + QStringLiteral(",\n儿童草帽,防晒,1001,l,i,9.9,100,35%,某店,\n凉帽,1002,l,i,9.9,100,35%,某店,浙江")
+        << QList<QStringList>{strawHat,
+                              {QStringLiteral("凉帽"), "1002", "l", "i", "9.9", "100", "35%", QStringLiteral("某店"),
+                               QStringLiteral("浙江")}};
+    QTest::newRow("export lines of one width: a quote left open to the end")
+        << header + "\n\"a,1,l,i,p,s,r,h,g\nb,2,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"\"a", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"b", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("export lines of one width: an inch mark in a title")
+        << header + QStringLiteral("\n14\" 电脑包,1,l,i,p,s,r,h,g\nb,2,l,i,p,s,r,h,g")
+        << QList<QStringList>{{QStringLiteral("14\" 电脑包"), "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"b", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("export lines of one width: a product above the header")
+        << "a,1,l,i,p,s,r,h,g\n" + header + "\n\"b\",2,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"a", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"\"b\"", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    // A sheet a spreadsheet program wrote: every line as wide as its widest,
+    // a header naming the nine columns, a cell holding a comma, a quote or a
+    // line break in quotes. Each field is read from its header's column.
+    QTest::newRow("spreadsheet: a note column, quoted cells with commas and doubled quotes")
+        << header + ",备注\n\"a,\"\"b\"\"\",1,l,i,p,s,r,h,g,\"n, o\"\n\"c,d\",2,l,i,p,s,r,h,g,"
         << QList<QStringList>{{"a,\"b\"", "1", "l", "i", "p", "s", "r", "h", "g"},
                               {"c,d", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("spreadsheet: a header label holding a comma")
+        << header + ",\"备注, 说明\"\nt,1,l,i,p,s,r,h,g,n\n\"a,b\",2,l,i,p,s,r,h,g,"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"a,b", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("spreadsheet: cells over two lines, CR LF line ends")
+        << header
+            + QStringLiteral(",备注\r\n\"草帽\r\n加厚\",1,l,i,p,s,r,h,g,\r\n"
+                             "u,2,l,i,p,s,r,h,g,\"尺码\r\n\r\nS,M,L,XL,XXL,2XL,3XL,4XL,5XL\"\r\n")
+        << QList<QStringList>{{QStringLiteral("草帽\n加厚"), "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"u", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("spreadsheet: nine columns, a quoted shop with a comma, doubled quotes")
+        << header + QStringLiteral("\nt,1,l,i,p,s,r,\"某店, 旗舰\",g\n\"a \"\"b\"\" c\",2,l,i,p,s,r,h,g")
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", QStringLiteral("某店, 旗舰"), "g"},
+                              {"a \"b\" c", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("spreadsheet: a banner and an empty row above the header")
+        << QStringLiteral("某店 12 月选品表,,,,,,,,\n,,,,,,,,\n") + header + "\n\"a,b\",1,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"a,b", "1", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("spreadsheet, tab-separated: a cell over two lines")
+        << tabHeader + "\n\"草帽\n加厚\"\t1\tl\ti\tp\ts\tr\th\tg\nu\t2\tl\ti\tp\ts\tr\th\t\"g\n\""
+        << QList<QStringList>{{QStringLiteral("草帽\n加厚"), "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"u", "2", "l", "i", "p", "s", "r", "h", "g\n"}};
     QTest::newRow("header in another order: no product, its lines read by its columns")
         << QStringLiteral("产品ID,标题,产品链接,图片链接,价格,累计销量,复购率,店铺名称,地址\n1,t,l,i,p,s,r,h,g")
         << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"}};
@@ -844,6 +896,33 @@ void TestImportParser::spreadsheetSheets_data()
     QTest::newRow("the same as Unicode text, tab-separated") << "note-tenth.txt" << Outcome{noteTenth, {}};
     QTest::newRow("the same workbook, its members stored") << "note-tenth-stored.xlsx" << Outcome{noteTenth, {}};
     QTest::newRow("the workbook as LibreOffice compresses it") << "note-tenth.xlsx" << Outcome{{}, compressed};
+    // Cells a seller typed over two lines (one a note holding commas): quoted,
+    // the line break inside.
+    const QList<ProductRow> twoLines = {
+        sheetProduct("652003001", u"遮阳草帽 宽檐\n防晒款"_qs, "19.90", "1800", "32%", u"草编工坊"_qs, u"山东 临沂"_qs),
+        sheetProduct("652003002", u"儿童凉帽"_qs, "8.50", "950", "27%", u"草编工坊"_qs, u"山东 临沂"_qs),
+        sheetProduct("652003003", u"渔夫帽, 可折叠"_qs, "12.00", "600", "25%", u"草编工坊"_qs, {}),
+    };
+    // A note column whose label holds a comma (quoted), notes holding commas.
+    const QList<ProductRow> labelComma = {
+        sheetProduct("652004001", u"竹编收纳篮 大号"_qs, "29.90", "1300", "36%", u"竹语家居"_qs, u"福建 南平"_qs),
+        sheetProduct("652004002", u"木质衣架, 10 只装"_qs, "15.80", "4200", "41%", u"木作坊"_qs, u"浙江 湖州"_qs),
+        sheetProduct("652004003", u"藤编杂物筐"_qs, "22.00", "700", "30%", u"竹语家居"_qs, u"福建 南平"_qs),
+    };
+    // The nine columns alone: a shop holding a comma, a title with quotes.
+    const QList<ProductRow> nineColumns = {
+        sheetProduct("652005001", u"草编遮阳帽"_qs, "12.80", "2100", "31%", u"草编工坊, 临沂店"_qs, u"山东 临沂"_qs),
+        sheetProduct("652005002", u"不锈钢饭盒 \"双层\"款"_qs, "25.00", "980", "38%", u"永康杯业"_qs, u"浙江 永康"_qs),
+        sheetProduct("652005003", u"收纳盒, 三件套"_qs, "9.90", "3300", "29%", u"义乌杯业"_qs, u"浙江 义乌"_qs),
+        sheetProduct("652005004", u"晾衣夹 20 只"_qs, "6.80", "5200", "44%", u"义乌杯业"_qs, {}),
+    };
+    for (const auto &[sheet, rows] : {std::pair{"two-lines", twoLines}, std::pair{"label-comma", labelComma},
+                                      std::pair{"nine-columns", nineColumns}}) {
+        for (const char *kind : {".csv", "-gb18030.csv", ".txt", "-stored.xlsx"}) {
+            const QString file = QString::fromLatin1(sheet) + QString::fromLatin1(kind);
+            QTest::newRow(qPrintable(file)) << file << Outcome{rows, {}};
+        }
+    }
     QTest::newRow("a banner, an empty column, a labelled note column and a note row")
         << "notes-labelled.csv"
         << Outcome{
@@ -915,6 +994,20 @@ void TestImportParser::streamedReads_data()
     QTest::newRow("text: UTF-8 lines, then bytes neither UTF-8 nor GB18030")
         << "csv" << QByteArray("草帽" + line + "\n" + gb18030("凉帽,3,l,i,p,s,r,h,g\n") + "\xff" + line);
 
+    // A spreadsheet program's sheet: a record goes on past a line feed inside
+    // its quoted cell, wherever a piece ends.
+    const QByteArray header = headerLabels().join(u',').toUtf8();
+    QList<QStringList> noted = productTable(20, false);
+    for (QStringList &row : noted)
+        row << QStringLiteral("备注");
+    const QByteArray twoLines = header + ",备注\r\n\"草帽\r\n加厚\",1,l,i,p,s,r,h,g,\r\n" + csv(noted, "\r\n")
+        + "u,2,l,i,p,s,r,h,g,\"尺码\n\nS,M,L,XL,XXL,2XL,3XL,4XL,5XL\"\r\n";
+    QTest::newRow("text: a spreadsheet's cells over two lines") << "csv" << twoLines;
+    QTest::newRow("text: the same in GB18030") << "csv" << gb18030(twoLines);
+    // A sheet found not to be a spreadsheet program's at its last line is read
+    // again from the top as the export's own text.
+    QTest::newRow("text: one width to the last line, which has another")
+        << "csv" << QByteArray(csv(productTable(30, true), "\r\n") + "儿童草帽,防晒,1001,l,i,9.9,100,35%,某店,\r\n");
     QTest::newRow("workbook: inline strings") << "xlsx" << inlineWorkbook(productTable(20, true));
     QTest::newRow("workbook: shared strings") << "xlsx" << sharedWorkbook(productTable(20, true));
     QList<QStringList> longCell = productTable(3, true);
