@@ -8,8 +8,10 @@
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/product/WorkbenchSnapshot.h"
+#include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"
 #include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,15 +99,30 @@ QString refusedText(const ReadPhotos &read)
 
 }
 
+const QString MainImageTool::uploadDuringCollectionText = QStringLiteral("正在采集商品，请稍候再上传");
+
+bool MainImageTool::collectionAllowsUpload()
+{
+    if (!m_services.runs().collectionOut())
+        return true;
+    emit toast(uploadDuringCollectionText);
+    return false;
+}
+
 void MainImageTool::uploadImages()
 {
     FileDialogs::OpenRequest request;
     request.title = QStringLiteral("上传商品图片");
     request.nameFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp)");
     request.multiple = true;
+    // A collection out is about to replace the product open (or to give up
+    // and go back to the one left): a photo added to it now would be lost
+    // with it.
+    if (!collectionAllowsUpload())
+        return;
     const QPointer<MainImageTool> self(this);
     const std::optional<QStringList> files = FileDialogs::current().openFiles(request);
-    if (!self || !files)
+    if (!self || !files || !collectionAllowsUpload())
         return;
     addPhotos(*files);
 }
@@ -117,6 +134,11 @@ QCoro::Task<> MainImageTool::addPhotos(QStringList files)
     // hold the window for as long.
     const ReadPhotos checked = co_await QtConcurrent::run(&readPhotos, files);
     if (!guard.alive())
+        co_return;
+    // A collection that began while the files were read: looked at again
+    // right before the photos are added, with nothing awaited between. None
+    // is added; the seller is told to bring them again once it is over.
+    if (!collectionAllowsUpload())
         co_return;
     // Said whichever product is open now: it is about the seller's files.
     if (!checked.refused.isEmpty() || !checked.tooLarge.isEmpty())
