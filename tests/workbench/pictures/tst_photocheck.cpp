@@ -272,6 +272,14 @@ private slots:
         const QByteArray claiming = BrokenPhotos::pngDataClaiming(100000, 100000);
         const QString uploadTooLarge = QStringLiteral(
             "图片「broken.jpg」尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），未添加");
+        // Qt's reader hands back the part it read of a GIF or a BMP cut short.
+        const QByteArray gif = BrokenPhotos::gifBytes(640, 480);
+        const QByteArray bmp = encoded(640, 480, "BMP");
+        QTest::newRow("upload, GIF") << "upload" << gif << nine << upload << true;
+        QTest::newRow("upload, BMP") << "upload" << bmp << nine << upload << true;
+        QTest::newRow("main image, GIF") << "main image" << gif << nine << main << true;
+        QTest::newRow("video 1:1, a 4:3 GIF") << "video" << gif << "1:1" << video << true;
+        QTest::newRow("video 9:16, a 4:3 BMP") << "video" << bmp << nine << video << true;
         QTest::newRow("upload, PNG 8000 × 6000") << "upload" << large << nine << upload << true;
         QTest::newRow("upload, too large") << "upload" << tooLarge << nine << uploadTooLarge << false;
         QTest::newRow("upload, PNG claiming 100000 × 100000") << "upload" << claiming << nine << upload << false;
