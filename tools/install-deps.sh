@@ -10,7 +10,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
     qml6-module-qtquick-dialogs qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia
-    qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libsecret-1-dev zlib1g-dev libjpeg-dev
+    qcoro-qt6-dev qtkeychain-qt6-dev libqrencode-dev libsecret-1-dev zlib1g-dev libjpeg-dev libpng-dev
     libgl-dev libglx-dev libxkbcommon-dev libxcb1-dev
     fonts-noto-cjk fonts-urw-base35
     dbus dbus-x11 gnome-keyring curl

@@ -6,7 +6,11 @@ and press "一键生成本商品视频" while its collection is out (the stand-i
 stopped, so the collection waits for its answer). The workbench still holds
 the first row's pictures then: the toast says to wait for the collection and
 no video request goes out. Once the second row is in, the same press asks
-for a video. Every step saves a screenshot of the window.
+for a video. Then a third row is opened from the main-image tool with the
+stand-in held, and "上传素材" is pressed while its collection is out: the
+photo would be added to a product about to be replaced, so no file dialog
+opens and the toast says to wait. Every step saves a screenshot of the
+window.
 """
 
 import json
@@ -15,15 +19,18 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
-from tst_origin_desktop import open_row, open_tool, wait_toast  # noqa: E402
+from tst_origin_desktop import MAIN_TOOL, open_row, open_tool, wait_toast  # noqa: E402
 from tst_tools_desktop import RAIL_NAMES  # noqa: E402
-from tst_workbench_desktop import (API, IMPORT_BUTTON, SHEET_ROWS, SIGN_IN,  # noqa: E402
-                                   click_row, current_product, draft, requests_to, use_file_dialog)
+from tst_workbench_desktop import (API, IMPORT_BUTTON, PRODUCT_LIST_BUTTON, SHEET_ROWS, SIGN_IN,  # noqa: E402
+                                   UPLOAD_BUTTON, click_row, current_product, draft, requests_to,
+                                   use_file_dialog)
 
 FIRST, SECOND = SHEET_ROWS[0], SHEET_ROWS[1]
+THIRD = ("夏日渔夫帽", "710003", "https://detail.1688.com/offer/710003.html", "", "29", "500", "10%", "店C", "宁波")
 MAKE_VIDEO = "一键生成本商品视频"
 COLLECTING = "正在采集商品，请稍候…"
 WAIT_FOR_THE_COLLECTION = "正在采集商品，请稍候再生成"
+WAIT_TO_UPLOAD = "正在采集商品，请稍候再上传"
 VIDEO = "/ai/video"
 SWITCH_PRODUCT = "切换商品"
 
@@ -35,7 +42,7 @@ def first_row_opened(d):
     (collected)."""
     sheet = os.path.join(d.home, "products.csv")
     with open(sheet, "w", encoding="utf-8") as file:
-        file.writelines(",".join(row) + "\n" for row in SHEET_ROWS)
+        file.writelines(",".join(row) + "\n" for row in SHEET_ROWS + [THIRD])
     d.click_control(IMPORT_BUTTON, "push button", expect="window")
     use_file_dialog(d, sheet)
     d.wait_for(lambda: (draft(d) or {}).get("productList"), "the imported products in the draft")
@@ -73,10 +80,30 @@ def video_once_the_second_row_is_in(d):
     d.shot("08-video-asked-for")
 
 
+def no_upload_while_the_third_row_is_collected(d):
+    """The third row opened from the main-image tool with the stand-in held:
+    "上传素材" pressed while its collection is out opens no file dialog (one
+    would fail the step at once) and the toast says to wait; the row then
+    comes in as collected."""
+    open_tool(d, MAIN_TOOL, PRODUCT_LIST_BUTTON)
+    d.click_control(PRODUCT_LIST_BUTTON, "push button")
+    d.find_control(THIRD[0], "push button")
+    with d.stand_in_held():
+        d.click_control(THIRD[0], "push button")
+        wait_toast(d, lambda text: text == COLLECTING, "of the collection out")
+        d.click_control(UPLOAD_BUTTON, "push button")
+        wait_toast(d, lambda text: text == WAIT_TO_UPLOAD, "saying to wait for the collection")
+        d.shot("09-upload-while-collecting")
+    d.wait_for(lambda: (draft(d) or {}).get("currentOfferId") == THIRD[1] and current_product(d).get("uploaded"),
+               "the third row's product, with its photos, in the draft")
+    d.shot("10-third-row-in")
+
+
 STEPS = SIGN_IN + [
     first_row_opened,
     no_video_while_the_second_row_is_collected,
     video_once_the_second_row_is_in,
+    no_upload_while_the_third_row_is_collected,
 ]
 
 if __name__ == "__main__":

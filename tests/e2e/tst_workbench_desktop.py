@@ -300,25 +300,42 @@ def photo_png(width, height):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def large_photo_png(width, height):
+    """A large PNG, as a camera's raw converter leaves one: its rows are
+    slices of one long run of photo-like bytes, each starting elsewhere, so
+    that its data run through all of the file (made in a second or two)."""
+    row_bytes = width * 3
+    run = bytes(((i * 7) ^ (i >> 5)) & 255 for i in range(row_bytes + 3 * 1021))
+    rows = b"".join(b"\0" + run[(y * 3) % 3063:(y * 3) % 3063 + row_bytes] for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+
+
 def broken_photo_is_refused(d):
     """A photo whose copy broke off at 60 % of its bytes, picked in the
     upload dialog from the seller's folder, is refused: the toast names the
     file; the rail's count of photos and the empty canvas stay as they were,
-    and the product holds no photo."""
-    whole = photo_png(320, 240)
-    path = os.path.join(d.home, "上新素材", "断了的主图.png")
-    with open(path, "wb") as file:
-        file.write(whole[:len(whole) * 60 // 100])
+    and the product holds no photo. So is a photo of 8000 × 6000 broken off
+    the same way, read to where it breaks off however large it is."""
     empty = d.settled(canvas_box(d))
-    click(d, UPLOAD_BUTTON, expect="window")
-    use_file_dialog(d, path)
-    said = wait_toast(d, lambda text: "断了的主图.png" in text, "naming the file refused")
-    check(said == "图片「断了的主图.png」无法读取（文件不完整或已损坏），未添加", "the toast says: %r" % said)
-    shown = d.settled(canvas_box(d))
-    d.shot("30-broken-photo-refused", shown)
-    changed = changed_share(empty, shown, d.page_box(canvas_box(d)))
-    check(changed < 0.01, "%.0f %% of the rail and the canvas changed: a photo was added" % (changed * 100))
-    check(not current_product(d).get("uploaded"), "a photo in the product: %r" % current_product(d).get("uploaded"))
+    for name, whole, shot in (("断了的主图.png", photo_png(320, 240), "30-broken-photo-refused"),
+                              ("断了的大图.png", large_photo_png(8000, 6000), "31-large-broken-photo-refused")):
+        path = os.path.join(d.home, "上新素材", name)
+        with open(path, "wb") as file:
+            file.write(whole[:len(whole) * 60 // 100])
+        click(d, UPLOAD_BUTTON, expect="window")
+        use_file_dialog(d, path)
+        said = wait_toast(d, lambda text: name in text, "naming the file refused")
+        check(said == "图片「%s」无法读取（文件不完整或已损坏），未添加" % name, "the toast says: %r" % said)
+        shown = d.settled(canvas_box(d))
+        d.shot(shot, shown)
+        changed = changed_share(empty, shown, d.page_box(canvas_box(d)))
+        check(changed < 0.01, "%.0f %% of the rail and the canvas changed: a photo was added" % (changed * 100))
+        check(not current_product(d).get("uploaded"),
+              "a photo in the product: %r" % current_product(d).get("uploaded"))
 
 
 # -- steps -----------------------------------------------------------------

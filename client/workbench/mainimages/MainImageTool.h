@@ -167,6 +167,9 @@ public:
     // What a run says when its reference photo is broken (PhotoCheck): no
     // image is asked for, so none made of a half-grey photo is paid for.
     static const QString unreadableReferenceText;
+    // What the upload says when a collection is out: the product it would
+    // add to is about to be replaced, or left for the one open before.
+    static const QString uploadDuringCollectionText;
     // The main images being made for the product open now, as it is (not
     // one a collection has replaced since): what replacing a product in no
     // row would drop when they come, which the page names before it asks.
@@ -224,6 +227,8 @@ signals:
 private:
     void announceDerivedValues();
     QCoro::Task<> addPhotos(QStringList files);
+    // False, said in the toast, while a collection is out.
+    bool collectionAllowsUpload();
     QCoro::Task<> runOne(int target, BackendClient client, QString anchor, quint64 run);
     // The toast of a main image that came when its product had no place for
     // it any more (Landing::Dropped): the seller is told it was made and not

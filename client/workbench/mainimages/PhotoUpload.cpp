@@ -5,10 +5,13 @@
 #include "core/ClientLog.h"
 #include "core/FileDialogs.h"
 #include "workbench/pictures/PhotoCheck.h"
+#include "workbench/pictures/PictureDecoder.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/product/WorkbenchSnapshot.h"
+#include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunGuard.h"
 #include "workbench/runs/RunLanding.h"
+#include "workbench/runs/RunServices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,14 +35,17 @@ QString mediaTypeForName(const QString &path)
 struct ReadPhotos
 {
     QList<ImageSource> photos; // as data URLs, in the order given
-    QStringList refused; // the names of the files left out
+    QStringList refused; // the names of the files left out as unreadable
+    QStringList tooLarge; // the names of the pictures left out as too large to use
 };
 
 // The files that could be read and hold a picture whole, as data URLs. A
 // file that cannot be read, holds no picture or holds one cut short (a copy
 // broken off part way, which would show half grey and be sent with every
-// picture made) is left out, and named. Each is decoded once here; its
-// verdict is remembered, so that no run decodes it again to check it.
+// picture made) is left out, and named; so is a picture too large for the
+// workbench to show or use, which a run would send unseen. Each is decoded
+// once here; its verdict is remembered, so that no run decodes it again to
+// check it.
 ReadPhotos readPhotos(const QStringList &files)
 {
     ReadPhotos read;
@@ -51,8 +57,11 @@ ReadPhotos readPhotos(const QStringList &files)
         const PhotoCheck::Verdict verdict = file.isOpen() && file.error() == QFileDevice::NoError
             ? PhotoCheck::ofBytes(bytes)
             : PhotoCheck::Verdict::NoPicture;
-        // A picture only too large to decode here is taken as it is.
-        if (verdict != PhotoCheck::Verdict::Whole && verdict != PhotoCheck::Verdict::TooLarge) {
+        if (verdict == PhotoCheck::Verdict::TooLarge) {
+            read.tooLarge.append(QFileInfo(path).fileName());
+            continue;
+        }
+        if (verdict != PhotoCheck::Verdict::Whole) {
             read.refused.append(QFileInfo(path).fileName());
             continue;
         }
@@ -64,15 +73,40 @@ ReadPhotos readPhotos(const QStringList &files)
     return read;
 }
 
-// What the upload says of the files it left out: each named.
-QString refusedText(const QStringList &names)
+QString quotedNames(const QStringList &names)
 {
     QString named;
     for (const QString &name : names)
         named += QStringLiteral("「") + name + QStringLiteral("」");
-    return QStringLiteral("图片") + named + QStringLiteral("无法读取（文件不完整或已损坏），未添加");
+    return named;
 }
 
+// What the upload says of the files it left out: each named, the unreadable
+// ones apart from those too large, which want another remedy.
+QString refusedText(const ReadPhotos &read)
+{
+    QStringList said;
+    if (!read.refused.isEmpty())
+        said << QStringLiteral("图片") + quotedNames(read.refused)
+                + QStringLiteral("无法读取（文件不完整或已损坏），未添加");
+    if (!read.tooLarge.isEmpty())
+        said << QStringLiteral("图片") + quotedNames(read.tooLarge)
+                + QStringLiteral("尺寸过大，无法使用（最长边不超过 %1 像素、总像素不超过 %2 万），未添加")
+                      .arg(PictureDecoder::maxSide)
+                      .arg(PictureDecoder::maxPixels / 10000);
+    return said.join(QStringLiteral("；"));
+}
+
+}
+
+const QString MainImageTool::uploadDuringCollectionText = QStringLiteral("正在采集商品，请稍候再上传");
+
+bool MainImageTool::collectionAllowsUpload()
+{
+    if (!m_services.runs().collectionOut())
+        return true;
+    emit toast(uploadDuringCollectionText);
+    return false;
 }
 
 void MainImageTool::uploadImages()
@@ -81,9 +115,14 @@ void MainImageTool::uploadImages()
     request.title = QStringLiteral("上传商品图片");
     request.nameFilter = QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp)");
     request.multiple = true;
+    // A collection out is about to replace the product open (or to give up
+    // and go back to the one left): a photo added to it now would be lost
+    // with it.
+    if (!collectionAllowsUpload())
+        return;
     const QPointer<MainImageTool> self(this);
     const std::optional<QStringList> files = FileDialogs::current().openFiles(request);
-    if (!self || !files)
+    if (!self || !files || !collectionAllowsUpload())
         return;
     addPhotos(*files);
 }
@@ -96,9 +135,14 @@ QCoro::Task<> MainImageTool::addPhotos(QStringList files)
     const ReadPhotos checked = co_await QtConcurrent::run(&readPhotos, files);
     if (!guard.alive())
         co_return;
+    // A collection that began while the files were read: looked at again
+    // right before the photos are added, with nothing awaited between. None
+    // is added; the seller is told to bring them again once it is over.
+    if (!collectionAllowsUpload())
+        co_return;
     // Said whichever product is open now: it is about the seller's files.
-    if (!checked.refused.isEmpty())
-        emit toast(refusedText(checked.refused));
+    if (!checked.refused.isEmpty() || !checked.tooLarge.isEmpty())
+        emit toast(refusedText(checked));
     const QList<ImageSource> &read = checked.photos;
     if (guard.productOpen()) {
         m_product.setPhotos(m_product.photos() + read);

@@ -109,6 +109,10 @@ QCoro::Task<CollectedImages::Downloaded> CollectedImages::download(ServiceTransp
             ++downloaded.broken;
             continue;
         }
+        // Past the bounds, as the check above already finds of any but a
+        // JPEG: no picture the workbench uses.
+        if (verdict != PhotoCheck::Verdict::Whole)
+            continue;
         downloaded.photos.append(*data);
         downloaded.sources.append(source);
     }

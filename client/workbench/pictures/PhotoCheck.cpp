@@ -1,6 +1,7 @@
 #include "workbench/pictures/PhotoCheck.h"
 
 #include "workbench/pictures/JpegRows.h"
+#include "workbench/pictures/PhotoReads.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/pictures/RawImage.h"
 
@@ -24,8 +25,8 @@ Key keyOf(const QString &source)
     return {source.size(), qHash(QStringView(source), 0x6d61766cu)};
 }
 
-// The verdicts of the photos met since the client started. Only whole and
-// broken pictures are kept; a handful of numbers each.
+// The verdicts of the photos met since the client started. Only whole,
+// broken and too large pictures are kept; a handful of numbers each.
 struct Remembered
 {
     QMutex lock;
@@ -42,20 +43,49 @@ Remembered &verdictsMet()
 // forgotten, and a photo still in use is checked once more.
 constexpr qsizetype rememberedAtMost = 4096;
 
+// The verdict of a picture read through: one the workbench would show and
+// use only within its bounds (PictureDecoder) is too large past them.
+PhotoCheck::Verdict verdictOf(const PhotoReads::Read &read)
+{
+    switch (read.outcome) {
+    case PhotoReads::Read::Outcome::Whole:
+        return PictureDecoder::oversized(read.size) ? PhotoCheck::Verdict::TooLarge : PhotoCheck::Verdict::Whole;
+    case PhotoReads::Read::Outcome::TooMuch:
+        return PhotoCheck::Verdict::TooLarge;
+    case PhotoReads::Read::Outcome::Broken:
+        return PhotoCheck::Verdict::Broken;
+    case PhotoReads::Read::Outcome::NotThisKind:
+        break;
+    }
+    return PhotoCheck::Verdict::NoPicture;
+}
+
 }
 
 PhotoCheck::Verdict PhotoCheck::ofBytes(const QByteArray &bytes)
 {
     switch (JpegRows::wholeness(bytes)) {
     case JpegRows::Wholeness::Whole:
+        // A JPEG of any size is used: it is decoded scaled down.
         return Verdict::Whole;
     case JpegRows::Wholeness::Broken:
         return Verdict::Broken;
     case JpegRows::Wholeness::NoJpeg:
         break;
     }
-    // Every other kind through Qt's reader, which decodes a PNG or a WEBP to
-    // its end or not at all.
+    // A PNG, a GIF or a BMP read to its end a row at a time, whatever its
+    // size: a picture cut short is told broken before it is told too large,
+    // which is what the seller has to mend first.
+    for (const auto read : {&PhotoReads::png, &PhotoReads::gif}) {
+        const PhotoReads::Read got = read(bytes, PhotoReads::workLimit);
+        if (got.outcome != PhotoReads::Read::Outcome::NotThisKind)
+            return verdictOf(got);
+    }
+    if (const PhotoReads::Read got = PhotoReads::bmp(bytes); got.outcome != PhotoReads::Read::Outcome::NotThisKind)
+        return verdictOf(got);
+    // Every other kind (a WEBP) through Qt's reader, which decodes it to its
+    // end or not at all, holding the picture: only within the bounds, past
+    // which the workbench would neither show nor use it.
     QByteArray data = bytes;
     QBuffer input(&data);
     if (!input.open(QIODevice::ReadOnly))
@@ -64,8 +94,7 @@ PhotoCheck::Verdict PhotoCheck::ofBytes(const QByteArray &bytes)
     if (!reader.canRead())
         return Verdict::NoPicture;
     const QSize announced = reader.size();
-    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-    if (announced.isValid() && limit > 0 && qint64(announced.width()) * announced.height() * 4 > limit)
+    if (announced.isValid() && PictureDecoder::oversized(announced))
         return Verdict::TooLarge;
     return reader.read().isNull() ? Verdict::Broken : Verdict::Whole;
 }
@@ -102,7 +131,7 @@ std::optional<PhotoCheck::Verdict> PhotoCheck::remembered(const QString &source)
 
 void PhotoCheck::remember(const QString &source, Verdict verdict)
 {
-    if (verdict != Verdict::Whole && verdict != Verdict::Broken)
+    if (verdict == Verdict::NoPicture)
         return;
     const Key key = keyOf(source);
     Remembered &kept = verdictsMet();

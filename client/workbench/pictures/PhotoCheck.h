@@ -24,12 +24,17 @@ public:
         Whole, // a picture, every bit of its data there
         Broken, // a picture of a kind the client reads that does not decode whole
         NoPicture, // bytes of no kind the client reads, or no data URL at all
-        TooLarge, // a picture only too large to decode here: taken as it is
+        TooLarge, // a picture whole as far as read, too large for the workbench to show or use
     };
 
-    // The verdict of a picture's bytes: a JPEG's read by libjpeg to its last
-    // bit, any other kind decoded by Qt's reader (which refuses a PNG or a
-    // WEBP cut short). Any thread; takes a while for a large photo.
+    // The verdict of a picture's bytes, as a full decode gives it, in the
+    // memory of a row or so: a JPEG's read by libjpeg to its last bit (at an
+    // eighth of its size), a PNG's, a GIF's or a BMP's to its end a row at a
+    // time (PhotoReads), whatever their size; any other kind (WEBP) decoded
+    // by Qt's reader, which refuses one cut short, within the workbench's
+    // bounds. A picture past those bounds that no reader here scales while it
+    // decodes (all but a JPEG) is too large: the workbench would neither show
+    // it nor use it. Any thread; takes a while for a large photo.
     static Verdict ofBytes(const QByteArray &bytes);
     // The verdict of the bytes `source` (a data URL) holds, as ofBytes gives
     // it, remembered for `source`.

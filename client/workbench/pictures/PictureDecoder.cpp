@@ -15,12 +15,6 @@
 
 namespace {
 
-bool oversized(QSize size)
-{
-    return size.width() > PictureDecoder::maxSide || size.height() > PictureDecoder::maxSide
-        || qint64(size.width()) * size.height() > PictureDecoder::maxPixels;
-}
-
 // The size the picture will have once auto-transformed (a quarter turn swaps its sides).
 QSize transformedSize(const QImageReader &reader, QSize size)
 {

@@ -26,6 +26,12 @@ public:
     static constexpr qint64 maxPixels = 40'000'000;
     // A picture whose drawn size is not known is kept at most this many pixels.
     static constexpr qint64 keptPixels = 2048 * 2048;
+    // Whether a picture of `size` is past the bounds (and so, unless it is a
+    // JPEG, no picture the workbench can show or use).
+    static bool oversized(QSize size)
+    {
+        return size.width() > maxSide || size.height() > maxSide || qint64(size.width()) * size.height() > maxPixels;
+    }
 
     // The bytes of a data URL: the strict Base64 text after its first comma
     // (no line breaks, no spaces); nothing when there is no comma or the text

@@ -112,7 +112,9 @@ QCoro::Task<PromptContext::CheckedReferences::Check> PromptContext::checkWhole(Q
         const PhotoCheck::Verdict verdict = co_await std::move(checking);
         if (!guard.alive())
             co_return Check::Gone;
-        if (verdict == PhotoCheck::Verdict::Broken)
+        // A picture too large to use (a draft of an earlier version may
+        // hold one) is sent no more than a broken one.
+        if (verdict == PhotoCheck::Verdict::Broken || verdict == PhotoCheck::Verdict::TooLarge)
             co_return Check::Broken;
     }
     co_return Check::Whole;

@@ -52,8 +52,8 @@ public:
     struct CheckedReferences
     {
         enum class Check {
-            Whole, // every photo in `photos` decodes whole (or is too large to decode here)
-            Broken, // one of them does not: nothing is to be sent
+            Whole, // every photo in `photos` decodes whole
+            Broken, // one of them does not, or is too large to use: nothing is to be sent
             Gone, // the page went while they were checked
         };
         Check check = Check::Gone;

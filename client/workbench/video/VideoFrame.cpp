@@ -171,7 +171,10 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
     // A photo checked before (at its upload, or by an earlier run) is not
     // decoded again to be told whole or broken.
     const std::optional<PhotoCheck::Verdict> known = PhotoCheck::remembered(source);
-    if (known == PhotoCheck::Verdict::Broken)
+    const auto unusable = [](PhotoCheck::Verdict verdict) {
+        return verdict == PhotoCheck::Verdict::Broken || verdict == PhotoCheck::Verdict::TooLarge;
+    };
+    if (known && unusable(*known))
         return unreadable;
     // A picture sent as it is (it needs no canvas, or too large a one, or is
     // past the pixels drawn here) is checked whole first: nothing of it is
@@ -179,7 +182,7 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
     const auto keptWhenWhole = [&] {
         if (known == PhotoCheck::Verdict::Whole)
             return kept;
-        return PhotoCheck::ofSource(source, raw->bytes) == PhotoCheck::Verdict::Broken ? unreadable : kept;
+        return unusable(PhotoCheck::ofSource(source, raw->bytes)) ? unreadable : kept;
     };
     const QImageIOHandler::Transformations turn = PictureDecoder::orientation(raw->bytes);
 
@@ -216,9 +219,9 @@ VideoTool::PaddedFrame VideoTool::padFrame(const QString &source, const QString 
         if (announced.isValid() && !padGeometry(UprightPicture::uprightSize(announced, turn), aspect))
             return keptWhenWhole();
         // Qt's reader makes the missing rows of a JPEG cut short (a CMYK one
-        // comes here) up in grey without a word: libjpeg reads it through
-        // first. A PNG or a WEBP cut short does not decode at all.
-        if (reader.format() == "jpeg" && keptWhenWhole().unreadable)
+        // comes here) up in grey without a word, and hands back the part it
+        // read of a GIF or a BMP: each is read through first.
+        if (readable && keptWhenWhole().unreadable)
             return unreadable;
         const QImage read = reader.read();
         if (read.isNull()) {

@@ -1,18 +1,25 @@
 // Photos as cameras, shops and broken copies leave them, for the checks that
 // keep a broken photo from being sent: JPEGs libjpeg writes as Qt's writer
-// cannot (CMYK, one scan per component), and each kind of picture cut short.
+// cannot (CMYK, one scan per component), PNGs libpng writes (16 bits a
+// channel, a palette, interlaced; large ones a row at a time), GIFs, BMPs
+// coded in runs, and each kind of picture cut short.
 #pragma once
 
 #include "TestPictures.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+#include <QtEndian>
 
 #include <cstdio> // jpeglib.h needs FILE declared first
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 
 namespace BrokenPhotos {
 
@@ -80,6 +87,172 @@ inline QByteArray libjpegBytes(const QImage &image, JpegKind kind)
 inline QByteArray withoutLastScan(const QByteArray &jpeg)
 {
     return jpeg.left(jpeg.lastIndexOf(QByteArray("\xff\xda", 2)));
+}
+
+enum class PngKind {
+    Rgb8,
+    Rgb16, // 16 bits a channel, as a raw converter or a scanner writes it
+    Palette, // 256 colours at most, as a screenshot tool or an optimiser leaves it
+    Interlaced, // Adam7, shown coarse first as it downloads
+};
+
+// A PNG of `width` × `height` written by libpng a row at a time (whole for an
+// interlaced one, which is kept small), its pixels photo-like.
+inline QByteArray libpngBytes(int width, int height, PngKind kind)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QByteArray out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_compression_level(png, 1);
+    const int depth = kind == PngKind::Rgb16 ? 16 : 8;
+    const int colours = kind == PngKind::Palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB;
+    const bool interlaced = kind == PngKind::Interlaced;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colours,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = {png_byte(i), png_byte(255 - i), png_byte(i * 3)};
+    if (kind == PngKind::Palette)
+        png_set_PLTE(png, info, palette.data(), 256);
+    png_write_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const auto fill = [&](int y, png_bytep row) {
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = png_byte((i * 7 + size_t(y) * 13 + ((i * y) >> 5)) & 255);
+    };
+    if (interlaced) {
+        std::vector<std::vector<png_byte>> rows(size_t(height), std::vector<png_byte>(rowBytes, 0));
+        std::vector<png_bytep> pointers;
+        for (int y = 0; y < height; ++y) {
+            fill(y, rows[size_t(y)].data());
+            pointers.push_back(rows[size_t(y)].data());
+        }
+        png_write_image(png, pointers.data());
+    } else {
+        std::vector<png_byte> row(rowBytes);
+        for (int y = 0; y < height; ++y) {
+            fill(y, row.data());
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A GIF of `width` × `height` and `frames` frames of 128 colours, coded as
+// the simplest writers code it (a code a pixel, the table cleared before it
+// grows); its screen may claim another size than its frames.
+inline QByteArray gifBytes(int width, int height, int frames = 1, QSize screen = {})
+{
+    if (!screen.isValid())
+        screen = QSize(width, height);
+    const auto le = [](int v) { return QByteArray(1, char(v & 255)) + QByteArray(1, char((v >> 8) & 255)); };
+    QByteArray out = QByteArray("GIF89a") + le(screen.width()) + le(screen.height()) + QByteArray("\xf6\x00\x00", 3);
+    for (int i = 0; i < 128; ++i)
+        out += QByteArray(1, char(i * 2)) + QByteArray(1, char(255 - i * 2)) + QByteArray(1, char(i));
+    for (int frame = 0; frame < frames; ++frame) {
+        out += QByteArray("\x2c", 1) + le(0) + le(0) + le(width) + le(height) + QByteArray(1, '\0');
+        out += char(7); // 128 roots: codes of 8 bits, clear 128, end 129
+        QByteArray codes;
+        quint32 bits = 0;
+        int held = 0;
+        const auto put = [&](int code) {
+            bits |= quint32(code) << held;
+            held += 8;
+            while (held >= 8) {
+                codes += char(bits & 255);
+                bits >>= 8;
+                held -= 8;
+            }
+        };
+        const qint64 pixels = qint64(width) * height;
+        for (qint64 i = 0; i < pixels; ++i) {
+            if (i % 126 == 0)
+                put(128);
+            put(int((i * 5 + frame) & 127));
+        }
+        put(129);
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const QByteArray block = codes.mid(at, 255);
+            out += char(block.size());
+            out += block;
+        }
+        out += '\0';
+    }
+    return out + QByteArray("\x3b", 1);
+}
+
+// A BMP of 8 bits a pixel, its rows coded in runs (as some scanner and
+// Windows tools write it).
+inline QByteArray rleBmpBytes(int width, int height)
+{
+    QByteArray pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 10) {
+            pixels += char(std::min(10, width - x));
+            pixels += char((x / 10 + y) & 255);
+        }
+        pixels += QByteArray("\0\0", 2); // end of the row
+    }
+    pixels += QByteArray("\0\1", 2); // end of the picture
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i)
+        palette +=
+            QByteArray(1, char(i)) + QByteArray(1, char(255 - i)) + QByteArray(1, char(i / 2)) + QByteArray(1, '\0');
+    const quint32 at = 14 + 40 + quint32(palette.size());
+    QByteArray info = le32(40) + le32(quint32(width)) + le32(quint32(height)) + QByteArray("\x01\x00\x08\x00", 4)
+        + le32(1) + le32(quint32(pixels.size())) + le32(2835) + le32(2835) + le32(256) + le32(0);
+    return QByteArray("BM") + le32(at + quint32(pixels.size())) + le32(0) + le32(at) + info + palette + pixels;
+}
+
+// A PNG that claims a size in its header and whose pixel data break off at
+// once: the start of its one IDAT chunk, as a download stopped there leaves it.
+inline QByteArray pngDataClaiming(quint32 width, quint32 height)
+{
+    const QByteArray header = TestPictures::pngClaiming(width, height).chopped(12); // without IEND
+    const QByteArray chunk = QByteArray("IDAT") + QByteArray("\x78\x01", 2);
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(2), length.data());
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()))), crc.data());
+    return header + length + chunk + crc;
+}
+
+// A BMP of 24 bits a pixel that claims a size in its header and holds
+// nothing else.
+inline QByteArray bmpClaiming(quint32 width, quint32 height)
+{
+    QByteArray bytes = TestPictures::encoded(TestPictures::filled(2, 2), "BMP");
+    qToLittleEndian(width, bytes.data() + 18);
+    qToLittleEndian(height, bytes.data() + 22);
+    return bytes.left(qFromLittleEndian<quint32>(bytes.constData() + 10));
+}
+
+// A GIF that claims a size and a frame of it, and holds no data.
+inline QByteArray gifClaiming(int width, int height)
+{
+    const QByteArray whole = gifBytes(1, 1, 1, QSize(width, height));
+    // Its screen, its colour table and its frame's descriptor, to the frame's
+    // size, which is made the screen's.
+    QByteArray bytes = whole.left(13 + 3 * 128 + 10);
+    const qsizetype frame = 13 + 3 * 128;
+    qToLittleEndian(quint16(width), bytes.data() + frame + 5);
+    qToLittleEndian(quint16(height), bytes.data() + frame + 7);
+    return bytes;
 }
 
 // A photo cut at 60 % of its bytes, as an interrupted copy leaves it.

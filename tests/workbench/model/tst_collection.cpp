@@ -1,12 +1,17 @@
+#include "HeldWorkers.h"
 #include "TestSupport.h"
 #include "TestPictures.h"
 #include "RecordingDesktop.h"
 #include "WorkbenchFixture.h"
 
+#include "workbench/mainimages/MainImageTool.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/text/CollectedText.h"
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <optional>
 
 using namespace Fixture;
 
@@ -531,6 +536,69 @@ private slots:
         QCOMPARE(model.currentOfferId(), QStringLiteral("B"));
         QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品"));
         QCOMPARE(model.snapshots().value(QStringLiteral("A")).productName, QStringLiteral("甲的名字"));
+    }
+
+    // A photo brought while a row is collected would be added to a product
+    // about to be replaced, or given up for the row left when the collection
+    // fails: the upload is refused in words, whether it is pressed while the
+    // collection is out (no dialog opens) or its files were chosen before
+    // and were still being checked when the collection began (looked at again
+    // right before the photo is added). The row left keeps its own photos and
+    // nothing is added to any product.
+    void anUploadDuringACollectionIsRefused_data()
+    {
+        QTest::addColumn<bool>("chosenBefore");
+        QTest::newRow("pressed while the collection is out") << false;
+        QTest::newRow("checked while the collection began") << true;
+    }
+    void anUploadDuringACollectionIsRefused()
+    {
+        QFETCH(bool, chosenBefore);
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, b});
+        model.loadProduct(a);
+        model.product()->setUploaded({dataOf(named("p1"))});
+        QStringList toasts;
+        connect(&model, &WorkbenchModel::toastChanged, this, [&] { toasts << model.toast(); });
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(QStringLiteral("新品.png"));
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(named("p9")) > 0);
+        file.close();
+        FakeDialogs dialogs;
+        dialogs.openAnswers.enqueue(QStringList{photo});
+
+        StandInService::Reply failed = StandInService::Reply::json(500, {{"error", "链接不支持"}});
+        failed.held = true;
+        service.script(collectPath, failed);
+        std::optional<HeldWorkers> checks;
+        if (chosenBefore) {
+            // The photo is chosen; its check waits for a worker.
+            checks.emplace();
+            model.mainImages()->uploadImages();
+            QCOMPARE(dialogs.openRequests.size(), 1);
+        }
+        model.loadProduct(b);
+        QVERIFY(model.collecting());
+        QTRY_COMPARE(service.heldCount(), 1);
+        if (chosenBefore) {
+            checks->release();
+        } else {
+            model.mainImages()->uploadImages();
+            QVERIFY(dialogs.openRequests.isEmpty());
+        }
+        QTRY_VERIFY(toasts.contains(MainImageTool::uploadDuringCollectionText));
+        QCOMPARE(MainImageTool::uploadDuringCollectionText, QStringLiteral("正在采集商品，请稍候再上传"));
+        QVERIFY(model.product()->uploaded().isEmpty());
+        service.releaseHeld();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.toast(), QStringLiteral("链接不支持"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
+        QVERIFY(!model.snapshots().contains(QStringLiteral("B")));
     }
 
     // A collection (a row of the list opened with no state kept, or a pasted

@@ -18,9 +18,13 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 using BrokenPhotos::JpegKind;
+using BrokenPhotos::PngKind;
 using RunReplies::imagePath;
 using RunReplies::textPath;
 using RunReplies::videoPath;
@@ -41,6 +45,14 @@ QByteArray libjpeg(int width, int height, JpegKind kind)
 QByteArray encoded(int width, int height, const char *format)
 {
     return TestPictures::encoded(TestPictures::photoLike(width, height), format);
+}
+
+// A PNG of 8000 × 6000, as a camera's raw converter or a screenshot of a
+// large screen leaves it: made once, a row at a time.
+const QByteArray &largePng()
+{
+    static const QByteArray bytes = BrokenPhotos::libpngBytes(8000, 6000, BrokenPhotos::PngKind::Rgb8);
+    return bytes;
 }
 
 }
@@ -80,20 +92,100 @@ private slots:
         QTest::newRow("a scan per component, without its last scan")
             << BrokenPhotos::withoutLastScan(perComponent) << Verdict::Broken;
         QTest::newRow("a scan per component, cut at 60 %") << BrokenPhotos::cutShort(perComponent) << Verdict::Broken;
-        const QByteArray png = encoded(301, 203, "PNG");
-        QTest::newRow("PNG") << png << Verdict::Whole;
-        QTest::newRow("PNG cut at 60 %") << BrokenPhotos::cutShort(png) << Verdict::Broken;
-        const QByteArray webp = encoded(301, 203, "WEBP");
-        QTest::newRow("WEBP") << webp << Verdict::Whole;
-        QTest::newRow("WEBP cut at 60 %") << BrokenPhotos::cutShort(webp) << Verdict::Broken;
+        // Each kind whole, cut at 60 % and cut after its header, small and
+        // large. A picture past the workbench's bounds that no reader here
+        // scales while decoding (all but a JPEG) is too large to use, once
+        // read whole; one that breaks off is broken, whatever it claims.
+        const auto kind = [](const char *name, const QByteArray &whole, qsizetype header, Verdict verdict) {
+            QTest::addRow("%s", name) << whole << verdict;
+            QTest::addRow("%s, cut at 60 %%", name) << BrokenPhotos::cutShort(whole) << Verdict::Broken;
+            QTest::addRow("%s, its header alone", name) << whole.left(header) << Verdict::Broken;
+        };
+        const QByteArray jpegLarge = jpeg(8000, 6000);
+        kind("JPEG 8000 × 6000", jpegLarge, jpegLarge.indexOf("\xff\xda"), Verdict::Whole);
+        // A PNG's header: its signature and IHDR, 33 bytes.
+        kind("PNG", encoded(301, 203, "PNG"), 33, Verdict::Whole);
+        kind("PNG of 16 bits a channel", BrokenPhotos::libpngBytes(301, 203, PngKind::Rgb16), 33, Verdict::Whole);
+        kind("PNG of a palette", BrokenPhotos::libpngBytes(301, 203, PngKind::Palette), 33, Verdict::Whole);
+        kind("interlaced PNG", BrokenPhotos::libpngBytes(301, 203, PngKind::Interlaced), 33, Verdict::Whole);
+        kind("PNG 5000 × 4000 of 16 bits a channel", BrokenPhotos::libpngBytes(5000, 4000, PngKind::Rgb16), 33,
+             Verdict::Whole);
+        kind("PNG 8000 × 6000", largePng(), 33, Verdict::TooLarge);
+        kind("PNG 9000 × 100", BrokenPhotos::libpngBytes(9000, 100, PngKind::Rgb8), 33, Verdict::TooLarge);
+        QTest::newRow("PNG claiming 100000 × 100000") << TestPictures::pngClaiming(100000, 100000) << Verdict::Broken;
+        QTest::newRow("PNG claiming 100000 × 100000, its data cut")
+            << BrokenPhotos::pngDataClaiming(100000, 100000) << Verdict::Broken;
+        // A GIF's header: its screen and colour table, and its frame's descriptor.
+        const qsizetype gifHeader = 13 + 3 * 128 + 10;
+        kind("GIF", BrokenPhotos::gifBytes(301, 203), gifHeader, Verdict::Whole);
+        kind("GIF of 3 frames", BrokenPhotos::gifBytes(301, 203, 3), gifHeader, Verdict::Whole);
+        kind("GIF 8000 × 6000", BrokenPhotos::gifBytes(8000, 6000), gifHeader, Verdict::TooLarge);
+        QTest::newRow("GIF claiming 60000 × 60000") << BrokenPhotos::gifClaiming(60000, 60000) << Verdict::Broken;
+        // A BMP's header: its file header and BITMAPINFOHEADER.
+        kind("BMP", encoded(301, 203, "BMP"), 54, Verdict::Whole);
+        kind("BMP of runs", BrokenPhotos::rleBmpBytes(301, 203), 54, Verdict::Whole);
+        QTest::newRow("BMP claiming 100000 × 100000") << BrokenPhotos::bmpClaiming(100000, 100000) << Verdict::Broken;
+        // A WEBP's header: RIFF, WEBP and its first chunk's header, 20 bytes.
+        kind("WEBP", encoded(301, 203, "WEBP"), 20, Verdict::Whole);
+        QTest::newRow("WEBP 9000 × 100") << encoded(9000, 100, "WEBP") << Verdict::TooLarge;
         QTest::newRow("no picture") << QByteArray("just text") << Verdict::NoPicture;
     }
+    // The verdict, and what a full decode by another program (ImageMagick,
+    // where it is installed) says of the same bytes: a picture whole, or too
+    // large only, decodes to its last pixel; a broken one does not.
     void verdicts()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(Verdict, verdict);
         QVERIFY(bytes.size() > 8);
         QCOMPARE(PhotoCheck::ofBytes(bytes), verdict);
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        // Strict readers warn of a JPEG lacking its end marker, every row of
+        // it there all the same.
+        if (verdict == Verdict::NoPicture || tag.contains(QLatin1String("end marker")))
+            return;
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("no ImageMagick here to decode the bytes as well");
+        QTemporaryFile file;
+        QVERIFY(file.open() && file.write(bytes) == bytes.size() && file.flush());
+        QProcess decode;
+        decode.start(convert, {QStringLiteral("-regard-warnings"), file.fileName(), QStringLiteral("null:")});
+        QVERIFY(decode.waitForFinished(120'000));
+        const bool decodes = decode.exitStatus() == QProcess::NormalExit && decode.exitCode() == 0;
+        QCOMPARE(decodes, verdict != Verdict::Broken);
+    }
+
+    // The verdict remembered for one photo is never another's: two photos
+    // whose data URLs are of one length, one whole and one broken (a byte of
+    // its pixel data changed, which its checksum tells), each get their own,
+    // whichever is checked first.
+    void rememberedVerdictIsThePhotosOwn_data()
+    {
+        QTest::addColumn<bool>("wholeFirst");
+        QTest::newRow("the whole one first") << true;
+        QTest::newRow("the broken one first") << false;
+    }
+    void rememberedVerdictIsThePhotosOwn()
+    {
+        QFETCH(bool, wholeFirst);
+        // A picture of its own for each row: none met before in this run.
+        const QByteArray whole = encoded(wholeFirst ? 157 : 161, 113, "PNG");
+        QByteArray broken = whole;
+        broken[broken.size() / 2] = char(~broken.at(broken.size() / 2));
+        const QString wholeUrl = TestPictures::dataUrl(whole);
+        const QString brokenUrl = TestPictures::dataUrl(broken);
+        QCOMPARE(brokenUrl.size(), wholeUrl.size());
+        QVERIFY(!PhotoCheck::remembered(wholeUrl) && !PhotoCheck::remembered(brokenUrl));
+        if (wholeFirst) {
+            QCOMPARE(PhotoCheck::ofSource(wholeUrl), Verdict::Whole);
+            QCOMPARE(PhotoCheck::ofSource(brokenUrl), Verdict::Broken);
+        } else {
+            QCOMPARE(PhotoCheck::ofSource(brokenUrl), Verdict::Broken);
+            QCOMPARE(PhotoCheck::ofSource(wholeUrl), Verdict::Whole);
+        }
+        QCOMPARE(PhotoCheck::remembered(wholeUrl), std::optional(Verdict::Whole));
+        QCOMPARE(PhotoCheck::remembered(brokenUrl), std::optional(Verdict::Broken));
     }
 
     // A sequential JPEG of a scan per component that lacks only its end
@@ -125,49 +217,82 @@ private slots:
     void brokenPhotoSendsNothing_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("photo"); // whole: each path gets it cut at 60 %
+        QTest::addColumn<QByteArray>("photo"); // whole: each path gets it cut at 60 % (see `cut`)
         QTest::addColumn<QString>("aspect");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("cut"); // false: `photo` goes as it is
         const QString upload = QStringLiteral("图片「broken.jpg」无法读取（文件不完整或已损坏），未添加");
         const QString main = MainImageTool::unreadableReferenceText;
         const QString video = VideoTool::unreadableFrameText;
         const QString batch = QStringLiteral("（1/1）一 · 主图无法读取，跳过");
         const QString nine = QStringLiteral("9:16");
-        QTest::newRow("upload, JPEG") << "upload" << jpeg(640, 480) << nine << upload;
-        QTest::newRow("upload, progressive JPEG") << "upload" << jpeg(640, 480, true) << nine << upload;
-        QTest::newRow("upload, CMYK JPEG") << "upload" << libjpeg(640, 480, JpegKind::Cmyk) << nine << upload;
-        QTest::newRow("upload, PNG") << "upload" << encoded(640, 480, "PNG") << nine << upload;
-        QTest::newRow("upload, WEBP") << "upload" << encoded(640, 480, "WEBP") << nine << upload;
-        QTest::newRow("main image") << "main image" << jpeg(640, 480) << nine << main;
-        QTest::newRow("main image set") << "main image set" << jpeg(640, 480) << nine << main;
-        QTest::newRow("main image, CMYK") << "main image" << libjpeg(640, 480, JpegKind::Cmyk) << nine << main;
+        QTest::newRow("upload, JPEG") << "upload" << jpeg(640, 480) << nine << upload << true;
+        QTest::newRow("upload, progressive JPEG") << "upload" << jpeg(640, 480, true) << nine << upload << true;
+        QTest::newRow("upload, CMYK JPEG") << "upload" << libjpeg(640, 480, JpegKind::Cmyk) << nine << upload << true;
+        QTest::newRow("upload, PNG") << "upload" << encoded(640, 480, "PNG") << nine << upload << true;
+        QTest::newRow("upload, WEBP") << "upload" << encoded(640, 480, "WEBP") << nine << upload << true;
+        QTest::newRow("main image") << "main image" << jpeg(640, 480) << nine << main << true;
+        QTest::newRow("main image set") << "main image set" << jpeg(640, 480) << nine << main << true;
+        QTest::newRow("main image, CMYK") << "main image" << libjpeg(640, 480, JpegKind::Cmyk) << nine << main << true;
         // A photo at the video's own aspect needs no margin: nothing of it
         // is drawn on the way.
-        QTest::newRow("video 1:1, square") << "video" << jpeg(480, 480) << "1:1" << video;
-        QTest::newRow("video 9:16, tall") << "video" << jpeg(270, 480) << nine << video;
-        QTest::newRow("video 16:9, wide") << "video" << jpeg(640, 360) << "16:9" << video;
+        QTest::newRow("video 1:1, square") << "video" << jpeg(480, 480) << "1:1" << video << true;
+        QTest::newRow("video 9:16, tall") << "video" << jpeg(270, 480) << nine << video << true;
+        QTest::newRow("video 16:9, wide") << "video" << jpeg(640, 360) << "16:9" << video << true;
         // Letterboxed: drawn as its rows are decoded.
-        QTest::newRow("video 9:16, a 3:4 photo") << "video" << jpeg(360, 480) << nine << video;
-        QTest::newRow("video 16:9, a 3:4 photo") << "video" << jpeg(360, 480) << "16:9" << video;
-        QTest::newRow("video 1:1, a 4:3 PNG") << "video" << encoded(640, 480, "PNG") << "1:1" << video;
+        QTest::newRow("video 9:16, a 3:4 photo") << "video" << jpeg(360, 480) << nine << video << true;
+        QTest::newRow("video 16:9, a 3:4 photo") << "video" << jpeg(360, 480) << "16:9" << video << true;
+        QTest::newRow("video 1:1, a 4:3 PNG") << "video" << encoded(640, 480, "PNG") << "1:1" << video << true;
         // Letterboxed to 9:16 it would pass the pixels a frame is drawn with.
-        QTest::newRow("video past the frame's pixels") << "video" << jpeg(12000, 200) << nine << video;
-        QTest::newRow("video 1:1, square CMYK") << "video" << libjpeg(480, 480, JpegKind::Cmyk) << "1:1" << video;
-        QTest::newRow("video 9:16, a 3:4 CMYK photo") << "video" << libjpeg(360, 480, JpegKind::Cmyk) << nine << video;
-        QTest::newRow("video batch 1:1, square") << "batch" << jpeg(480, 480) << "1:1" << batch;
+        QTest::newRow("video past the frame's pixels") << "video" << jpeg(12000, 200) << nine << video << true;
+        QTest::newRow("video 1:1, square CMYK")
+            << "video" << libjpeg(480, 480, JpegKind::Cmyk) << "1:1" << video << true;
+        QTest::newRow("video 9:16, a 3:4 CMYK photo")
+            << "video" << libjpeg(360, 480, JpegKind::Cmyk) << nine << video << true;
+        QTest::newRow("video batch 1:1, square") << "batch" << jpeg(480, 480) << "1:1" << batch << true;
         const QString detail = QStringLiteral("参考图无法读取（文件不完整或已损坏），详情页未生成，请换一张图片再试");
-        QTest::newRow("detail set, to be planned") << "detail set" << jpeg(640, 480) << nine << detail;
-        QTest::newRow("detail set, planned") << "detail set planned" << jpeg(640, 480) << nine << detail;
+        QTest::newRow("detail set, to be planned") << "detail set" << jpeg(640, 480) << nine << detail << true;
+        QTest::newRow("detail set, planned") << "detail set planned" << jpeg(640, 480) << nine << detail << true;
         QTest::newRow("detail set, CMYK")
-            << "detail set planned" << libjpeg(640, 480, JpegKind::Cmyk) << nine << detail;
-        QTest::newRow("detail set, picked while planned") << "detail set picked" << jpeg(640, 480) << nine << detail;
+            << "detail set planned" << libjpeg(640, 480, JpegKind::Cmyk) << nine << detail << true;
+        QTest::newRow("detail set, picked while planned")
+            << "detail set picked" << jpeg(640, 480) << nine << detail << true;
         const QString poster = QStringLiteral("参考图无法读取（文件不完整或已损坏），活动海报未生成，请换一张图片再试");
-        QTest::newRow("poster") << "poster" << jpeg(640, 480) << nine << poster;
-        QTest::newRow("poster, progressive") << "poster" << jpeg(640, 480, true) << nine << poster;
+        QTest::newRow("poster") << "poster" << jpeg(640, 480) << nine << poster << true;
+        QTest::newRow("poster, progressive") << "poster" << jpeg(640, 480, true) << nine << poster << true;
         const QString collected = QStringLiteral("，1 张图片无法读取（文件不完整或已损坏），未采用");
-        QTest::newRow("collected, JPEG") << "collected" << jpeg(640, 480) << nine << collected;
-        QTest::newRow("collected, CMYK JPEG") << "collected" << libjpeg(640, 480, JpegKind::Cmyk) << nine << collected;
-        QTest::newRow("video batch 9:16, square CMYK") << "batch" << libjpeg(480, 480, JpegKind::Cmyk) << nine << batch;
+        QTest::newRow("collected, JPEG") << "collected" << jpeg(640, 480) << nine << collected << true;
+        QTest::newRow("collected, CMYK JPEG")
+            << "collected" << libjpeg(640, 480, JpegKind::Cmyk) << nine << collected << true;
+        // A large PNG cut short, read through a row at a time; a picture too
+        // large to use (past 8192 pixels a side), whole; and a PNG header
+        // claiming 100000 × 100000 pixels, with no data.
+        const QByteArray large = largePng();
+        const QByteArray tooLarge = encoded(9000, 100, "PNG");
+        const QByteArray claiming = BrokenPhotos::pngDataClaiming(100000, 100000);
+        const QString uploadTooLarge = QStringLiteral(
+            "图片「broken.jpg」尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），未添加");
+        // Qt's reader hands back the part it read of a GIF or a BMP cut short.
+        const QByteArray gif = BrokenPhotos::gifBytes(640, 480);
+        const QByteArray bmp = encoded(640, 480, "BMP");
+        QTest::newRow("upload, GIF") << "upload" << gif << nine << upload << true;
+        QTest::newRow("upload, BMP") << "upload" << bmp << nine << upload << true;
+        QTest::newRow("main image, GIF") << "main image" << gif << nine << main << true;
+        QTest::newRow("video 1:1, a 4:3 GIF") << "video" << gif << "1:1" << video << true;
+        QTest::newRow("video 9:16, a 4:3 BMP") << "video" << bmp << nine << video << true;
+        QTest::newRow("upload, PNG 8000 × 6000") << "upload" << large << nine << upload << true;
+        QTest::newRow("upload, too large") << "upload" << tooLarge << nine << uploadTooLarge << false;
+        QTest::newRow("upload, PNG claiming 100000 × 100000") << "upload" << claiming << nine << upload << false;
+        QTest::newRow("main image, PNG 8000 × 6000") << "main image" << large << nine << main << true;
+        QTest::newRow("main image set, too large") << "main image set" << tooLarge << nine << main << false;
+        QTest::newRow("main image, PNG claiming 100000 × 100000") << "main image" << claiming << nine << main << false;
+        QTest::newRow("poster, PNG 8000 × 6000") << "poster" << large << nine << poster << true;
+        QTest::newRow("poster, too large") << "poster" << tooLarge << nine << poster << false;
+        QTest::newRow("detail set, too large") << "detail set planned" << tooLarge << nine << detail << false;
+        QTest::newRow("video 9:16, PNG 8000 × 6000") << "video" << large << nine << video << true;
+        QTest::newRow("video 1:1, too large") << "video" << tooLarge << "1:1" << video << false;
+        QTest::newRow("video batch 9:16, square CMYK")
+            << "batch" << libjpeg(480, 480, JpegKind::Cmyk) << nine << batch << true;
     }
     void brokenPhotoSendsNothing()
     {
@@ -175,8 +300,12 @@ private slots:
         QFETCH(QByteArray, photo);
         QFETCH(QString, aspect);
         QFETCH(QString, said);
-        QCOMPARE(PhotoCheck::ofBytes(photo), Verdict::Whole);
-        const QByteArray broken = BrokenPhotos::cutShort(photo);
+        QFETCH(bool, cut);
+        // Each photo whole (the large one only too large to use) before it is cut.
+        if (cut)
+            QCOMPARE(PhotoCheck::ofBytes(photo),
+                     photo.size() == largePng().size() ? Verdict::TooLarge : Verdict::Whole);
+        const QByteArray broken = cut ? BrokenPhotos::cutShort(photo) : photo;
         // Qt's reader takes each JPEG cut short, grey where it broke off.
         if (photo.startsWith("\xff\xd8"))
             QVERIFY(!QImage::fromData(broken).isNull());
