@@ -4,6 +4,8 @@
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/ImageRuns.h"
 
+#include <QCoroSignal>
+
 RunServices::RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account,
                          const WorkbenchProduct &product, QObject *parent)
     : QObject(parent)
@@ -93,4 +95,21 @@ bool RunServices::finishRampRun(bool kept, bool failed, const QString &failure)
     if (kept && failed)
         emit toast(failure);
     return stored;
+}
+
+bool RunServices::mayStillSend(bool resultHasPlace) const
+{
+    return !m_runs.collectionOut() && resultHasPlace;
+}
+
+QCoro::Task<> RunServices::replaceAnswered()
+{
+    while (m_runs.replaceAsked())
+        co_await qCoro(&m_runs, &ImageRuns::replaceAskedChanged);
+}
+
+QString RunServices::notSentText(const QString &notMade) const
+{
+    return (m_runs.collectionOut() ? QStringLiteral("正在采集商品，") : QStringLiteral("商品已更换，")) + notMade
+        + QStringLiteral("未生成，未扣点数");
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QCoroTask>
 
 #include <optional>
 
@@ -74,6 +75,35 @@ public:
     // result with no place any more (`kept` false) the caller says what it
     // has to (a paid picture that was not kept is told).
     bool finishRampRun(bool kept, bool failed, const QString &failure);
+
+    // The till, which every run that spends points passes immediately before
+    // its request is sent, with no co_await between this look and the send:
+    // the checks above were made at the press, and what a run awaits after
+    // it (its photos checked, its first frame drawn, its SKU picture
+    // downloaded, its body made) gives a collection time to begin. True when
+    // the request may go now: no collection is out (what it made would be for
+    // a product being replaced, or land among results the collection
+    // empties) and `resultHasPlace`, the run's own look (RunGuard) at the
+    // product, the SKU pictures or the detail results it is made for, and at
+    // its set run not stopped. Said to no one: a run refused here is dropped
+    // without a spend and says what it has to (notSentText).
+    //
+    //     co_await services.replaceAnswered();
+    //     if (!guard.alive() || !services.mayStillSend(guard.productPlaced()))
+    //         co_return; // nothing sent, nothing spent
+    //     auto sent = client.aiText(prompt);
+    bool mayStillSend(bool resultHasPlace) const;
+    // Awaited right before the till: while the seller is asked whether to
+    // replace or leave the product open (ImageRuns::replaceAsked), a request
+    // made ready meanwhile waits for the answer, so that "继续采集" finds it not
+    // sent and "取消" lets it go. Done at once when nothing is asked. The
+    // question box is modal over the page's window: the page does not go
+    // while it is up.
+    QCoro::Task<> replaceAnswered();
+    // What a run refused at the till says: "正在采集商品，" (a collection is
+    // out) or "商品已更换，" (its product has no place for it any more), then
+    // `notMade` (主图, 活动海报…) and "未生成，未扣点数".
+    QString notSentText(const QString &notMade) const;
 
 signals:
     void toast(const QString &text);
