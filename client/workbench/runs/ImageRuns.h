@@ -47,6 +47,11 @@ public:
     quint64 beginSetRun(SetRun kind);
     bool setRunCurrent(quint64 run) const { return m_setRun == run; }
     void endSetRun() { m_setRun = 0; }
+    // The kind of the set run under way; nothing when none runs.
+    std::optional<SetRun> setRunUnderWay() const
+    {
+        return m_setRun == 0 ? std::nullopt : std::optional<SetRun>(m_setRunKind);
+    }
     // Ends the set run under way and gives its kind; nothing when none runs.
     std::optional<SetRun> takeSetRun();
 

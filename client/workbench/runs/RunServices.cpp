@@ -31,6 +31,15 @@ QString RunServices::collectionOutText()
     return QStringLiteral("正在采集商品，请稍候再生成");
 }
 
+QString RunServices::imageRunUnderWayText() const
+{
+    const std::optional<ImageRuns::SetRun> kind = m_runs.setRunUnderWay();
+    const QString what = !kind                  ? QStringLiteral("图片")
+        : *kind == ImageRuns::SetRun::DetailSet ? QStringLiteral("详情页")
+                                                : QStringLiteral("主图");
+    return what + QStringLiteral("正在生成，请等生成完成后再试");
+}
+
 std::optional<BackendClient> RunServices::sessionClient()
 {
     std::optional<BackendClient> client = m_session ? m_session->client() : std::nullopt;
@@ -50,8 +59,12 @@ bool RunServices::collectionAllows()
 
 bool RunServices::runMayStart()
 {
-    if (m_runs.generating())
+    // One image at a time, and no text run beside it: the press is told why,
+    // not left doing nothing.
+    if (m_runs.generating()) {
+        emit toast(imageRunUnderWayText());
         return false;
+    }
     return collectionAllows();
 }
 

@@ -45,13 +45,17 @@ public:
     static QString signInFirstText();
     // What the toast says when an image run is pressed while a collection is out.
     static QString collectionOutText();
+    // What the toast says when a run is pressed while an image is being
+    // made: "主图正在生成，请等生成完成后再试", naming the run under way
+    // where it is known (主图, 详情页), else 图片.
+    QString imageRunUnderWayText() const;
     // What an image run asks of the product's photos before it starts, and
     // how it asks for them: none (a SKU picture is its own reference),
     // "请先上传商品素材" (the main images) or "请先采集或上传商品素材" (the
     // poster, the detail set).
     enum class Photos { NotNeeded, Upload, CollectOrUpload };
     // Whether an image run may start, the one check every image run starts
-    // with: nothing while an image run is under way, said to no one; else the
+    // with: nothing while an image run is under way (imageRunUnderWayText); else the
     // checks in their order, a collection out (collectionOutText: what the
     // run made would be for a product about to be replaced), the prompt
     // engine ("提示词引擎未就绪"), the photos as `photos` asks, the session
@@ -60,7 +64,7 @@ public:
     std::optional<BackendClient> imageRunClient(Photos photos);
     // Whether a run of the text service may start (the listing copy, the
     // detail plan): the part of the same check that is not about images,
-    // nothing while an image run is under way, a collection out
+    // nothing while an image run is under way (imageRunUnderWayText), a collection out
     // (collectionOutText: the text would be written for a product about to be
     // replaced), the session (signInFirstText); else the session's service
     // client.
@@ -110,7 +114,7 @@ signals:
 
 private:
     // The start of every run's check but the videos': false while an image
-    // run is under way (said to no one), else as collectionAllows.
+    // run is under way (said: imageRunUnderWayText), else as collectionAllows.
     bool runMayStart();
     // False, said in the toast, while a collection is out: every run that
     // spends points asks it first.

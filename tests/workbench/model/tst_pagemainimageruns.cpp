@@ -581,6 +581,74 @@ private slots:
         QVERIFY(!model->video()->videoGenBusy());
     }
 
+    // While an image is being made no other image run starts, nor a text run
+    // beside it: a press of any of their buttons (the copy's, the detail
+    // plan's among them, which stay enabled) says why, naming what is being
+    // made where it is known, and asks nothing of the service.
+    void pressWhileAnImageIsMadeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("underWay");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("toast");
+        const QString mainImage = QStringLiteral("主图正在生成，请等生成完成后再试");
+        for (const char *press : {"copy", "copyEn", "plan", "one", "all", "sku", "poster", "detail"})
+            QTest::addRow("main image under way, %s", press) << "one" << press << mainImage;
+        QTest::newRow("whole set under way, copy") << "all"
+                                                   << "copy" << mainImage;
+        QTest::newRow("detail set under way, plan") << "detail"
+                                                    << "plan"
+                                                    << "详情页正在生成，请等生成完成后再试";
+        QTest::newRow("detail set under way, English copy") << "detail"
+                                                            << "copyEn"
+                                                            << "详情页正在生成，请等生成完成后再试";
+        QTest::newRow("poster under way, copy") << "poster"
+                                                << "copy"
+                                                << "图片正在生成，请等生成完成后再试";
+        QTest::newRow("SKU white image under way, plan") << "sku"
+                                                         << "plan"
+                                                         << "图片正在生成，请等生成完成后再试";
+    }
+    void pressWhileAnImageIsMadeSaysWhy()
+    {
+        QFETCH(QString, underWay);
+        QFETCH(QString, press);
+        QFETCH(QString, toast);
+        service.scriptOnce(imagePath, heldImage("made"));
+        service.script(imagePath, imageReply(dataUrl("more")));
+        auto model = readyModel();
+        model->sku()->setSkuSelected(dataUrl("sku"));
+        for (const DetailModule &module : DetailTool::detailModules())
+            model->detail()->setDetailPlanText(module.key, QStringLiteral("要点"));
+        const QHash<QString, std::function<void()>> presses{
+            {"one", [&] { model->mainImages()->generateOne(0); }},
+            {"all", [&] { model->mainImages()->generateAll(); }},
+            {"sku", [&] { model->sku()->generateSkuWhite(); }},
+            {"plan", [&] { model->detail()->planDetail(); }},
+            {"detail", [&] { model->detail()->generateDetailSet(); }},
+            {"poster", [&] { model->poster()->generatePoster(); }},
+            {"copy", [&] { model->copy()->generateCopy(); }},
+            {"copyEn", [&] { model->copy()->generateCopyEn(); }},
+        };
+        presses.value(underWay)();
+        QTRY_COMPARE(service.heldCount(), 1);
+        QVERIFY(model->runs()->generating());
+        model->setToast(QString());
+        presses.value(press)();
+        QCOMPARE(model->toast(), toast);
+        QVERIFY(!model->copy()->copyBusy());
+        QVERIFY(!model->copy()->copyEnBusy());
+        QVERIFY(!model->detail()->detailPlanBusy());
+        // Only the run under way asked anything, once it is done too.
+        service.releaseHeld();
+        QTRY_VERIFY(!model->runs()->generating());
+        QVERIFY(traffic.waitQuiet());
+        QCOMPARE(imageRequests().size(),
+                 underWay == QLatin1String("all")          ? 5
+                     : underWay == QLatin1String("detail") ? 5
+                                                           : 1);
+        QCOMPARE(sent(textPath).size(), 0);
+    }
+
     // A pasted link's collection over a product in no row replaces it
     // (asked first, as it holds a photo, naming the shot out): a shot made
     // for the product as it was has no place, and its toast says so. Over a
