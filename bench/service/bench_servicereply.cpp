@@ -110,7 +110,7 @@ int runChild(const QString &root)
     const qint64 requestTime = watch.now();
     const qint64 requestPeak = BenchMemory::statusField("VmHWM:") - residentBefore;
     // What the workbench reads of it: the image source, made a QString on a
-    // worker thread as sendImageRequest does.
+    // worker thread as sendImageBody does.
     const qsizetype size = QCoro::waitFor(readSource(reply)).size();
     const qint64 readStall = watch.take();
     std::printf("%.1f %.1f %.1f %lld %lld %lld\n", requestStall / 1e6, readStall / 1e6, requestTime / 1e6,

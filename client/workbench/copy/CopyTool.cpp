@@ -166,6 +166,13 @@ QCoro::Task<> CopyTool::runCopy(bool english, QString prompt, BackendClient clie
     // The product's name as the copy was asked for, for a toast that names it
     // once the product is gone.
     const QString productName = m_product.productName();
+    // The till, passed at the press: nothing is awaited before the send.
+    // The Chinese copy is its product's texts, the English copy no product's.
+    if (!m_services.mayStillSend(english || guard.productPlaced())) {
+        english ? setCopyEnBusy(false) : setCopyBusy(false);
+        emit toast(m_services.notSentText(english ? QStringLiteral("英文文案") : QStringLiteral("标题卖点")));
+        co_return;
+    }
     const Outcome<QString> outcome = co_await settle(client.aiText(std::move(prompt)));
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())

@@ -110,6 +110,12 @@ QCoro::Task<> DetailTool::runPlanDetail(QString prompt, BackendClient client, Pi
 {
     // The tool is the page's child: alive while the page is.
     const QPointer<DetailTool> self(this);
+    // The till, passed at the press: nothing is awaited before the send.
+    if (!m_services.mayStillSend(true)) {
+        setDetailPlanBusy(false);
+        emit toast(m_services.notSentText(QStringLiteral("详情页规划")));
+        co_return;
+    }
     const Outcome<QString> reply = co_await settle(client.aiText(std::move(prompt)));
     if (!self)
         co_return;

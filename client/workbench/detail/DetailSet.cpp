@@ -122,6 +122,12 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     const PictureOrigin::Product planFor = m_planFrom.openProduct();
     QStringList references = checked.photos;
     if (!detailPlanComplete()) {
+        co_await m_services.replaceAnswered();
+        // The till, for the plan as for every module: the run may have been
+        // stopped (its product left, a collection sent out) while the photos
+        // were checked; planDetailPage sends at once.
+        if (!guard.alive() || stopped() || !m_services.mayStillSend(kept()))
+            co_return;
         const QMap<QString, QString> planned = co_await planDetailPage(client);
         if (!guard.alive())
             co_return;
@@ -178,8 +184,21 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         request.batchIndex = int(i + 1);
         request.batchTotal = int(modules.size());
 
+        auto making = imageRequestBody(m_prompts.imagePayload(request));
+        QByteArray body = co_await std::move(making);
+        if (!guard.alive())
+            co_return;
+        co_await m_services.replaceAnswered();
+        // The till: the run stopped or its results emptied while the body
+        // was made sends nothing more (the stop said what was done).
+        if (!guard.alive() || stopped() || !m_services.mayStillSend(kept())) {
+            // Its queue, unless a newer run or a collection emptied it since.
+            if (kept())
+                markDetailQueue(module.key, QStringLiteral("stopped"));
+            co_return;
+        }
         const ResultsOut::Waiting waiting(m_imagesOut, kept);
-        auto sent = sendImageRequest(client, m_prompts.imagePayload(request));
+        auto sent = sendImageBody(client, std::move(body));
         const Outcome<QString> outcome = co_await settle(std::move(sent));
         const std::optional<QString> &reply = outcome.value;
         // A module picture made and paid for that a collection left no place

@@ -75,12 +75,10 @@ MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int i
 }
 
 QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchIndex, int batchTotal,
-                                                           BackendClient client, QString anchor)
+                                                           BackendClient client, QString anchor,
+                                                           std::function<bool()> wanted)
 {
     const RunGuard guard(m_landing);
-    // Out from here until it has landed: while it is the open product's own,
-    // replacing that product would leave it no place.
-    const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
     // The shot is asked for the product open now, with its fields and photos
     // as they are at the press: what the seller does meanwhile (another photo
     // picked, another product opened) is not this shot's, which lands in the
@@ -113,7 +111,20 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
         co_return Landing::Dropped;
     if (check == Check::Broken)
         co_return Landing::Unreadable;
-    auto sent = sendImageRequest(client, std::move(payload));
+    auto making = imageRequestBody(std::move(payload));
+    QByteArray body = co_await std::move(making);
+    // The tool is the page's child: alive while the page is.
+    if (!guard.alive())
+        co_return Landing::Dropped;
+    co_await m_services.replaceAnswered();
+    // The till: a collection may have begun, the product been left or the
+    // set stopped while the photo was checked and the body made.
+    if (!guard.alive() || !m_services.mayStillSend(wanted() && guard.productPlaced()))
+        co_return Landing::NotSent;
+    // Out from here until it has landed: while it is the open product's own,
+    // replacing that product would leave it no place.
+    const ResultsOut::Waiting waiting(m_shotsOut, [guard] { return guard.productOpen() && guard.productKept(); });
+    auto sent = sendImageBody(client, std::move(body));
     const Outcome<QString> reply = co_await settle(std::move(sent));
     if (!reply.value)
         co_return Landing::Failed;
@@ -192,7 +203,9 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
     const bool known = target >= 0 && target < set.size();
     const QString sub = shotSub(target);
     const QString label = known ? set.at(target).label : QStringLiteral("主图");
-    const Landing landing = co_await genShot(target, 1, 1, client, anchor);
+    // A one-shot run released by leaving its product still goes: its image
+    // lands in that product's kept state.
+    const Landing landing = co_await genShot(target, 1, 1, client, anchor, [] { return true; });
     if (!guard.alive())
         co_return;
     const bool made = landing == Landing::Live || landing == Landing::Stored;
@@ -211,6 +224,8 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
         // it was paid for.
         if (landing == Landing::Unreadable)
             emit toast(unreadableReferenceText);
+        else if (landing == Landing::NotSent)
+            emit toast(m_services.notSentText(sub));
         else if (landing == Landing::Failed && guard.productOpen())
             emit toast(QStringLiteral("生成失败，请稍后再试"));
         else if (landing == Landing::Dropped)
@@ -299,15 +314,16 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
         if (firstPass)
             m_product.setCanvasMode(QStringLiteral("result"));
         const QString shotAnchor = m_batchAnchor ? anchor : QString();
-        const Landing landing = co_await genShot(i, i + 1, count, client, shotAnchor);
+        const Landing landing = co_await genShot(i, i + 1, count, client, shotAnchor,
+                                                 [this, run] { return m_services.runs().setRunCurrent(run); });
         if (!guard.alive())
             co_return;
         // The queue may belong to a newer run by now.
         if (m_genQueueRun == run) {
             markQueue(i,
-                      landing == Landing::Failed || landing == Landing::Unreadable ? QStringLiteral("failed")
-                          : landing == Landing::Dropped                            ? QStringLiteral("stopped")
-                                                                                   : QStringLiteral("done"));
+                      landing == Landing::Failed || landing == Landing::Unreadable     ? QStringLiteral("failed")
+                          : landing == Landing::Dropped || landing == Landing::NotSent ? QStringLiteral("stopped")
+                                                                                       : QStringLiteral("done"));
         }
         if (!m_services.runs().setRunCurrent(run)) {
             // Stopped while this shot was out (its product was left, or a
@@ -325,6 +341,16 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
                     said += QStringLiteral(" · ") + wholeSetStopped();
                 emit toast(said);
             }
+            co_return;
+        }
+        if (landing == Landing::NotSent) {
+            // Refused at the till while the set was still under way (its
+            // product has no place for what it makes): nothing more is made.
+            if (m_genQueueRun == run)
+                stopWholeSet();
+            m_services.runs().endSetRun();
+            m_services.runs().setGenerating(false);
+            emit toast(m_services.notSentText(subOf(i)));
             co_return;
         }
         if (landing == Landing::Unreadable) {

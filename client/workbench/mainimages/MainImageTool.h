@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class RunGuard;
@@ -163,6 +164,7 @@ public:
         Stored, // into the snapshot of its product, which is not open; the draft is saved
         Dropped, // nowhere: a collection replaced its product since, or it belonged to no product of the list
         Unreadable, // nothing asked: the reference photo is a picture that does not decode whole
+        NotSent, // nothing asked: refused at the till (a collection out, its product gone, its set stopped)
     };
     // What a run says when its reference photo is broken (PhotoCheck): no
     // image is asked for, so none made of a half-grey photo is paid for.
@@ -173,8 +175,14 @@ public:
     // The main images being made for the product open now, as it is (not
     // one a collection has replaced since): what replacing a product in no
     // row would drop when they come, which the page names before it asks.
+    // Only those asked of the service count: a shot still having its photo
+    // checked is refused at the till if the product goes.
     qsizetype imagesUnderWayForOpenProduct() const { return m_shotsOut.count(); }
-    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, BackendClient client, QString anchor);
+    // One shot: its photo checked, its body made, then sent if it passes the
+    // till (RunServices::mayStillSend) with `wanted` (false once its set run
+    // was stopped) and its product still having a place for it.
+    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, BackendClient client, QString anchor,
+                                 std::function<bool()> wanted);
     // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
     Landing landMainImage(const RunGuard &guard, int index, const QString &source);
     Q_INVOKABLE void generateOne(int index);

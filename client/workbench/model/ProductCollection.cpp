@@ -5,6 +5,7 @@
 #include "service/Outcome.h"
 #include "workbench/pictures/CollectedImages.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 #include "workbench/text/CollectedText.h"
 #include "workbench/text/WorkbenchText.h"
 
@@ -64,6 +65,10 @@ void WorkbenchModel::collect()
     // press may replace a product the link was never meant for: what that
     // would drop is asked about first.
     const QString open = currentOfferId();
+    // A run that has its request ready while the question is up waits for
+    // the answer, and then for the collection to be out: it is sent only if
+    // the seller keeps the product.
+    const ImageRuns::ReplaceQuestion asking(*m_tools->runs());
     if (!mayReplaceOpenProduct(Replacing::ByAPastedLink))
         return;
     // The question box runs the event loop: what it asked about must still

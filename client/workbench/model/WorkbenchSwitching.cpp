@@ -2,6 +2,7 @@
 // product open would drop.
 
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/runs/ImageRuns.h"
 
 #include "core/Questions.h"
 #include "workbench/text/WorkbenchText.h"
@@ -48,6 +49,10 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
     if (collects && !sessionClient())
         return;
     const QString leaving = currentOfferId();
+    // A run that has its request ready while the question is up waits for
+    // the answer, and then for the product to be left: it is sent only if
+    // its result still has a place.
+    const ImageRuns::ReplaceQuestion asking(*m_tools->runs());
     if (!mayReplaceOpenProduct(collects ? Replacing::ByACollectedRow : Replacing::ByARow, row.title))
         return;
     // The question box runs the event loop: what it asked about must still

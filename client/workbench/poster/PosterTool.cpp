@@ -159,8 +159,25 @@ QCoro::Task<> PosterTool::runPoster(BackendClient client)
         co_return;
     }
     ImageResult result{QString(), posterFailure};
-    if (!prompt.isEmpty())
-        result = co_await requestImage(client, payload, posterFailure);
+    if (!prompt.isEmpty()) {
+        auto making = imageRequestBody(payload);
+        QByteArray body = co_await std::move(making);
+        // The tool is the page's child: alive while the page is.
+        if (!guard.alive())
+            co_return;
+        co_await m_services.replaceAnswered();
+        // The till: a collection may have begun while the photo was checked
+        // and the body made. The poster belongs to no product: nothing else
+        // keeps it from its place.
+        if (!guard.alive())
+            co_return;
+        if (!m_services.mayStillSend(true)) {
+            m_services.finishRampRun(false, true, QString());
+            emit toast(m_services.notSentText(QStringLiteral("活动海报")));
+            co_return;
+        }
+        result = co_await requestImage(client, std::move(body), posterFailure);
+    }
 
     // The poster belongs to no product: it lands whatever product is open now.
     // The tool is the page's child: alive while the page is.

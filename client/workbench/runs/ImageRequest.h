@@ -29,7 +29,9 @@ struct PromptRequest
 // What one image generator puts into the image request body beyond the fields
 // every request copies from the settings and the product ("refStrength",
 // "platform", "category", "productName"). PromptContext::imagePayload adds
-// those, and sendImageRequest sends the twelve keys.
+// those, imageRequestBody makes the twelve keys the body's text and
+// sendImageBody sends it once the run has passed the till
+// (RunServices::mayStillSend), with no co_await between:
 //
 //     ImageRequest request;
 //     request.prompt = prompt;
@@ -37,7 +39,12 @@ struct PromptRequest
 //     request.referenceImage = request.referenceImages.value(0);
 //     request.ratio = QStringLiteral("3:4");
 //     request.outputType = QStringLiteral("poster");
-//     const Outcome<QString> image = co_await settle(sendImageRequest(client, prompts.imagePayload(request)));
+//     auto making = imageRequestBody(prompts.imagePayload(request));
+//     QByteArray body = co_await std::move(making);
+//     co_await services.replaceAnswered();
+//     if (!guard.alive() || !services.mayStillSend(true))
+//         co_return; // nothing sent
+//     const ImageResult image = co_await requestImage(client, std::move(body), failure);
 struct ImageRequest
 {
     QString prompt;
@@ -71,12 +78,15 @@ struct ImagePayload
     QByteArray toJsonText() const;
 };
 
-// Sends one image request and gives the image source of its reply (empty when
-// the reply names none: JsonReply::imageSrc); throws as
-// BackendClient::generateImage does. The body (photos of megabytes in it) is
-// made into JSON text on a worker thread, and the source (a picture of
-// megabytes) read out of the reply on one too: the main thread only waits.
-QCoro::Task<QString> sendImageRequest(BackendClient client, ImagePayload payload);
+// The body of one image request: the compact JSON text of `payload`, made on
+// a worker thread (photos of megabytes in it); the main thread only waits.
+QCoro::Task<QByteArray> imageRequestBody(ImagePayload payload);
+
+// Sends a body imageRequestBody made, at once, and gives the image source of
+// its reply (empty when the reply names none: JsonReply::imageSrc); throws as
+// BackendClient::generateImage does. The source (a picture of megabytes) is
+// read out of the reply on a worker thread.
+QCoro::Task<QString> sendImageBody(BackendClient client, QByteArray body);
 
 // The outcome of one image request: a non-empty `source` on success;
 // otherwise `failure` holds the toast (the service's own message, else the
@@ -89,7 +99,7 @@ struct ImageResult
     bool ok() const { return !source.isEmpty(); }
 };
 
-// Sends one image request and reads the image out of the reply; a reply
-// without a usable picture (PictureCheck) fails with `fallback`. Awaited on the main thread; needs no
-// model to outlive it.
-QCoro::Task<ImageResult> requestImage(BackendClient client, ImagePayload payload, QString fallback);
+// Sends one image request's body (sendImageBody) and reads the image out of
+// the reply; a reply without a usable picture (PictureCheck) fails with
+// `fallback`. Awaited on the main thread; needs no model to outlive it.
+QCoro::Task<ImageResult> requestImage(BackendClient client, QByteArray body, QString fallback);

@@ -128,11 +128,16 @@ QByteArray ImagePayload::toJsonText() const
     return body;
 }
 
-QCoro::Task<QString> sendImageRequest(BackendClient client, ImagePayload payload)
+QCoro::Task<QByteArray> imageRequestBody(ImagePayload payload)
 {
     // The body is made on a worker: the main thread only waits.
     QFuture<QByteArray> made = QtConcurrent::run([payload = std::move(payload)] { return payload.toJsonText(); });
-    QByteArray body = co_await made;
+    co_return co_await made;
+}
+
+QCoro::Task<QString> sendImageBody(BackendClient client, QByteArray body)
+{
+    // Sent at once: the caller has just passed the till.
     auto sent = client.generateImage(std::move(body));
     QJsonObject reply = co_await std::move(sent);
     // The reply object is let go on the worker too, with the megabytes it holds.
@@ -146,10 +151,10 @@ QCoro::Task<QString> sendImageRequest(BackendClient client, ImagePayload payload
     co_return co_await read;
 }
 
-QCoro::Task<ImageResult> requestImage(BackendClient client, ImagePayload payload, QString fallback)
+QCoro::Task<ImageResult> requestImage(BackendClient client, QByteArray body, QString fallback)
 {
     ImageResult result;
-    auto sent = sendImageRequest(std::move(client), std::move(payload));
+    auto sent = sendImageBody(std::move(client), std::move(body));
     const Outcome<QString> outcome = co_await settle(std::move(sent));
     if (!outcome.value) {
         result.failure = outcome.failureText(fallback);

@@ -38,6 +38,12 @@ void ImageRuns::setGenerating(bool value)
     emit generatingChanged();
 }
 
+void ImageRuns::setReplaceAsked(bool value)
+{
+    m_replaceAsked = value;
+    emit replaceAskedChanged();
+}
+
 void ImageRuns::setGenProgress(double value)
 {
     m_genProgress = value;

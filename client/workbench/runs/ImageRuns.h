@@ -47,6 +47,11 @@ public:
     quint64 beginSetRun(SetRun kind);
     bool setRunCurrent(quint64 run) const { return m_setRun == run; }
     void endSetRun() { m_setRun = 0; }
+    // The kind of the set run under way; nothing when none runs.
+    std::optional<SetRun> setRunUnderWay() const
+    {
+        return m_setRun == 0 ? std::nullopt : std::optional<SetRun>(m_setRunKind);
+    }
     // Ends the set run under way and gives its kind; nothing when none runs.
     std::optional<SetRun> takeSetRun();
 
@@ -56,10 +61,35 @@ public:
     // results emptied.
     bool collectionOut() const { return m_collectionOut; }
     void setCollectionOut(bool value) { m_collectionOut = value; }
+    // True while the page asks the seller whether to replace or leave the
+    // product open (a collection, another row): the question box runs the
+    // event loop, and a request made ready meanwhile waits for the answer
+    // (RunServices::replaceAnswered) before it looks at the till.
+    bool replaceAsked() const { return m_replaceAsked; }
+    void setReplaceAsked(bool value);
+    // Held by the page from before it asks until what the answer does is
+    // done (a collection sent out, another product open): a request that
+    // waited for the answer then finds the till as the answer left it.
+    class ReplaceQuestion
+    {
+    public:
+        explicit ReplaceQuestion(ImageRuns &runs) : m_runs(&runs) { runs.setReplaceAsked(true); }
+        ~ReplaceQuestion()
+        {
+            if (m_runs)
+                m_runs->setReplaceAsked(false);
+        }
+        ReplaceQuestion(const ReplaceQuestion &) = delete;
+        ReplaceQuestion &operator=(const ReplaceQuestion &) = delete;
+
+    private:
+        QPointer<ImageRuns> m_runs;
+    };
 
 signals:
     void generatingChanged();
     void genProgressChanged();
+    void replaceAskedChanged();
 
 private:
     bool m_generating = false;
@@ -70,4 +100,5 @@ private:
     SetRun m_setRunKind = SetRun::WholeSet;
     quint64 m_setRunsStarted = 0;
     bool m_collectionOut = false;
+    bool m_replaceAsked = false;
 };

@@ -71,7 +71,7 @@ public:
     QString referenceName() const;
     // The whole body of an image request: `request` and what every request
     // copies from the settings and the product as they are now; made into
-    // JSON by sendImageRequest.
+    // JSON by imageRequestBody.
     ImagePayload imagePayload(const ImageRequest &request) const;
 
 private:

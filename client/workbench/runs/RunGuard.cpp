@@ -21,6 +21,11 @@ bool RunGuard::productKept() const
     return m_landing && m_landing->collectionsInto(m_offerId) == m_productCollections;
 }
 
+bool RunGuard::productPlaced() const
+{
+    return productKept() && (productOpen() || (!m_offerId.isEmpty() && m_landing->snapshots().contains(m_offerId)));
+}
+
 bool RunGuard::skuKept() const
 {
     return m_landing && m_landing->collectionCount() == m_collections;

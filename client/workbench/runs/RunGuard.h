@@ -39,6 +39,10 @@ public:
     const QString &offerId() const { return m_offerId; }
     bool productOpen() const;
     bool productKept() const;
+    // A result of the product the run began for still has a place: that
+    // product is open, or left for a row of the list whose state is kept,
+    // and no collection has replaced it since.
+    bool productPlaced() const;
     bool skuKept() const;
     // A collection has been applied since the run began: the SKU and detail
     // results it finds are not those it was made for.

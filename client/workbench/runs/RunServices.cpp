@@ -4,6 +4,8 @@
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/ImageRuns.h"
 
+#include <QCoroSignal>
+
 RunServices::RunServices(SignedInSession *session, ImageRuns &runs, WorkbenchAccount &account,
                          const WorkbenchProduct &product, QObject *parent)
     : QObject(parent)
@@ -29,6 +31,15 @@ QString RunServices::collectionOutText()
     return QStringLiteral("正在采集商品，请稍候再生成");
 }
 
+QString RunServices::imageRunUnderWayText() const
+{
+    const std::optional<ImageRuns::SetRun> kind = m_runs.setRunUnderWay();
+    const QString what = !kind                  ? QStringLiteral("图片")
+        : *kind == ImageRuns::SetRun::DetailSet ? QStringLiteral("详情页")
+                                                : QStringLiteral("主图");
+    return what + QStringLiteral("正在生成，请等生成完成后再试");
+}
+
 std::optional<BackendClient> RunServices::sessionClient()
 {
     std::optional<BackendClient> client = m_session ? m_session->client() : std::nullopt;
@@ -48,8 +59,12 @@ bool RunServices::collectionAllows()
 
 bool RunServices::runMayStart()
 {
-    if (m_runs.generating())
+    // One image at a time, and no text run beside it: the press is told why,
+    // not left doing nothing.
+    if (m_runs.generating()) {
+        emit toast(imageRunUnderWayText());
         return false;
+    }
     return collectionAllows();
 }
 
@@ -93,4 +108,21 @@ bool RunServices::finishRampRun(bool kept, bool failed, const QString &failure)
     if (kept && failed)
         emit toast(failure);
     return stored;
+}
+
+bool RunServices::mayStillSend(bool resultHasPlace) const
+{
+    return !m_runs.collectionOut() && resultHasPlace;
+}
+
+QCoro::Task<> RunServices::replaceAnswered()
+{
+    while (m_runs.replaceAsked())
+        co_await qCoro(&m_runs, &ImageRuns::replaceAskedChanged);
+}
+
+QString RunServices::notSentText(const QString &notMade) const
+{
+    return (m_runs.collectionOut() ? QStringLiteral("正在采集商品，") : QStringLiteral("商品已更换，")) + notMade
+        + QStringLiteral("未生成，未扣点数");
 }

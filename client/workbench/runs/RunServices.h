@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QCoroTask>
 
 #include <optional>
 
@@ -44,13 +45,17 @@ public:
     static QString signInFirstText();
     // What the toast says when an image run is pressed while a collection is out.
     static QString collectionOutText();
+    // What the toast says when a run is pressed while an image is being
+    // made: "主图正在生成，请等生成完成后再试", naming the run under way
+    // where it is known (主图, 详情页), else 图片.
+    QString imageRunUnderWayText() const;
     // What an image run asks of the product's photos before it starts, and
     // how it asks for them: none (a SKU picture is its own reference),
     // "请先上传商品素材" (the main images) or "请先采集或上传商品素材" (the
     // poster, the detail set).
     enum class Photos { NotNeeded, Upload, CollectOrUpload };
     // Whether an image run may start, the one check every image run starts
-    // with: nothing while an image run is under way, said to no one; else the
+    // with: nothing while an image run is under way (imageRunUnderWayText); else the
     // checks in their order, a collection out (collectionOutText: what the
     // run made would be for a product about to be replaced), the prompt
     // engine ("提示词引擎未就绪"), the photos as `photos` asks, the session
@@ -59,7 +64,7 @@ public:
     std::optional<BackendClient> imageRunClient(Photos photos);
     // Whether a run of the text service may start (the listing copy, the
     // detail plan): the part of the same check that is not about images,
-    // nothing while an image run is under way, a collection out
+    // nothing while an image run is under way (imageRunUnderWayText), a collection out
     // (collectionOutText: the text would be written for a product about to be
     // replaced), the session (signInFirstText); else the session's service
     // client.
@@ -75,12 +80,41 @@ public:
     // has to (a paid picture that was not kept is told).
     bool finishRampRun(bool kept, bool failed, const QString &failure);
 
+    // The till, which every run that spends points passes immediately before
+    // its request is sent, with no co_await between this look and the send:
+    // the checks above were made at the press, and what a run awaits after
+    // it (its photos checked, its first frame drawn, its SKU picture
+    // downloaded, its body made) gives a collection time to begin. True when
+    // the request may go now: no collection is out (what it made would be for
+    // a product being replaced, or land among results the collection
+    // empties) and `resultHasPlace`, the run's own look (RunGuard) at the
+    // product, the SKU pictures or the detail results it is made for, and at
+    // its set run not stopped. Said to no one: a run refused here is dropped
+    // without a spend and says what it has to (notSentText).
+    //
+    //     co_await services.replaceAnswered();
+    //     if (!guard.alive() || !services.mayStillSend(guard.productPlaced()))
+    //         co_return; // nothing sent, nothing spent
+    //     auto sent = client.aiText(prompt);
+    bool mayStillSend(bool resultHasPlace) const;
+    // Awaited right before the till: while the seller is asked whether to
+    // replace or leave the product open (ImageRuns::replaceAsked), a request
+    // made ready meanwhile waits for the answer, so that "继续采集" finds it not
+    // sent and "取消" lets it go. Done at once when nothing is asked. The
+    // question box is modal over the page's window: the page does not go
+    // while it is up.
+    QCoro::Task<> replaceAnswered();
+    // What a run refused at the till says: "正在采集商品，" (a collection is
+    // out) or "商品已更换，" (its product has no place for it any more), then
+    // `notMade` (主图, 活动海报…) and "未生成，未扣点数".
+    QString notSentText(const QString &notMade) const;
+
 signals:
     void toast(const QString &text);
 
 private:
     // The start of every run's check but the videos': false while an image
-    // run is under way (said to no one), else as collectionAllows.
+    // run is under way (said: imageRunUnderWayText), else as collectionAllows.
     bool runMayStart();
     // False, said in the toast, while a collection is out: every run that
     // spends points asks it first.

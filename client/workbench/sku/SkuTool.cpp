@@ -143,7 +143,6 @@ void SkuTool::generateSkuWhite()
 QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
 {
     const RunGuard guard(m_landing);
-    const ResultsOut::Waiting waiting(m_whiteOut, [guard] { return guard.skuKept(); });
     const ServiceTransport transport = m_services.transport();
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {
@@ -156,27 +155,40 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
         co_return;
+    const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = QStringLiteral("white"),
+                                                       .shotSub = QStringLiteral("白底SKU图"),
+                                                       .withText = false,
+                                                       .ratio = QStringLiteral("1:1"),
+                                                       .refName = QStringLiteral("SKU规格图")});
+    // An empty prompt (the scripts failed) is not sent: no points spent on it.
+    const QString prompt = m_services.promptEngine().buildPrompt(context);
     ImageResult result{QString(), skuFailure};
-    // A collection that emptied the SKU results during the download leaves
-    // the picture no place: nothing is sent for it.
-    if (guard.skuKept()) {
-        const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = QStringLiteral("white"),
-                                                           .shotSub = QStringLiteral("白底SKU图"),
-                                                           .withText = false,
-                                                           .ratio = QStringLiteral("1:1"),
-                                                           .refName = QStringLiteral("SKU规格图")});
-        // An empty prompt (the scripts failed) is not sent: no points spent on it.
-        const QString prompt = m_services.promptEngine().buildPrompt(context);
-        if (!prompt.isEmpty()) {
-            ImageRequest request;
-            request.prompt = prompt;
-            request.referenceImage = reference;
-            request.referenceImages = {reference};
-            request.ratio = QStringLiteral("1:1");
-            request.outputType = QStringLiteral("sku");
-            request.withText = false;
-            result = co_await requestImage(client, m_prompts.imagePayload(request), skuFailure);
+    if (!prompt.isEmpty()) {
+        ImageRequest request;
+        request.prompt = prompt;
+        request.referenceImage = reference;
+        request.referenceImages = {reference};
+        request.ratio = QStringLiteral("1:1");
+        request.outputType = QStringLiteral("sku");
+        request.withText = false;
+        auto making = imageRequestBody(m_prompts.imagePayload(request));
+        QByteArray body = co_await std::move(making);
+        if (!guard.alive())
+            co_return;
+        co_await m_services.replaceAnswered();
+        if (!guard.alive())
+            co_return;
+        // The till: a collection that began during the download (or has
+        // emptied the SKU results since) leaves the picture no place:
+        // nothing is sent for it.
+        if (!m_services.mayStillSend(guard.skuKept())) {
+            m_services.finishRampRun(false, true, QString());
+            emit toast(m_services.notSentText(QStringLiteral("白底 SKU 图")));
+            co_return;
         }
+        // Out from here until it has come: a collection would leave it no place.
+        const ResultsOut::Waiting waiting(m_whiteOut, [guard] { return guard.skuKept(); });
+        result = co_await requestImage(client, std::move(body), skuFailure);
     }
 
     // Whatever product is open now: the result lands unless a collection

@@ -58,6 +58,9 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
                                          BackendClient client, int runId, QString offerId)
 {
     QPointer<VideoTool> self(this);
+    // The collections into the product the frame and prompt were taken from,
+    // as RunGuard counts them: one more, and that product has been replaced.
+    const quint64 collections = m_landing.collectionsInto(offerId);
     if (frame.startsWith(QLatin1String("http"))) {
         const std::optional<QString> data = co_await m_services.transport().fetchImageDataURL(frame);
         if (!self)
@@ -84,6 +87,17 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
     // Stopped or gone while the frame was drawn or the body made: nothing is sent.
     if (!self || m_videoRunId != runId)
         co_return;
+    co_await m_services.replaceAnswered();
+    if (!self || m_videoRunId != runId)
+        co_return;
+    // The till: a collection may have begun (or replaced the product the
+    // frame and prompt were taken from) while the frame was drawn.
+    if (!m_services.mayStillSend(m_landing.collectionsInto(offerId) == collections)) {
+        setVideoGenBusy(false);
+        setVideoStage(QString());
+        emit toast(m_services.notSentText(QStringLiteral("视频")));
+        co_return;
+    }
     const Outcome<VideoSubmission> submitted = co_await settle(client.submitVideo(std::move(body)));
     if (!self || m_videoRunId != runId)
         co_return;

@@ -1,12 +1,17 @@
+#include "FakeService.h"
 #include "HeldWorkers.h"
 #include "PageBench.h"
 #include "RunReplies.h"
 #include "SourcePicture.h"
+#include "TestPictures.h"
+#include "workbench/pictures/PictureDecoder.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace Fixture;
 using RunReplies::batchIndexOf;
@@ -396,6 +401,252 @@ private slots:
         QVERIFY(underWay());
         QTRY_VERIFY(traffic.made(path.toUtf8()) > 0);
         QTRY_VERIFY(!underWay());
+    }
+
+    // A run pressed before a collection begins, and still waiting for work of
+    // its own when it goes out (its photo checked, its first frame drawn, its
+    // SKU picture downloaded, its body made), sends nothing once that work is
+    // done: what it made would be for a product being replaced, or land among
+    // results the collection empties. No request reaches a paid endpoint, no
+    // point is spent, no toast says "已生成", and the collection's question
+    // names none of them as being made: only what was sent is out. A run whose
+    // work ends while that question is up waits for the answer: "继续采集"
+    // drops it, "取消" sends it.
+    void runNotYetSentWhenACollectionBeginsSendsNothing_data()
+    {
+        QTest::addColumn<QString>("run");
+        // What holds the run at its last wait before sending: "workers" (the
+        // photo check's, the frame's and the body's thread pools), "download"
+        // (the SKU picture at the stand-in), "body" (the body's pool alone,
+        // once the photos are checked).
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("onARow"); // the product open is a row of the list, else in no row
+        QTest::addColumn<bool>("whileAsked"); // let go while the question is up, else once the collection is out
+        QTest::addColumn<bool>("goOn"); // the question's answer
+        QTest::newRow("one main image, product in no row") << "one"
+                                                           << "workers" << false << false << true;
+        QTest::newRow("one main image, row") << "one"
+                                             << "workers" << true << false << true;
+        QTest::newRow("whole set") << "all"
+                                   << "workers" << false << false << true;
+        QTest::newRow("whole set, row") << "all"
+                                        << "workers" << true << false << true;
+        QTest::newRow("poster") << "poster"
+                                << "workers" << false << false << true;
+        QTest::newRow("video") << "video"
+                               << "workers" << false << false << true;
+        QTest::newRow("SKU white image of a link") << "sku"
+                                                   << "download" << false << false << true;
+        QTest::newRow("SKU white image of a link, row") << "sku"
+                                                        << "download" << true << false << true;
+        QTest::newRow("detail set, planned in the run") << "detail"
+                                                        << "workers" << false << false << true;
+        QTest::newRow("detail set, module's body being made") << "detailModule"
+                                                              << "body" << false << false << true;
+        QTest::newRow("one main image, checked while asked, 继续采集") << "one"
+                                                                       << "workers" << false << true << true;
+        QTest::newRow("one main image, checked while asked, 取消") << "one"
+                                                                   << "workers" << false << true << false;
+        QTest::newRow("poster, checked while asked, 继续采集") << "poster"
+                                                               << "workers" << false << true << true;
+    }
+    void runNotYetSentWhenACollectionBeginsSendsNothing()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, held);
+        QFETCH(bool, onARow);
+        QFETCH(bool, whileAsked);
+        QFETCH(bool, goOn);
+        const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
+        StandInService::Reply collected =
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}});
+        collected.held = true;
+        service.scriptApi(QStringLiteral("/collect/product-link"), collected);
+        StandInService::Reply skuPicture = StandInService::Reply::file(TestPictures::pngBytes(64, 64), "image/png");
+        skuPicture.held = held == QLatin1String("download");
+        service.script(QStringLiteral("/files/sku.png"), skuPicture);
+        // Signed in to the stand-in's own account: its paid endpoints, which
+        // nothing scripts here, spend its points.
+        const QJsonObject login = QCoro::waitFor(BackendClient().loginPassword(
+            QString::fromLatin1(FakeService::demoPhone), QString::fromLatin1(FakeService::demoPassword)));
+        Fixture::signIn(login.value("token").toString());
+        const auto points = [] {
+            return QCoro::waitFor(Fixture::session()->client()->me()).value("user").toObject().value("points").toInt();
+        };
+        const int pointsBefore = points();
+        QVERIFY(pointsBefore > 0);
+        AnsweringQuestions questions(goOn);
+        auto model = newModel();
+        if (onARow) {
+            model->productList()->reset({row("A")});
+            model->loadProduct(row("A"));
+        }
+        model->product()->setUploaded({dataUrl("photo")});
+        model->sku()->setSkuSelected(service.url(QStringLiteral("/files/sku.png")));
+        if (run == QLatin1String("detailModule")) {
+            for (const DetailModule &module : DetailTool::detailModules())
+                model->detail()->setDetailPlanText(module.key, QStringLiteral("要点"));
+        }
+        model->setLinkInput(link);
+        QStringList toasts;
+        RunReplies::record(*model, &WorkbenchModel::toastChanged, "toast", toasts);
+        service.clearRequests();
+        traffic.clear();
+
+        std::optional<HeldWorkers> bodies(std::in_place);
+        std::optional<HeldWorkers> checks;
+        std::optional<HeldWorkers> frames;
+        if (held == QLatin1String("workers")) {
+            checks.emplace(PictureDecoder::pool());
+            frames.emplace(VideoTool::framePool());
+        } else if (held == QLatin1String("download")) {
+            bodies.reset();
+        }
+        const QHash<QString, std::function<void()>> presses{
+            {"one", [&] { model->mainImages()->generateOne(0); }},
+            {"all", [&] { model->mainImages()->generateAll(); }},
+            {"sku", [&] { model->sku()->generateSkuWhite(); }},
+            {"detail", [&] { model->detail()->generateDetailSet(); }},
+            {"detailModule", [&] { model->detail()->generateDetailSet(); }},
+            {"poster", [&] { model->poster()->generatePoster(); }},
+            {"video", [&] { model->video()->generateProductVideo(); }},
+        };
+        presses.value(run)();
+        if (held == QLatin1String("download"))
+            QTRY_COMPARE(service.heldCount(), 1);
+        if (run == QLatin1String("detailModule"))
+            QTRY_COMPARE(model->detail()->detailQueue().first().status, QStringLiteral("running"));
+        const auto paidRequests = [&] {
+            return sent(imagePath).size() + sent(textPath).size() + sent(videoPath).size();
+        };
+        const auto letGo = [&] {
+            checks.reset();
+            frames.reset();
+            bodies.reset();
+            if (held == QLatin1String("download"))
+                service.releaseHeld(1);
+        };
+        // Once let go, the run goes through what is left of its work and
+        // comes to its till: it sends, or is refused there and says so (a set
+        // marks the item it was making stopped).
+        const auto atTheTill = [&] {
+            if (paidRequests() > 0)
+                return true;
+            if (run == QLatin1String("all"))
+                return model->mainImages()->genQueue().first().status == QLatin1String("stopped");
+            if (run == QLatin1String("detailModule"))
+                return model->detail()->detailQueue().first().status == QLatin1String("stopped");
+            if (run == QLatin1String("detail"))
+                return TestSupport::waitForWorkers();
+            return std::any_of(toasts.cbegin(), toasts.cend(),
+                               [](const QString &toast) { return toast.contains(QStringLiteral("未生成")); });
+        };
+        if (whileAsked) {
+            // While the box is up the event loop runs: the photo is checked
+            // and the body made, each worker's result coming back in turn.
+            questions.meanwhile = [&] {
+                letGo();
+                for (int stage = 0; stage < 3; ++stage)
+                    QVERIFY(TestSupport::waitForWorkers());
+            };
+        }
+        model->collect();
+        if (whileAsked)
+            QCOMPARE(questions.asked.size(), 1);
+        if (!goOn) {
+            // Kept: the run goes on as pressed, and sends.
+            QVERIFY(!model->collecting());
+            QTRY_COMPARE(sent(imagePath).size(), 1);
+            return;
+        }
+        QVERIFY(model->collecting());
+        QTRY_COMPARE(service.heldCount(), held == QLatin1String("download") && !whileAsked ? 2 : 1);
+        if (!whileAsked)
+            letGo();
+        QTRY_VERIFY(atTheTill());
+        QCOMPARE(paidRequests(), 0);
+        QVERIFY(model->collecting());
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+        QVERIFY(traffic.waitQuiet());
+        QVERIFY(TestSupport::waitForWorkers());
+        QCOMPARE(paidRequests(), 0);
+        QCOMPARE(points(), pointsBefore);
+        for (const Questions::Request &question : std::as_const(questions.asked))
+            QVERIFY2(!question.text.contains(QStringLiteral("正在生成")), qPrintable(question.text));
+        for (const QString &toast : std::as_const(toasts))
+            QVERIFY2(!toast.contains(QStringLiteral("已生成")), qPrintable(toast));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(!model->video()->videoGenBusy());
+    }
+
+    // While an image is being made no other image run starts, nor a text run
+    // beside it: a press of any of their buttons (the copy's, the detail
+    // plan's among them, which stay enabled) says why, naming what is being
+    // made where it is known, and asks nothing of the service.
+    void pressWhileAnImageIsMadeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("underWay");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("toast");
+        const QString mainImage = QStringLiteral("主图正在生成，请等生成完成后再试");
+        for (const char *press : {"copy", "copyEn", "plan", "one", "all", "sku", "poster", "detail"})
+            QTest::addRow("main image under way, %s", press) << "one" << press << mainImage;
+        QTest::newRow("whole set under way, copy") << "all"
+                                                   << "copy" << mainImage;
+        QTest::newRow("detail set under way, plan") << "detail"
+                                                    << "plan"
+                                                    << "详情页正在生成，请等生成完成后再试";
+        QTest::newRow("detail set under way, English copy") << "detail"
+                                                            << "copyEn"
+                                                            << "详情页正在生成，请等生成完成后再试";
+        QTest::newRow("poster under way, copy") << "poster"
+                                                << "copy"
+                                                << "图片正在生成，请等生成完成后再试";
+        QTest::newRow("SKU white image under way, plan") << "sku"
+                                                         << "plan"
+                                                         << "图片正在生成，请等生成完成后再试";
+    }
+    void pressWhileAnImageIsMadeSaysWhy()
+    {
+        QFETCH(QString, underWay);
+        QFETCH(QString, press);
+        QFETCH(QString, toast);
+        service.scriptOnce(imagePath, heldImage("made"));
+        service.script(imagePath, imageReply(dataUrl("more")));
+        auto model = readyModel();
+        model->sku()->setSkuSelected(dataUrl("sku"));
+        for (const DetailModule &module : DetailTool::detailModules())
+            model->detail()->setDetailPlanText(module.key, QStringLiteral("要点"));
+        const QHash<QString, std::function<void()>> presses{
+            {"one", [&] { model->mainImages()->generateOne(0); }},
+            {"all", [&] { model->mainImages()->generateAll(); }},
+            {"sku", [&] { model->sku()->generateSkuWhite(); }},
+            {"plan", [&] { model->detail()->planDetail(); }},
+            {"detail", [&] { model->detail()->generateDetailSet(); }},
+            {"poster", [&] { model->poster()->generatePoster(); }},
+            {"copy", [&] { model->copy()->generateCopy(); }},
+            {"copyEn", [&] { model->copy()->generateCopyEn(); }},
+        };
+        presses.value(underWay)();
+        QTRY_COMPARE(service.heldCount(), 1);
+        QVERIFY(model->runs()->generating());
+        model->setToast(QString());
+        presses.value(press)();
+        QCOMPARE(model->toast(), toast);
+        QVERIFY(!model->copy()->copyBusy());
+        QVERIFY(!model->copy()->copyEnBusy());
+        QVERIFY(!model->detail()->detailPlanBusy());
+        // Only the run under way asked anything, once it is done too.
+        service.releaseHeld();
+        QTRY_VERIFY(!model->runs()->generating());
+        QVERIFY(traffic.waitQuiet());
+        QCOMPARE(imageRequests().size(),
+                 underWay == QLatin1String("all")          ? 5
+                     : underWay == QLatin1String("detail") ? 5
+                                                           : 1);
+        QCOMPARE(sent(textPath).size(), 0);
     }
 
     // A pasted link's collection over a product in no row replaces it

@@ -89,8 +89,9 @@ private slots:
         payload.request = {QStringLiteral("白底主图"), photo, {photo}, QStringLiteral("1:1"),
                            QStringLiteral("main"),     true,  1,       5};
         payload.productName = QStringLiteral("草帽");
+        QByteArray body = QCoro::waitFor(imageRequestBody(payload));
         const Outcome<QString> sent = QCoro::waitFor(
-            settle(sendImageRequest(BackendClient(ServiceTransport(service.root()), QStringLiteral("T")), payload)));
+            settle(sendImageBody(BackendClient(ServiceTransport(service.root()), QStringLiteral("T")), body)));
         QCOMPARE(sent.value, std::optional<QString>(QStringLiteral("data:image/png;base64,QQ==")));
         const QList<StandInService::Request> received = service.requestsTo("/mavelo-api/ai/image");
         QCOMPARE(received.size(), 1);

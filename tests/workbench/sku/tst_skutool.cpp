@@ -127,7 +127,7 @@ QtObject {
     }
 
     // The checks of each image action in their order: the first that fails
-    // decides; a busy model shows nothing.
+    // decides; a busy model says an image is being made.
     void checksInOrder_data()
     {
         QTest::addColumn<QString>("action");
@@ -139,18 +139,21 @@ QtObject {
         QTest::addColumn<QString>("toast");
         QTest::newRow("sku: nothing selected, even while busy")
             << "sku" << false << true << false << true << false << "请先在上方选一张规格图";
-        QTest::newRow("sku: busy") << "sku" << true << true << false << true << false << "before";
+        QTest::newRow("sku: busy") << "sku" << true << true << false << true << false
+                                   << "图片正在生成，请等生成完成后再试";
         QTest::newRow("sku: engine") << "sku" << true << false << false << true << false << "提示词引擎未就绪";
         QTest::newRow("sku: session") << "sku" << true << false << true << true << false << "请先登录卖家账号";
         QTest::newRow("poster: busy, even without photos")
-            << "poster" << true << true << false << false << false << "before";
+            << "poster" << true << true << false << false << false << "图片正在生成，请等生成完成后再试";
         QTest::newRow("poster: engine") << "poster" << true << false << false << false << false << "提示词引擎未就绪";
         QTest::newRow("poster: photos") << "poster" << true << false << true << false << false
                                         << "请先采集或上传商品素材";
         QTest::newRow("poster: session") << "poster" << true << false << true << true << false << "请先登录卖家账号";
-        QTest::newRow("copy: busy") << "copy" << true << true << true << true << true << "before";
+        QTest::newRow("copy: busy") << "copy" << true << true << true << true << true
+                                    << "图片正在生成，请等生成完成后再试";
         QTest::newRow("copy: session") << "copy" << true << false << true << true << false << "请先登录卖家账号";
-        QTest::newRow("english: busy") << "english" << true << true << true << true << true << "before";
+        QTest::newRow("english: busy") << "english" << true << true << true << true << true
+                                       << "图片正在生成，请等生成完成后再试";
         QTest::newRow("english: session") << "english" << true << false << true << true << false << "请先登录卖家账号";
     }
     void checksInOrder()
