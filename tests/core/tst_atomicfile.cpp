@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -87,8 +88,40 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("历史.json")});
     }
 
-    // The causes no test here can bring about for real (a full disk, a
-    // read-only disk) read as the ones it can.
+    // On a real disk that fills up (a tmpfs of 256 KiB of a child's own),
+    // the disk's refusal says "磁盘空间不足" whether it comes part way
+    // through the write or on the flush of a write Qt buffered, and the old
+    // file stays with nothing left beside it; a read-only disk, which also
+    // takes nothing, says it is not allowed, not that it is full.
+    void realFullDiskSaysSo_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("reason"); // empty: written
+        QTest::newRow("room") << QStringLiteral("room") << QString();
+        QTest::newRow("fills up part way") << QStringLiteral("full") << QStringLiteral("磁盘空间不足");
+        QTest::newRow("full before a small write") << QStringLiteral("small") << QStringLiteral("磁盘空间不足");
+        QTest::newRow("read-only") << QStringLiteral("readonly") << QStringLiteral("没有写入权限");
+    }
+    void realFullDiskSaysSo()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, reason);
+        QTemporaryDir mountPoint;
+        QProcess child;
+        child.start(QStringLiteral(FULLDISK_CHILD), {mountPoint.path(), disk});
+        QVERIFY(child.waitForFinished(120'000));
+        const QString said = QString::fromUtf8(child.readAllStandardError());
+        if (child.exitCode() == 77)
+            QSKIP(qPrintable(QStringLiteral("this system lets a test make no file system: ") + said));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("reason=") + reason);
+        QCOMPARE(lines.value(1), reason.isEmpty() ? QStringLiteral("old=new") : QStringLiteral("old=kept"));
+        QCOMPARE(lines.value(2), QStringLiteral("files=历史.json"));
+    }
+
+    // The causes no test here can bring about for real (a quota, a broken
+    // disk) read as the ones it can.
     void failureTextNamesTheCause_data()
     {
         QTest::addColumn<int>("systemError");

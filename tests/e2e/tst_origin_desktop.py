@@ -7,7 +7,8 @@ the third row. The poster page says under the poster whose it is
 writes its poster (the very picture the stand-in served for it); the copy
 page says whose the English copy is, and the text export of the third row
 leaves it out of the third row's file and writes it beside, into a file of its
-own named after the second row's product, its toast saying so. Back on the
+own named after the second row's product and opening with a line that names
+that product and its offer ID, its toast saying so. Back on the
 second row both are its own again: nothing says "来自", and its text export
 holds the English copy.
 Every step saves a screenshot of the window.
@@ -50,7 +51,8 @@ GENERATE_ENGLISH, EXPORT_COPY = "AI 生成英文", "导出文案（.txt）"
 ENGLISH_HEADING = "【跨境英文文案】"
 # What the steps learn for the later ones: the products' names ("second",
 # "third"), the poster's request ("poster request") and the English copy's
-# own file as the third row's export wrote it ("english file").
+# own file as the third row's export wrote it, after the line naming its
+# product ("english file").
 MADE = {}
 # A generation under load takes a while: longer than finding a control.
 GENERATION_WAIT = 120
@@ -239,7 +241,11 @@ def copy_export_writes_the_english_under_its_product(d):
     check(written == [os.path.join(os.path.dirname(path), expected_name)],
           "beside %s the English copy was written as %r, not %r" % (path, written, expected_name))
     with open(written[0], encoding="utf-8") as file:
-        MADE["english file"] = file.read()
+        first, _, MADE["english file"] = file.read().partition("\n")
+    # Its first line names its product whole, and its offer ID: the file's
+    # name holds only the start of the name.
+    expected_first = "商品：%s（产品ID：%s）" % (MADE["second"], SECOND[1])
+    check(first == expected_first, "the English copy's file begins %r, not %r" % (first, expected_first))
     check(MADE["english file"].startswith(ENGLISH_HEADING + "\n") and len(MADE["english file"].splitlines()) > 1,
           "the English copy's file holds %r" % MADE["english file"])
     expected = "文案已导出 · 英文文案%s，已另存为「%s」" % (from_note(MADE["second"]), expected_name)

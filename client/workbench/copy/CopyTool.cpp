@@ -290,6 +290,16 @@ QString CopyTool::copyDocText() const
     return lines.join(u'\n');
 }
 
+QString CopyTool::englishProductLine() const
+{
+    const QString name =
+        WorkbenchText::trimSpaces(TextRules::withoutControls(m_enFrom.name(), TextRules::LineBreaks::Space));
+    QString line = QStringLiteral("商品：") + (name.isEmpty() ? QStringLiteral("商品") : name);
+    if (!m_enFrom.offerId().isEmpty())
+        line += QStringLiteral("（产品ID：") + m_enFrom.offerId() + QStringLiteral("）");
+    return line;
+}
+
 namespace {
 
 // An English copy written for another product than the one whose document is
@@ -351,8 +361,9 @@ void CopyTool::exportCopyDoc()
     // dialog is open.
     std::optional<EnglishElsewhere> english;
     if (!copyEnFrom().isEmpty()) {
-        english = EnglishElsewhere{copyEnFrom(), m_enFrom.name(),
-                                   (QStringLiteral("【跨境英文文案】\n") + m_copyEnText).toUtf8()};
+        english = EnglishElsewhere{
+            copyEnFrom(), m_enFrom.name(),
+            (englishProductLine() + u'\n' + QStringLiteral("【跨境英文文案】\n") + m_copyEnText).toUtf8()};
     }
     FileDialogs::SaveRequest request;
     request.title = QStringLiteral("导出标题卖点");

@@ -66,7 +66,7 @@ public:
     // The listing-copy document of the open product, lines joined by line
     // feeds. An English copy written for another product is not its own: the
     // document leaves it out, and exportCopyDoc writes it beside the document
-    // as "跨境英文文案_<its product>.txt".
+    // as "跨境英文文案_<its product>.txt", headed by englishProductLine().
     QString copyDocText() const;
     Q_INVOKABLE void exportCopyDoc();
 
@@ -86,6 +86,11 @@ private:
     void applyCopyEn(const QJsonObject &reply, const PictureOrigin::Product &writtenFor);
     // The English copy, written for `writtenFor` (the product open when its run began).
     void setCopyEnText(QString value, const PictureOrigin::Product &writtenFor);
+    // The first line of the English copy's own file: its product's name and
+    // offer ID ("商品：<name>（产品ID：<id>）"; no ID for a product in no row).
+    // Export names keep only the start of a name, and two products whose
+    // names start alike would otherwise write files nothing tells apart.
+    QString englishProductLine() const;
 
     RunServices &m_services;
     RunLanding &m_landing;

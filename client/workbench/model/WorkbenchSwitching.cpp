@@ -24,12 +24,18 @@ QString listed(const QStringList &items)
     return items.first(items.size() - 1).join(u'、') + QStringLiteral("和 ") + items.last();
 }
 
+// "丢弃 2 张 SKU 白底图" from "丢弃" and the items, a number a space apart
+// from the word before it.
+QString dropping(const QString &lead, const QStringList &items)
+{
+    const QString list = listed(items);
+    return lead + (list.front().isDigit() ? QStringLiteral(" ") : QString()) + list;
+}
+
 // "并丢弃 2 张 SKU 白底图和 5 张详情图，可先导出。", or "并丢弃它的 3 张主图、…".
 QString dropClause(const QStringList &items)
 {
-    const QString list = listed(items);
-    return QStringLiteral("并丢弃") + (list.front().isDigit() ? QStringLiteral(" ") : QString()) + list
-        + QStringLiteral("，可先导出。");
+    return dropping(QStringLiteral("并丢弃"), items) + QStringLiteral("，可先导出。");
 }
 
 } // namespace
@@ -110,15 +116,31 @@ bool WorkbenchModel::mayReplaceOpenProduct(Replacing how, const QString &rowTitl
         const QString name = WorkbenchText::trimSpaces(m_tools->product()->productName());
         question.text = QStringLiteral("「") + (name.isEmpty() ? QStringLiteral("商品") : name)
             + QStringLiteral("」不在选品表中，");
+        // Only what it holds is named: no "0 张主图", no photos it has none of.
+        const bool photos = !m_tools->product()->photos().isEmpty();
         if (how != Replacing::ByAPastedLink) {
-            question.text += QStringLiteral("打开其他商品会丢弃它的素材和 ") + QString::number(mainMade)
-                + QStringLiteral(" 张主图，")
-                + (emptied.isEmpty() ? QStringLiteral("可先导出。") : dropClause(emptied));
+            QStringList own;
+            if (photos)
+                own << QStringLiteral("素材");
+            if (mainMade > 0)
+                own << counted(mainMade, QStringLiteral("主图"));
+            if (!own.isEmpty()) {
+                // Photos alone cannot be exported: the seller has them.
+                question.text += dropping(QStringLiteral("打开其他商品会丢弃它的"), own)
+                    + (!emptied.isEmpty() ? QStringLiteral("，") + dropClause(emptied)
+                           : mainMade > 0 ? QStringLiteral("，可先导出。")
+                                          : QStringLiteral("。"));
+            } else if (!emptied.isEmpty()) {
+                // Nothing of its own made yet, only being made (said below).
+                question.text +=
+                    dropping(QStringLiteral("打开其他商品会丢弃"), emptied) + QStringLiteral("，可先导出。");
+            }
         } else {
             // Its texts go too: the collected product's take their places.
             if (mainMade > 0)
                 emptied.prepend(QStringLiteral("它的 ") + counted(mainMade, QStringLiteral("主图")));
-            question.text += QStringLiteral("采集新商品会替换它的素材和文案")
+            question.text +=
+                (photos ? QStringLiteral("采集新商品会替换它的素材和文案") : QStringLiteral("采集新商品会替换它的文案"))
                 + (emptied.isEmpty() ? QStringLiteral("。") : QStringLiteral("，") + dropClause(emptied));
         }
     } else {

@@ -119,7 +119,8 @@ struct FolderWritten
     std::optional<QString> folderFailure; // the folder could not be made: nothing was written
     int written = 0;
     int failed = 0;
-    QString firstReason;
+    // Why files failed, each cause once, in the order met.
+    QStringList reasons;
 };
 
 // The paths in `folder` of the files to be written that are there, or that
@@ -191,8 +192,8 @@ FolderWritten writeFolder(const QString &folder, const QList<PreparedFile> &file
             continue;
         }
         ++result.failed;
-        if (result.firstReason.isEmpty())
-            result.firstReason = reason;
+        if (!result.reasons.contains(reason))
+            result.reasons.append(reason);
     }
     if (result.written == 0 && !existed)
         QDir().rmdir(folder); // made for nothing
@@ -249,14 +250,17 @@ QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTran
         tell(QStringLiteral("导出失败：") + *result.folderFailure);
         co_return;
     }
+    // A disk that filled part way says so as one that took nothing does:
+    // the seller learns what to free, not only that some are missing.
+    const QString why = result.reasons.join(u'、');
     if (result.written == 0) {
-        tell(QStringLiteral("导出失败：") + result.firstReason);
+        tell(QStringLiteral("导出失败：") + why);
         co_return;
     }
     QString toast = QStringLiteral("已导出 ") + QString::number(result.written) + unit + QStringLiteral("到「")
         + folderName + QStringLiteral("」");
     if (result.failed > 0)
-        toast += QStringLiteral("，") + QString::number(result.failed) + QStringLiteral(" 张失败");
+        toast += QStringLiteral("，") + QString::number(result.failed) + QStringLiteral(" 张失败：") + why;
     showExported(*context, tell, toast, folder, true);
 }
 

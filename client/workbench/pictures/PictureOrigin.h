@@ -53,6 +53,9 @@ public:
     // The name of the pictures' product as it was last seen; the open
     // product's while no pictures came in.
     const QString &name() const { return m_product ? m_product->name : m_open.name; }
+    // The offer ID of the pictures' product (empty for one not in the product
+    // list); the open product's while no pictures came in.
+    const QString &offerId() const { return m_product ? m_product->offerId : m_open.offerId; }
     // "来自「<name>」" while the pictures are not the open product's; else empty.
     QString note() const;
 

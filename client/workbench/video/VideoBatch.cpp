@@ -61,11 +61,14 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
         const QString shortLabel = WorkbenchText::leftGraphemes(label, 10);
         setBatchStage(tag + shortLabel + QStringLiteral(" · 取素材…"));
 
+        // The row's video is the row's product's, whichever product is open
+        // when it comes: the open one's only when that is the row itself.
+        const PictureOrigin::Product madeFor{row.offerId, m_landing.collectionsInto(row.offerId), label};
         const BatchMedia media = co_await resolveBatchMedia(row, client);
         if (!current())
             co_return;
         if (PictureCheck::isWebLink(media.video)) {
-            setVideoResult(media.video, QStringLiteral("自带"));
+            setVideoResult(media.video, QStringLiteral("自带"), madeFor);
             pushVideoHistory(row.offerId, label, media.video, QString(), true);
             ++successes;
             setBatchStage(tag + shortLabel + QStringLiteral(" · 已拉取自带视频"));
@@ -141,7 +144,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
         }
         // Only a web link is a video; anything else is this product's failure.
         if (result.url && PictureCheck::isWebLink(*result.url)) {
-            setVideoResult(*result.url, aspect);
+            setVideoResult(*result.url, aspect, madeFor);
             pushVideoHistory(row.offerId, label, *result.url, aspect);
             ++successes;
         }

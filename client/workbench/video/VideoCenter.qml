@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Mavelo
 
 // The centre column of the video tool: the product a video is made from, its
-// own video, the running job with its stop control, the latest video and the
-// videos made or added since the client started.
+// own video, the running job with its stop control, the latest video (and
+// whose it is while another product is open) and the videos made or added
+// since the client started.
 ColumnLayout {
     id: root
     required property VideoTool tool
@@ -293,6 +294,12 @@ ColumnLayout {
                 VideoFrame {
                     objectName: "latestVideoFrame"
                     urlString: root.tool.videoResultUrl
+                }
+                // Whose video this is while another product is open.
+                FromBar {
+                    objectName: "videoResultFromBar"
+                    lineName: "videoResultFrom"
+                    text: root.tool.videoResultFrom
                 }
                 RowLayout {
                     spacing: 8

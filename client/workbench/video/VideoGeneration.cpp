@@ -50,12 +50,15 @@ void VideoTool::generateProductVideo()
     setVideoResultUrl(QString());
     setVideoGenBusy(true);
     setVideoStage(QStringLiteral("提交任务…"));
+    // The video is the open product's, whichever product is open when it comes.
+    PictureOrigin::Product madeFor = m_videoFrom.openProduct();
+    madeFor.name = historyName();
     m_services.account().reloadAfter(
-        runProductVideo(frame, name, videoPointsText(), videoSettings(), *client, runId, m_landing.openOfferId()));
+        runProductVideo(frame, name, videoPointsText(), videoSettings(), *client, runId, std::move(madeFor)));
 }
 
 QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString points, VideoSettings settings,
-                                         BackendClient client, int runId, QString offerId)
+                                         BackendClient client, int runId, PictureOrigin::Product madeFor)
 {
     QPointer<VideoTool> self(this);
     // The collections into the product the frame and prompt were taken from,
@@ -126,8 +129,8 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         emit toast(QStringLiteral("视频生成失败"));
         co_return;
     }
-    setVideoResult(*result.url, aspect);
-    pushVideoHistory(offerId, name, *result.url, aspect);
+    setVideoResult(*result.url, aspect, madeFor);
+    pushVideoHistory(madeFor.offerId, madeFor.name, *result.url, aspect);
     emit toast(QStringLiteral("「") + WorkbenchText::leftGraphemes(name, 12)
                + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
 }

@@ -6,6 +6,7 @@
 #include "core/DesktopServices.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/RunLanding.h"
+#include "workbench/text/WorkbenchText.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -29,13 +30,18 @@ void VideoTool::pushVideoHistory(const QString &offerId, const QString &name, co
     setVideoHistory(std::move(history));
 }
 
+QString VideoTool::historyName() const
+{
+    const QString name = WorkbenchText::trimSpaces(m_product.productName());
+    return name.isEmpty() ? m_product.title() : m_product.productName();
+}
+
 void VideoTool::saveSourceVideoToHistory()
 {
     const QString &url = m_product.productVideoUrl();
     if (url.isEmpty())
         return;
-    pushVideoHistory(m_landing.openOfferId(), m_product.title().isEmpty() ? m_product.productName() : m_product.title(),
-                     url, QString(), true);
+    pushVideoHistory(m_landing.openOfferId(), historyName(), url, QString(), true);
     emit toast(QStringLiteral("已把商品自带视频加入成片列表"));
 }
 

@@ -4,6 +4,7 @@
 #include "workbench/video/VideoTool.h"
 
 #include "workbench/product/WorkbenchProduct.h"
+#include "workbench/runs/RunLanding.h"
 
 VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
                      const WorkbenchProduct &product, const ProductListModel &productList, QObject *parent)
@@ -15,6 +16,7 @@ VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunL
     , m_productList(productList)
 {
     connect(this, &VideoTool::videoAspectChanged, this, &VideoTool::aspectTextChanged);
+    connect(this, &VideoTool::videoResultUrlChanged, this, &VideoTool::videoResultFromChanged);
     connect(&m_product, &WorkbenchProduct::uploadedChanged, this, &VideoTool::videoFrameChanged);
 }
 
@@ -78,11 +80,18 @@ void VideoTool::setVideoStage(QString value)
     emit videoStageChanged();
 }
 
-void VideoTool::setVideoResult(QString url, QString aspect)
+void VideoTool::setVideoResult(QString url, QString aspect, const PictureOrigin::Product &madeFor)
 {
+    m_videoFrom.take(madeFor);
     m_videoResultUrl = std::move(url);
     m_videoResultAspect = std::move(aspect);
     emit videoResultUrlChanged();
+}
+
+void VideoTool::setOpenProduct(const QString &offerId, const QString &name)
+{
+    m_videoFrom.setOpenProduct({offerId, m_landing.collectionsInto(offerId), name});
+    emit videoResultFromChanged();
 }
 
 QString VideoTool::aspectText(const QString &aspect)

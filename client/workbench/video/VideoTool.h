@@ -2,6 +2,7 @@
 
 #include "import/ProductRow.h"
 #include "service/SignedInSession.h"
+#include "workbench/pictures/PictureOrigin.h"
 #include "workbench/video/VideoRecords.h"
 
 #include <QByteArray>
@@ -54,6 +55,9 @@ class VideoTool : public QObject
     // The aspect the latest video was made in ("自带" for a product's own
     // video), whatever aspect is chosen now.
     Q_PROPERTY(QString videoResultAspect READ videoResultAspect NOTIFY videoResultUrlChanged)
+    // "来自「<name>」" while there is a latest video and it was made for
+    // another product than the open one; else empty.
+    Q_PROPERTY(QString videoResultFrom READ videoResultFrom NOTIFY videoResultFromChanged)
     // Derived values
     Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
     Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
@@ -79,6 +83,11 @@ public:
     const QString &videoStage() const { return m_videoStage; }
     const QString &videoResultUrl() const { return m_videoResultUrl; }
     const QString &videoResultAspect() const { return m_videoResultAspect; }
+    QString videoResultFrom() const { return m_videoResultUrl.isEmpty() ? QString() : m_videoFrom.note(); }
+    // The product open now (see PictureOrigin), told whenever it changes
+    // (WorkbenchTools); the collections applied under its offer ID are the
+    // landing's.
+    void setOpenProduct(const QString &offerId, const QString &name);
 
     void setVideoStyle(QString value);
     void setVideoAspect(QString value);
@@ -89,10 +98,13 @@ public:
     void setBatchTotal(int value);
     void setVideoGenBusy(bool value);
     void setVideoStage(QString value);
-    // The latest video, made in the aspect chosen now.
+    // The latest video, made for the product open now in the aspect chosen now.
     void setVideoResultUrl(QString value) { setVideoResult(std::move(value), m_videoAspect); }
-    // The latest video and the aspect it was made in.
-    void setVideoResult(QString url, QString aspect);
+    // The latest video, made for the product open now, and the aspect it was made in.
+    void setVideoResult(QString url, QString aspect)
+    {
+        setVideoResult(std::move(url), std::move(aspect), m_videoFrom.openProduct());
+    }
 
     // "9:16 竖版", "1:1 方形" or "16:9 横版"; the first for an aspect that names none.
     QString aspectText() const { return aspectText(m_videoAspect); }
@@ -208,6 +220,7 @@ signals:
     void videoGenBusyChanged();
     void videoStageChanged();
     void videoResultUrlChanged();
+    void videoResultFromChanged();
     void aspectTextChanged();
     void videoFrameChanged();
 
@@ -216,8 +229,14 @@ private:
     // (after the toast saying why) while a collection is out or nobody is
     // signed in.
     std::optional<BackendClient> videoStartClient();
+    // The latest video, made for `madeFor` in `aspect`.
+    void setVideoResult(QString url, QString aspect, const PictureOrigin::Product &madeFor);
+    // The name a history entry of the open product goes under: the product's
+    // name (its short title when it has none), which tells it apart from the
+    // other products of the list as the batch's entries are told apart.
+    QString historyName() const;
     QCoro::Task<> runProductVideo(QString frame, QString name, QString points, VideoSettings settings,
-                                  BackendClient client, int runId, QString offerId);
+                                  BackendClient client, int runId, PictureOrigin::Product madeFor);
     QCoro::Task<VideoPoll> pollVideoResult(BackendClient client, int runId, std::optional<QString> tagStage);
     QCoro::Task<> runBatchVideos(QList<ProductRow> rows, VideoSettings settings, BackendClient client, int runId);
     QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, BackendClient client);
@@ -242,6 +261,8 @@ private:
     QString m_videoStage;
     QString m_videoResultUrl;
     QString m_videoResultAspect;
+    // The product the latest video was made for.
+    PictureOrigin m_videoFrom;
 
     // The task of the run under way, as the service named it.
     QString m_videoGenId;

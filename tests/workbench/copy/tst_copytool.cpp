@@ -302,7 +302,7 @@ QtObject {
                      QStringLiteral("文案已导出 · 英文文案来自「乙」，已另存为「跨境英文文案_乙.txt」"));
         QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_丙.txt"));
         QCOMPARE(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙.txt"))),
-                 QStringLiteral("【跨境英文文案】\nStraw Hat\n• Light").toUtf8());
+                 QStringLiteral("商品：乙（产品ID：2）\n【跨境英文文案】\nStraw Hat\n• Light").toUtf8());
         QCOMPARE(desktop.revealed, QStringList{path});
         const QByteArray ofProduct3 = fileBytes(path);
         QVERIFY(ofProduct3.startsWith(QStringLiteral("【搜索标题】\n丙\n").toUtf8()));
@@ -374,8 +374,10 @@ QtObject {
                      QStringLiteral("文案已导出 · 英文文案") + from + QStringLiteral("，已另存为「") + englishFile
                          + QStringLiteral("」"));
         QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_乙.txt"));
+        // A pasted link's product has no offer ID: its name alone.
         QCOMPARE(fileBytes(target.filePath(englishFile)),
-                 QStringLiteral("【跨境英文文案】\nStraw Hat\n• Light").toUtf8());
+                 (QStringLiteral("商品：") + writtenFor + QStringLiteral("\n【跨境英文文案】\nStraw Hat\n• Light"))
+                     .toUtf8());
         const QByteArray ofB = fileBytes(path);
         QVERIFY(ofB.startsWith(QStringLiteral("【搜索标题】\n乙\n").toUtf8()));
         QVERIFY(!ofB.contains("Straw Hat"));
@@ -410,7 +412,44 @@ QtObject {
         QVERIFY(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙 (2).txt")))
                     .startsWith(QStringLiteral("【搜索标题】\n丙\n").toUtf8()));
         QCOMPARE(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙 (3).txt"))),
-                 QStringLiteral("【跨境英文文案】\nStraw Hat").toUtf8());
+                 QStringLiteral("商品：乙（产品ID：2）\n【跨境英文文案】\nStraw Hat").toUtf8());
+    }
+
+    // Export names keep the start of a name: the English copies of two
+    // products whose names start alike go into "跨境英文文案_<start>.txt" and
+    // its "(2)", and each file's first line names its product whole, with its
+    // offer ID (a line break in the name stands as a space there).
+    void englishCopyFileNamesItsProduct()
+    {
+        QTemporaryDir target;
+        FakeDialogs dialogs;
+        RecordingDesktop desktop;
+        auto model = newTools();
+        CopyTool &copy = *model->copy();
+        const QString kids = QStringLiteral("【演示】夏季宽檐防晒草帽 儿童款");
+        const QString adults = QStringLiteral("【演示】夏季宽檐防晒草帽\n成人款");
+        const auto exportBeside = [&](const QString &offerId, const QString &name, const char *english) {
+            Fixture::openProduct(*model, offerId, name);
+            service.script(textPath, StandInService::Reply::json(200, {{"text", english}}));
+            copy.generateCopyEn();
+            QTRY_VERIFY(!copy.copyEnBusy());
+            Fixture::openProduct(*model, QStringLiteral("9"), QStringLiteral("丙"));
+            dialogs.saveAnswers.enqueue(target.filePath(QStringLiteral("copy-") + offerId + QStringLiteral(".txt")));
+            model->setToast(QString());
+            copy.exportCopyDoc();
+            QTRY_VERIFY(!model->toast().isEmpty());
+        };
+        exportBeside(QStringLiteral("101"), kids, R"({"title":"Kids Hat"})");
+        exportBeside(QStringLiteral("102"), adults, R"({"title":"Sun Hat"})");
+        QCOMPARE(model->toast(),
+                 QStringLiteral("文案已导出 · 英文文案来自「【演示】夏季宽檐防晒草帽\n成人款」，已另存为「"
+                                "跨境英文文案_【演示】夏季宽檐防晒草帽 (2).txt」"));
+        QCOMPARE(fileBytes(target.filePath(QStringLiteral("跨境英文文案_【演示】夏季宽檐防晒草帽.txt"))),
+                 QStringLiteral("商品：【演示】夏季宽檐防晒草帽 儿童款（产品ID：101）\n【跨境英文文案】\nKids Hat")
+                     .toUtf8());
+        QCOMPARE(
+            fileBytes(target.filePath(QStringLiteral("跨境英文文案_【演示】夏季宽檐防晒草帽 (2).txt"))),
+            QStringLiteral("商品：【演示】夏季宽檐防晒草帽 成人款（产品ID：102）\n【跨境英文文案】\nSun Hat").toUtf8());
     }
 
     // A failed write says why in the seller's words.

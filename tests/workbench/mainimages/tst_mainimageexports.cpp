@@ -116,7 +116,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("sources");
         // "file": a file where the folder goes; "readonly": a read-only target;
-        // "full": a disk that takes no more than a few bytes of a file
+        // "full": a disk that takes no more than a few bytes of a file;
+        // "fills": a disk that takes the small pictures and fills up in a large one
         QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QStringList>("written");
@@ -130,8 +131,18 @@ private slots:
         QTest::newRow("html bytes are no picture") << QStringList{html} << ""
                                                    << "导出失败：不是可用的图片" << QStringList{};
         QTest::newRow("two of five") << QStringList{png(), html, jpeg(), missing, broken} << ""
-                                     << "已导出 2 张主图到「映岚主图_x」，3 张失败"
+                                     << "已导出 2 张主图到「映岚主图_x」，3 张失败：不是可用的图片、图片无法取得"
                                      << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
+        // Part way the cause is named as when nothing could be written.
+        const QString large =
+            TestPictures::dataUrl(TestPictures::encoded(TestPictures::photoLike(300, 300), "JPEG"), "image/jpeg");
+        QTest::newRow("disk fills part way") << QStringList{png(), large, jpeg(), large} << "fills"
+                                             << "已导出 2 张主图到「映岚主图_x」，2 张失败：磁盘空间不足"
+                                             << QStringList{"1-卖点主图.png", "3-细节特写.jpg"};
+        QVERIFY(large.size() > 3 * 4096); // the file is larger than the disk takes
+        QTest::newRow("disk fills part way, a picture not had")
+            << QStringList{png(), large, missing} << "fills"
+            << "已导出 1 张主图到「映岚主图_x」，2 张失败：磁盘空间不足、图片无法取得" << QStringList{"1-卖点主图.png"};
         QTest::newRow("a file in the folder's place") << QStringList{png()} << "file"
                                                       << "导出失败：已有同名文件「映岚主图_x」" << QStringList{};
         QTest::newRow("read-only folder") << QStringList{png()} << "readonly"
@@ -168,6 +179,8 @@ private slots:
         std::optional<FileSizeLimit> full;
         if (obstacle == "full")
             full.emplace(64);
+        if (obstacle == "fills")
+            full.emplace(4096);
         model.mainImages()->exportPackage();
         QTRY_VERIFY(!model.toast().isEmpty());
         full.reset();

@@ -369,7 +369,7 @@ private slots:
                                      << "「围栏」不在选品表中，采集新商品会替换它的素材和文案。";
         QTest::newRow("main images of a product without a name")
             << " \t" << QStringList{} << QList<int>{2}
-            << "「商品」不在选品表中，采集新商品会替换它的素材和文案，并丢弃它的 1 张主图，可先导出。";
+            << "「商品」不在选品表中，采集新商品会替换它的文案，并丢弃它的 1 张主图，可先导出。";
         QTest::newRow("nothing made or uploaded") << "围栏" << QStringList{} << QList<int>{} << "";
     }
     void replacingAProductInNoRow()

@@ -69,7 +69,7 @@ private slots:
                      QStringLiteral("文案已导出 · 英文文案来自「乙商品」，已另存为「跨境英文文案_乙商品.txt」"));
         QCOMPARE(dialogs.saveRequests.last().suggestedName, QStringLiteral("标题卖点_丙商品.txt"));
         QCOMPARE(fileBytes(target.filePath(QStringLiteral("跨境英文文案_乙商品.txt"))),
-                 QStringLiteral("【跨境英文文案】\nStraw Hat").toUtf8());
+                 QStringLiteral("商品：乙商品（产品ID：2）\n【跨境英文文案】\nStraw Hat").toUtf8());
         QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】\n丙商品\n").toUtf8()));
         QVERIFY(!fileBytes(path).contains("Straw Hat"));
         QVERIFY(!fileBytes(path).contains(QStringLiteral("【跨境英文文案】").toUtf8()));

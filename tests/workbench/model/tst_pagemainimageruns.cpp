@@ -282,8 +282,8 @@ private slots:
         model->loadProduct(row("B"));
         QCOMPARE(questions.asked.size(), 1);
         QCOMPARE(questions.asked.first().text,
-                 QStringLiteral("「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，打开其他商品会丢弃它的素材和 0 "
-                                "张主图，可先导出。1 张主图正在生成，生成后也会丢弃。"));
+                 QStringLiteral("「宝宝游戏围栏 婴儿爬行护栏」不在选品表中，打开其他商品会丢弃它的素材。1 "
+                                "张主图正在生成，生成后也会丢弃。"));
         QCOMPARE(model->currentOfferId(), QString());
         QVERIFY(model->runs()->generating());
         QCOMPARE(model->mainImages()->genQueue().at(1).status, QStringLiteral("pending"));

@@ -63,6 +63,8 @@ private slots:
         QCOMPARE(video.videoHistory().at(0).name, QStringLiteral("一个名字很长的儿童爬行垫"));
         QVERIFY(video.videoHistory().at(1).isSource);
         QCOMPARE(video.videoHistory().at(1).aspect, QStringLiteral("自带"));
+        // The latest video is the last row's, shown while "x" is open.
+        QCOMPARE(video.videoResultFrom(), QStringLiteral("来自「一个名字很长的儿童爬行垫」"));
         QVERIFY(stages.contains(QStringLiteral("（1/3）自带视频的商品 · 已拉取自带视频")));
         QVERIFY(stages.contains(QStringLiteral("（2/3）无主图，跳过")));
         QVERIFY(stages.contains(QStringLiteral("（3/3）一个名字很长的儿童爬 · 生成中…")));
@@ -80,7 +82,9 @@ private slots:
 
     // A video keeps the product it was asked for: one whose wait ends after
     // the seller opened another row, collected meanwhile, lands in the
-    // history under the product it was made of, named as it was asked for.
+    // history under the product it was made of, named by that product's name
+    // (not the short title its prompt and toast use), and the latest video
+    // says whose it is until that product is open again.
     void lateVideoLandsUnderItsProduct()
     {
         const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
@@ -94,12 +98,15 @@ private slots:
         const ProductRow b{QStringLiteral("B"), QStringLiteral("B"),
                            QStringLiteral("https://detail.1688.com/offer/2.html")};
         model.productList()->reset({a, b});
-        service.scriptOnce(collectPath, collected("甲 遮阳帽"));
+        service.scriptOnce(collectPath, collected("【演示】甲 遮阳帽"));
         model.loadProduct(a);
         QTRY_VERIFY(!model.collecting());
         model.product()->setUploaded({Fixture::dataUrl("photo-a")});
         const QString nameA = model.product()->title();
         QVERIFY(!nameA.isEmpty());
+        const QString productA = model.product()->productName();
+        QCOMPARE(productA, QStringLiteral("【演示】甲 遮阳帽"));
+        QVERIFY(productA != nameA);
         service.script(videoPath, videoAccepted());
         StandInService::Reply finished =
             videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/a.mp4"));
@@ -119,8 +126,13 @@ private slots:
         QTRY_VERIFY(!video.videoGenBusy());
         QCOMPARE(video.videoHistory().size(), 1);
         QCOMPARE(video.videoHistory().first().offerId, QStringLiteral("A"));
-        QCOMPARE(video.videoHistory().first().name, nameA);
+        QCOMPARE(video.videoHistory().first().name, productA);
         QCOMPARE(model.toast(), QStringLiteral("「") + nameA + QStringLiteral("」带货视频已生成 · 可播放 / 下载"));
+        QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/a.mp4"));
+        QCOMPARE(video.videoResultFrom(), QStringLiteral("来自「【演示】甲 遮阳帽」"));
+        model.loadProduct(a);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
+        QCOMPARE(video.videoResultFrom(), QString());
     }
 
     void batchFailures_data()

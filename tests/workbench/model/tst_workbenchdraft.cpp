@@ -635,8 +635,9 @@ private slots:
     // The product open is not in the list (a pasted link collected, photos
     // uploaded before any product was opened): it has no place to be kept, so
     // leaving it while it holds photos or main images asks first. A cancel
-    // keeps it as it was (the list closes); going on opens the row. With
-    // nothing made or uploaded it switches at once.
+    // keeps it as it was (the list closes); going on opens the row. The
+    // question names only what would go. With nothing made or uploaded it
+    // switches at once.
     void leavingAProductNotInTheList_data()
     {
         QTest::addColumn<QString>("name");
@@ -647,11 +648,10 @@ private slots:
             << "儿童遮阳帽 夏季" << QStringList{"data:p1", "data:p2"} << QList<int>{0, 1, 4}
             << "「儿童遮阳帽 夏季」不在选品表中，打开其他商品会丢弃它的素材和 3 张主图，可先导出。";
         QTest::newRow("photos uploaded only")
-            << "围栏" << QStringList{"data:p1"} << QList<int>{}
-            << "「围栏」不在选品表中，打开其他商品会丢弃它的素材和 0 张主图，可先导出。";
+            << "围栏" << QStringList{"data:p1"} << QList<int>{} << "「围栏」不在选品表中，打开其他商品会丢弃它的素材。";
         QTest::newRow("main images of a product without a name")
             << " \t" << QStringList{} << QList<int>{2}
-            << "「商品」不在选品表中，打开其他商品会丢弃它的素材和 1 张主图，可先导出。";
+            << "「商品」不在选品表中，打开其他商品会丢弃它的 1 张主图，可先导出。";
         QTest::newRow("nothing made or uploaded") << "围栏" << QStringList{} << QList<int>{} << "";
     }
     void leavingAProductNotInTheList()

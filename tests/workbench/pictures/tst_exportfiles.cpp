@@ -567,7 +567,8 @@ private slots:
         for (const QList<QVariant> &toast : std::as_const(toasts))
             told << toast.at(0).toString();
         told.sort();
-        QStringList expected{QStringLiteral("已导出 1 张主图到「") + first + QStringLiteral("」，1 张失败"),
+        QStringList expected{QStringLiteral("已导出 1 张主图到「") + first
+                                 + QStringLiteral("」，1 张失败：图片无法取得"),
                              QStringLiteral("已导出 1 张主图到「") + second + QStringLiteral("」")};
         expected.sort();
         QCOMPARE(told, expected);
@@ -621,7 +622,8 @@ private slots:
         model.mainImages()->exportPackage();
         QTRY_COMPARE(toasts.size(), 2);
         QCOMPARE(answers.asked.size(), 3);
-        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("已导出 1 张主图到「映岚主图_帽」，1 张失败"));
+        QCOMPARE(toasts.at(0).at(0).toString(),
+                 QStringLiteral("已导出 1 张主图到「映岚主图_帽」，1 张失败：图片无法取得"));
         QCOMPARE(toasts.at(1).at(0).toString(), QStringLiteral("已导出 1 张主图到「映岚主图_帽」"));
         // The export asked last is what stays.
         QCOMPARE(fileBytes(shot), secondBytes);

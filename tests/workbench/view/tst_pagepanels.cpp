@@ -262,8 +262,9 @@ private slots:
         QCOMPARE(input->property("text").toString(), QStringLiteral("新"));
     }
 
-    // Pictures that stay when another product is opened say under them whose
-    // they are, in one line; back on their product, the line goes.
+    // Pictures (and the latest video) that stay when another product is
+    // opened say under them whose they are, in one line; back on their
+    // product, the line goes.
     void picturesOfAnotherProductSayWhose_data()
     {
         QTest::addColumn<QString>("centre");
@@ -286,6 +287,10 @@ private slots:
                                      << "DetailRight"
                                      << "detailPlanFrom"
                                      << "planLines";
+        QTest::newRow("latest video") << "PageVideoCenter"
+                                      << ""
+                                      << "videoResultFrom"
+                                      << "latestVideoFrame";
     }
     void picturesOfAnotherProductSayWhose()
     {
@@ -307,6 +312,8 @@ private slots:
         }
         if (QTest::currentDataTag() == QLatin1String("detail plan"))
             m().detail()->setDetailPlan({{QStringLiteral("detailHero"), QStringLiteral("首屏：宽檐遮阳一眼可见")}});
+        if (QTest::currentDataTag() == QLatin1String("latest video"))
+            m().video()->setVideoResultUrl(QStringLiteral("http://127.0.0.1:9/made.mp4"));
         QVERIFY(host.showTool(centre, right, m(), {800, 700}));
         QVERIFY(!host.shown(line));
 
