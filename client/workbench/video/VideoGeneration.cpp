@@ -63,6 +63,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
     QPointer<VideoTool> self(this);
     // The collections into the product the frame and prompt were taken from,
     // as RunGuard counts them: one more, and that product has been replaced.
+    const QString offerId = madeFor.offerId;
     const quint64 collections = m_landing.collectionsInto(offerId);
     if (frame.startsWith(QLatin1String("http"))) {
         const std::optional<QString> data = co_await m_services.transport().fetchImageDataURL(frame);
