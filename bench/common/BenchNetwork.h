@@ -5,6 +5,8 @@
 // check of the sanitizer build reports at exit.
 #pragma once
 
+#include "service/ServiceChannel.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -17,7 +19,11 @@ namespace BenchNetwork {
 inline void finish(int limitMs = 30000)
 {
     const auto managers = qApp->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
-    const auto running = [&managers] {
+    const auto channels = qApp->findChildren<ServiceChannel *>(Qt::FindDirectChildrenOnly);
+    const auto running = [&managers, &channels] {
+        if (std::any_of(channels.cbegin(), channels.cend(),
+                        [](ServiceChannel *channel) { return channel->underWay() > 0; }))
+            return true;
         return std::any_of(managers.cbegin(), managers.cend(), [](QNetworkAccessManager *manager) {
             const auto replies = manager->findChildren<QNetworkReply *>();
             return std::any_of(replies.cbegin(), replies.cend(),
@@ -30,6 +36,8 @@ inline void finish(int limitMs = 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // What the replies' ends set going runs before the managers go.
     QCoreApplication::processEvents();
+    // The service requests' thread ends, its manager with it.
+    qDeleteAll(channels);
     for (QNetworkAccessManager *manager : managers) {
         manager->clearConnectionCache();
         delete manager;

@@ -1,5 +1,7 @@
 #include "service/ServiceTransport.h"
 
+#include "service/ServiceChannel.h"
+
 #include "BuildInfo.h"
 #include "core/TextRules.h"
 
@@ -16,8 +18,6 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
-#include <QCoroTimer>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
@@ -38,174 +38,6 @@ bool isLoopbackHost(const QString &host)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
-}
-
-// The error Qt gives a reply that arrived whole with this HTTP status.
-QNetworkReply::NetworkError errorOfStatus(int status)
-{
-    if (status < 400)
-        return QNetworkReply::NoError;
-    switch (status) {
-    case 400:
-        return QNetworkReply::ProtocolInvalidOperationError;
-    case 401:
-        return QNetworkReply::AuthenticationRequiredError;
-    case 403:
-        return QNetworkReply::ContentAccessDenied;
-    case 404:
-        return QNetworkReply::ContentNotFoundError;
-    case 405:
-        return QNetworkReply::ContentOperationNotPermittedError;
-    case 407:
-        return QNetworkReply::ProxyAuthenticationRequiredError;
-    case 409:
-        return QNetworkReply::ContentConflictError;
-    case 410:
-        return QNetworkReply::ContentGoneError;
-    case 418:
-        return QNetworkReply::ProtocolInvalidOperationError;
-    case 500:
-        return QNetworkReply::InternalServerError;
-    case 501:
-        return QNetworkReply::OperationNotImplementedError;
-    case 503:
-        return QNetworkReply::ServiceUnavailableError;
-    default:
-        return status > 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
-    }
-}
-
-// A reply that brought no usable HTTP answer: no status at all, or any error
-// besides the one its status stands for, even after a status line (a reset,
-// a timeout, a redirect it may not follow, a body that does not decompress, a
-// request that would have had to be sent again).
-bool isTransportFailure(const QNetworkReply &reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return !status.isValid() || reply.error() != errorOfStatus(status.toInt());
-}
-
-// The body of a service request, readable once. Qt's HTTP channel sends a
-// request again by itself when the connection drops after the request went
-// out, but only when it can rewind the body: this one cannot be rewound, so
-// such a request fails instead of reaching the service twice.
-class SendOnceBody : public QIODevice
-{
-public:
-    explicit SendOnceBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
-
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *out, qint64 max) override
-    {
-        if (m_read == m_data.size())
-            return -1;
-        const qint64 count = qMin(max, qint64(m_data.size()) - m_read);
-        std::memcpy(out, m_data.constData() + m_read, size_t(count));
-        m_read += count;
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    const QByteArray m_data;
-    qint64 m_read = 0;
-};
-
-// A reply body is taken over from the reply in pieces, each a short slice of
-// the main thread's time, so that the window draws between them however fast
-// the body arrives and however much of it waits.
-constexpr qint64 readPieceBytes = 256 * 1024;
-constexpr qint64 readSliceMs = 8;
-
-// What a service request has read of its reply, and why it stopped early. The
-// body is taken out of the reply into one buffer, and reading stops at the
-// endpoint's bound. While the reply runs, the pieces are taken from a timer of
-// their own, not straight from readyRead: a fast service's data events follow
-// each other without a break, and the window would not get to draw.
-struct ReplyReading
-{
-    explicit ReplyReading(qint64 limit) : limit(limit) { }
-
-    // Refuses a reply whose announced length is over the bound at once.
-    void checkLength(QNetworkReply *reply)
-    {
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > limit)
-            refuse(reply);
-        else if (length > body.capacity())
-            body.reserve(length);
-    }
-
-    // Takes the next slice soon, and the next after it while the reply runs;
-    // `reading` is this object.
-    static void schedule(const std::shared_ptr<ReplyReading> &reading, QNetworkReply *reply)
-    {
-        if (std::exchange(reading->scheduled, true))
-            return;
-        QTimer::singleShot(0, reply, [reading, reply] {
-            reading->scheduled = false;
-            reading->takeSlice(reply);
-            if (reply->isRunning() && reply->bytesAvailable() > 0)
-                schedule(reading, reply);
-        });
-    }
-
-    // Takes over what has arrived, a piece at a time, for a slice of time.
-    void takeSlice(QNetworkReply *reply)
-    {
-        QElapsedTimer slice;
-        slice.start();
-        while (!tooLarge && !timedOut && reply->bytesAvailable() > 0 && !slice.hasExpired(readSliceMs)) {
-            const qint64 available = qMin(reply->bytesAvailable(), readPieceBytes);
-            if (body.size() + reply->bytesAvailable() > limit) {
-                refuse(reply);
-                return;
-            }
-            const qsizetype at = body.size();
-            body.resize(at + available);
-            const qint64 got = reply->read(body.data() + at, available);
-            body.resize(at + qMax<qint64>(got, 0));
-            if (got <= 0)
-                return;
-        }
-    }
-
-    void refuse(QNetworkReply *reply)
-    {
-        tooLarge = true;
-        body = QByteArray();
-        reply->abort();
-    }
-
-    const qint64 limit;
-    QByteArray body;
-    bool scheduled = false;
-    bool tooLarge = false;
-    bool timedOut = false;
-};
-
-QString transportText(const QNetworkReply &reply, const ReplyReading &reading)
-{
-    if (reading.timedOut)
-        return QStringLiteral("请求超时");
-    if (reading.tooLarge)
-        return QStringLiteral("服务返回的数据过大（超过 %1 MB）").arg(reading.limit / (1024 * 1024));
-    switch (reply.error()) {
-    // A connection the service closed or reset without an answer (a reset
-    // while the body was still going out among them, and one lost after the
-    // request went out, which is never sent again). Qt's words for these,
-    // "Connection closed" or "Unknown error", tell a seller nothing.
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ContentReSendError:
-    case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("服务器断开了连接，未返回结果，请稍后再试");
-    default:
-        return reply.errorString();
-    }
 }
 
 // A status with no text of the service's own: a web server in front of the
@@ -413,14 +245,6 @@ QNetworkAccessManager *ServiceTransport::networkManager()
     return manager;
 }
 
-QNetworkAccessManager *ServiceTransport::serviceManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
-}
-
 QCoro::Task<QJsonObject> ServiceTransport::request(QString path, QString method, std::optional<QJsonObject> body,
                                                    QString token, double timeoutSeconds, qint64 replyLimitBytes) const
 {
@@ -452,48 +276,18 @@ QCoro::Task<QJsonObject> ServiceTransport::send(QString path, QString method, st
     request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
-    QNetworkAccessManager *manager = serviceManager();
-    const QByteArray verb = method.toUtf8();
-    ReplyPtr reply;
-    if (body) {
-        auto *data = new SendOnceBody(std::move(*body));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, data->bytesAvailable());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        reply.reset(manager->sendCustomRequest(request, verb, data));
-        data->setParent(reply.get());
-    } else {
-        reply.reset(manager->sendCustomRequest(request, verb));
-    }
+    // Sent on the service requests' own thread: a body goes out as fast as
+    // the connection takes it, whatever the main thread is drawing meanwhile,
+    // and the reply is read and its deadline kept there too.
+    const std::chrono::milliseconds deadline(qint64(timeoutSeconds * deadlineScale() * 1000));
+    QFuture<ServiceChannel::Answer> sent =
+        ServiceChannel::instance()->send(request, method.toUtf8(), std::move(body), deadline, replyLimitBytes);
+    ServiceChannel::Answer answer = co_await sent;
+    if (answer.failure)
+        throw BackendError(QString::fromUtf8("网络请求失败：") + *answer.failure);
 
-    // The timeout is a deadline for the whole request, however the reply
-    // trickles in (a transfer timeout would start again at every byte).
-    auto reading = std::make_shared<ReplyReading>(replyLimitBytes);
-    QNetworkReply *const pending = reply.get();
-    QObject::connect(pending, &QNetworkReply::metaDataChanged, pending,
-                     [reading, pending] { reading->checkLength(pending); });
-    QObject::connect(pending, &QNetworkReply::readyRead, pending,
-                     [reading, pending] { ReplyReading::schedule(reading, pending); });
-    auto *deadline = new QTimer(pending);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, pending, [reading, pending] {
-        reading->timedOut = true;
-        pending->abort();
-    });
-    deadline->start(std::chrono::milliseconds(qint64(timeoutSeconds * deadlineScale() * 1000)));
-    co_await pending;
-    deadline->stop();
-    // What has arrived but not been taken yet.
-    while (!reading->tooLarge && !reading->timedOut && pending->bytesAvailable() > 0) {
-        reading->takeSlice(pending);
-        if (pending->bytesAvailable() > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    }
-
-    if (reading->timedOut || reading->tooLarge || isTransportFailure(*reply))
-        throw BackendError(QString::fromUtf8("网络请求失败：") + transportText(*reply, *reading));
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QJsonObject object = co_await parseReply(std::exchange(reading->body, QByteArray()));
+    const int status = answer.status;
+    const QJsonObject object = co_await parseReply(std::exchange(answer.body, QByteArray()));
     if (status >= 200 && status <= 299)
         co_return object;
 

@@ -23,9 +23,11 @@ class QUrl;
 // Every operation is a QCoro task to be awaited on the main thread. The tasks
 // copy what they need before their first suspension, so a transport value (or
 // the object holding it) may be destroyed while a request is in flight.
-// Requests go through long-lived QNetworkAccessManagers owned by the
-// application object: serviceManager() for the service, networkManager() for
-// images.
+// Service requests go out on the service channel (ServiceChannel): a network
+// manager of their own on a thread of their own, so that a body goes to the
+// socket, and a reply is read, whatever the main thread is doing. Images go
+// through networkManager(), a long-lived manager owned by the application
+// object.
 //
 // Failures: every service and transport failure is thrown as BackendError (see
 // `request`); fetchImageDataURL never throws. Nothing here writes to the client
@@ -66,9 +68,12 @@ public:
     // "Content-Type: application/json" always and "Authorization: Bearer <token>"
     // when `token` is not empty. `body`, when given, is sent as compact JSON;
     // without it the request has no body. `timeoutSeconds` is a deadline for
-    // the whole request, however slowly its reply arrives. The reply body is
-    // read up to `replyLimitBytes`; reading stops there. A body over
-    // mainThreadParseBytes is parsed on a worker thread. A redirect is followed
+    // the whole request, however slowly its reply arrives. The body goes out
+    // and the reply body is read on the service channel's thread, never
+    // waiting on the main thread; it is read up to `replyLimitBytes`, and
+    // reading stops there. A body over mainThreadParseBytes is parsed on a
+    // worker thread. Requests never share a connection: none is written to a
+    // kept-alive connection the service may have closed. A redirect is followed
     // only within the service's origin. A request is sent at most once: when
     // the connection is lost after it went out, it fails and is not sent again.
     //
@@ -127,10 +132,6 @@ public:
     // image fetches, the pages' pictures (ShotPicture) and the update check
     // (created on first use as a child of the application object, on its thread).
     static QNetworkAccessManager *networkManager();
-    // The manager of the service requests (`request`), made the same way. Its
-    // requests never share a connection: it holds no kept-alive connection
-    // another request could find closed.
-    static QNetworkAccessManager *serviceManager();
 
 private:
     QString m_base;

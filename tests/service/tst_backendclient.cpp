@@ -40,8 +40,9 @@ static QByteArray compact(const QJsonObject &object)
     return qScopeGuard([name, wasSet, was] { wasSet ? qputenv(name, was) : qunsetenv(name); });
 }
 
-// A service of one reply on a thread of its own: it answers while the test's
-// thread is busy. It takes one request, tells that it has it, waits to be let
+// A service of one reply on a thread of its own: it takes requests and answers
+// while the test's thread is busy. It takes one request with its whole body
+// (as long as its Content-Length says), tells that it has it, waits to be let
 // go, then writes its whole reply and closes.
 class AnswerOnItsOwnThread
 {
@@ -57,11 +58,28 @@ public:
     }
     QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port.load()); }
     bool hasRequest() const { return m_hasRequest; }
+    // Blocks the calling thread, handling no event, until the request is in
+    // whole; false when it is not in after `timeoutMs`.
+    bool waitForRequest(int timeoutMs)
+    {
+        if (!m_received.tryAcquire(1, timeoutMs))
+            return false;
+        m_received.release();
+        return true;
+    }
+    // The request's body as it came.
+    QByteArray body() const
+    {
+        Q_ASSERT(m_hasRequest);
+        return m_body;
+    }
+    // Lets it answer.
+    void letAnswer() { m_go.release(); }
     // Lets it answer and returns once the reply is written and the connection
     // closed.
     void answer()
     {
-        m_go.release();
+        letAnswer();
         m_answered.acquire();
     }
 
@@ -78,7 +96,16 @@ private:
         QByteArray request;
         while (socket && !request.contains("\r\n\r\n") && socket->waitForReadyRead(120000))
             request += socket->readAll();
+        const qsizetype headEnd = request.indexOf("\r\n\r\n") + 4;
+        const QRegularExpressionMatch length = QRegularExpression(QStringLiteral("\r\ncontent-length: *(\\d+)\r\n"),
+                                                                  QRegularExpression::CaseInsensitiveOption)
+                                                   .match(QString::fromLatin1(request.left(headEnd)));
+        const qsizetype bodyBytes = length.hasMatch() ? length.captured(1).toLongLong() : 0;
+        while (socket && request.size() - headEnd < bodyBytes && socket->waitForReadyRead(120000))
+            request += socket->readAll();
+        m_body = request.mid(headEnd);
         m_hasRequest = true;
+        m_received.release();
         m_go.acquire();
         if (socket) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
@@ -94,7 +121,8 @@ private:
 
     std::atomic<quint16> m_port = 0;
     std::atomic<bool> m_hasRequest = false;
-    QSemaphore m_listening, m_go, m_answered;
+    QByteArray m_body; // set before m_hasRequest
+    QSemaphore m_listening, m_received, m_go, m_answered;
     std::thread m_thread;
 };
 
@@ -311,6 +339,27 @@ private slots:
             QCOMPARE(*outcome.value, (QJsonObject{{"ok", true}}));
             return;
         }
+    }
+
+    // A request's body goes out whatever the main thread is doing (in the
+    // client it draws the window, for seconds on a slow machine): the
+    // service has a large body whole while the main thread is still busy,
+    // handling no event at all.
+    void theBodyGoesOutWhileTheMainThreadIsBusy()
+    {
+        AnswerOnItsOwnThread answering(R"({"ok": true})");
+        const QByteArray body = compact({{"image", QString(8 * 1024 * 1024, u'A')}});
+        auto pending =
+            ServiceTransport(answering.root()).send("/probe", "POST", body, "T", 600, ServiceTransport::maxReplyBytes);
+        const bool wholeWhileBusy = answering.waitForRequest(60000);
+        // The rest with the event loop running, so that a client that does
+        // wait on its main thread ends too.
+        answering.letAnswer();
+        const auto outcome = run(std::move(pending));
+        QVERIFY2(wholeWhileBusy, "the body went out only once the main thread was free");
+        QCOMPARE(answering.body(), body);
+        QVERIFY2(outcome.value, outcome.error ? qPrintable(outcome.error->message) : "");
+        QCOMPARE(*outcome.value, (QJsonObject{{"ok", true}}));
     }
 
     // A reply is read up to its endpoint's bound and no further; a longer one

@@ -1,6 +1,6 @@
 #include "ClientTraffic.h"
 
-#include "service/ServiceTransport.h"
+#include "service/ServiceChannel.h"
 
 #include <QChildEvent>
 #include <QNetworkAccessManager>
@@ -10,8 +10,25 @@
 
 ClientTraffic::ClientTraffic(QNetworkAccessManager *manager)
 {
-    if (!manager)
-        manager = ServiceTransport::serviceManager();
+    if (!manager) {
+        // Told on the main thread, inside the call that sends the request,
+        // and again once the answer is back there.
+        ServiceChannel *channel = ServiceChannel::instance();
+        connect(channel, &ServiceChannel::made, this, [this](quint64 id, const QUrl &url) {
+            m_seen.append({nullptr, nullptr, id, url.path(QUrl::FullyEncoded).toUtf8(), false, QNetworkReply::NoError,
+                           underWay()});
+        });
+        connect(channel, &ServiceChannel::cameBack, this, [this](quint64 id, QNetworkReply::NetworkError error) {
+            for (Seen &seen : m_seen) {
+                if (seen.id == id && !seen.finished) {
+                    seen.finished = true;
+                    seen.error = error;
+                    return;
+                }
+            }
+        });
+        return;
+    }
     // A reply is created as a child of its manager, inside the call that
     // sends the request.
     manager->installEventFilter(this);
@@ -25,15 +42,25 @@ bool ClientTraffic::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ChildAdded) {
         // Still being constructed: its URL is read later.
         QObject *child = static_cast<QChildEvent *>(event)->child();
-        resolve();
-        QList<qsizetype> underWay;
-        for (qsizetype i = 0; i < m_seen.size(); ++i) {
-            if (!m_seen[i].path.isEmpty() && !m_seen[i].finished && m_seen[i].alive)
-                underWay.append(i);
-        }
-        m_seen.append({child, child, {}, false, QNetworkReply::NoError, underWay});
+        m_seen.append({child, child, 0, {}, false, QNetworkReply::NoError, underWay()});
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool ClientTraffic::open(const Seen &seen)
+{
+    return !seen.path.isEmpty() && !seen.finished && (seen.id != 0 || seen.alive);
+}
+
+QList<qsizetype> ClientTraffic::underWay() const
+{
+    resolve();
+    QList<qsizetype> underWay;
+    for (qsizetype i = 0; i < m_seen.size(); ++i) {
+        if (open(m_seen[i]))
+            underWay.append(i);
+    }
+    return underWay;
 }
 
 void ClientTraffic::onFinished(QNetworkReply *reply)
@@ -51,7 +78,7 @@ void ClientTraffic::onFinished(QNetworkReply *reply)
 void ClientTraffic::resolve() const
 {
     for (Seen &seen : m_seen) {
-        if (!seen.path.isEmpty() || !seen.alive)
+        if (!seen.path.isEmpty() || seen.id != 0 || !seen.alive)
             continue;
         if (auto *reply = qobject_cast<QNetworkReply *>(seen.alive.data()))
             seen.path = reply->url().path(QUrl::FullyEncoded).toUtf8();
@@ -118,8 +145,7 @@ bool ClientTraffic::waitQuiet(int timeoutMs) const
     return QTest::qWaitFor(
         [this] {
             resolve();
-            return std::none_of(m_seen.cbegin(), m_seen.cend(),
-                                [](const Seen &s) { return !s.path.isEmpty() && !s.finished && s.alive; });
+            return std::none_of(m_seen.cbegin(), m_seen.cend(), open);
         },
         timeoutMs);
 }

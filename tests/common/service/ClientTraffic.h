@@ -18,8 +18,8 @@ class QNetworkAccessManager;
 class ClientTraffic final : public QObject
 {
 public:
-    // Watches `manager` from now on; by default the service requests' manager
-    // (ServiceTransport::serviceManager()).
+    // Watches `manager` from now on; by default the service requests, on the
+    // service channel (ServiceChannel).
     explicit ClientTraffic(QNetworkAccessManager *manager = nullptr);
     ~ClientTraffic() override;
 
@@ -46,14 +46,21 @@ protected:
 private:
     struct Seen
     {
-        QObject *object = nullptr; // identity only; may be gone
+        // A manager's reply: identity only; may be gone.
+        QObject *object = nullptr;
         QPointer<QObject> alive;
+        // A service request: its number on the channel.
+        quint64 id = 0;
         QByteArray path;
         bool finished = false;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         QList<qsizetype> underWay; // the requests not back when this one was made
     };
     void resolve() const;
+    // Made, not yet back, and still able to come back.
+    static bool open(const Seen &seen);
+    // The requests not back when one is made now.
+    QList<qsizetype> underWay() const;
     const Seen *nth(const QByteArray &path, int index) const;
     void onFinished(QNetworkReply *reply);
 
