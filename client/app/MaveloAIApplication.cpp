@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/MemoryPages.h"
+#include "ui/CaretRest.h"
 
 #include <QIcon>
 #include <QImageReader>
@@ -114,6 +115,9 @@ int MaveloAIApplication::main(int argc, char **argv)
     case SingleInstance::Claim::Primary:
         break;
     }
+
+    // The caret's blink rests while the seller does not type or click.
+    const CaretRest caretRest(CaretRest::desktopRest);
 
     AppDelegate *appDelegate = delegate();
     appDelegate->attachTo(&app);
