@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DeferredIconStyle.h"
+#include "app/QuickRenderer.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/MemoryPages.h"
@@ -116,7 +117,9 @@ int MaveloAIApplication::main(int argc, char **argv)
         break;
     }
 
-    // The caret's blink rests while the seller does not type or click.
+    // Before the first page: the renderer of every page, and the caret's
+    // blink, which rests while the seller does not type or click.
+    QuickRenderer::choose();
     const CaretRest caretRest(CaretRest::desktopRest);
 
     AppDelegate *appDelegate = delegate();
