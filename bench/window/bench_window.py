@@ -71,9 +71,10 @@ def verdict(met):
 
 
 WINDOW_SECONDS = pick(20.0, 2.0)
-# Left to the page before a window is measured: the photos decoded, the
-# field's focus drawn.
-SETTLE_SECONDS = pick(5.0, 0.5)
+# Left to the page before a window is measured, from the last click: the
+# photos decoded, the field's focus drawn, the caret's blink at rest (5 s
+# after the last key or click, client/ui/CaretRest.h).
+SETTLE_SECONDS = pick(6.0, 0.5)
 ROUNDS = pick(3, 1)
 PHONE_SIZE = pick((4000, 3000), (160, 120))
 SMALL_SIZE = pick((800, 800), (40, 40))
@@ -366,7 +367,10 @@ def upload_the_photos(d):
         shown = reference_photos(d)
         click(d, UPLOAD_BUTTON, expect="window")
         use_file_dialog(d, os.path.join(folder, name))
-        d.wait_for(lambda: reference_photos(d) == shown + 1, "%s in the reference bar" % name, timeout=d.timeout * 3)
+        d.wait_for(lambda: reference_photos(d) > shown, "%s in the reference bar" % name, timeout=d.timeout * 3)
+    count = reference_photos(d)
+    check(count == figures["collected"] + 2 * PHOTOS, "%d photos in the reference bar, not %d"
+          % (count, figures["collected"] + 2 * PHOTOS))
     d.shot("01-photos-uploaded")
 
 
