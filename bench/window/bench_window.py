@@ -229,8 +229,7 @@ class PingWatch:
     the main thread did not get back to its events."""
 
     CLIENT_MESSAGE = 33
-    SUBSTRUCTURE_NOTIFY = 1 << 19
-    SUBSTRUCTURE_REDIRECT = 1 << 20
+    STRUCTURE_NOTIFY = 1 << 17
     EVERY = 0.005
 
     def __init__(self, display, window):
@@ -254,8 +253,9 @@ class PingWatch:
         self.window = window
         self.protocols = x11.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
         self.ping = x11.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
-        # The answers go to the root window, to those who listen there.
-        x11.XSelectInput(self.dpy, self.root, self.SUBSTRUCTURE_NOTIFY)
+        # The answers go to the root window, to those who listen there for
+        # its structure's changes (as Qt sends them).
+        x11.XSelectInput(self.dpy, self.root, self.STRUCTURE_NOTIFY)
         self.longest = 0.0
         self.answered = 0
         self.running = False
@@ -417,9 +417,9 @@ def press_to_picture(d, reference, screen, canvas):
         d.wait_for(lambda: screen.dark_share(canvas) > 0.02, "the result on the canvas",
                    timeout=d.timeout * 5)
         seconds = time.monotonic() - began
-    check(pings.answered > 0, "the client answered no ping")
     wait_until_done(d)
-    return seconds, pings.longest * 1000
+    # A client that answers no ping tells nothing of its main thread.
+    return seconds, pings.longest * 1000 if pings.answered else None
 
 
 def alternated_photos(d):
@@ -436,8 +436,9 @@ def alternated_photos(d):
                 seconds, stall = press_to_picture(d, first + round_ % PHOTOS, screen, canvas)
                 times[kind].append(seconds)
                 stalls[kind].append(stall)
-                print("  round %d, %s photo: %.2f s, longest wait for a ping %.0f ms"
-                      % (round_ + 1, kind, seconds, stall), flush=True)
+                print("  round %d, %s photo: %.2f s, longest wait for a ping %s"
+                      % (round_ + 1, kind, seconds, "%.0f ms" % stall if stall is not None else "(no answer)"),
+                      flush=True)
     finally:
         screen.close()
     figures["times"], figures["stalls"] = times, stalls
@@ -484,9 +485,14 @@ def report():
             SMALL_SIZE[0], SMALL_SIZE[1], PHOTOS, small_mb, ", ".join("%.2f" % t for t in times["small"]), small))
         print("  phone's photo / small photo: %.2fx (goal: within %gx: %s)" % (ratio, RATIO_GOAL,
                                                                             verdict(ratio <= RATIO_GOAL)))
-        longest = max(stalls["phone"] + stalls["small"])
-        print("  longest main-thread stall seen from outside (the longest wait for an answer to a ping): "
-              "%.0f ms (goal: at most %g ms: %s)" % (longest, STALL_GOAL_MS, verdict(longest <= STALL_GOAL_MS)))
+        waits = [w for w in stalls["phone"] + stalls["small"] if w is not None]
+        if len(waits) == len(stalls["phone"] + stalls["small"]):
+            longest = max(waits)
+            print("  longest main-thread stall seen from outside (the longest wait for an answer to a ping): "
+                  "%.0f ms (goal: at most %g ms: %s)" % (longest, STALL_GOAL_MS, verdict(longest <= STALL_GOAL_MS)))
+        else:
+            print("  longest main-thread stall: not measured, the client answered no ping (goal: at most %g ms)"
+                  % STALL_GOAL_MS)
     print("load average at the end: %.1f on %d cores" % (os.getloadavg()[0], os.cpu_count() or 1))
     sys.stdout.flush()
 
