@@ -6,7 +6,8 @@ The release client runs on a private X display at 1366 x 768 under openbox,
 with the xcb platform and Qt Quick's default renderer (OpenGL through Mesa,
 which is software on such a display), against the stand-in service, driven
 through its window by the end-to-end tests' harness (tests/e2e/desktop.py).
-It signs in, collects a pasted link and uploads three 12-megapixel JPEGs as a
+It signs in, opens the TikTok tab (nine shots: each press below makes a
+shot that has no picture yet), collects a pasted link and uploads three 12-megapixel JPEGs as a
 phone takes them and three of 800 x 800 into that product, one at a time
 through the upload dialog, then measures:
 
@@ -79,6 +80,8 @@ ROUNDS = pick(3, 1)
 PHONE_SIZE = pick((4000, 3000), (160, 120))
 SMALL_SIZE = pick((800, 800), (40, 40))
 PHOTOS = 3
+# "一键生成 N 张" on the TikTok tab.
+NINE_SHOTS = "一键生成 9 张"
 # A photo of the reference bar, as a screen reader reads it.
 REFERENCE = re.compile(r"参考图 \d+")
 IDLE_GOAL = 0.02
@@ -374,6 +377,14 @@ def upload_the_photos(d):
     d.shot("01-photos-uploaded")
 
 
+def open_the_tiktok_tab(d):
+    """The TikTok set has nine shots: each press below makes a shot that has
+    no picture yet (one that has shows its old picture at once). A collected
+    product opens on the Taobao tab."""
+    click(d, "TikTok")
+    d.find_control(NINE_SHOTS, "push button")
+
+
 def idle_with_a_field_focused(d):
     click(d, LINK_FIELD)
     time.sleep(SETTLE_SECONDS)
@@ -455,6 +466,7 @@ def launch_shows_sign_in(d):
 STEPS = [launch_shows_sign_in] + SIGN_IN[1:] + [
     collect_a_product,
     upload_the_photos,
+    open_the_tiktok_tab,
     idle_with_a_field_focused,
     waiting_for_a_reply,
     alternated_photos,
