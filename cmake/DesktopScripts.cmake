@@ -1,5 +1,5 @@
 # Scripts that drive the real client on a private X display (Xvfb, xcb, Qt
-# Quick's default OpenGL backend through Mesa) with the harness of
+# Quick's renderer as the client picks it) with the harness of
 # tests/e2e/desktop.py: the end-to-end tests (tests/e2e) and the window
 # benchmark (bench/window). What they share: their environment, the Python
 # they run with, and the time a script gets.

@@ -3,8 +3,9 @@
 with a phone's photos beside one with small photos.
 
 The release client runs on a private X display at 1366 x 768 under openbox,
-with the xcb platform and Qt Quick's default renderer (OpenGL through Mesa,
-which is software on such a display), against the stand-in service, driven
+with the xcb platform and Qt Quick's renderer as the client picks it (no
+QT_QUICK_BACKEND: on such a display, whose OpenGL is Mesa's llvmpipe, the
+software one, client/app/QuickRenderer.h), against the stand-in service, driven
 through its window by the end-to-end tests' harness (tests/e2e/desktop.py).
 It signs in, opens the TikTok tab (nine shots: each press below makes a
 shot that has no picture yet), collects a pasted link and uploads three 12-megapixel JPEGs as a
@@ -475,7 +476,7 @@ STEPS = [launch_shows_sign_in] + SIGN_IN[1:] + [
 
 def report():
     print()
-    print("the real window: %dx%d under openbox, Qt Quick's default renderer, windows of %.0f s" % (
+    print("the real window: %dx%d under openbox, Qt Quick's renderer as the client picks it, windows of %.0f s" % (
         1366, 768, WINDOW_SECONDS))
     for key, what, goal in (("idle", "(a) idle, a product open and the link field focused", IDLE_GOAL),
                             ("waiting", "(b) waiting for an image reply, the progress pill shown", WAITING_GOAL)):
