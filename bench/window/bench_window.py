@@ -21,8 +21,8 @@ through the upload dialog, then measures:
     (goal: at most 0.1);
 (c) press to picture shown: "生成当前主图" pressed with a phone's photo as
     the reference, then with a small one, alternated, three of each: from the
-    click to the result on the canvas (the stand-in letters its picture in
-    dark ink; the screen is read every few milliseconds), each time, the
+    click to the result on the canvas (a third of the canvas no longer the
+    reference photo; the screen is read every few milliseconds), each time, the
     medians and their ratio (goal: within 2x), and the longest time the
     client's main thread took to answer the window manager's ping meanwhile
     (_NET_WM_PING, answered on the main thread: an outside view of its longest
@@ -190,9 +190,10 @@ class Screen:
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
 
-    def dark_share(self, box):
-        """The share of dark pixels (ink) in a box of the screen (x, y, w, h),
-        as the end-to-end tests count them."""
+    def pixels(self, box):
+        """Every fourth pixel of every fourth row of a box of the screen
+        (x, y, w, h), as (r, g, b) tuples: ink and pictures cover whole
+        strokes, and a look stays within a few milliseconds."""
         x, y, w, h = box
         image = self.x11.XGetImage(self.dpy, self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
         check(image, "cannot read the screen")
@@ -202,15 +203,24 @@ class Screen:
             data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
         finally:
             self.x11.XDestroyImage(image)
-        dark = 0
-        # Every second pixel of every second row: ink covers whole strokes.
-        for row in range(0, h, 2):
+        found = []
+        for row in range(0, h, 4):
             line = data[row * info.bytes_per_line:row * info.bytes_per_line + w * 4]
-            for at in range(0, len(line), 8):
-                b, g, r = line[at], line[at + 1], line[at + 2]
-                if 0.2126 * r + 0.7152 * g + 0.0722 * b < 0.35 * 255:
-                    dark += 1
-        return dark / (((h + 1) // 2) * ((w + 1) // 2))
+            found += [(line[at + 2], line[at + 1], line[at]) for at in range(0, len(line), 16)]
+        return found
+
+    def dark_share(self, box):
+        """The share of dark pixels (ink) in a box of the screen, as the
+        end-to-end tests count them."""
+        pixels = self.pixels(box)
+        dark = sum(1 for r, g, b in pixels if 0.2126 * r + 0.7152 * g + 0.0722 * b < 0.35 * 255)
+        return dark / len(pixels)
+
+    @staticmethod
+    def changed_share(before, after):
+        """The share of pixels that differ clearly between two reads of a box."""
+        changed = sum(1 for old, new in zip(before, after) if sum(abs(o - n) for o, n in zip(old, new)) > 60)
+        return changed / len(before)
 
 
 # -- the main thread's answers to the window manager's ping ------------------
@@ -423,10 +433,14 @@ def press_to_picture(d, reference, screen, canvas):
     time.sleep(SETTLE_SECONDS / 5)
     d.point_at_control(GENERATE_ONE_BUTTON, "push button")
     window = int(d.main_window()[0])
+    # The press makes a shot without a picture, whose canvas shows the
+    # reference photo until the result comes: the result is what changes it
+    # (whatever its colours).
+    photo = screen.pixels(canvas)
     with PingWatch(d.display, window) as pings:
         began = time.monotonic()
         d.clicked(GENERATE_ONE_BUTTON, None)
-        d.wait_for(lambda: screen.dark_share(canvas) > 0.02, "the result on the canvas",
+        d.wait_for(lambda: screen.changed_share(photo, screen.pixels(canvas)) > 0.3, "the result on the canvas",
                    timeout=d.timeout * 5)
         seconds = time.monotonic() - began
     wait_until_done(d)
