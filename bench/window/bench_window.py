@@ -21,7 +21,7 @@ through the upload dialog, then measures:
     (goal: at most 0.1);
 (c) press to picture shown: "生成当前主图" pressed with a phone's photo as
     the reference, then with a small one, alternated, three of each: from the
-    click to the result on the canvas (a third of the canvas no longer the
+    click to the result on the canvas (the middle of the canvas no longer the
     reference photo; the screen is read every few milliseconds), each time, the
     medians and their ratio (goal: within 2x), and the longest time the
     client's main thread took to answer the window manager's ping meanwhile
@@ -45,10 +45,10 @@ import ctypes
 import ctypes.util
 import os
 import re
+import signal
 import statistics
 import subprocess
 import sys
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -235,6 +235,29 @@ class XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
+class Pings:
+    """A PingWatch run in a process of its own (Xlib is not to be used from
+    two threads of one process), for a `with` block: on its way out the
+    process is told to stop, waits for the ping it has out and reports."""
+
+    def __init__(self, display, window):
+        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--ping", display, str(window)],
+                                        stdout=subprocess.PIPE, text=True)
+        self.longest = 0.0
+        self.answered = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.send_signal(signal.SIGTERM)
+        out, _ = self.process.communicate(timeout=PingWatch.LAST_ANSWER + 30)
+        fields = out.split()
+        if len(fields) == 2:
+            self.longest, self.answered = float(fields[0]), int(fields[1])
+        return False
+
+
 class PingWatch:
     """Pings the client's window every few milliseconds, as a window manager
     asks whether a program still answers (_NET_WM_PING, which Qt answers
@@ -272,20 +295,10 @@ class PingWatch:
         x11.XSelectInput(self.dpy, self.root, self.STRUCTURE_NOTIFY)
         self.longest = 0.0
         self.answered = 0
-        self.running = False
-        self.thread = None
-
-    def __enter__(self):
         self.running = True
-        self.thread = threading.Thread(target=self.run, daemon=True)
-        self.thread.start()
-        return self
 
-    def __exit__(self, *exc):
+    def stop(self, *_):
         self.running = False
-        self.thread.join()
-        self.x11.XCloseDisplay(self.dpy)
-        return False
 
     # How long the ping out when the watch ends may still take to be
     # answered: the wait until then counts too.
@@ -434,13 +447,14 @@ def press_to_picture(d, reference, screen, canvas):
     d.point_at_control(GENERATE_ONE_BUTTON, "push button")
     window = int(d.main_window()[0])
     # The press makes a shot without a picture, whose canvas shows the
-    # reference photo until the result comes: the result is what changes it
-    # (whatever its colours).
+    # reference photo until the result comes: the result is what changes it,
+    # whatever its colours (the middle of the canvas is mostly the light
+    # label of the stand-in's picture: a twentieth of it changing is plenty).
     photo = screen.pixels(canvas)
-    with PingWatch(d.display, window) as pings:
+    with Pings(d.display, window) as pings:
         began = time.monotonic()
         d.clicked(GENERATE_ONE_BUTTON, None)
-        d.wait_for(lambda: screen.changed_share(photo, screen.pixels(canvas)) > 0.3, "the result on the canvas",
+        d.wait_for(lambda: screen.changed_share(photo, screen.pixels(canvas)) > 0.05, "the result on the canvas",
                    timeout=d.timeout * 5)
         seconds = time.monotonic() - began
     wait_until_done(d)
@@ -524,7 +538,18 @@ def report():
     sys.stdout.flush()
 
 
-if __name__ == "__main__":
+def watch_pings(display, window):
+    """The process of a Pings: watches until SIGTERM, then prints the
+    longest wait in seconds and the number of answers."""
+    watch = PingWatch(display, window)
+    signal.signal(signal.SIGTERM, watch.stop)
+    watch.run()
+    print(watch.longest, watch.answered, flush=True)
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--ping"]:
+    watch_pings(sys.argv[2], int(sys.argv[3]))
+elif __name__ == "__main__":
     with Desktop.from_args() as desktop:
         status = run_steps(STEPS, desktop)
         report()
