@@ -21,7 +21,7 @@ through the upload dialog, then measures:
     (goal: at most 0.1);
 (c) press to picture shown: "生成当前主图" pressed with a phone's photo as
     the reference, then with a small one, alternated, three of each: from the
-    click to the result on the canvas (the middle of the canvas no longer the
+    click to the result on the canvas (a fifth of the card no longer the
     reference photo; the screen is read every few milliseconds), each time, the
     medians and their ratio (goal: within 2x), and the longest time the
     client's main thread took to answer the window manager's ping meanwhile
@@ -215,6 +215,11 @@ class Screen:
         pixels = self.pixels(box)
         dark = sum(1 for r, g, b in pixels if 0.2126 * r + 0.7152 * g + 0.0722 * b < 0.35 * 255)
         return dark / len(pixels)
+
+    def light_share(self, box):
+        """The share of light pixels (the seller's photos here are light)."""
+        pixels = self.pixels(box)
+        return sum(1 for r, g, b in pixels if 0.2126 * r + 0.7152 * g + 0.0722 * b > 180) / len(pixels)
 
     @staticmethod
     def changed_share(before, after):
@@ -442,19 +447,19 @@ def press_to_picture(d, reference, screen, canvas):
     with photo `reference` (its number in the bar) as the reference; and the
     main thread's longest wait to answer a ping meanwhile."""
     d.click_control("参考图 %d" % reference, "push button")
-    d.wait_for(lambda: screen.dark_share(canvas) < 0.02, "the reference photo on the canvas, without ink")
+    d.wait_for(lambda: screen.light_share(canvas) > 0.8, "the reference photo (light) on the canvas")
     time.sleep(SETTLE_SECONDS / 5)
     d.point_at_control(GENERATE_ONE_BUTTON, "push button")
     window = int(d.main_window()[0])
     # The press makes a shot without a picture, whose canvas shows the
-    # reference photo until the result comes: the result is what changes it,
-    # whatever its colours (the middle of the canvas is mostly the light
-    # label of the stand-in's picture: a twentieth of it changing is plenty).
+    # reference photo until the result comes: the result is what changes the
+    # card, whatever its colours (the stand-in's picture is a coloured ground
+    # around a light label).
     photo = screen.pixels(canvas)
     with Pings(d.display, window) as pings:
         began = time.monotonic()
         d.clicked(GENERATE_ONE_BUTTON, None)
-        d.wait_for(lambda: screen.changed_share(photo, screen.pixels(canvas)) > 0.05, "the result on the canvas",
+        d.wait_for(lambda: screen.changed_share(photo, screen.pixels(canvas)) > 0.2, "the result on the canvas",
                    timeout=d.timeout * 5)
         seconds = time.monotonic() - began
     wait_until_done(d)
@@ -462,10 +467,18 @@ def press_to_picture(d, reference, screen, canvas):
     return seconds, pings.longest * 1000 if pings.answered else None
 
 
-def alternated_photos(d):
+def canvas_card(d):
+    """The canvas's card, 10 pixels inside its edges, on the screen: a square
+    of side min(W, H) - 40 centred in the canvas area (see canvas_middle)."""
     ox, oy = d.page_origin()
     x, y, w, h = canvas_middle(d)
-    canvas = (ox + x, oy + y, w, h)
+    centre_x, centre_y = x + w // 2, y + h // 2
+    side = round(w / 0.77) - 20
+    return (ox + centre_x - side // 2, oy + centre_y - side // 2, side, side)
+
+
+def alternated_photos(d):
+    canvas = canvas_card(d)
     screen = Screen(d.display)
     phone_ref, small_ref = figures["collected"] + 1, figures["collected"] + PHOTOS + 1
     times = {"phone": [], "small": []}
