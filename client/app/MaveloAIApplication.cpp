@@ -2,9 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/DeferredIconStyle.h"
+#include "app/QuickRenderer.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/MemoryPages.h"
+#include "ui/CaretRest.h"
 
 #include <QIcon>
 #include <QImageReader>
@@ -114,6 +116,11 @@ int MaveloAIApplication::main(int argc, char **argv)
     case SingleInstance::Claim::Primary:
         break;
     }
+
+    // Before the first page: the renderer of every page, and the caret's
+    // blink, which rests while the seller does not type or click.
+    QuickRenderer::choose();
+    const CaretRest caretRest(CaretRest::desktopRest);
 
     AppDelegate *appDelegate = delegate();
     appDelegate->attachTo(&app);

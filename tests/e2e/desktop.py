@@ -429,6 +429,9 @@ class Desktop:
         self.tree = None
         # What the last click could have made answer (see click_control).
         self.click = None
+        # Settings of the client's environment a script adds to every launch
+        # (the renderer it asks for, see tst_desktop.py).
+        self.client_settings = {}
 
     @classmethod
     def from_args(cls, argv=None):
@@ -550,6 +553,7 @@ class Desktop:
             # the leak check.
             "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
         })
+        env.update(self.client_settings)
         env.update(extra or {})
         return env
 

@@ -199,4 +199,11 @@ STEPS = [
 
 if __name__ == "__main__":
     with Desktop.from_args() as desktop:
+        # The client draws with Qt Quick's software renderer where OpenGL
+        # draws on the processor, as it does on Xvfb (app/QuickRenderer.h),
+        # and so the other scripts see. A seller's graphics card gets Qt
+        # Quick's OpenGL renderer, whose traps offscreen tests never meet (a
+        # page's root object built anew when its window changes): this
+        # script goes through every page switch on it.
+        desktop.client_settings = {"QSG_RHI_BACKEND": "opengl"}
         sys.exit(run_steps(STEPS, desktop))

@@ -56,10 +56,13 @@ void ImageRuns::startProgressRamp()
     stopProgressRamp();
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
-        if (!m_generating || m_genProgress >= rampCeiling)
+        if (!m_generating)
             return;
         const double step = 3.0 + 5.0 * QRandomGenerator::global()->generateDouble();
         setGenProgress(std::min(rampCeiling, m_genProgress + step));
+        // At the ceiling the percent stands until the run ends: no more ticks.
+        if (m_genProgress >= rampCeiling)
+            stopProgressRamp();
     });
     m_progressTimer = timer;
     Clock::startTimer(*timer, std::chrono::milliseconds(120));

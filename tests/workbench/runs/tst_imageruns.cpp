@@ -3,6 +3,7 @@
 #include "workbench/runs/ImageRuns.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 // The run state every image tool shares: the one `generating` flag and its
 // progress.
@@ -25,6 +26,18 @@ private slots:
         runs.setGenProgress(0);
         QCOMPARE(generating.count(), 2);
         QCOMPARE(progress.count(), 2);
+    }
+
+    // The ramp climbs to its ceiling and stops there: nothing ticks while the
+    // run waits for its reply.
+    void rampStopsAtItsCeiling()
+    {
+        ImageRuns runs;
+        runs.setGenerating(true);
+        runs.startProgressRamp();
+        QTRY_COMPARE(runs.genProgress(), 92.0);
+        QTRY_VERIFY(runs.findChildren<QTimer *>().isEmpty());
+        QCOMPARE(runs.genProgress(), 92.0);
     }
 
     // The end of a one-image run: idle again, at 100 only when its result may be stored.
