@@ -306,7 +306,13 @@ std::chrono::milliseconds imageDeadlineSetting{0}; // 0: the default
 
 std::chrono::milliseconds ServiceTransport::imageDeadline()
 {
-    return imageDeadlineSetting > std::chrono::milliseconds(0) ? imageDeadlineSetting : defaultImageDeadline;
+    const std::chrono::milliseconds deadline =
+        imageDeadlineSetting > std::chrono::milliseconds(0) ? imageDeadlineSetting : defaultImageDeadline;
+    // Stretched as the service's own deadlines are: a picture the local
+    // service serves (a collected product's photo, its SKU pictures) is as
+    // slow as that service under load, and a run that waits for it must
+    // still be waiting while the service is.
+    return std::chrono::milliseconds(qint64(double(deadline.count()) * deadlineScale()));
 }
 
 void ServiceTransport::setImageDeadline(std::chrono::milliseconds deadline)

@@ -122,8 +122,8 @@ public:
     // `deadline` has passed since it was sent, however its body trickles in.
     static QNetworkReply *getImage(const QUrl &url, std::chrono::milliseconds deadline);
     // The deadline of a whole picture download (the fetch of a photo, a page
-    // showing a picture link): 30 s. Tests set a shorter one (zero or less
-    // sets it back).
+    // showing a picture link): 30 s, times deadlineScale(). Tests set a
+    // shorter one (zero or less sets it back).
     static std::chrono::milliseconds imageDeadline();
     static void setImageDeadline(std::chrono::milliseconds deadline);
     static constexpr std::chrono::seconds defaultImageDeadline{30};

@@ -9,21 +9,28 @@ no video request goes out. Once the second row is in, the same press asks
 for a video. Then a third row is opened from the main-image tool with the
 stand-in held, and "上传素材" is pressed while its collection is out: the
 photo would be added to a product about to be replaced, so no file dialog
-opens and the toast says to wait. Every step saves a screenshot of the
-window.
+opens and the toast says to wait. Last, a SKU white image is pressed with the
+stand-in held, so that the run waits for its SKU picture's download, and a
+pasted link is collected meanwhile: the question counts only the white image
+already made, not the run that has sent nothing, and once the stand-in
+answers the run is dropped at the till: no image is asked for and the points
+stay. Every step saves a screenshot of the window.
 """
 
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
+from tst_billing_desktop import service_points  # noqa: E402
+from tst_collect_desktop import paste_link  # noqa: E402
 from tst_origin_desktop import MAIN_TOOL, open_row, open_tool, wait_toast  # noqa: E402
 from tst_tools_desktop import RAIL_NAMES  # noqa: E402
-from tst_workbench_desktop import (API, IMPORT_BUTTON, PRODUCT_LIST_BUTTON, SHEET_ROWS, SIGN_IN,  # noqa: E402
-                                   UPLOAD_BUTTON, click_row, current_product, draft, requests_to,
-                                   use_file_dialog)
+from tst_workbench_desktop import (API, COLLECT_BUTTON, IMPORT_BUTTON, PRODUCT_LIST_BUTTON,  # noqa: E402
+                                   QUESTION_TITLE, SHEET_ROWS, SIGN_IN, UPLOAD_BUTTON, click_row, current_product,
+                                   draft, requests_to, use_file_dialog)
 
 FIRST, SECOND = SHEET_ROWS[0], SHEET_ROWS[1]
 THIRD = ("夏日渔夫帽", "710003", "https://detail.1688.com/offer/710003.html", "", "29", "500", "10%", "店C", "宁波")
@@ -33,6 +40,20 @@ WAIT_FOR_THE_COLLECTION = "正在采集商品，请稍候再生成"
 WAIT_TO_UPLOAD = "正在采集商品，请稍候再上传"
 VIDEO = "/ai/video"
 SWITCH_PRODUCT = "切换商品"
+# The SKU tool's controls, by their names; its button says "生成中…" while a
+# white image is under way.
+MAKE_WHITE = "生成白底图"
+MAKING = "生成中…"
+WHITE_MADE = "导出白底图（1 张）"
+IMAGE = "/ai/image"
+# Collected over the third row while a white image waits for its picture.
+HELD_RUN_LINK = "https://item.taobao.com/item.htm?id=8807"
+# What a collection over a row asks when a white image has been made.
+COLLECT_QUESTION = re.compile(r"采集新商品会替换 SKU 图和详情图.*")
+# The top bar's points button ("专业版 · 1270 积分"): the points the page shows.
+POINTS_BUTTON = re.compile(r".* · \d+ 积分")
+# Each run ends by reading the account's points again.
+RUN_OVER = "wb_loadAccount"
 
 
 # -- steps -----------------------------------------------------------------
@@ -99,11 +120,67 @@ def no_upload_while_the_third_row_is_collected(d):
     d.shot("10-third-row-in")
 
 
+def shown_points(d):
+    """The points the top bar's button shows."""
+    return int(re.search(r"(\d+) 积分", d.find_control(POINTS_BUTTON, "push button").name).group(1))
+
+
+def points_in_step(d):
+    """Waits until the page shows the account's points as the stand-in has
+    them; returns them."""
+    return d.wait_for(lambda: (lambda points: points if shown_points(d) == points else None)(service_points(d)),
+                      "the page to show the account's points")
+
+
+def no_white_image_sent_once_a_collection_began(d):
+    """A white image made of the third row's first SKU picture (so that a
+    collection asks first), a link pasted; then, with the stand-in held, a
+    white image of the second picture pressed: the run waits for that
+    picture's download. The link collected meanwhile asks about the white
+    image made, not about the run, which has sent nothing ("继续采集"
+    answered). Once the stand-in answers, the run ends without asking for an
+    image and the points the page shows stay as they were."""
+    open_tool(d, RAIL_NAMES["sku"], MAKE_WHITE)
+    d.click_control("规格图 1", "push button")
+    began = len(d.log_events())
+    d.click_control(MAKE_WHITE, "push button")
+    d.wait_log(RUN_OVER, after=began)
+    d.find_control(WHITE_MADE, "push button")
+    open_tool(d, MAIN_TOOL, COLLECT_BUTTON)
+    paste_link(d, HELD_RUN_LINK)
+    open_tool(d, RAIL_NAMES["sku"], MAKE_WHITE)
+    d.click_control("规格图 2", "push button")
+    points = points_in_step(d)
+    images = len(requests_to(d, IMAGE))
+    began = len(d.log_events())
+    with d.stand_in_held():
+        d.click_control(MAKE_WHITE, "push button")
+        # Under way, and it can only be waiting for the held stand-in.
+        d.find_control(MAKING, "push button")
+        open_tool(d, MAIN_TOOL, COLLECT_BUTTON)
+        d.click_control(COLLECT_BUTTON, "push button", expect="window")
+        d.wait_window_in_front("the question box", QUESTION_TITLE)
+        asked = d.find_control(COLLECT_QUESTION).name
+        d.shot("11-question-run-unsent", d.grab())
+        check("1 张 SKU 白底图" in asked and "正在生成" not in asked,
+              "the question counts a white image not sent: %r" % asked)
+        d.key("Tab", "space")
+        d.wait_windows(1, "the question box to close")
+    d.wait_log(RUN_OVER, after=began)
+    d.wait_for(lambda: HELD_RUN_LINK[-4:] in current_product(d).get("productName", "")
+               and current_product(d).get("uploaded"), "the pasted product, with its photos, in the draft")
+    sent = [json.loads(r["body"]).get("outputType") for r in requests_to(d, IMAGE)[images:]]
+    check(not sent, "images asked for after the collection began: %r" % sent)
+    check(points_in_step(d) == points, "points spent on a white image not sent")
+    d.shot("12-collected-nothing-spent")
+
+
 STEPS = SIGN_IN + [
     first_row_opened,
     no_video_while_the_second_row_is_collected,
     video_once_the_second_row_is_in,
     no_upload_while_the_third_row_is_collected,
+    no_white_image_sent_once_a_collection_began,
 ]
 
 if __name__ == "__main__":

@@ -297,10 +297,33 @@ private slots:
     }
 
     // The reply that outlasts a 1 s deadline above comes in whole within it
-    // stretched a hundredfold.
+    // stretched a hundredfold; so does a picture the service serves (a
+    // collected product's photo or SKU picture, fetched before a run sends
+    // it): a test that holds the service holds the download too, however long
+    // its steps take, and the run still waits for it.
+    void aStretchedDeadlineLetsASlowReplyIn_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("service request") << false;
+        QTest::newRow("picture download") << true;
+    }
+
     void aStretchedDeadlineLetsASlowReplyIn()
     {
+        QFETCH(bool, picture);
         const auto stretched = settingFor("MAVELO_SERVICE_DEADLINE_SCALE", "100");
+        if (picture) {
+            ServiceTransport::setImageDeadline(std::chrono::seconds(1));
+            const auto restore = qScopeGuard([] { ServiceTransport::setImageDeadline(std::chrono::milliseconds(0)); });
+            const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(32, 'x');
+            Reply trickling = Reply::file(png, "image/png");
+            trickling.trickleMs = 100;
+            service.script("/files/sku/slow.png", trickling);
+            const std::optional<QString> data =
+                QCoro::waitFor(ServiceTransport().fetchImageDataURL(service.url("/files/sku/slow.png")));
+            QCOMPARE(data, std::optional<QString>("data:image/png;base64," + QString::fromLatin1(png.toBase64())));
+            return;
+        }
         Reply trickling = Reply::json(200, {{"text", QString(40, u'x')}});
         trickling.trickleMs = 100;
         service.scriptApi("/probe", trickling);

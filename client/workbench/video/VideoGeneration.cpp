@@ -63,8 +63,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
     QPointer<VideoTool> self(this);
     // The collections into the product the frame and prompt were taken from,
     // as RunGuard counts them: one more, and that product has been replaced.
-    const QString offerId = madeFor.offerId;
-    const quint64 collections = m_landing.collectionsInto(offerId);
+    const quint64 collections = m_landing.collectionsInto(madeFor.offerId);
     if (frame.startsWith(QLatin1String("http"))) {
         const std::optional<QString> data = co_await m_services.transport().fetchImageDataURL(frame);
         if (!self)
@@ -96,7 +95,7 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         co_return;
     // The till: a collection may have begun (or replaced the product the
     // frame and prompt were taken from) while the frame was drawn.
-    if (!m_services.mayStillSend(m_landing.collectionsInto(offerId) == collections)) {
+    if (!m_services.mayStillSend(m_landing.collectionsInto(madeFor.offerId) == collections)) {
         setVideoGenBusy(false);
         setVideoStage(QString());
         emit toast(m_services.notSentText(QStringLiteral("视频")));
