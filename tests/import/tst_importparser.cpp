@@ -341,6 +341,19 @@ void TestImportParser::textLines_data()
         << header + QStringLiteral("\nt,1,l,i,p,s,r,\"某店, 旗舰\",g\n\"a \"\"b\"\" c\",2,l,i,p,s,r,h,g")
         << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", QStringLiteral("某店, 旗舰"), "g"},
                               {"a \"b\" c", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    // A line of another width in a sheet whose header names a column the
+    // export has none of (a seller's note) makes no export of the sheet: the
+    // lines of the header's width stay read by its columns, and a line added
+    // by hand (nine fields, no note) is read as the export's own.
+    QTest::newRow("spreadsheet with a note column: a line of another width")
+        << header + ",备注\n\"a,\"\"b\"\"\",1,l,i,p,s,r,h,g,\"n, o\"\nc,d,2,l,i,p,s,r,h,g,,"
+        << QList<QStringList>{{"a,\"b\"", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"c,d", "2", "l", "i", "p", "s", "r", "h", "g"}};
+    QTest::newRow("spreadsheet with a note column: a nine-field line added by hand")
+        << header + ",备注\nt,1,l,i,p,s,r,h,g,\n\"a,b\",2,l,i,p,s,r,h,g,\"n, o\"\nu,3,l,i,p,s,r,h,g"
+        << QList<QStringList>{{"t", "1", "l", "i", "p", "s", "r", "h", "g"},
+                              {"a,b", "2", "l", "i", "p", "s", "r", "h", "g"},
+                              {"u", "3", "l", "i", "p", "s", "r", "h", "g"}};
     QTest::newRow("spreadsheet: a banner and an empty row above the header")
         << QStringLiteral("某店 12 月选品表,,,,,,,,\n,,,,,,,,\n") + header + "\n\"a,b\",1,l,i,p,s,r,h,g"
         << QList<QStringList>{{"a,b", "1", "l", "i", "p", "s", "r", "h", "g"}};
