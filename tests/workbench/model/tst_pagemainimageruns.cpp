@@ -581,6 +581,34 @@ private slots:
         QVERIFY(!model->video()->videoGenBusy());
     }
 
+    // A shot whose product has gone while its photo was checked, with no
+    // collection at all (a product in no row left for a row of the list, the
+    // question answered "继续打开"), sends nothing at its till: its picture
+    // would have no place. The toast says the product was replaced and that
+    // nothing was spent.
+    void shotWhoseProductIsGoneIsNotSent()
+    {
+        AnsweringQuestions questions(true);
+        auto model = readyModel();
+        model->productList()->reset({row("A")});
+        QStringList toasts;
+        RunReplies::record(*model, &WorkbenchModel::toastChanged, "toast", toasts);
+        service.clearRequests();
+        std::optional<HeldWorkers> checks(std::in_place, PictureDecoder::pool());
+        model->mainImages()->generateOne(0);
+        QVERIFY(model->runs()->generating());
+        model->loadProduct(row("A"));
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(model->currentOfferId(), QStringLiteral("A"));
+        checks.reset();
+        QTRY_VERIFY(std::any_of(toasts.cbegin(), toasts.cend(),
+                                [](const QString &toast) { return toast.contains(QStringLiteral("未扣点数")); })
+                    || !imageRequests().isEmpty());
+        QVERIFY(TestSupport::waitForWorkers());
+        QVERIFY(traffic.waitQuiet());
+        QCOMPARE(imageRequests().size(), 0);
+    }
+
     // While an image is being made no other image run starts, nor a text run
     // beside it: a press of any of their buttons (the copy's, the detail
     // plan's among them, which stay enabled) says why, naming what is being
