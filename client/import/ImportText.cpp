@@ -78,6 +78,9 @@ struct Layout
     // Whether the sheet left a spreadsheet program's layout: it is the
     // export's own text.
     bool broken = false;
+    // Whether the last header has a labelled column of the seller's own (a
+    // note), which no export's header has.
+    bool ownColumn = false;
 };
 
 // What the reader of one text sheet keeps from line to line.
@@ -381,13 +384,52 @@ Record splitRecord(QStringView record, QChar separator, std::vector<QString> &ce
     }
 }
 
+// The header of a spreadsheet program's sheet, its cells in `sheet.cells`,
+// names the columns from here on.
+void takeHeader(TextSheet &sheet, Columns columns)
+{
+    Layout &layout = sheet.layout;
+    layout.ownColumn = false;
+    for (size_t cell = 0; cell < sheet.cells.size(); ++cell) {
+        const bool named = cell < columns.fieldOfCell.size() && columns.fieldOfCell[cell] >= 0;
+        if (!named && !headerCell(QStringView(sheet.cells[cell])).isEmpty())
+            layout.ownColumn = true;
+    }
+    layout.columns = std::move(columns);
+}
+
+// A line typed by hand into a spreadsheet program's sheet, its cells split
+// as the program's: read as the export's own line, the title first and the
+// eight fixed fields at its end, once the empty cells at its end a note
+// column left are dropped (while more than nine cells remain).
+void readTypedLine(TextSheet &sheet, RowSink &sink)
+{
+    std::vector<QString> &cells = sheet.cells;
+    while (cells.size() > 9 && trimSpaces(QStringView(cells.back())).isEmpty())
+        cells.pop_back();
+    if (cells.size() < 9)
+        return;
+    const size_t titleEnd = cells.size() - 8;
+    QString title = cells[0];
+    for (size_t cell = 1; cell < titleEnd; ++cell)
+        title += u',' + cells[cell];
+    std::array<QString, 9> values;
+    values[0] = trimSpaces(QStringView(title)).toString();
+    for (size_t field = 0; field < 8; ++field)
+        values[field + 1] = trimSpaces(QStringView(cells[titleEnd + field])).toString();
+    keepRow(sink, values);
+}
+
 // One whole record of a sheet read as a spreadsheet program's. Such a program
 // writes every row as wide as its widest and puts a cell holding the
 // separator, a quote or a line break in quotes; the 1688 export's own text
 // puts nothing in quotes and has a line as many fields as its title has commas
 // and more. So the sheet stays a spreadsheet program's only while
 // - each record splits as RFC 4180 lays it out (splitRecord),
-// - every record has as many cells as the first,
+// - every record has as many cells as the first, but in a comma-separated
+//   sheet whose header has a labelled column of the seller's own (a note: no
+//   export's header has one), where a line of another width was typed in by
+//   hand (readTypedLine),
 // - a header names all nine columns by the export's labels (in any order,
 //   among cells of other names), and above it stand only records with nothing
 //   past their first cell (a title banner, an empty row): the header comes
@@ -405,6 +447,13 @@ void readRecord(QStringView record, TextSheet &sheet, RowSink &sink)
     if (layout.width < 0)
         layout.width = width;
     if (width != layout.width) {
+        // Under a header with a column of the seller's own (a note), which no
+        // export has, the sheet stays a program's: a line of another width was
+        // typed in by hand and is read as the export's own line.
+        if (layout.columns && layout.ownColumn && *layout.separator == u',') {
+            readTypedLine(sheet, sink);
+            return;
+        }
         layout.broken = true;
         return;
     }
@@ -415,7 +464,7 @@ void readRecord(QStringView record, TextSheet &sheet, RowSink &sink)
             width, [&](qsizetype cell) { return QStringView(sheet.cells[size_t(cell)]); }, named);
     if (!layout.columns) {
         if (header && named == 9) {
-            layout.columns = std::move(header);
+            takeHeader(sheet, std::move(*header));
             return;
         }
         for (qsizetype cell = 1; cell < width; ++cell) {
@@ -428,7 +477,7 @@ void readRecord(QStringView record, TextSheet &sheet, RowSink &sink)
     }
     // The header of a table joined below names the columns from there on.
     if (header) {
-        layout.columns = std::move(header);
+        takeHeader(sheet, std::move(*header));
         return;
     }
     std::array<QString, 9> values;
