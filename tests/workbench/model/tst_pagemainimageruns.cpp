@@ -435,6 +435,15 @@ private slots:
                                 << "workers" << false << false << true;
         QTest::newRow("video") << "video"
                                << "workers" << false << false << true;
+        // Held at the body alone, the photos checked and the frame drawn before
+        // the collection begins: a till looked at before the body is made
+        // would have let the run through.
+        QTest::newRow("one main image, body being made") << "one"
+                                                         << "body" << false << false << true;
+        QTest::newRow("whole set, body being made") << "all"
+                                                    << "body" << true << false << true;
+        QTest::newRow("poster, body being made") << "poster"
+                                                 << "body" << false << false << true;
         QTest::newRow("SKU white image of a link") << "sku"
                                                    << "download" << false << false << true;
         QTest::newRow("SKU white image of a link, row") << "sku"
@@ -516,6 +525,17 @@ private slots:
             QTRY_COMPARE(service.heldCount(), 1);
         if (run == QLatin1String("detailModule"))
             QTRY_COMPARE(model->detail()->detailQueue().first().status, QStringLiteral("running"));
+        if (held == QLatin1String("body") && run != QLatin1String("detailModule")) {
+            // The photo check and the frame were handed their pools at the
+            // press; once those are idle their results are posted, and taking
+            // them brings the run to its body, which waits.
+            QTRY_VERIFY(PictureDecoder::pool()->activeThreadCount() == 0
+                        && VideoTool::framePool()->activeThreadCount() == 0);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(),
+                     QThreadPool::globalInstance()->maxThreadCount());
+        }
         const auto paidRequests = [&] {
             return sent(imagePath).size() + sent(textPath).size() + sent(videoPath).size();
         };
