@@ -43,7 +43,17 @@ class VideoPlayerWorker : public QObject
 
 public:
     VideoPlayerWorker() { ++alive; }
-    ~VideoPlayerWorker() override { --alive; }
+    ~VideoPlayerWorker() override
+    {
+        // The decoder's thread hands frames to the sink, and through it to
+        // this worker, until the player is gone: the player goes first, while
+        // this is still whole (deleting it waits for its decoder), then what
+        // it played into.
+        delete m_player;
+        delete m_sink;
+        delete m_audio;
+        --alive;
+    }
     static inline std::atomic<int> alive = 0;
 
     Q_INVOKABLE void open(const QUrl &url)
