@@ -10,6 +10,64 @@
 #include <QTextStream>
 #include <QVersionNumber>
 
+namespace {
+
+// `text` as a JSON string, quotes included. A body of many megabytes (an image
+// request with a phone's photos) is written as it came, only its quotes,
+// backslashes and control characters escaped: going through QString and
+// QJsonDocument took longer than the request itself, and the record is
+// written before the request is answered. A body that is not UTF-8 is written
+// as QJsonDocument writes it, its bad bytes replaced.
+QByteArray jsonString(const QByteArray &text)
+{
+    if (!text.isValidUtf8()) {
+        const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    }
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    out.append('"');
+    const char *const end = text.constData() + text.size();
+    const char *run = text.constData();
+    for (const char *at = run; at != end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default: out.append(QByteArrayLiteral("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
+        }
+    }
+    out.append(run, end - run);
+    out.append('"');
+    return out;
+}
+
+// A line of the record: the request's method, path, query and headers, and
+// its body as a JSON text.
+QByteArray recordLine(const StandInService::Request &request)
+{
+    QJsonArray headers;
+    for (const auto &[name, value] : request.headers)
+        headers.append(QJsonArray{QString::fromLatin1(name), QString::fromUtf8(value)});
+    const QJsonObject line{{QStringLiteral("method"), QString::fromLatin1(request.method)},
+                           {QStringLiteral("path"), QString::fromUtf8(request.path)},
+                           {QStringLiteral("query"), QString::fromUtf8(request.query)},
+                           {QStringLiteral("headers"), headers}};
+    QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);
+    text.chop(1); // the closing brace
+    text.append(",\"body\":").append(jsonString(request.body)).append("}\n");
+    return text;
+}
+
+}
+
 // Runs the stand-in service on 127.0.0.1 until interrupted. Point the client at
 // it with MAVELO_SERVICE_ROOT set to the root it prints.
 int main(int argc, char **argv)
@@ -74,15 +132,7 @@ int main(int argc, char **argv)
         }
         QObject::connect(&service, &StandInService::requestReceived, &app,
                          [&record](const StandInService::Request &request) {
-                             QJsonArray headers;
-                             for (const auto &[name, value] : request.headers)
-                                 headers.append(QJsonArray{QString::fromLatin1(name), QString::fromUtf8(value)});
-                             const QJsonObject line{{QStringLiteral("method"), QString::fromLatin1(request.method)},
-                                                    {QStringLiteral("path"), QString::fromUtf8(request.path)},
-                                                    {QStringLiteral("query"), QString::fromUtf8(request.query)},
-                                                    {QStringLiteral("headers"), headers},
-                                                    {QStringLiteral("body"), QString::fromUtf8(request.body)}};
-                             record.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+                             record.write(recordLine(request));
                              record.flush();
                          });
     }
