@@ -39,6 +39,28 @@ class TestPageMainImageRuns : public PageTest
 
     QList<StandInService::Request> imageRequests() const { return sent(imagePath); }
 
+    // Presses the run a case names, as the seller would: "one" (the first
+    // main image), "all", "sku", "plan", "detail" (the detail set; also
+    // "detailModule"), "poster", "copy", "copyEn", "video", "videoBatch".
+    static void press(WorkbenchModel &model, const QString &run)
+    {
+        const QHash<QString, std::function<void()>> presses{
+            {"one", [&] { model.mainImages()->generateOne(0); }},
+            {"all", [&] { model.mainImages()->generateAll(); }},
+            {"sku", [&] { model.sku()->generateSkuWhite(); }},
+            {"plan", [&] { model.detail()->planDetail(); }},
+            {"detail", [&] { model.detail()->generateDetailSet(); }},
+            {"detailModule", [&] { model.detail()->generateDetailSet(); }},
+            {"poster", [&] { model.poster()->generatePoster(); }},
+            {"copy", [&] { model.copy()->generateCopy(); }},
+            {"copyEn", [&] { model.copy()->generateCopyEn(); }},
+            {"video", [&] { model.video()->generateProductVideo(); }},
+            {"videoBatch", [&] { model.video()->generateBatchVideos(); }},
+        };
+        QVERIFY2(presses.contains(run), qPrintable(run));
+        presses.value(run)();
+    }
+
 private slots:
     // A case that fails while a reply is held leaves none out for the next.
     void cleanup() { service.releaseHeld(); }
@@ -354,19 +376,7 @@ private slots:
         model->productList()->reset({row("B", link), pictured});
         const auto start = [&] {
             model->sku()->setSkuSelected(dataUrl("sku"));
-            const QHash<QString, std::function<void()>> presses{
-                {"one", [&] { model->mainImages()->generateOne(0); }},
-                {"all", [&] { model->mainImages()->generateAll(); }},
-                {"sku", [&] { model->sku()->generateSkuWhite(); }},
-                {"plan", [&] { model->detail()->planDetail(); }},
-                {"detail", [&] { model->detail()->generateDetailSet(); }},
-                {"poster", [&] { model->poster()->generatePoster(); }},
-                {"copy", [&] { model->copy()->generateCopy(); }},
-                {"copyEn", [&] { model->copy()->generateCopyEn(); }},
-                {"video", [&] { model->video()->generateProductVideo(); }},
-                {"videoBatch", [&] { model->video()->generateBatchVideos(); }},
-            };
-            presses.value(run)();
+            press(*model, run);
         };
         const auto underWay = [&] {
             return model->runs()->generating() || model->detail()->detailPlanBusy() || model->copy()->copyBusy()
@@ -511,16 +521,7 @@ private slots:
         } else if (held == QLatin1String("download")) {
             bodies.reset();
         }
-        const QHash<QString, std::function<void()>> presses{
-            {"one", [&] { model->mainImages()->generateOne(0); }},
-            {"all", [&] { model->mainImages()->generateAll(); }},
-            {"sku", [&] { model->sku()->generateSkuWhite(); }},
-            {"detail", [&] { model->detail()->generateDetailSet(); }},
-            {"detailModule", [&] { model->detail()->generateDetailSet(); }},
-            {"poster", [&] { model->poster()->generatePoster(); }},
-            {"video", [&] { model->video()->generateProductVideo(); }},
-        };
-        presses.value(run)();
+        press(*model, run);
         if (held == QLatin1String("download"))
             QTRY_COMPARE(service.heldCount(), 1);
         if (run == QLatin1String("detailModule"))
@@ -636,7 +637,7 @@ private slots:
     void pressWhileAnImageIsMadeSaysWhy_data()
     {
         QTest::addColumn<QString>("underWay");
-        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("pressed");
         QTest::addColumn<QString>("toast");
         const QString mainImage = QStringLiteral("主图正在生成，请等生成完成后再试");
         for (const char *press : {"copy", "copyEn", "plan", "one", "all", "sku", "poster", "detail"})
@@ -659,7 +660,7 @@ private slots:
     void pressWhileAnImageIsMadeSaysWhy()
     {
         QFETCH(QString, underWay);
-        QFETCH(QString, press);
+        QFETCH(QString, pressed);
         QFETCH(QString, toast);
         service.scriptOnce(imagePath, heldImage("made"));
         service.script(imagePath, imageReply(dataUrl("more")));
@@ -667,21 +668,11 @@ private slots:
         model->sku()->setSkuSelected(dataUrl("sku"));
         for (const DetailModule &module : DetailTool::detailModules())
             model->detail()->setDetailPlanText(module.key, QStringLiteral("要点"));
-        const QHash<QString, std::function<void()>> presses{
-            {"one", [&] { model->mainImages()->generateOne(0); }},
-            {"all", [&] { model->mainImages()->generateAll(); }},
-            {"sku", [&] { model->sku()->generateSkuWhite(); }},
-            {"plan", [&] { model->detail()->planDetail(); }},
-            {"detail", [&] { model->detail()->generateDetailSet(); }},
-            {"poster", [&] { model->poster()->generatePoster(); }},
-            {"copy", [&] { model->copy()->generateCopy(); }},
-            {"copyEn", [&] { model->copy()->generateCopyEn(); }},
-        };
-        presses.value(underWay)();
+        press(*model, underWay);
         QTRY_COMPARE(service.heldCount(), 1);
         QVERIFY(model->runs()->generating());
         model->setToast(QString());
-        presses.value(press)();
+        press(*model, pressed);
         QCOMPARE(model->toast(), toast);
         QVERIFY(!model->copy()->copyBusy());
         QVERIFY(!model->copy()->copyEnBusy());
