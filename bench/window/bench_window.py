@@ -500,7 +500,11 @@ def alternated_photos(d):
 
 def launch_shows_sign_in(d):
     """The client started with the scene graph's renderer telling each frame
-    it draws (see frames_drawn)."""
+    it draws (see frames_drawn). The stand-in records no body over 1 MB: the
+    bench reads none, and writing the 20 MB of an image request with a phone's
+    photos into the record, before it is answered, would be timed as the
+    client's."""
+    d.stand_in_args = ["--record-bodies-up-to", str(1 << 20)]
     d.start(client_env={"QT_LOGGING_RULES": "qt.scenegraph.time.renderer.debug=true"})
     shows_sign_in(d)
 

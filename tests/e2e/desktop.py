@@ -432,6 +432,9 @@ class Desktop:
         # Settings of the client's environment a script adds to every launch
         # (the renderer it asks for, see tst_desktop.py).
         self.client_settings = {}
+        # Arguments a script adds to the stand-in's command line (a bench that
+        # reads no body: --record-bodies-up-to).
+        self.stand_in_args = []
 
     @classmethod
     def from_args(cls, argv=None):
@@ -511,7 +514,7 @@ class Desktop:
 
     def start_stand_in(self):
         self.stand_in = subprocess.Popen(
-            [self.stand_in_binary, "--port", "0", "--record", self.record_path],
+            [self.stand_in_binary, "--port", "0", "--record", self.record_path, *self.stand_in_args],
             stdout=subprocess.PIPE, stderr=sys.stderr, text=True,
             env=dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=self.runtime_dir()))
         self.processes.append(self.stand_in)

@@ -10,60 +10,67 @@
 #include <QTextStream>
 #include <QVersionNumber>
 
+#include <limits>
+
 namespace {
 
-// `text` as a JSON string, quotes included. A body of many megabytes (an image
-// request with a phone's photos) is written as it came, only its quotes,
-// backslashes and control characters escaped: going through QString and
-// QJsonDocument took longer than the request itself, and the record is
-// written before the request is answered. A body that is not UTF-8 is written
-// as QJsonDocument writes it, its bad bytes replaced.
-QByteArray jsonString(const QByteArray &text)
+// Writes `text` to `out` as a JSON string, quotes included. A body of many
+// megabytes (an image request with a phone's photos) goes out as it came,
+// only its quotes, backslashes and control characters escaped, in runs
+// straight from the request: going through QString and QJsonDocument took
+// longer than the request itself, and the record is written before the
+// request is answered. A body that is not UTF-8 is written as QJsonDocument
+// writes it, its bad bytes replaced.
+void writeJsonString(QIODevice &out, const QByteArray &text)
 {
     if (!text.isValidUtf8()) {
         const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
-        return array.mid(1, array.size() - 2);
+        out.write(array.mid(1, array.size() - 2));
+        return;
     }
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 16 + 2);
-    out.append('"');
+    out.write("\"", 1);
     const char *const end = text.constData() + text.size();
     const char *run = text.constData();
     for (const char *at = run; at != end; ++at) {
         const auto c = static_cast<unsigned char>(*at);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        out.append(run, at - run);
+        out.write(run, at - run);
         run = at + 1;
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default: out.append(QByteArrayLiteral("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
+        case '"': out.write("\\\""); break;
+        case '\\': out.write("\\\\"); break;
+        case '\n': out.write("\\n"); break;
+        case '\r': out.write("\\r"); break;
+        case '\t': out.write("\\t"); break;
+        default: out.write(QByteArrayLiteral("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
         }
     }
-    out.append(run, end - run);
-    out.append('"');
-    return out;
+    out.write(run, end - run);
+    out.write("\"", 1);
 }
 
-// A line of the record: the request's method, path, query and headers, and
-// its body as a JSON text.
-QByteArray recordLine(const StandInService::Request &request)
+// Writes a line of the record: the request's method, path, query and headers,
+// and its body as a JSON text; a body longer than `bodyLimit` bytes is left
+// out, the record saying only its length ("bodyLeftOut").
+void writeRecordLine(QIODevice &out, const StandInService::Request &request, qsizetype bodyLimit)
 {
     QJsonArray headers;
     for (const auto &[name, value] : request.headers)
         headers.append(QJsonArray{QString::fromLatin1(name), QString::fromUtf8(value)});
-    const QJsonObject line{{QStringLiteral("method"), QString::fromLatin1(request.method)},
-                           {QStringLiteral("path"), QString::fromUtf8(request.path)},
-                           {QStringLiteral("query"), QString::fromUtf8(request.query)},
-                           {QStringLiteral("headers"), headers}};
+    QJsonObject line{{QStringLiteral("method"), QString::fromLatin1(request.method)},
+                     {QStringLiteral("path"), QString::fromUtf8(request.path)},
+                     {QStringLiteral("query"), QString::fromUtf8(request.query)},
+                     {QStringLiteral("headers"), headers}};
+    const bool leftOut = request.body.size() > bodyLimit;
+    if (leftOut)
+        line.insert(QStringLiteral("bodyLeftOut"), request.body.size());
     QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);
     text.chop(1); // the closing brace
-    text.append(",\"body\":").append(jsonString(request.body)).append("}\n");
-    return text;
+    text.append(",\"body\":");
+    out.write(text);
+    writeJsonString(out, leftOut ? QByteArray() : request.body);
+    out.write("}\n", 2);
 }
 
 }
@@ -97,6 +104,11 @@ int main(int argc, char **argv)
         QStringLiteral("Append every request to FILE, one JSON object a line (method, path, query, headers, body)."),
         QStringLiteral("FILE"));
     parser.addOption(recordOption);
+    const QCommandLineOption bodyLimitOption(
+        QStringLiteral("record-bodies-up-to"),
+        QStringLiteral("With --record, leave out a body longer than BYTES, recording only its length."),
+        QStringLiteral("BYTES"));
+    parser.addOption(bodyLimitOption);
     parser.process(app);
 
     bool ok = false;
@@ -116,6 +128,15 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    qsizetype bodyLimit = std::numeric_limits<qsizetype>::max();
+    if (parser.isSet(bodyLimitOption)) {
+        bodyLimit = parser.value(bodyLimitOption).toLongLong(&ok);
+        if (!ok || bodyLimit < 0 || !parser.isSet(recordOption)) {
+            QTextStream(stderr) << "stand-in-service: --record-bodies-up-to needs a number of bytes and --record\n";
+            return 2;
+        }
+    }
+
     StandInService service;
     service.setKeepRequests(false);
     if (!service.start(quint16(port))) {
@@ -131,8 +152,8 @@ int main(int argc, char **argv)
             return 1;
         }
         QObject::connect(&service, &StandInService::requestReceived, &app,
-                         [&record](const StandInService::Request &request) {
-                             record.write(recordLine(request));
+                         [&record, bodyLimit](const StandInService::Request &request) {
+                             writeRecordLine(record, request, bodyLimit);
                              record.flush();
                          });
     }

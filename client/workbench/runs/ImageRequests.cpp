@@ -8,7 +8,6 @@
 #include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -17,15 +16,21 @@
 
 namespace {
 
-// A text that QJsonDocument writes as it is between its quotes: printable
-// ASCII but '"' and '\\' (a data URL's Base64 always is).
-bool writtenAsIs(QStringView text)
+// Writes `text` at `out` as QJsonDocument writes it between its quotes, one
+// byte a character, when it can be: false when a character of it needs
+// escaping or is not printable ASCII (what was written then is of no use). A
+// data URL's Base64 never does: its megabytes are read once, written as they
+// are read, every character looked at without a branch so that the loop runs
+// many at once.
+bool writtenAsIs(char *out, QStringView text)
 {
-    // Every character looked at, without a branch: the loop runs many at once.
     bool escaped = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
         escaped |= (u < 0x20) | (u >= 0x7f) | (u == u'"') | (u == u'\\');
+        out[i] = char(u);
     }
     return !escaped;
 }
@@ -44,11 +49,43 @@ QByteArray valueText(const QJsonValue &value)
 void appendText(QList<Piece> &pieces, const QString &text)
 {
     // Short texts (the prompt among them) are written by QJsonDocument, which
-    // escapes what needs it; only a long one that needs nothing goes as it is.
-    if (text.size() >= 1024 && writtenAsIs(text))
+    // escapes what needs it; a long one is written as it is, unless it turns
+    // out to need escaping (written).
+    if (text.size() >= 1024)
         pieces.append(text);
     else
         pieces.append(valueText(text));
+}
+
+// The pieces written one after the other into one buffer of their size. A
+// long text found to need escaping is handed to QJsonDocument in its piece,
+// and the buffer written again.
+QByteArray written(QList<Piece> &pieces)
+{
+    for (;;) {
+        qsizetype size = 0;
+        for (const Piece &piece : std::as_const(pieces))
+            size += std::holds_alternative<QByteArray>(piece) ? std::get<QByteArray>(piece).size()
+                                                              : std::get<QString>(piece).size() + 2;
+        QByteArray body(size, Qt::Uninitialized);
+        char *out = body.data();
+        qsizetype escaped = -1;
+        for (qsizetype i = 0; i < pieces.size() && escaped < 0; ++i) {
+            if (const auto *bytes = std::get_if<QByteArray>(&pieces.at(i))) {
+                out = std::copy(bytes->cbegin(), bytes->cend(), out);
+                continue;
+            }
+            const QString &text = std::get<QString>(pieces.at(i));
+            *out++ = '"';
+            if (!writtenAsIs(out, text))
+                escaped = i;
+            out += text.size();
+            *out++ = '"';
+        }
+        if (escaped < 0)
+            return body;
+        pieces[escaped] = valueText(std::get<QString>(pieces.at(escaped)));
+    }
 }
 
 } // namespace
@@ -108,24 +145,7 @@ QByteArray ImagePayload::toJsonText() const
     }
     pieces.append(QByteArray("}"));
 
-    qsizetype size = 0;
-    for (const Piece &piece : std::as_const(pieces))
-        size += std::holds_alternative<QByteArray>(piece) ? std::get<QByteArray>(piece).size()
-                                                          : std::get<QString>(piece).size() + 2;
-    QByteArray body(size, Qt::Uninitialized);
-    char *out = body.data();
-    for (const Piece &piece : std::as_const(pieces)) {
-        if (const auto *bytes = std::get_if<QByteArray>(&piece)) {
-            out = std::copy(bytes->cbegin(), bytes->cend(), out);
-            continue;
-        }
-        const QString &text = std::get<QString>(piece);
-        *out++ = '"';
-        QStringEncoder latin1(QStringConverter::Latin1);
-        out = latin1.appendToBuffer(out, text);
-        *out++ = '"';
-    }
-    return body;
+    return written(pieces);
 }
 
 QCoro::Task<QByteArray> imageRequestBody(ImagePayload payload)
