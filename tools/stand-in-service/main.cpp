@@ -38,12 +38,23 @@ void writeJsonString(QIODevice &out, const QByteArray &text)
         out.write(run, at - run);
         run = at + 1;
         switch (c) {
-        case '"': out.write("\\\""); break;
-        case '\\': out.write("\\\\"); break;
-        case '\n': out.write("\\n"); break;
-        case '\r': out.write("\\r"); break;
-        case '\t': out.write("\\t"); break;
-        default: out.write(QByteArrayLiteral("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
+        case '"':
+            out.write("\\\"");
+            break;
+        case '\\':
+            out.write("\\\\");
+            break;
+        case '\n':
+            out.write("\\n");
+            break;
+        case '\r':
+            out.write("\\r");
+            break;
+        case '\t':
+            out.write("\\t");
+            break;
+        default:
+            out.write(QByteArrayLiteral("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
         }
     }
     out.write(run, end - run);
