@@ -53,7 +53,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-from desktop import Desktop, check, run_steps  # noqa: E402
+from desktop import Desktop, StepFailed, check, run_steps  # noqa: E402
 from tst_desktop import shows_sign_in  # noqa: E402
 from tst_workbench_desktop import (COLLECT_BUTTON, GENERATE_ONE_BUTTON, LINK_FIELD, PASTED_LINK,  # noqa: E402
                                    SIGN_IN, UPLOAD_BUTTON, canvas_middle, click, current_product,
@@ -442,11 +442,13 @@ def wait_until_done(d):
     d.find_control(GENERATE_ONE_BUTTON, "push button", timeout=d.timeout)
 
 
-def press_to_picture(d, reference, screen, canvas):
+def press_to_picture(d, reference, screen):
     """Seconds from the click on "生成当前主图" to the result on the canvas,
     with photo `reference` (its number in the bar) as the reference; and the
     main thread's longest wait to answer a ping meanwhile."""
     d.click_control("参考图 %d" % reference, "push button")
+    # The card where the window is now.
+    canvas = canvas_card(d)
     d.wait_for(lambda: screen.light_share(canvas) > 0.8, "the reference photo (light) on the canvas")
     time.sleep(SETTLE_SECONDS / 5)
     d.point_at_control(GENERATE_ONE_BUTTON, "push button")
@@ -456,11 +458,23 @@ def press_to_picture(d, reference, screen, canvas):
     # card, whatever its colours (the stand-in's picture is a coloured ground
     # around a light label).
     photo = screen.pixels(canvas)
+    light = screen.light_share(canvas)
+    seen = {"changed": 0.0}
+
+    def result_shown():
+        seen["changed"] = screen.changed_share(photo, screen.pixels(canvas))
+        return seen["changed"] > 0.2
+
     with Pings(d.display, window) as pings:
         began = time.monotonic()
         d.clicked(GENERATE_ONE_BUTTON, None)
-        d.wait_for(lambda: screen.changed_share(photo, screen.pixels(canvas)) > 0.2, "the result on the canvas",
-                   timeout=d.timeout * 5)
+        try:
+            d.wait_for(result_shown, "the result on the canvas", timeout=d.timeout * 5)
+        except StepFailed as failed:
+            over = any(c.role == "push button" and c.name == GENERATE_ONE_BUTTON for c in d.controls())
+            raise StepFailed("%s: the card read at %s, %.0f %% light before the press, %.0f %% of it changed "
+                             "since; the run %s" % (failed, canvas, 100 * light, 100 * seen["changed"],
+                                                    "ended" if over else "still under way")) from failed
         seconds = time.monotonic() - began
     wait_until_done(d)
     # A client that answers no ping tells nothing of its main thread.
@@ -478,7 +492,6 @@ def canvas_card(d):
 
 
 def alternated_photos(d):
-    canvas = canvas_card(d)
     screen = Screen(d.display)
     phone_ref, small_ref = figures["collected"] + 1, figures["collected"] + PHOTOS + 1
     times = {"phone": [], "small": []}
@@ -486,7 +499,7 @@ def alternated_photos(d):
     try:
         for round_ in range(ROUNDS):
             for kind, first in (("phone", phone_ref), ("small", small_ref)):
-                seconds, stall = press_to_picture(d, first + round_ % PHOTOS, screen, canvas)
+                seconds, stall = press_to_picture(d, first + round_ % PHOTOS, screen)
                 times[kind].append(seconds)
                 stalls[kind].append(stall)
                 print("  round %d, %s photo: %.2f s, longest wait for a ping %s"
