@@ -14,51 +14,67 @@
 
 namespace {
 
-// Writes `text` to `out` as a JSON string, quotes included. A body of many
-// megabytes (an image request with a phone's photos) goes out as it came,
-// only its quotes, backslashes and control characters escaped, in runs
-// straight from the request: going through QString and QJsonDocument took
-// longer than the request itself, and the record is written before the
-// request is answered. A body that is not UTF-8 is written as QJsonDocument
-// writes it, its bad bytes replaced.
-void writeJsonString(QIODevice &out, const QByteArray &text)
+// Writes `body` to `out` as a JSON string, quotes included, byte for byte
+// as QJsonDocument writes QString::fromUtf8(body). A body of many megabytes
+// (an image request with a phone's photos) is copied as it came, only its
+// quotes, backslashes and control characters escaped, and written at once:
+// going through QString and QJsonDocument took longer than the request
+// itself, and the record is written before the request is answered. A body
+// that is not UTF-8 is written as QJsonDocument writes it, its bad bytes
+// replaced.
+void writeJsonString(QIODevice &out, const QByteArray &body)
 {
-    if (!text.isValidUtf8()) {
-        const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
+    if (!body.isValidUtf8()) {
+        const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(body)}).toJson(QJsonDocument::Compact);
         out.write(array.mid(1, array.size() - 2));
         return;
     }
-    out.write("\"", 1);
-    const char *const end = text.constData() + text.size();
-    const char *run = text.constData();
+    // QString::fromUtf8 drops a byte order mark at the start; so does the record.
+    QByteArrayView text(body);
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    static constexpr char hex[] = "0123456789abcdef";
+    QByteArray json;
+    json.reserve(text.size() + 2);
+    json.append('"');
+    const char *const end = text.data() + text.size();
+    const char *run = text.data();
     for (const char *at = run; at != end; ++at) {
         const auto c = static_cast<unsigned char>(*at);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        out.write(run, at - run);
+        json.append(run, at - run);
         run = at + 1;
         switch (c) {
         case '"':
-            out.write("\\\"");
+            json.append("\\\"");
             break;
         case '\\':
-            out.write("\\\\");
+            json.append("\\\\");
             break;
         case '\n':
-            out.write("\\n");
+            json.append("\\n");
             break;
         case '\r':
-            out.write("\\r");
+            json.append("\\r");
             break;
         case '\t':
-            out.write("\\t");
+            json.append("\\t");
+            break;
+        case '\b':
+            json.append("\\b");
+            break;
+        case '\f':
+            json.append("\\f");
             break;
         default:
-            out.write(QByteArrayLiteral("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0'));
+            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+            json.append(escaped, sizeof escaped);
         }
     }
-    out.write(run, end - run);
-    out.write("\"", 1);
+    json.append(run, end - run);
+    json.append('"');
+    out.write(json);
 }
 
 // Writes a line of the record: the request's method, path, query and headers,
