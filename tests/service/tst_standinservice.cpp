@@ -15,6 +15,9 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // The stand-in's own service, as the client sees it, and the executable alone.
 class TestStandInService : public QObject
@@ -300,6 +303,107 @@ private slots:
         standIn.kill();
         standIn.waitForFinished();
         QCOMPARE(reply.value("devCode").toString(), FakeService::smsCode);
+    }
+
+    // --record FILE appends each request as a line of JSON, its body last and
+    // byte for byte as QJsonDocument writes the body read as UTF-8, whatever
+    // bytes it holds; a body longer than --record-bodies-up-to BYTES is left
+    // out, its length kept.
+    void executableRecordsEachRequest()
+    {
+        const QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("requests.jsonl"));
+        QProcess standIn;
+        standIn.start(STAND_IN_SERVICE_EXE, {"--port", "0", "--record", record, "--record-bodies-up-to", "4096"});
+        QVERIFY(standIn.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            standIn.kill();
+            standIn.waitForFinished();
+        });
+        QByteArray banner;
+        QTRY_VERIFY2_WITH_TIMEOUT((banner += standIn.readAllStandardOutput()).contains("MAVELO_SERVICE_ROOT="),
+                                  standIn.readAllStandardError().constData(), 20000);
+        const QString root = QString::fromUtf8(banner.mid(banner.indexOf("MAVELO_SERVICE_ROOT=") + 20)).trimmed();
+
+        const struct
+        {
+            const char *name;
+            QByteArray body;
+        } cases[] = {
+            {"empty", QByteArray()},
+            {"quotes and backslashes", "{\"a\":\"b\\\"c\\\\d\"} \\u0041 \\"},
+            {"every control character",
+             [] {
+                 QByteArray controls;
+                 for (char c = 0; c < 0x20; ++c)
+                     controls += c;
+                 return controls;
+             }()},
+            {"DEL and C1 controls", "\x7f\xc2\x80\xc2\x9f"},
+            {"line and paragraph separators",
+             "a\xe2\x80\xa8"
+             "b\xe2\x80\xa9"},
+            {"outside the BMP, and CJK", "\xf0\x9f\x98\x80 \xe8\x8d\x89\xe5\xb8\xbd"},
+            {"byte order mark at the start", "\xef\xbb\xbf{}"},
+            {"byte order mark inside", "{\xef\xbb\xbf}"},
+            {"a lone continuation byte", "ab\x80\"cd"},
+            {"an encoded surrogate", "\xed\xa0\x80"},
+            {"cut short", "ok \xe2\x82"},
+            {"not UTF-8, byte order mark at the start", "\xef\xbb\xbf\xff"},
+            {"as long as may be kept", QByteArray(4096, '"')},
+            {"longer than may be kept", QByteArray(4097, 'x')},
+        };
+        QNetworkAccessManager network;
+        for (const auto &each : cases) {
+            QNetworkRequest request(QUrl(root + QStringLiteral("/record-check")));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            std::unique_ptr<QNetworkReply> reply(network.post(request, each.body));
+            QTRY_VERIFY2(reply->isFinished(), each.name);
+        }
+
+        const auto recorded = [&] {
+            QFile file(record);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+        };
+        QTRY_COMPARE(recorded().size(), qsizetype(std::size(cases)) + 1);
+        const QList<QByteArray> lines = recorded();
+        QCOMPARE(lines.last(), QByteArray());
+        for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+            const auto &each = cases[i];
+            QJsonParseError error;
+            const QJsonObject line = QJsonDocument::fromJson(lines.at(i), &error).object();
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(each.name + (": " + error.errorString())));
+            QCOMPARE(line.value("method").toString(), QStringLiteral("POST"));
+            QVERIFY2(line.value("path").toString().endsWith(QStringLiteral("/record-check")), each.name);
+            const bool leftOut = each.body.size() > 4096;
+            const QByteArray written = QJsonDocument(QJsonArray{leftOut ? QString() : QString::fromUtf8(each.body)})
+                                           .toJson(QJsonDocument::Compact);
+            QVERIFY2(lines.at(i).endsWith("\"body\":" + written.mid(1, written.size() - 2) + '}'), each.name);
+            QVERIFY2(line.value("bodyLeftOut")
+                         == (leftOut ? QJsonValue(each.body.size()) : QJsonValue(QJsonValue::Undefined)),
+                     each.name);
+        }
+    }
+
+    void executableRefusesABadBodyLimit_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("without --record") << QStringList{"--record-bodies-up-to", "10"};
+        QTest::newRow("negative") << QStringList{"--record", "%1", "--record-bodies-up-to", "-1"};
+        QTest::newRow("not a number") << QStringList{"--record", "%1", "--record-bodies-up-to", "1e6"};
+        QTest::newRow("too large") << QStringList{"--record", "%1", "--record-bodies-up-to", "99999999999999999999"};
+    }
+    void executableRefusesABadBodyLimit()
+    {
+        QFETCH(QStringList, arguments);
+        const QTemporaryDir dir;
+        arguments.replaceInStrings(QStringLiteral("%1"), dir.filePath(QStringLiteral("requests.jsonl")));
+        QProcess standIn;
+        standIn.start(STAND_IN_SERVICE_EXE, QStringList{"--port", "0"} + arguments);
+        QVERIFY(standIn.waitForFinished(20000));
+        QCOMPARE(standIn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(standIn.exitCode(), 2);
+        QVERIFY(standIn.readAllStandardError().contains("--record-bodies-up-to"));
     }
 
     // --offer-update VERSION [--required] lets a person try the update alerts.
