@@ -71,6 +71,16 @@ private slots:
         escaped.request.referenceImages = {photo + u'\\', QString(3000, u'x') + u'\n', photo + QChar(0xe9)};
         escaped.productName = QString(1500, u'\t');
         QTest::newRow("long texts that need escaping") << escaped;
+
+        // Each long text with one character to escape, first, inside or last,
+        // the first text of the body among them; the characters at the edges
+        // of what needs escaping.
+        ImagePayload one = plain;
+        one.category = QChar(0x1f) + QString(1100, u'c');
+        one.request.outputType = QString(600, u'o') + QChar(0x80) + QString(600, u'o');
+        one.request.referenceImage = u'"' + photo;
+        one.request.referenceImages = {photo.left(5000) + u'\\' + photo.mid(5000), photo};
+        QTest::newRow("one character to escape in a long text") << one;
     }
     void bodyIsTheTextOfTheObject()
     {
