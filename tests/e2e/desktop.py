@@ -63,6 +63,12 @@ class WindowGone(StepFailed):
     at. A probe that meets one has seen nothing yet (see Desktop.wait_for)."""
 
 
+class ControlGone(StepFailed):
+    """The object the client finds at a control's point was rebuilt (the page
+    made the control anew) between being found and being listed: nothing else
+    answers there, the control is to be found again."""
+
+
 # What the X programs print when the window they are asked about no longer
 # stands: the X errors of a window destroyed, or unmapped where the request
 # needs it on the screen (Xlib spells them "BadWindow", xcb "Bad Drawable"),
@@ -981,7 +987,8 @@ class Desktop:
         there = self.at_path(path) if path else None
         if there is not None and there.within(control):
             return
-        raise StepFailed("at (%d, %d), inside %s at %r, the client has %s" % (
+        failed = ControlGone if path is not None and there is None else StepFailed
+        raise failed("at (%d, %d), inside %s at %r, the client has %s" % (
             x, y, control, control.box, "nothing" if path is None else there or "an object gone since"))
 
     def at_path(self, path):
@@ -991,9 +998,17 @@ class Desktop:
     def point_at_control(self, name, role=None, index=None, at=(0.5, 0.5)):
         """Puts the pointer on a control (see find_control and point_on), once
         the client finds that control at that point; returns the control."""
-        control = self.find_control(name, role, index)
-        x, y = self.point_on(control, at)
-        self.check_control_at(control, x, y)
+        for attempt in range(3):
+            control = self.find_control(name, role, index)
+            x, y = self.point_on(control, at)
+            try:
+                self.check_control_at(control, x, y)
+                break
+            except ControlGone:
+                # The page made the control anew meanwhile (its pictures
+                # arriving): it is found again, where it stands now.
+                if attempt == 2:
+                    raise
         self.xdotool("mousemove", "--sync", str(x), str(y))
         return control
 
