@@ -49,8 +49,13 @@ std::optional<QMap<QString, QString>> DetailTool::parsePlanModules(const QString
 
 QString DetailTool::detailBrief(const QString &key) const
 {
-    const auto entry = m_detailPlan.constFind(key);
-    if (entry != m_detailPlan.constEnd() && !isBlank(*entry))
+    return moduleBrief(m_detailPlan, key);
+}
+
+QString DetailTool::moduleBrief(const QMap<QString, QString> &plan, const QString &key) const
+{
+    const auto entry = plan.constFind(key);
+    if (entry != plan.constEnd() && !isBlank(*entry))
         return *entry;
     QString basis = m_product.points().join(QStringLiteral("、"));
     if (basis.isEmpty())

@@ -120,6 +120,14 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     // product's: it fills the lines even when the run was stopped meanwhile,
     // unless they have become another product's plan since.
     const PictureOrigin::Product planFor = m_planFrom.openProduct();
+    // The run's own plan: the lines at the press (the open product's, or
+    // none: the press refuses another product's), then what the run plans.
+    // A plan asked for another product before the press may land during
+    // the run: its lines are never sent with this product's photos.
+    QMap<QString, QString> runPlan = m_detailPlan;
+    const auto planNow = [&]() -> const QMap<QString, QString> & {
+        return !detailPlanHasLines() || m_planFrom.madeFor(planFor) ? m_detailPlan : runPlan;
+    };
     QStringList references = checked.photos;
     if (!detailPlanComplete()) {
         co_await m_services.replaceAnswered();
@@ -133,6 +141,10 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
             co_return;
         if (!detailPlanHasLines() || m_planFrom.madeFor(planFor))
             fillDetailPlan(planned, planFor);
+        for (auto it = planned.cbegin(); it != planned.cend(); ++it) {
+            if (WorkbenchText::trimSpaces(runPlan.value(it.key())).isEmpty())
+                runPlan.insert(it.key(), it.value());
+        }
         if (stopped())
             co_return;
         // The seller may have picked another photo while the plan was made:
@@ -156,8 +168,9 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         const DetailModule &module = modules.at(i);
         markDetailQueue(module.key, QStringLiteral("running"));
         const bool hasAnchor = !anchor.isEmpty();
-        // The module's plan line as it stands now, else its fixed sentence.
-        const QString custom = detailBrief(module.key);
+        // The module's plan line as it stands now (while the plan is still
+        // this product's), else its fixed sentence.
+        const QString custom = moduleBrief(planNow(), module.key);
         const QString prompt =
             m_services.promptEngine().buildPrompt(m_prompts.buildCtxRaw({.shotKey = module.key,
                                                                          .shotSub = module.title,

@@ -152,6 +152,8 @@ private:
     QCoro::Task<> runPlanDetail(QString prompt, BackendClient client, PictureOrigin::Product madeFor);
     // The plan, made for `madeFor` (the product open when its run began).
     void setDetailPlan(QMap<QString, QString> value, const PictureOrigin::Product &madeFor);
+    // A module's brief from `plan`: its line when not blank, else its fixed sentence.
+    QString moduleBrief(const QMap<QString, QString> &plan, const QString &key) const;
     // Some line of the plan is not blank.
     bool detailPlanHasLines() const;
     QCoro::Task<> runDetailSet(BackendClient client, quint64 run);

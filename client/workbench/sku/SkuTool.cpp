@@ -130,6 +130,16 @@ void SkuTool::generateSkuWhite()
         emit toast(QStringLiteral("请先在上方选一张规格图"));
         return;
     }
+    // The request carries the SKU picture and the open product's name and
+    // texts: with the pictures of another product it would draw one
+    // product's name onto another's picture. Opening that product makes its
+    // pictures the open product's again.
+    if (const QString from = skuFrom(); !from.isEmpty()) {
+        const QString name = m_from.name().isEmpty() ? QStringLiteral("商品") : m_from.name();
+        emit toast(QStringLiteral("SKU 图") + from + QStringLiteral("，不是当前商品的；请先打开「") + name
+                   + QStringLiteral("」再生成白底图"));
+        return;
+    }
     const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::NotNeeded);
     if (!client)
         return;
@@ -144,6 +154,23 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
 {
     const RunGuard guard(m_landing);
     const ServiceTransport transport = m_services.transport();
+    // The prompt and the product's fields of the body are taken now, those of
+    // the product whose SKU picture this is: the seller may open another
+    // product while the picture downloads.
+    const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = QStringLiteral("white"),
+                                                       .shotSub = QStringLiteral("白底SKU图"),
+                                                       .withText = false,
+                                                       .ratio = QStringLiteral("1:1"),
+                                                       .refName = QStringLiteral("SKU规格图")});
+    // An empty prompt (the scripts failed) is not sent: no points spent on it.
+    const QString prompt = m_services.promptEngine().buildPrompt(context);
+    ImageRequest request;
+    request.prompt = prompt;
+    request.ratio = QStringLiteral("1:1");
+    request.outputType = QStringLiteral("sku");
+    request.withText = false;
+    ImagePayload payload = m_prompts.imagePayload(request);
+
     QString reference = skuKey;
     if (!skuKey.startsWith(QLatin1String("data:"))) {
         // A link whose download fails goes to the service as it is.
@@ -155,23 +182,11 @@ QCoro::Task<> SkuTool::runSkuWhite(QString skuKey, BackendClient client)
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
         co_return;
-    const QVariantMap context = m_prompts.buildCtxRaw({.shotKey = QStringLiteral("white"),
-                                                       .shotSub = QStringLiteral("白底SKU图"),
-                                                       .withText = false,
-                                                       .ratio = QStringLiteral("1:1"),
-                                                       .refName = QStringLiteral("SKU规格图")});
-    // An empty prompt (the scripts failed) is not sent: no points spent on it.
-    const QString prompt = m_services.promptEngine().buildPrompt(context);
     ImageResult result{QString(), skuFailure};
     if (!prompt.isEmpty()) {
-        ImageRequest request;
-        request.prompt = prompt;
-        request.referenceImage = reference;
-        request.referenceImages = {reference};
-        request.ratio = QStringLiteral("1:1");
-        request.outputType = QStringLiteral("sku");
-        request.withText = false;
-        auto making = imageRequestBody(m_prompts.imagePayload(request));
+        payload.request.referenceImage = reference;
+        payload.request.referenceImages = {reference};
+        auto making = imageRequestBody(std::move(payload));
         QByteArray body = co_await std::move(making);
         if (!guard.alive())
             co_return;

@@ -68,6 +68,10 @@ public:
     QString skuSelectedPrice() const;
 
     QString skuFrom() const { return m_skuList.isEmpty() ? QString() : m_from.note(); }
+    // The SKU pictures while they are the open product's own; none while
+    // they are another product's (skuFrom), which stay on show but are never
+    // sent as the open product's.
+    QStringList openProductSkuPictures() const { return skuFrom().isEmpty() ? m_skuList : QStringList(); }
 
     // What a collection of the open product brings: its SKU pictures, the
     // first selected, their names and prices; the white images of the

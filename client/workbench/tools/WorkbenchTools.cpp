@@ -49,8 +49,11 @@ WorkbenchTools::WorkbenchTools(SignedInSession *session, QObject *parent)
     m_poster = add({u"poster"_s, u"活动海报"_s, u"PosterCenter"_s, u"PosterRight"_s},
                    new PosterTool(*m_services, m_prompts, *m_landing, this));
 
-    // The video's first frame follows the SKU pictures.
-    connect(m_sku, &SkuTool::skuListChanged, m_video, [this] { m_video->setSkuPictures(m_sku->skuList()); });
+    // The video's first frame falls back on the SKU pictures while they are
+    // the open product's own (skuFromChanged follows both the list and the
+    // product open).
+    connect(m_sku, &SkuTool::skuFromChanged, m_video,
+            [this] { m_video->setSkuPictures(m_sku->openProductSkuPictures()); });
     connect(m_product, &WorkbenchProduct::productNameChanged, this, &WorkbenchTools::tellOpenProduct);
     // The product a fresh page opens with has a name before any change of it.
     tellOpenProduct();

@@ -22,6 +22,9 @@ VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunL
 
 void VideoTool::setSkuPictures(QStringList pictures)
 {
+    // Told again at every change of the product open's name too.
+    if (pictures == m_skuPictures)
+        return;
     m_skuPictures = std::move(pictures);
     emit videoFrameChanged();
 }

@@ -68,8 +68,9 @@ public:
     VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
               const WorkbenchProduct &product, const ProductListModel &productList, QObject *parent);
 
-    // The SKU pictures, whose first is the first frame of a product without
-    // photos; the page hands them on whenever they change.
+    // The open product's own SKU pictures, whose first is the first frame of
+    // a product without photos (none while the SKU pictures on show are
+    // another product's); the page hands them on whenever they change.
     void setSkuPictures(QStringList pictures);
 
     const QString &videoStyle() const { return m_videoStyle; }

@@ -1,0 +1,249 @@
+#include "PageBench.h"
+#include "RunReplies.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <functional>
+
+using namespace Fixture;
+using RunReplies::imagePath;
+using RunReplies::textPath;
+using RunReplies::videoPath;
+using RunReplies::videoStatusPath;
+
+// What the paid runs send while the page shows material of another product
+// than the one open: two products of the list collected one after the
+// other, then the first opened again, which keeps the second's SKU pictures
+// and detail images on show. A run either sends material of one product
+// alone, or says why it cannot and sends nothing.
+class TestPageRunMaterial : public PageTest
+{
+    Q_OBJECT
+
+    // A collected product: its row, and what of it could reach a request.
+    struct Product
+    {
+        QString offerId;
+        QString name; // the ASCII start of each text marks it
+        QString point;
+        QColor colour; // its pictures' colours start here
+        bool photos = true;
+        QString plan; // a line of the plan the text service writes for it
+
+        QString marker() const { return name.section(u' ', 0, 0); }
+        QString picturePath(const char *kind) const
+        {
+            return QStringLiteral("/files/%1-%2.png").arg(offerId, QLatin1String(kind));
+        }
+        QByteArray pictureBytes(int shade) const
+        {
+            // 9:16, the video's aspect: its first frame goes as it is.
+            return TestPictures::pngBytes(90, 160, colour.darker(100 + 20 * shade));
+        }
+        // The texts and pictures a request of this product would carry.
+        QList<QByteArray> markers() const
+        {
+            QList<QByteArray> all{marker().toUtf8(), point.section(u' ', 0, 0).toUtf8(), plan.toUtf8()};
+            for (int shade = 0; shade < 3; ++shade)
+                all << pictureBytes(shade).toBase64();
+            return all;
+        }
+        bool carriedBy(const StandInService::Request &request) const
+        {
+            const QList<QByteArray> all = markers();
+            return std::any_of(all.cbegin(), all.cend(),
+                               [&](const QByteArray &marker) { return request.body.contains(marker); });
+        }
+        ProductRow row() const
+        {
+            ProductRow product =
+                RunReplies::row(offerId, QStringLiteral("https://detail.1688.com/offer/%1.html").arg(offerId));
+            product.title = name;
+            return product;
+        }
+    };
+
+    const Product one{"01", "FIRSTGOOD 儿童遮阳帽", "ONEPOINT 透气网眼", Qt::red, true, "ONEPLAN"};
+    const Product two{"02", "SECONDGOOD 成人遮阳帽", "TWOPOINT 折叠收纳", Qt::blue, true, "TWOPLAN"};
+
+    // Serves `product`'s pictures, and queues its collection.
+    void serve(const Product &product, bool skuHeld = false)
+    {
+        StandInService::Reply sku = StandInService::Reply::file(product.pictureBytes(1), "image/png");
+        sku.held = skuHeld;
+        service.script(product.picturePath("photo"), StandInService::Reply::file(product.pictureBytes(0), "image/png"));
+        service.script(product.picturePath("sku"), sku);
+        service.script(product.picturePath("detail"),
+                       StandInService::Reply::file(product.pictureBytes(2), "image/png"));
+        QJsonObject collected{{"title", product.name},
+                              {"points", QJsonArray{product.point}},
+                              {"skuImages", QJsonArray{service.url(product.picturePath("sku"))}}};
+        if (product.photos) {
+            collected.insert("images", QJsonArray{service.url(product.picturePath("photo"))});
+            collected.insert("detailImages", QJsonArray{service.url(product.picturePath("detail"))});
+        }
+        service.scriptOnce(QStringLiteral("/mavelo-api/collect/product-link"),
+                           StandInService::Reply::json(200, {{"product", collected}}));
+    }
+
+    static void press(WorkbenchModel &model, const QString &run)
+    {
+        const QHash<QString, std::function<void()>> presses{
+            {"one", [&] { model.mainImages()->generateOne(0); }},
+            {"all", [&] { model.mainImages()->generateAll(); }},
+            {"sku", [&] { model.sku()->generateSkuWhite(); }},
+            {"plan", [&] { model.detail()->planDetail(); }},
+            {"detail", [&] { model.detail()->generateDetailSet(); }},
+            {"poster", [&] { model.poster()->generatePoster(); }},
+            {"copy", [&] { model.copy()->generateCopy(); }},
+            {"copyEn", [&] { model.copy()->generateCopyEn(); }},
+            {"video", [&] { model.video()->generateProductVideo(); }},
+            {"videoBatch", [&] { model.video()->generateBatchVideos(); }},
+        };
+        QVERIFY2(presses.contains(run), qPrintable(run));
+        presses.value(run)();
+    }
+
+    static bool underWay(WorkbenchModel &model)
+    {
+        return model.runs()->generating() || model.detail()->detailPlanBusy() || model.copy()->copyBusy()
+            || model.copy()->copyEnBusy() || model.video()->videoGenBusy() || model.video()->batchBusy();
+    }
+
+    QList<StandInService::Request> paidRequests() const { return sent(imagePath) + sent(textPath) + sent(videoPath); }
+
+private slots:
+    void cleanup() { service.releaseHeld(); }
+
+    // Each run pressed on the first product after the second was opened and
+    // the first opened again. "during": the second product is opened again
+    // and the run pressed there, then the first opened while the run awaits
+    // its SKU picture.
+    void runsSendOneProductsMaterial_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<bool>("firstHasPhotos");
+        QTest::addColumn<bool>("switchDuring");
+        QTest::addColumn<QString>("refusal"); // empty: it is sent
+        const QString skuRefusal = QStringLiteral(
+            "SKU 图来自「SECONDGOOD 成人遮阳帽」，不是当前商品的；请先打开「SECONDGOOD 成人遮阳帽」再生成白底图");
+        const QString noPicture = QStringLiteral("当前商品还没有主图，请先在别的页采集或导入商品");
+        for (const char *run : {"one", "all", "plan", "detail", "poster", "copy", "copyEn", "video", "videoBatch"})
+            QTest::addRow("%s", run) << QString::fromLatin1(run) << true << false << QString();
+        QTest::addRow("sku") << "sku" << true << false << skuRefusal;
+        QTest::addRow("sku, no photos") << "sku" << false << false << skuRefusal;
+        QTest::addRow("video, no photos") << "video" << false << false << noPicture;
+        QTest::addRow("videoBatch, no photos") << "videoBatch" << false << false << QString();
+        QTest::addRow("sku, product switched during its download") << "sku" << true << true << QString();
+    }
+    void runsSendOneProductsMaterial()
+    {
+        QFETCH(QString, run);
+        QFETCH(bool, firstHasPhotos);
+        QFETCH(bool, switchDuring);
+        QFETCH(QString, refusal);
+        Product first = one;
+        first.photos = firstHasPhotos;
+        serve(first);
+        serve(two, switchDuring);
+        service.script(imagePath, imageReply(TestPictures::pictureUrl(90, 160, Qt::green)));
+        service.script(textPath, textReply(QString::fromUtf8(R"({"modules":{"detailHero":"x"},"title":"T"})")));
+        service.script(videoPath, RunReplies::videoAccepted());
+        service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
+
+        auto model = newModel();
+        model->productList()->reset({first.row(), two.row()});
+        model->loadProduct(first.row());
+        QTRY_VERIFY(!model->collecting());
+        model->loadProduct(two.row());
+        QTRY_VERIFY(!model->collecting());
+        model->loadProduct(first.row());
+        QVERIFY(!model->collecting());
+        QCOMPARE(model->product()->productName(), first.name);
+        QCOMPARE(model->sku()->skuFrom(), QStringLiteral("来自「SECONDGOOD 成人遮阳帽」"));
+        QCOMPARE(model->detail()->detailSourceFrom(), QStringLiteral("来自「SECONDGOOD 成人遮阳帽」"));
+        const Product &pressedOn = switchDuring ? two : first;
+        if (switchDuring) {
+            model->loadProduct(two.row());
+            QCOMPARE(model->sku()->skuFrom(), QString());
+        }
+        model->setToast(QString());
+
+        press(*model, run);
+        if (switchDuring) {
+            QTRY_COMPARE(service.heldCount(), 1);
+            model->loadProduct(first.row());
+            service.releaseHeld();
+        }
+        QTRY_VERIFY(!underWay(*model));
+        const QList<StandInService::Request> requests = paidRequests();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(model->toast(), refusal);
+            QCOMPARE(requests.size(), 0);
+            QVERIFY(model->sku()->skuGenerated().isEmpty());
+            return;
+        }
+        QVERIFY(!requests.isEmpty());
+        for (const StandInService::Request &request : requests) {
+            const bool ofFirst = first.carriedBy(request);
+            const bool ofSecond = two.carriedBy(request);
+            QVERIFY2(!(ofFirst && ofSecond), request.path.constData());
+            // A batch makes each row's video of that row's product; every
+            // other run is the product it was pressed on.
+            if (run == QLatin1String("videoBatch"))
+                QVERIFY2(ofFirst || ofSecond, request.path.constData());
+            else
+                QVERIFY2(pressedOn.carriedBy(request), request.path.constData());
+        }
+    }
+
+    // A plan asked on the second product lands while a detail set of the
+    // first is under way (its own plan still out): the modules are made
+    // from the first product's plan, never from the second's lines.
+    void detailSetKeepsItsProductsPlan()
+    {
+        serve(one);
+        serve(two);
+        service.script(imagePath, imageReply(TestPictures::pictureUrl(90, 160, Qt::green)));
+        const auto planOf = [](const Product &product) {
+            QJsonObject modules;
+            for (const char *key : {"detailHero", "detailSelling", "detailMaterial", "detailScene", "detailSize"})
+                modules.insert(QLatin1String(key), product.plan + QLatin1Char(' ') + QLatin1String(key));
+            StandInService::Reply reply = textReply(
+                QString::fromUtf8(QJsonDocument(QJsonObject{{"modules", modules}}).toJson(QJsonDocument::Compact)));
+            reply.held = true;
+            return reply;
+        };
+        service.scriptOnce(textPath, planOf(two));
+        service.scriptOnce(textPath, planOf(one));
+
+        auto model = newModel();
+        model->productList()->reset({one.row(), two.row()});
+        model->loadProduct(one.row());
+        QTRY_VERIFY(!model->collecting());
+        model->loadProduct(two.row());
+        QTRY_VERIFY(!model->collecting());
+        model->detail()->planDetail();
+        QTRY_COMPARE(service.heldCount(), 1);
+        model->loadProduct(one.row());
+        model->detail()->generateDetailSet();
+        QTRY_COMPARE(service.heldCount(), 2);
+        service.releaseHeld(1);
+        QTRY_COMPARE(model->detail()->detailPlanFrom(), QStringLiteral("来自「SECONDGOOD 成人遮阳帽」"));
+        service.releaseHeld();
+        QTRY_VERIFY(!underWay(*model));
+
+        const QList<StandInService::Request> images = sent(imagePath);
+        QCOMPARE(images.size(), 5);
+        for (const StandInService::Request &request : images) {
+            QVERIFY(one.carriedBy(request));
+            QVERIFY(request.body.contains(one.plan.toUtf8()));
+            QVERIFY(!two.carriedBy(request));
+        }
+    }
+};
+
+MAVELO_TEST_MAIN(TestPageRunMaterial)
+#include "tst_pagerunmaterial.moc"
