@@ -10,7 +10,9 @@ leaves it out of the third row's file and writes it beside, into a file of its
 own named after the second row's product and opening with a line that names
 that product and its offer ID, its toast saying so. Back on the
 second row both are its own again: nothing says "来自", and its text export
-holds the English copy.
+holds the English copy. The SKU pictures there are still the third row's, and
+"生成白底图" on one of them is refused with a toast naming that product: no
+image is asked for.
 Every step saves a screenshot of the window.
 
 The lines saying "来自「…」" and the page's toast are read as a screen reader
@@ -29,7 +31,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Picture, check, run_steps  # noqa: E402
 from tst_export_desktop import records_what_it_opens  # noqa: E402
-from tst_tools_desktop import column_to_its_end  # noqa: E402
+from tst_tools_desktop import RAIL_NAMES, column_to_its_end  # noqa: E402
 from tst_workbench_desktop import (IMPORT_BUTTON, PRODUCT_LIST_BUTTON, SIGN_IN, current_product, draft,  # noqa: E402
                                    header, requests_to, use_file_dialog, wait_toast)
 
@@ -48,6 +50,7 @@ SECOND, THIRD = ROWS[1], ROWS[2]
 MAIN_TOOL, COPY_TOOL, POSTER_TOOL = "平台主图", "标题卖点", "活动海报"
 GENERATE_POSTER, EXPORT_POSTER = "生成活动海报", "导出海报"
 GENERATE_ENGLISH, EXPORT_COPY = "AI 生成英文", "导出文案（.txt）"
+MAKE_WHITE = "生成白底图"
 ENGLISH_HEADING = "【跨境英文文案】"
 # What the steps learn for the later ones: the products' names ("second",
 # "third"), the poster's request ("poster request") and the English copy's
@@ -276,6 +279,28 @@ def second_row_has_them_back(d):
     check(said == "文案已导出", "the toast says %r" % said)
 
 
+def white_image_of_another_products_sku_refused(d):
+    """Still on the second row, opened again after the third was collected:
+    the SKU tool shows the third row's SKU pictures and says whose they are.
+    "生成白底图" on one of them would draw the second row's name onto the
+    third row's picture: the toast says whose the pictures are and how to
+    make them this product's, and no image is asked for."""
+    open_tool(d, RAIL_NAMES["sku"], MAKE_WHITE)
+    d.find_control(from_note(MADE["third"]), "label")
+    d.click_control("规格图 1", "push button")
+    images = len(requests_to(d, "/ai/image"))
+    d.click_control(MAKE_WHITE, "push button")
+    expected = "SKU 图%s，不是当前商品的；请先打开「%s」再生成白底图" % (from_note(MADE["third"]), MADE["third"])
+    said = wait_toast(d, lambda text: text.startswith("SKU 图"), "of the white image refused")
+    d.shot("14-second-row-white-refused")
+    check(said == expected, "the toast says %r, not %r" % (said, expected))
+    # Nothing was sent for the press: its button is the tool's again at once.
+    d.find_control(MAKE_WHITE, "push button")
+    sent = requests_to(d, "/ai/image")[images:]
+    check(not sent, "images asked for with another product's SKU picture: %r"
+          % [json.loads(r["body"]).get("productName") for r in sent])
+
+
 STEPS = SIGN_IN + [
     import_three_rows,
     poster_for_the_second_row,
@@ -284,6 +309,7 @@ STEPS = SIGN_IN + [
     poster_exported_under_its_product,
     copy_export_writes_the_english_under_its_product,
     second_row_has_them_back,
+    white_image_of_another_products_sku_refused,
 ]
 
 if __name__ == "__main__":
