@@ -176,3 +176,27 @@ QCoro::Task<PhotoCheck::Verdict> PhotoCheck::aside(QString source)
     const Verdict verdict = co_await checked;
     co_return verdict;
 }
+
+QString PhotoCheck::quotedNames(const QStringList &names)
+{
+    QString named;
+    for (const QString &name : names)
+        named += QStringLiteral("「") + name + QStringLiteral("」");
+    return named;
+}
+
+QString PhotoCheck::leftOutText(const QStringList &unreadable, const QStringList &tooLarge, const QString &ending)
+{
+    // The unreadable apart from those too large, which want another remedy.
+    QStringList said;
+    if (!unreadable.isEmpty())
+        said << QStringLiteral("图片") + quotedNames(unreadable) + QStringLiteral("无法读取（文件不完整或已损坏），")
+                + ending;
+    if (!tooLarge.isEmpty())
+        said << QStringLiteral("图片") + quotedNames(tooLarge)
+                + QStringLiteral("尺寸过大，无法使用（最长边不超过 %1 像素、总像素不超过 %2 万），")
+                      .arg(PictureDecoder::maxSide)
+                      .arg(PictureDecoder::maxPixels / 10000)
+                + ending;
+    return said.join(QStringLiteral("；"));
+}

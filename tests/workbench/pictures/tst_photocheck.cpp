@@ -302,7 +302,7 @@ private slots:
         const QString poster = QStringLiteral("参考图无法读取（文件不完整或已损坏），活动海报未生成，请换一张图片再试");
         QTest::newRow("poster") << "poster" << jpeg(640, 480) << nine << poster << true;
         QTest::newRow("poster, progressive") << "poster" << jpeg(640, 480, true) << nine << poster << true;
-        const QString collected = QStringLiteral("，1 张图片无法读取（文件不完整或已损坏），未采用");
+        const QString collected = QStringLiteral("，图片「broken.jpg」无法读取（文件不完整或已损坏），未采用");
         QTest::newRow("collected, JPEG") << "collected" << jpeg(640, 480) << nine << collected << true;
         QTest::newRow("collected, CMYK JPEG")
             << "collected" << libjpeg(640, 480, JpegKind::Cmyk) << nine << collected << true;
@@ -395,7 +395,7 @@ private slots:
                 tools->services().transport(), sources, QDeadlineTimer(std::chrono::minutes(2)), tools.get()));
             QCOMPARE(downloaded.photos, QStringList{TestPictures::dataUrl(whole, "image/jpeg")});
             QCOMPARE(downloaded.sources, QStringList{sources.at(1)});
-            QCOMPARE(downloaded.brokenNote(), said);
+            QCOMPARE(downloaded.leftOutNote(), said);
         } else if (path.startsWith(QLatin1String("detail set"))) {
             DetailTool &detail = *tools->detail();
             // What an earlier run made stays: nothing replaces it.
