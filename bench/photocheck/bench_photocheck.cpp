@@ -1,7 +1,7 @@
 // The check of a seller's photo (PhotoCheck::ofBytes) on large pictures of
 // each kind, whole and cut at 60 %: its time and the peak of resident memory
-// above what the process held with the photo's bytes. A PNG, a GIF and a BMP
-// are read a row at a time and a JPEG at an eighth of its size, so the peak
+// above what the process held with the photo's bytes (a GIF of 240 frames
+// among them). A PNG, a GIF and a BMP are read a row at a time and a JPEG at an eighth of its size, so the peak
 // is some rows, never the picture (an 8000 × 6000 one would take 183 MiB).
 // Goal: each peak within 32 MiB. Checked: every verdict. A smoke run makes
 // each picture a tenth of its sides and judges nothing.
@@ -77,6 +77,10 @@ int main(int argc, char **argv)
          [](QSize s) { return BrokenPhotos::libpngBytes(s.width(), s.height(), BrokenPhotos::PngKind::Rgb16); }},
         {"GIF 8000 × 6000", QSize(8000, 6000), false,
          [](QSize s) { return BrokenPhotos::gifBytes(s.width(), s.height()); }},
+        // An animation is as large as its largest frame: 240 frames of a
+        // million pixels are read frame by frame, in the memory of one.
+        {"GIF 1000 × 1000, 240 frames", QSize(1000, 1000), false,
+         [](QSize s) { return BrokenPhotos::gifAnimation(s, QList<QSize>(240, s)); }},
         {"BMP 8000 × 6000, runs", QSize(8000, 6000), false,
          [](QSize s) { return BrokenPhotos::rleBmpBytes(s.width(), s.height()); }},
         {"JPEG 8000 × 6000", QSize(8000, 6000), true,

@@ -5,7 +5,6 @@
 #include "core/ClientLog.h"
 #include "core/FileDialogs.h"
 #include "workbench/pictures/PhotoCheck.h"
-#include "workbench/pictures/PictureDecoder.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/product/WorkbenchSnapshot.h"
 #include "workbench/runs/ImageRuns.h"
@@ -73,28 +72,11 @@ ReadPhotos readPhotos(const QStringList &files)
     return read;
 }
 
-QString quotedNames(const QStringList &names)
-{
-    QString named;
-    for (const QString &name : names)
-        named += QStringLiteral("「") + name + QStringLiteral("」");
-    return named;
-}
-
 // What the upload says of the files it left out: each named, the unreadable
 // ones apart from those too large, which want another remedy.
 QString refusedText(const ReadPhotos &read)
 {
-    QStringList said;
-    if (!read.refused.isEmpty())
-        said << QStringLiteral("图片") + quotedNames(read.refused)
-                + QStringLiteral("无法读取（文件不完整或已损坏），未添加");
-    if (!read.tooLarge.isEmpty())
-        said << QStringLiteral("图片") + quotedNames(read.tooLarge)
-                + QStringLiteral("尺寸过大，无法使用（最长边不超过 %1 像素、总像素不超过 %2 万），未添加")
-                      .arg(PictureDecoder::maxSide)
-                      .arg(PictureDecoder::maxPixels / 10000);
-    return said.join(QStringLiteral("；"));
+    return PhotoCheck::leftOutText(read.refused, read.tooLarge, QStringLiteral("未添加"));
 }
 
 }

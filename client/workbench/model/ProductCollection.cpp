@@ -110,14 +110,14 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto i
         co_return false;
     }
 
-    const std::optional<QString> brokenNote = co_await applyCollected(*collected.value, into);
+    const std::optional<QString> leftOutNote = co_await applyCollected(*collected.value, into);
     if (!self)
         co_return false;
     setCollecting(false);
-    if (!brokenNote)
+    if (!leftOutNote)
         co_return false;
     setToast(QStringLiteral("已采集：") + m_tools->product()->productName() + QStringLiteral("（")
-             + QString::number(m_tools->product()->photos().size()) + QStringLiteral(" 张素材") + *brokenNote
+             + QString::number(m_tools->product()->photos().size()) + QStringLiteral(" 张素材") + *leftOutNote
              + QStringLiteral("）"));
     co_return true;
 }
@@ -240,5 +240,5 @@ QCoro::Task<std::optional<QString>> WorkbenchModel::applyCollected(QJsonObject p
     m_tools->detail()->takeCollected(detailPhotos);
     m_tools->mainImages()->resetBatch();
     saveDraftToDisk();
-    co_return downloaded.brokenNote();
+    co_return downloaded.leftOutNote();
 }

@@ -324,8 +324,8 @@ private:
     void announceDerivedValues();
     // Product-link collection (ProductCollection.cpp): a collected product's
     // texts and photos go to the product, its SKU and detail pictures to their
-    // tools. What the collection's message adds for photos left out broken
-    // (CollectedImages::Downloaded::brokenNote); nothing when the model went
+    // tools. What the collection's message adds for the photos left out, each
+    // named (CollectedImages::Downloaded::leftOutNote); nothing when the model went
     // while the photos downloaded.
     QCoro::Task<std::optional<QString>> applyCollected(QJsonObject product, CollectionInto into);
 

@@ -7,6 +7,7 @@
 #include "workbench/text/WorkbenchText.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 namespace {
 
@@ -76,43 +77,66 @@ QStringList CollectedImages::skuSources(const QJsonObject &product)
     return sources;
 }
 
-QString CollectedImages::Downloaded::brokenNote() const
+QString CollectedImages::photoName(const QString &source, qsizetype index)
 {
-    if (broken == 0)
+    if (!source.startsWith(QLatin1String("data:"))) {
+        const QString name = QUrl(source).fileName(QUrl::FullyDecoded);
+        if (!WorkbenchText::trimSpaces(name).isEmpty())
+            return name;
+    }
+    return QStringLiteral("第 %1 张").arg(index + 1);
+}
+
+QString CollectedImages::Downloaded::leftOutNote() const
+{
+    const QString ending = QStringLiteral("未采用");
+    QStringList said;
+    if (const QString checked = PhotoCheck::leftOutText(unreadable, tooLarge, ending); !checked.isEmpty())
+        said << checked;
+    if (!notDownloaded.isEmpty())
+        said << QStringLiteral("图片") + PhotoCheck::quotedNames(notDownloaded) + QStringLiteral("无法下载，") + ending;
+    if (said.isEmpty())
         return {};
-    return QStringLiteral("，%1 张图片无法读取（文件不完整或已损坏），未采用").arg(broken);
+    return QStringLiteral("，") + said.join(QStringLiteral("；"));
 }
 
 QCoro::Task<CollectedImages::Downloaded> CollectedImages::download(ServiceTransport transport, QStringList sources,
                                                                    QDeadlineTimer due, QPointer<QObject> owner)
 {
     Downloaded downloaded;
-    for (const QString &source : std::as_const(sources)) {
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QString source = sources.at(i);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due.remainingTimeAsDuration());
         const std::optional<QString> data = co_await transport.fetchImageDataURL(source, left);
         if (!owner)
             co_return downloaded;
-        if (!data)
+        if (!data) {
+            downloaded.notDownloaded.append(photoName(source, i));
             continue;
-        // A picture within the bounds, then whole (the verdict remembered).
-        auto usableCheck = PictureCheck::usable(*data);
-        const bool picture = co_await std::move(usableCheck);
-        if (!owner)
-            co_return downloaded;
-        if (!picture)
-            continue;
+        }
+        // Whole first (the verdict remembered), which tells a picture too
+        // large from one broken or none at all.
         auto checking = PhotoCheck::aside(*data);
         const PhotoCheck::Verdict verdict = co_await std::move(checking);
         if (!owner)
             co_return downloaded;
-        if (verdict == PhotoCheck::Verdict::Broken) {
-            ++downloaded.broken;
+        if (verdict == PhotoCheck::Verdict::TooLarge) {
+            downloaded.tooLarge.append(photoName(source, i));
             continue;
         }
-        // Past the bounds, as the check above already finds of any but a
-        // JPEG: no picture the workbench uses.
-        if (verdict != PhotoCheck::Verdict::Whole)
+        if (verdict != PhotoCheck::Verdict::Whole) {
+            downloaded.unreadable.append(photoName(source, i));
             continue;
+        }
+        // Then a picture within the bounds, as the workbench decodes it.
+        auto usableCheck = PictureCheck::usable(*data);
+        const bool picture = co_await std::move(usableCheck);
+        if (!owner)
+            co_return downloaded;
+        if (!picture) {
+            downloaded.unreadable.append(photoName(source, i));
+            continue;
+        }
         downloaded.photos.append(*data);
         downloaded.sources.append(source);
     }

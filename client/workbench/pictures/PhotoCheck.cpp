@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 
 #include <utility>
 
@@ -60,6 +61,30 @@ PhotoCheck::Verdict verdictOf(const PhotoReads::Read &read)
     return PhotoCheck::Verdict::NoPicture;
 }
 
+// Whether a RIFF file (a WEBP) ends before what its header, or one of its
+// chunks, says it holds: a copy broken off part way. Each size is counted
+// into the bytes there are.
+bool riffCutShort(const QByteArray &bytes)
+{
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF"))
+        return false;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint64 held = bytes.size();
+    const qint64 claimed = qint64(qFromLittleEndian<quint32>(data + 4)) + 8;
+    if (claimed > held)
+        return true;
+    for (qint64 at = 12; at < claimed;) {
+        if (claimed - at < 8)
+            return true;
+        const qint64 chunk = qFromLittleEndian<quint32>(data + at + 4);
+        // Each chunk's data, to a whole two bytes.
+        at += 8 + chunk + (chunk & 1);
+        if (at > claimed)
+            return true;
+    }
+    return false;
+}
+
 }
 
 PhotoCheck::Verdict PhotoCheck::ofBytes(const QByteArray &bytes)
@@ -93,9 +118,11 @@ PhotoCheck::Verdict PhotoCheck::ofBytes(const QByteArray &bytes)
     QImageReader reader(&input);
     if (!reader.canRead())
         return Verdict::NoPicture;
+    // One past the bounds is not decoded: it is too large once its file is
+    // whole, and broken, whatever it claims, where it ends before its data.
     const QSize announced = reader.size();
     if (announced.isValid() && PictureDecoder::oversized(announced))
-        return Verdict::TooLarge;
+        return riffCutShort(bytes) ? Verdict::Broken : Verdict::TooLarge;
     return reader.read().isNull() ? Verdict::Broken : Verdict::Whole;
 }
 
@@ -148,4 +175,28 @@ QCoro::Task<PhotoCheck::Verdict> PhotoCheck::aside(QString source)
     QFuture<Verdict> checked = QtConcurrent::run(PictureDecoder::pool(), [source] { return ofSource(source); });
     const Verdict verdict = co_await checked;
     co_return verdict;
+}
+
+QString PhotoCheck::quotedNames(const QStringList &names)
+{
+    QString named;
+    for (const QString &name : names)
+        named += QStringLiteral("「") + name + QStringLiteral("」");
+    return named;
+}
+
+QString PhotoCheck::leftOutText(const QStringList &unreadable, const QStringList &tooLarge, const QString &ending)
+{
+    // The unreadable apart from those too large, which want another remedy.
+    QStringList said;
+    if (!unreadable.isEmpty())
+        said << QStringLiteral("图片") + quotedNames(unreadable) + QStringLiteral("无法读取（文件不完整或已损坏），")
+                + ending;
+    if (!tooLarge.isEmpty())
+        said << QStringLiteral("图片") + quotedNames(tooLarge)
+                + QStringLiteral("尺寸过大，无法使用（最长边不超过 %1 像素、总像素不超过 %2 万），")
+                      .arg(PictureDecoder::maxSide)
+                      .arg(PictureDecoder::maxPixels / 10000)
+                + ending;
+    return said.join(QStringLiteral("；"));
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QCoroTask>
 
 #include <optional>
@@ -48,4 +49,13 @@ public:
     static void remember(const QString &source, Verdict verdict);
     // ofSource on the thread pool, awaited on the main thread.
     static QCoro::Task<Verdict> aside(QString source);
+
+    // What the seller is told of the photos left out, each named and why:
+    // "图片「a.jpg」「b.gif」无法读取（文件不完整或已损坏），<ending>", then, for those too
+    // large, "图片「c.png」尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），<ending>",
+    // joined by "；"; empty when none was. `ending` is what became of them
+    // ("未添加" for an upload, "未采用" for a collection).
+    static QString leftOutText(const QStringList &unreadable, const QStringList &tooLarge, const QString &ending);
+    // The names of `names`, each in 「」, one after the other.
+    static QString quotedNames(const QStringList &names);
 };

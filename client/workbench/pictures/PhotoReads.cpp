@@ -69,10 +69,12 @@ void readPngRows(PngReading &reading)
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     reading.row.resize(png_get_rowbytes(png, info));
-    qint64 pixels = 0;
+    // The picture is as large as one pass over its rows: each pass is held
+    // to the limit on its own, so that no count runs past what it holds.
     for (int pass = 0; pass < passes; ++pass) {
+        qint64 pixels = 0;
         for (png_uint_32 y = 0; y < height; ++y) {
-            if (pixels > reading.limit * passes) {
+            if (pixels > reading.limit) {
                 reading.read.outcome = Outcome::TooMuch;
                 return;
             }
@@ -170,8 +172,10 @@ enum class Frame {
 
 // One frame's LZW data decoded as far as counting the pixels each code
 // stands for: the frame is whole once its codes give every pixel, and its
-// sub-blocks end with their terminator.
-Frame countFramePixels(GifInput &input, qint64 framePixels, qint64 &pixelsRead, qint64 limit)
+// sub-blocks end with their terminator. A frame counted past `limit` pixels
+// is given up as too much; the count is the frame's own, as each frame of an
+// animation is drawn over the last and none is larger than its largest.
+Frame countFramePixels(GifInput &input, qint64 framePixels, qint64 limit)
 {
     if (!input.has(1))
         return Frame::Broken;
@@ -187,7 +191,7 @@ Frame countFramePixels(GifInput &input, qint64 framePixels, qint64 &pixelsRead, 
     qint64 count = 0;
     GifCodes codes(input);
     while (count < framePixels) {
-        if (pixelsRead + count > limit)
+        if (count > limit)
             return Frame::TooMuch;
         const int code = codes.next(bits);
         if (code == -2)
@@ -219,7 +223,6 @@ Frame countFramePixels(GifInput &input, qint64 framePixels, qint64 &pixelsRead, 
         }
         previous = code;
     }
-    pixelsRead += std::min(count, framePixels);
     if (count < framePixels)
         return Frame::Broken;
     return codes.finish() ? Frame::Whole : Frame::Broken;
@@ -270,7 +273,6 @@ PhotoReads::Read PhotoReads::gif(const QByteArray &bytes, qint64 limit)
             return read;
         input.at += table;
     }
-    qint64 pixelsRead = 0;
     int frames = 0;
     for (;;) {
         if (!input.has(1))
@@ -293,7 +295,12 @@ PhotoReads::Read PhotoReads::gif(const QByteArray &bytes, qint64 limit)
         }
         if (block != 0x2c || !input.has(9))
             return read;
-        const qint64 framePixels = qint64(little16(input.data + input.at + 4)) * little16(input.data + input.at + 6);
+        const int frameWidth = little16(input.data + input.at + 4);
+        const int frameHeight = little16(input.data + input.at + 6);
+        const qint64 framePixels = qint64(frameWidth) * frameHeight;
+        // An animation is as large as its largest frame: a frame past the
+        // screen it claims makes the picture that large.
+        read.size = read.size.expandedTo(QSize(frameWidth, frameHeight));
         const uchar frameFlags = input.data[input.at + 8];
         input.at += 9;
         if (frameFlags & 0x80) {
@@ -302,7 +309,7 @@ PhotoReads::Read PhotoReads::gif(const QByteArray &bytes, qint64 limit)
                 return read;
             input.at += table;
         }
-        switch (countFramePixels(input, framePixels, pixelsRead, limit)) {
+        switch (countFramePixels(input, framePixels, limit)) {
         case Frame::Whole:
             ++frames;
             break;
@@ -354,9 +361,12 @@ PhotoReads::Read PhotoReads::bmp(const QByteArray &bytes)
     if (compression == 0 || compression == 3 || compression == 6) {
         // Rows of pixels as they are, each to a whole four bytes: whole when
         // the last row's pixels are in the file (its padding may be left off).
+        // The rows are counted into the bytes there are, never multiplied out:
+        // a header may claim 2147483647 rows of 8 GB each.
         const qint64 rowBytes = (width * depth + 31) / 32 * 4;
         const qint64 lastRowBytes = (width * depth + 7) / 8;
-        if (pixelsAt + rowBytes * (height - 1) + lastRowBytes <= size)
+        const qint64 room = size - pixelsAt - lastRowBytes;
+        if (room >= 0 && height - 1 <= room / rowBytes)
             read.outcome = Outcome::Whole;
         return read;
     }

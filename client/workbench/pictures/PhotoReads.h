@@ -19,12 +19,16 @@ struct Read
         TooMuch, // read whole as far as `workLimit` pixels, which it claims more than
     };
     Outcome outcome = Outcome::NotThisKind;
-    QSize size; // the picture's size, as its header gives it
+    // The picture's size, as its header gives it; an animation's, as large as
+    // its largest frame.
+    QSize size;
 };
 
 // The pixels read before a picture still whole is given up as TooMuch: the
 // work of a picture far above any the workbench uses (a few seconds). One
-// that breaks off before it is Broken, whatever size it claims.
+// that breaks off before it is Broken, whatever size it claims. The count is
+// of one picture: of an interlaced PNG, one pass; of an animated GIF, one
+// frame (an animation of many frames is no larger than its largest).
 constexpr qint64 workLimit = 160'000'000;
 
 // Each of these takes a while for a large picture: for a worker thread.

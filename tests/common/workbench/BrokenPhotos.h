@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QtEndian>
 
@@ -189,6 +190,98 @@ inline QByteArray gifBytes(int width, int height, int frames = 1, QSize screen =
         out += '\0';
     }
     return out + QByteArray("\x3b", 1);
+}
+
+// An animated GIF: a frame of one colour for each of `frames`, each at the
+// top left of `screen`, coded as growing runs (every code one pixel longer
+// than the one before, the table never cleared), so that an animation of
+// hundreds of frames of a million pixels takes a few hundred kilobytes.
+inline QByteArray gifAnimation(QSize screen, const QList<QSize> &frames)
+{
+    const auto le = [](int v) { return QByteArray(1, char(v & 255)) + QByteArray(1, char((v >> 8) & 255)); };
+    QByteArray out = QByteArray("GIF89a") + le(screen.width()) + le(screen.height()) + QByteArray("\xf6\x00\x00", 3);
+    for (int i = 0; i < 128; ++i)
+        out += QByteArray(1, char(i * 2)) + QByteArray(1, char(255 - i * 2)) + QByteArray(1, char(i));
+    // A loop forever, as animations are written.
+    out += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    int colour = 0;
+    for (const QSize frame : frames) {
+        // Each frame shown a tenth of a second.
+        out += QByteArray("\x21\xf9\x04\x04\x0a\x00\x00\x00", 8);
+        out += QByteArray("\x2c", 1) + le(0) + le(0) + le(frame.width()) + le(frame.height()) + QByteArray(1, '\0');
+        out += char(7); // 128 roots: clear 128, end 129, the table from 130
+        QByteArray codes;
+        quint64 bits = 0;
+        int held = 0;
+        int width = 8;
+        const auto put = [&](int code) {
+            bits |= quint64(code) << held;
+            held += width;
+            while (held >= 8) {
+                codes += char(bits & 255);
+                bits >>= 8;
+                held -= 8;
+            }
+        };
+        // The reader's table as it grows: code 128 + n stands for n pixels.
+        int next = 130;
+        put(128);
+        qint64 left = qint64(frame.width()) * frame.height() - 1;
+        const int root = colour++ & 127;
+        put(root);
+        int previousLength = 1;
+        while (left > 0) {
+            int length = previousLength + 1;
+            int code = next;
+            if (next >= 4096 || length > left) {
+                length = int(std::min<qint64>(left, next - 128 - 1));
+                code = length == 1 ? root : 128 + length;
+            }
+            put(code);
+            left -= length;
+            if (next < 4096) {
+                ++next;
+                if (next == (1 << width) && width < 12)
+                    ++width;
+            }
+            previousLength = length;
+        }
+        put(129);
+        if (held > 0)
+            codes += char(bits & 255);
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const QByteArray block = codes.mid(at, 255);
+            out += char(block.size());
+            out += block;
+        }
+        out += '\0';
+    }
+    return out + QByteArray("\x3b", 1);
+}
+
+// An animated WEBP of `frames` frames of one picture of `size`, each the
+// whole canvas: the picture Qt's writer makes, its chunk wrapped in a frame
+// of the animation for each.
+inline QByteArray webpAnimation(QSize size, int frames)
+{
+    const QByteArray still = TestPictures::encoded(TestPictures::filled(size.width(), size.height()), "WEBP");
+    const QByteArray picture = still.mid(12); // its one chunk, after RIFF, its size and WEBP
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b += char((v >> (8 * i)) & 255);
+        return b;
+    };
+    const auto chunk = [&](const char *name, const QByteArray &data) {
+        QByteArray out = QByteArray(name, 4) + le(quint32(data.size()), 4) + data;
+        return data.size() % 2 ? out + QByteArray(1, '\0') : out;
+    };
+    const QByteArray sides = le(quint32(size.width() - 1), 3) + le(quint32(size.height() - 1), 3);
+    QByteArray body = QByteArray("WEBP") + chunk("VP8X", QByteArray(1, '\x02') + QByteArray(3, '\0') + sides)
+        + chunk("ANIM", QByteArray(6, '\0'));
+    for (int i = 0; i < frames; ++i)
+        body += chunk("ANMF", QByteArray(6, '\0') + sides + le(100, 3) + QByteArray(1, '\0') + picture);
+    return QByteArray("RIFF") + le(quint32(body.size()), 4) + body;
 }
 
 // A BMP of 8 bits a pixel, its rows coded in runs (as some scanner and

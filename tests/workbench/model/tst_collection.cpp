@@ -1,3 +1,4 @@
+#include "BrokenPhotos.h"
 #include "HeldWorkers.h"
 #include "TestSupport.h"
 #include "TestPictures.h"
@@ -141,7 +142,8 @@ private slots:
         const auto sent = service.requestsTo(collectPath.toUtf8());
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json(), (QJsonObject{{"url", "https://detail.tmall.com/item.htm?id=1"}}));
-        QCOMPARE(model.toast(), QStringLiteral("已采集：【新品】宝宝围栏，加厚款（3 张素材）"));
+        QCOMPARE(model.toast(),
+                 QStringLiteral("已采集：【新品】宝宝围栏，加厚款（3 张素材，图片「missing.png」无法下载，未采用）"));
         QCOMPARE(model.product()->productName(), QStringLiteral("【新品】宝宝围栏，加厚款"));
         QCOMPARE(model.product()->title(), QStringLiteral("宝宝围栏"));
         QCOMPARE(model.product()->subtitle(), QString(34, QChar(u'述')));
@@ -172,10 +174,10 @@ private slots:
     }
 
     // Only pictures that decode whole within the bounds are material: an
-    // HTML page answered 200, an error page, an empty body and a picture too
-    // large to show are left out, and so is a JPEG cut short (which Qt's
-    // reader would draw half grey), which the toast names; it counts what
-    // was kept.
+    // HTML page answered 200, an error page, an empty body and a header
+    // claiming a picture too large to show with nothing behind it are left
+    // out, and so is a JPEG cut short (which Qt's reader would draw half
+    // grey); the toast names each and counts what was kept.
     void keepsOnlyPictures()
     {
         service.script(QStringLiteral("/files/page.png"),
@@ -200,9 +202,47 @@ private slots:
         model.collect();
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.toast(),
-                 QStringLiteral("已采集：围栏（1 张素材，1 张图片无法读取（文件不完整或已损坏），未采用）"));
+                 QStringLiteral("已采集：围栏（1 张素材，图片「page.png」「empty.png」「huge.png」「cut.png」"
+                                "无法读取（文件不完整或已损坏），未采用；图片「gone.png」无法下载，未采用）"));
         QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
+    }
+
+    // Every photo a collection leaves out is named in its toast, with why;
+    // the one it keeps are counted. An animation of 170 frames of 1000 × 1000
+    // is as large as one of its frames, and kept.
+    void namesEveryPhotoLeftOut()
+    {
+        const QByteArray animation =
+            BrokenPhotos::gifAnimation(QSize(1000, 1000), QList<QSize>(170, QSize(1000, 1000)));
+        service.script(QStringLiteral("/files/moving.gif"), StandInService::Reply::file(animation, "image/gif"));
+        const QByteArray bmp = TestPictures::encoded(TestPictures::photoLike(320, 240), "BMP");
+        service.script(QStringLiteral("/files/cut.bmp"),
+                       StandInService::Reply::file(BrokenPhotos::cutShort(bmp), "image/bmp"));
+        service.script(QStringLiteral("/files/wide.png"),
+                       StandInService::Reply::file(TestPictures::encoded(TestPictures::filled(9000, 10)), "image/png"));
+        service.script(QStringLiteral("/files/gone.jpg"),
+                       StandInService::Reply::raw(404, "<html>404</html>", "text/html"));
+        const QJsonArray images{
+            service.url(QStringLiteral("/files/moving.gif")), service.url(QStringLiteral("/files/cut.bmp")),
+            QStringLiteral("data:image/png;base64,AAAA"),     service.url(QStringLiteral("/files/wide.png")),
+            service.url(QStringLiteral("/files/gone.jpg")),   service.url(QStringLiteral("/files/p1.png"))};
+        service.script(
+            collectPath,
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "围栏"}, {"images", images}}}}));
+        WorkbenchModel model(Fixture::session());
+        model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=4"));
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.toast(),
+                 QStringLiteral(
+                     "已采集：围栏（2 张素材，图片「cut.bmp」「第 3 张」无法读取（文件不完整或已损坏），未采用；"
+                     "图片「wide.png」尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），未采用；"
+                     "图片「gone.jpg」无法下载，未采用）"));
+        const QStringList uploaded = model.product()->uploaded();
+        QCOMPARE(uploaded.size(), 2);
+        QCOMPARE(QByteArray::fromBase64(uploaded.constFirst().section(u',', 1).toLatin1()), animation);
+        QCOMPARE(uploaded.constLast(), dataOf(named("p1")));
     }
 
     // Downloading the photos is bounded twice: each photo by the image
@@ -218,18 +258,24 @@ private slots:
         QTest::addColumn<QStringList>("slowPaths"); // photos that do not come in time
         QTest::addColumn<int>("asked"); // of those, how many were asked for
         QTest::addColumn<QStringList>("uploaded");
+        QTest::addColumn<QString>("leftOut"); // the photos the toast names as left out
         const int hour = 3600 * 1000;
         const QStringList held{dataOf(named("p1"))};
         QTest::newRow("a photo trickled past its deadline")
-            << 200 << hour << QStringList{"/files/trickled.png"} << 1 << held;
-        QTest::newRow("photos that never answer")
-            << 200 << hour << QStringList{"/files/hang1.png", "/files/hang2.png"} << 2 << held;
+            << 200 << hour << QStringList{"/files/trickled.png"} << 1 << held << "「trickled.png」";
+        QTest::newRow("photos that never answer") << 200 << hour << QStringList{"/files/hang1.png", "/files/hang2.png"}
+                                                  << 2 << held << "「hang1.png」「hang2.png」";
         QStringList twelve;
-        for (int i = 1; i <= 12; ++i)
+        QString twelveNames;
+        for (int i = 1; i <= 12; ++i) {
             twelve << QStringLiteral("/files/hang%1.png").arg(i);
+            twelveNames += QStringLiteral("「hang%1.png」").arg(i);
+        }
         // Twelve photos are all a record gives: the one held comes thirteenth,
-        // and the photos of before stay.
-        QTest::newRow("twelve photos that never answer") << hour << 300 << twelve << 1 << QStringList{"data:old"};
+        // and the photos of before stay. Those not asked for once the bound
+        // passed are left out too, and named.
+        QTest::newRow("twelve photos that never answer")
+            << hour << 300 << twelve << 1 << QStringList{"data:old"} << twelveNames;
     }
     void photoDownloadsAreBounded()
     {
@@ -238,6 +284,7 @@ private slots:
         QFETCH(QStringList, slowPaths);
         QFETCH(int, asked);
         QFETCH(QStringList, uploaded);
+        QFETCH(QString, leftOut);
         ServiceTransport::setImageDeadline(std::chrono::milliseconds(photoDeadlineMs));
         const auto restore = qScopeGuard([] { ServiceTransport::setImageDeadline(std::chrono::milliseconds(0)); });
         StandInService::Reply trickled = StandInService::Reply::file(named("slow"), "image/png");
@@ -260,7 +307,7 @@ private slots:
         model.collect();
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.product()->uploaded(), uploaded);
-        QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材）"));
+        QCOMPARE(model.toast(), QStringLiteral("已采集：围栏（1 张素材，图片%1无法下载，未采用）").arg(leftOut));
         int requested = 0;
         for (const QString &path : slowPaths)
             requested += service.requestsTo(path.toUtf8()).size();

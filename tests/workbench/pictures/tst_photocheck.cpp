@@ -121,13 +121,51 @@ private slots:
         kind("GIF of 3 frames", BrokenPhotos::gifBytes(301, 203, 3), gifHeader, Verdict::Whole);
         kind("GIF 8000 × 6000", BrokenPhotos::gifBytes(8000, 6000), gifHeader, Verdict::TooLarge);
         QTest::newRow("GIF claiming 60000 × 60000") << BrokenPhotos::gifClaiming(60000, 60000) << Verdict::Broken;
+        // An animation is as large as its largest frame, however many frames
+        // it has (together far past the pixels a picture is read for), and
+        // broken where any of them is cut short.
+        const qsizetype animationHeader = 13 + 3 * 128 + 19 + 8 + 10;
+        const QByteArray animation =
+            BrokenPhotos::gifAnimation(QSize(1000, 1000), QList<QSize>(170, QSize(1000, 1000)));
+        kind("animation of 170 frames of 1000 × 1000", animation, animationHeader, Verdict::Whole);
+        QTest::newRow("animation of 170 frames of 1000 × 1000, its last frame cut")
+            << animation.chopped(64) << Verdict::Broken;
+        QTest::newRow("animation of 240 frames of 750 × 1000")
+            << BrokenPhotos::gifAnimation(QSize(750, 1000), QList<QSize>(240, QSize(750, 1000))) << Verdict::Whole;
+        QTest::newRow("GIF of a frame wider than its screen")
+            << BrokenPhotos::gifAnimation(QSize(100, 100), {QSize(100, 100), QSize(9000, 10)}) << Verdict::TooLarge;
         // A BMP's header: its file header and BITMAPINFOHEADER.
         kind("BMP", encoded(301, 203, "BMP"), 54, Verdict::Whole);
         kind("BMP of runs", BrokenPhotos::rleBmpBytes(301, 203), 54, Verdict::Whole);
         QTest::newRow("BMP claiming 100000 × 100000") << BrokenPhotos::bmpClaiming(100000, 100000) << Verdict::Broken;
+        // A negative height: the rows stored top row first.
+        QByteArray topDown = encoded(301, 203, "BMP");
+        qToLittleEndian(qint32(-203), topDown.data() + 22);
+        kind("BMP stored top row first", topDown, 54, Verdict::Whole);
+        // The largest sides a header holds, with a few bytes of pixels: no
+        // figure of the check may run past what it holds.
+        const QByteArray pixels(16, '\x7f');
+        QTest::newRow("BMP claiming 2147483647 × 2147483647")
+            << BrokenPhotos::bmpClaiming(0x7fffffff, 0x7fffffff) + pixels << Verdict::Broken;
+        QTest::newRow("BMP claiming 2147483647 × 2147483647, top row first")
+            << BrokenPhotos::bmpClaiming(0x7fffffff, quint32(-0x7fffffff)) + pixels << Verdict::Broken;
+        QTest::newRow("BMP claiming 2147483647 × 2147483648, top row first")
+            << BrokenPhotos::bmpClaiming(0x7fffffff, 0x80000000u) + pixels << Verdict::Broken;
+        QTest::newRow("PNG claiming 2147483647 × 2147483647")
+            << TestPictures::pngClaiming(0x7fffffff, 0x7fffffff) << Verdict::Broken;
+        QTest::newRow("JPEG claiming 65535 × 65535") << TestPictures::jpegClaiming(65535, 65535) << Verdict::Broken;
+        // An interlaced picture is as large as one pass over it: this one's
+        // seven passes together are past the pixels a picture is read for.
+        QTest::newRow("interlaced PNG 6000 × 4000")
+            << BrokenPhotos::libpngBytes(6000, 4000, PngKind::Interlaced) << Verdict::Whole;
         // A WEBP's header: RIFF, WEBP and its first chunk's header, 20 bytes.
         kind("WEBP", encoded(301, 203, "WEBP"), 20, Verdict::Whole);
-        QTest::newRow("WEBP 9000 × 100") << encoded(9000, 100, "WEBP") << Verdict::TooLarge;
+        // A WEBP animation: its canvas holds every frame.
+        kind("animation of 24 frames of 1000 × 1000, WEBP", BrokenPhotos::webpAnimation(QSize(1000, 1000), 24), 30,
+             Verdict::Whole);
+        const QByteArray webpLarge = encoded(9000, 100, "WEBP");
+        QTest::newRow("WEBP 9000 × 100") << webpLarge << Verdict::TooLarge;
+        QTest::newRow("WEBP 9000 × 100, cut at 60 %") << BrokenPhotos::cutShort(webpLarge) << Verdict::Broken;
         QTest::newRow("no picture") << QByteArray("just text") << Verdict::NoPicture;
     }
     // The verdict, and what a full decode by another program (ImageMagick,
@@ -143,6 +181,10 @@ private slots:
         // Strict readers warn of a JPEG lacking its end marker, every row of
         // it there all the same.
         if (verdict == Verdict::NoPicture || tag.contains(QLatin1String("end marker")))
+            return;
+        // ImageMagick holds every frame of an animation at once, past the
+        // memory its policy here allows for hundreds of large frames.
+        if (tag.startsWith(QLatin1String("animation of")))
             return;
         const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
         if (convert.isEmpty())
@@ -260,7 +302,7 @@ private slots:
         const QString poster = QStringLiteral("参考图无法读取（文件不完整或已损坏），活动海报未生成，请换一张图片再试");
         QTest::newRow("poster") << "poster" << jpeg(640, 480) << nine << poster << true;
         QTest::newRow("poster, progressive") << "poster" << jpeg(640, 480, true) << nine << poster << true;
-        const QString collected = QStringLiteral("，1 张图片无法读取（文件不完整或已损坏），未采用");
+        const QString collected = QStringLiteral("，图片「broken.jpg」无法读取（文件不完整或已损坏），未采用");
         QTest::newRow("collected, JPEG") << "collected" << jpeg(640, 480) << nine << collected << true;
         QTest::newRow("collected, CMYK JPEG")
             << "collected" << libjpeg(640, 480, JpegKind::Cmyk) << nine << collected << true;
@@ -353,7 +395,7 @@ private slots:
                 tools->services().transport(), sources, QDeadlineTimer(std::chrono::minutes(2)), tools.get()));
             QCOMPARE(downloaded.photos, QStringList{TestPictures::dataUrl(whole, "image/jpeg")});
             QCOMPARE(downloaded.sources, QStringList{sources.at(1)});
-            QCOMPARE(downloaded.brokenNote(), said);
+            QCOMPARE(downloaded.leftOutNote(), said);
         } else if (path.startsWith(QLatin1String("detail set"))) {
             DetailTool &detail = *tools->detail();
             // What an earlier run made stays: nothing replaces it.
