@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QIODevice>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPromise>
@@ -98,6 +99,15 @@ struct ReplyReading
 {
     explicit ReplyReading(qint64 limit) : limit(limit) { }
 
+    // How much of a reply Qt's network thread may hold before this thread has
+    // taken it. Without a read buffer size that thread reads as fast as the
+    // service sends: a reply with no length (chunked) piles up there, far past
+    // the bound, before its pieces reach the check below, and the more so the
+    // longer this thread takes to come to them. With it, what the reply holds
+    // stays within about this much beside the body taken, and the transfer
+    // waits meanwhile.
+    static constexpr qint64 readBufferBytes = 1024 * 1024;
+
     // Refuses a reply whose announced length is over the bound at once.
     void checkLength(QNetworkReply *reply)
     {
@@ -135,10 +145,17 @@ struct ReplyReading
     QByteArray body;
     bool tooLarge = false;
     bool timedOut = false;
+    // Aborted by the channel's end.
+    bool ended = false;
 };
+
+// The failure of a request the channel's end cut short.
+const QString cancelledText = QStringLiteral("请求已取消");
 
 QString transportText(const QNetworkReply &reply, const ReplyReading &reading)
 {
+    if (reading.ended)
+        return cancelledText;
     if (reading.timedOut)
         return QStringLiteral("请求超时");
     if (reading.tooLarge)
@@ -169,7 +186,7 @@ public:
     ~Delivery()
     {
         Answer ended;
-        ended.failure = QStringLiteral("请求已取消");
+        ended.failure = cancelledText;
         ended.error = QNetworkReply::OperationCanceledError;
         give(std::move(ended));
     }
@@ -190,15 +207,36 @@ private:
     bool m_given = false;
 };
 
+} // namespace
+
+// Whether the channel's thread still takes requests. Its side there closes
+// the gate as it ends, however the thread came to stop; a request handed over
+// before that is answered there (or by its Delivery, dropped unsent with the
+// side's queued events), one handed over after it at once.
+struct ServiceChannel::Gate
+{
+    QMutex mutex;
+    bool open = true;
+};
+
+namespace {
+
 // The channel's side on its thread: the manager, made there on first use,
 // and the requests it sends.
 class ChannelHome : public QObject
 {
 public:
+    explicit ChannelHome(std::shared_ptr<ServiceChannel::Gate> gate) : m_gate(std::move(gate)) { }
+
     ~ChannelHome() override
     {
+        {
+            const QMutexLocker locked(&m_gate->mutex);
+            m_gate->open = false;
+        }
         // What is still under way ends now, each giving its answer, before
         // the manager (this object's child) deletes its replies.
+        m_ending = true;
         if (m_manager) {
             const auto replies = m_manager->findChildren<QNetworkReply *>();
             for (QNetworkReply *reply : replies)
@@ -223,6 +261,7 @@ public:
         }
 
         auto reading = std::make_shared<ReplyReading>(replyLimitBytes);
+        reply->setReadBufferSize(ReplyReading::readBufferBytes);
         connect(reply, &QNetworkReply::metaDataChanged, reply, [reading, reply] { reading->checkLength(reply); });
         connect(reply, &QNetworkReply::readyRead, reply, [reading, reply] { reading->take(reply); });
         // A deadline for the whole request, however the reply trickles in (a
@@ -233,8 +272,9 @@ public:
             reading->timedOut = true;
             reply->abort();
         });
-        connect(reply, &QNetworkReply::finished, reply, [reading, reply, timer, delivery] {
+        connect(reply, &QNetworkReply::finished, reply, [this, reading, reply, timer, delivery] {
             timer->stop();
+            reading->ended = m_ending;
             reading->take(reply);
             Answer answer;
             answer.error = reply->error();
@@ -251,12 +291,15 @@ public:
     }
 
 private:
+    const std::shared_ptr<ServiceChannel::Gate> m_gate;
     QNetworkAccessManager *m_manager = nullptr;
+    bool m_ending = false;
 };
 
 } // namespace
 
-ServiceChannel::ServiceChannel(QObject *parent) : QObject(parent), m_thread(new QThread(this)), m_home(new ChannelHome)
+ServiceChannel::ServiceChannel(QObject *parent)
+    : QObject(parent), m_gate(std::make_shared<Gate>()), m_thread(new QThread(this)), m_home(new ChannelHome(m_gate))
 {
     m_thread->setObjectName(QStringLiteral("service requests"));
     m_home->moveToThread(m_thread);
@@ -271,10 +314,20 @@ ServiceChannel::~ServiceChannel()
     m_thread->wait();
 }
 
+bool ServiceChannel::isOpen() const
+{
+    const QMutexLocker locked(&m_gate->mutex);
+    return m_gate->open;
+}
+
 ServiceChannel *ServiceChannel::instance()
 {
     static QPointer<ServiceChannel> channel;
-    if (!channel)
+    // A channel whose thread has stopped takes no more requests: the next use
+    // makes a new one.
+    if (channel && !channel->isOpen())
+        channel->deleteLater();
+    if (!channel || !channel->isOpen())
         channel = new ServiceChannel(QCoreApplication::instance());
     return channel;
 }
@@ -300,6 +353,12 @@ QFuture<ServiceChannel::Answer> ServiceChannel::send(const QNetworkRequest &requ
     });
     watcher->setFuture(future);
 
+    // Handed over only while the channel's side still stands: it closes the
+    // gate before it goes, so the event posted here is either taken or dropped
+    // with it (the Delivery then answers), never posted to a side gone.
+    const QMutexLocker locked(&m_gate->mutex);
+    if (!m_gate->open)
+        return future; // `delivery` answers as it goes
     auto *home = static_cast<ChannelHome *>(m_home);
     QMetaObject::invokeMethod(
         home,

@@ -54,13 +54,23 @@ public:
     // is sent once: a request whose connection drops after it went out fails
     // and is never sent again. The request ends at `deadline` after it was
     // sent, however slowly its reply comes, and its reply is read up to
-    // `replyLimitBytes`. The future always gets one answer, also when the
-    // channel is deleted first. Main thread only.
+    // `replyLimitBytes`, with no more than a small piece beside it held by
+    // Qt's network thread, whatever the service sends. The future always gets
+    // one answer, also when the channel is deleted or its thread stopped
+    // first ("请求已取消"). Main thread only.
     QFuture<Answer> send(const QNetworkRequest &request, const QByteArray &verb, std::optional<QByteArray> body,
                          std::chrono::milliseconds deadline, qint64 replyLimitBytes);
 
     // Requests sent and not yet come back to the main thread.
     int underWay() const { return m_underWay; }
+
+    // Whether the channel's thread still takes requests: false once it has
+    // stopped (the channel's end, or its thread ended by any other means).
+    // A request sent then is answered at once as cancelled; instance() makes
+    // a new channel in place of a closed one.
+    bool isOpen() const;
+
+    struct Gate;
 
 signals:
     // On the main thread: `made` the moment a request is handed to the
@@ -72,6 +82,7 @@ signals:
 private:
     explicit ServiceChannel(QObject *parent);
 
+    const std::shared_ptr<Gate> m_gate;
     QThread *m_thread = nullptr;
     // Lives on m_thread: the parent of the manager, deleted there.
     QObject *m_home = nullptr;

@@ -6,6 +6,7 @@
 #include "StandInService.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -172,6 +173,28 @@ private slots:
             QCOMPARE(traffic.error("/slow.png", 0), QNetworkReply::OperationCanceledError);
         }
         QCOMPARE(QCoro::waitFor(std::move(fetching)), std::nullopt);
+    }
+
+    // Every byte of a body of any length lands in the text, in the order it
+    // came, however the body is cut into the pieces that arrive.
+    void bodiesAreEncodedWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {1, 2, 3, 33, 34, 35, 36, 57, 58, 59, 4096, 1000 * 1000 + 1, 3 * 1024 * 1024 + 2})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+
+    void bodiesAreEncodedWhole()
+    {
+        QFETCH(int, size);
+        QByteArray body(size, Qt::Uninitialized);
+        QRandomGenerator random(size);
+        for (char &byte : body)
+            byte = char(random.bounded(256));
+        service.script("/p.png", Reply::file(body, "image/png"));
+        const auto dataUrl = fetch(service.url("/p.png"));
+        QVERIFY(dataUrl);
+        QCOMPARE(*dataUrl, "data:image/png;base64," + QString::fromLatin1(body.toBase64()));
     }
 
     void bodiesOverTheCapGiveNothing()
