@@ -4,6 +4,7 @@
 #include "core/Questions.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,8 +12,12 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSemaphore>
 #include <QSettings>
@@ -212,22 +217,147 @@ void prepare(QFileDialog &dialog)
     fitToScreen(dialog);
 }
 
+// The names in a dialog's name field: `"a.jpg" "b.jpg"` for several (as the
+// dialog itself writes the files picked in its list), else the text as it
+// stands.
+QStringList typedNames(const QString &text)
+{
+    if (!text.contains(u'"'))
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    QStringList names;
+    const QStringList parts = text.split(u'"');
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        if (!parts.at(i).trimmed().isEmpty())
+            names << parts.at(i);
+    }
+    return names;
+}
+
+// The patterns of a name filter ("图片 (*.png *.jpg)": *.png, *.jpg); none
+// for a filter of any file.
+QStringList filterPatterns(const QString &filter)
+{
+    static const QRegularExpression listed(QStringLiteral("\\(([^()]*)\\)\\s*\\z"));
+    const QRegularExpressionMatch match = listed.match(filter);
+    return match.hasMatch() ? match.captured(1).split(u' ', Qt::SkipEmptyParts) : QStringList();
+}
+
+// Qt's open dialog for several files, taking every name typed in its name
+// field. Qt's own takes the files its list has selected when any is, and
+// with a proxy model set, several typed names select only the first one or
+// two of them in the list: the others were dropped without a word. Here the
+// names typed are what is chosen, each of them a file there of a kind the
+// filter offers; any that is not keeps the dialog open and is named, with
+// why, so that the seller can set it right. Qt also greys its open button
+// out while a typed name is not a file there: it stays pressable while
+// names are typed, so that the press says why.
+class OpenFilesDialog final : public QFileDialog
+{
+public:
+    OpenFilesDialog(QWidget *parent, const QString &title, const QString &folder) : QFileDialog(parent, title, folder)
+    {
+    }
+
+    // Once its widgets are made (after the file mode is set).
+    void keepOpenButtonPressable()
+    {
+        m_names = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        m_open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (m_names && m_open)
+            m_open->installEventFilter(this);
+    }
+
+    // The files chosen, in the order typed; empty when Qt's own accept took
+    // the choice (one folder typed, opened; nothing typed).
+    const QStringList &chosen() const { return m_chosen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_open && event->type() == QEvent::EnabledChange && !m_open->isEnabled()
+            && !typedNames(m_names->text()).isEmpty())
+            m_open->setEnabled(true);
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+    void accept() override
+    {
+        const QStringList names = m_names ? typedNames(m_names->text()) : QStringList();
+        // One folder named is opened, as Qt's dialog does.
+        if (names.isEmpty() || (names.size() == 1 && (names.first() == QLatin1String("..") || isDir(names.first())))) {
+            QFileDialog::accept();
+            return;
+        }
+        const QStringList patterns = filterPatterns(selectedNameFilter());
+        QStringList paths;
+        QStringList refused;
+        for (const QString &name : names) {
+            const QString path = pathOf(name);
+            const QFileInfo file(path);
+            const QString shown = QStringLiteral("「") + name + QStringLiteral("」");
+            if (file.isDir())
+                refused << shown + QStringLiteral("是文件夹");
+            else if (!file.exists())
+                refused << shown + QStringLiteral("不存在");
+            else if (!patterns.isEmpty() && !QDir::match(patterns, file.fileName()))
+                refused << shown + QStringLiteral("不是可选的文件类型（") + kinds(patterns) + QStringLiteral("）");
+            else if (!paths.contains(path))
+                paths << path;
+        }
+        if (!refused.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, windowTitle(),
+                            QStringLiteral("以下文件无法选择，请改正后再打开：\n") + refused.join(u'\n'),
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+            return;
+        }
+        m_chosen = paths;
+        QDialog::accept();
+    }
+
+private:
+    QString pathOf(const QString &name) const
+    {
+        QString path = name;
+        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+            path.replace(0, 1, QDir::homePath());
+        return QDir::cleanPath(directory().absoluteFilePath(path));
+    }
+    bool isDir(const QString &name) const { return QFileInfo(pathOf(name)).isDir(); }
+    // "png、jpg" of *.png and *.jpg.
+    static QString kinds(const QStringList &patterns)
+    {
+        QStringList shown;
+        for (const QString &pattern : patterns)
+            shown << (pattern.startsWith(QLatin1String("*.")) ? pattern.mid(2) : pattern);
+        return shown.join(u'、');
+    }
+
+    QLineEdit *m_names = nullptr;
+    QPushButton *m_open = nullptr;
+    QStringList m_chosen;
+};
+
 class QtFileDialogs final : public FileDialogs
 {
 protected:
     std::optional<QStringList> askOpenFiles(const OpenRequest &request, const QString &startFolder) override
     {
-        QFileDialog dialog(QApplication::activeWindow(), request.title, startFolder);
+        OpenFilesDialog dialog(QApplication::activeWindow(), request.title, startFolder);
         prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        if (request.multiple)
+            dialog.keepOpenButtonPressable();
         if (!request.nameFilter.isEmpty())
             dialog.setNameFilter(request.nameFilter);
         if (!request.acceptLabel.isEmpty())
             dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return dialog.selectedFiles();
+        return dialog.chosen().isEmpty() ? dialog.selectedFiles() : dialog.chosen();
     }
 
     std::optional<QString> askSaveFile(const SaveRequest &request, const QString &startFolder) override

@@ -29,8 +29,10 @@ BusyIndicator {
         readonly property int dots: 8
         readonly property real dotSize: Math.max(2, Math.round(width * 0.2))
         readonly property real radius: (Math.min(width, height) - dotSize) / 2
+        // The dots are made while it runs only: a page holds many spinners
+        // that are not shown (one in every button).
         Repeater {
-            model: ring.dots
+            model: control.running ? ring.dots : 0
             Rectangle {
                 required property int index
                 readonly property real angle: 2 * Math.PI * index / ring.dots

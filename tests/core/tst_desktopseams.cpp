@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QScreen>
 #include <QTreeView>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -223,6 +226,135 @@ private slots:
         QCOMPARE(title, request.title);
         QCOMPARE(directory, exportsFolder());
         QCOMPARE(chosen, std::optional<QString>(exportsFolder() + QStringLiteral("/海报.png")));
+    }
+
+    // The real open dialog takes every file named in its name field, in the
+    // order typed, and the files picked in its list. A name that is not a
+    // file there of a kind its filter offers keeps it open, still pressable,
+    // and is named with why; set right, the names are taken.
+    void realOpenDialogTakesEveryName_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: picked in the list
+        QTest::addColumn<QStringList>("refused"); // what the box says of each, none: taken at once
+        QTest::addColumn<QStringList>("taken");
+        const QStringList abc{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")};
+        QTest::newRow("three typed") << QStringLiteral("\"a.jpg\" \"b.jpg\" \"c.jpg\"") << QStringList() << abc;
+        QTest::newRow("typed in another order")
+            << QStringLiteral("\"c.jpg\" \"新品 1.PNG\" \"a.jpg\"") << QStringList()
+            << QStringList{QStringLiteral("c.jpg"), QStringLiteral("新品 1.PNG"), QStringLiteral("a.jpg")};
+        QTest::newRow("one typed") << QStringLiteral("b.jpg") << QStringList() << QStringList{QStringLiteral("b.jpg")};
+        QTest::newRow("picked in the list")
+            << QString() << QStringList() << QStringList{QStringLiteral("a.jpg"), QStringLiteral("c.jpg")};
+        QTest::newRow("missing, another kind, a folder")
+            << QStringLiteral("\"a.jpg\" \"missing.jpg\" \"notes.txt\" \"上新素材\" \"b.jpg\"")
+            << QStringList{QStringLiteral("「missing.jpg」不存在"),
+                           QStringLiteral("「notes.txt」不是可选的文件类型（png、jpg、jpeg、webp）"),
+                           QStringLiteral("「上新素材」是文件夹")}
+            << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+        QTest::newRow("only missing") << QStringLiteral(
+            "\"x.jpg\" \"y.jpg\"") << QStringList{QStringLiteral("「x.jpg」不存在"), QStringLiteral("「y.jpg」不存在")}
+                                      << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+    }
+    void realOpenDialogTakesEveryName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, refused);
+        QFETCH(QStringList, taken);
+        QTemporaryDir place;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "新品 1.PNG", "notes.txt"}) {
+            QFile file(place.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        }
+        QVERIFY(QDir(place.path()).mkdir(QStringLiteral("上新素材")));
+        QSettings().setValue(QStringLiteral("mavelo.lastOpenFolder"), place.path());
+        QString said;
+        bool listed = false;
+        bool typedInTheField = true;
+        bool pressable = true;
+        // Presses the open button as a seller does; a greyed-out one takes no
+        // press, and the dialog is cancelled.
+        const auto pressOpen = [&](QFileDialog *dialog) {
+            QPushButton *open =
+                dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
+            if (!open->isEnabled()) {
+                pressable = false;
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                return;
+            }
+            open->click();
+        };
+        // Types `names` into the name field, which has the focus as the
+        // seller types (the dialog writes the files its list selects over
+        // the field otherwise), a character at a time, and presses open.
+        const auto typeAndOpen = [&](QFileDialog *dialog, const QString &names) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            dialog->activateWindow();
+            edit->setFocus();
+            typedInTheField = typedInTheField && QTest::qWaitFor([&] { return edit->hasFocus(); });
+            edit->clear();
+            for (const QChar character : names) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+                QApplication::sendEvent(edit, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+                QApplication::sendEvent(edit, &release);
+            }
+            typedInTheField = typedInTheField && edit->text() == names;
+            pressOpen(dialog);
+        };
+        whenShown<QFileDialog>([&](QFileDialog *dialog) {
+            if (!refused.isEmpty()) {
+                // The box over the dialog; once it is closed, the names are set right.
+                whenShown<QMessageBox>([&, dialog](QMessageBox *box) {
+                    said = box->text();
+                    box->accept();
+                    QTimer::singleShot(0, dialog, [&, dialog] {
+                        QStringList names;
+                        for (const QString &name : taken)
+                            names << u'"' + name + u'"';
+                        typeAndOpen(dialog, names.join(u' '));
+                    });
+                });
+            }
+            if (!typed.isEmpty()) {
+                typeAndOpen(dialog, typed);
+                return;
+            }
+            auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            const QAbstractItemModel *files = tree->model();
+            const auto rows = [&] {
+                QModelIndexList found;
+                for (int row = 0; row < files->rowCount(tree->rootIndex()); ++row) {
+                    const QModelIndex index = files->index(row, 0, tree->rootIndex());
+                    if (taken.contains(index.data().toString()))
+                        found << index;
+                }
+                return found;
+            };
+            listed = QTest::qWaitFor([&] { return rows().size() == taken.size(); });
+            for (const QModelIndex &index : rows())
+                tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            pressOpen(dialog);
+        });
+        const std::optional<QStringList> chosen = FileDialogs::current().openFiles(
+            {QStringLiteral("上传商品图片"), QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp)"), {}, true});
+        QVERIFY(typedInTheField);
+        QVERIFY(pressable);
+        QVERIFY(chosen);
+        QStringList expected;
+        for (const QString &name : taken)
+            expected << place.filePath(name);
+        if (typed.isEmpty()) {
+            QVERIFY(listed);
+            std::sort(expected.begin(), expected.end());
+            QStringList got = *chosen;
+            std::sort(got.begin(), got.end());
+            QCOMPARE(got, expected);
+        } else {
+            QCOMPARE(*chosen, expected);
+        }
+        QCOMPARE(said,
+                 refused.isEmpty() ? QString()
+                                   : QStringLiteral("以下文件无法选择，请改正后再打开：\n") + refused.join(u'\n'));
     }
 
     // The real dialogs open at a size that shows the side panel's places and

@@ -224,6 +224,9 @@ public:
     // white images and the detail results, which the question names too (a
     // question of its own when nothing else would go).
     Q_INVOKABLE void loadProduct(const ProductRow &clicked);
+    // What the toast says of a row clicked while a collection is out: it is
+    // not opened.
+    static const QString switchDuringCollectionText;
 
     // Product-selection sheet import (WorkbenchImport.cpp): the
     // sheets come from FileDialogs::current().

@@ -40,12 +40,19 @@ QString dropClause(const QStringList &items)
 
 } // namespace
 
+const QString WorkbenchModel::switchDuringCollectionText = QStringLiteral("正在采集商品，请稍候再切换商品");
+
 void WorkbenchModel::loadProduct(const ProductRow &clicked)
 {
     // A copy: the announcements below may let a view change the list it came from.
     const ProductRow row = clicked;
-    if (m_collecting)
+    // The product a collection is bringing in takes the place of the one
+    // open: a row opened meanwhile would be replaced by it, or its kept state
+    // overwritten. Refused in words, as the other presses of the page are.
+    if (m_collecting) {
+        setToast(switchDuringCollectionText);
         return;
+    }
     setProductListOpen(false);
     if (row.offerId == currentOfferId())
         return;
@@ -63,7 +70,11 @@ void WorkbenchModel::loadProduct(const ProductRow &clicked)
         return;
     // The question box runs the event loop: what it asked about must still
     // be what is left.
-    if (m_collecting || currentOfferId() != leaving)
+    if (m_collecting) {
+        setToast(switchDuringCollectionText);
+        return;
+    }
+    if (currentOfferId() != leaving)
         return;
     // A whole-set or detail-set run worked for the product being left: it
     // stops here, so the product opened next can be worked on at once.

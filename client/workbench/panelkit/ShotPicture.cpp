@@ -240,7 +240,7 @@ void ShotPicture::setSrc(const QString &src)
 
 void ShotPicture::decodeIfNeeded()
 {
-    if (m_decoding || !m_src.startsWith(QLatin1String("data:image")))
+    if (m_decoding || m_failed || !m_src.startsWith(QLatin1String("data:image")))
         return;
     // Decoded once the item knows the size it draws at: kept no larger than that.
     const QSize drawn = drawnPixels();
@@ -302,8 +302,13 @@ QCoro::Task<> ShotPicture::decodeInBackground(QString dataUrl, QSize drawn, quin
     self->m_decoding = false;
     self->m_decodedFor = drawn;
     const PictureDecoder::Picture &picture = found.picture;
-    if (!picture.image.isNull() && (self->m_picture.isNull() || picture.image.width() > self->m_picture.width()))
+    if (!picture.image.isNull() && (self->m_picture.isNull() || picture.image.width() > self->m_picture.width())) {
         self->showPicture(picture.image, picture.natural, false);
+    } else if (picture.image.isNull() && self->m_picture.isNull()) {
+        // The text holds no picture: said once, not tried again at every size.
+        self->showPicture({}, {}, false, true);
+        co_return;
+    }
     // Grown meanwhile (a view sized by the picture's aspect): decode for the new size.
     self->decodeIfNeeded();
 }
@@ -319,19 +324,23 @@ QCoro::Task<> ShotPicture::load(QUrl link, quint64 run)
                              r->abort();
                      });
     co_await reply.get();
-    if (!self || self->m_run != run || reply->error() != QNetworkReply::NoError)
+    if (!self || self->m_run != run)
         co_return;
     self->m_reply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        self->showPicture({}, {}, false, true);
+        co_return;
+    }
     // Decoding a large picture takes long enough to stall the page: a worker does it.
     const QSize drawn = self->drawnPixels();
     const PictureDecoder::Picture picture =
         co_await QtConcurrent::run(PictureDecoder::pool(), &PictureDecoder::decode, reply->readAll(), drawn);
-    if (!self || self->m_run != run || picture.image.isNull())
+    if (!self || self->m_run != run)
         co_return;
-    self->showPicture(picture.image, picture.natural, false);
+    self->showPicture(picture.image, picture.natural, false, picture.image.isNull());
 }
 
-void ShotPicture::showPicture(QImage picture, QSize natural, bool loading)
+void ShotPicture::showPicture(QImage picture, QSize natural, bool loading, bool failed)
 {
     const QRectF before = paintedRect();
     letGoAside(std::exchange(m_picture, std::move(picture)));
@@ -341,6 +350,7 @@ void ShotPicture::showPicture(QImage picture, QSize natural, bool loading)
     m_framedFor = QSize();
     letGoAside(std::exchange(m_framed, QImage()));
     m_loading = loading;
+    m_failed = failed;
     emit pictureChanged();
     if (paintedRect() != before)
         emit paintedRectChanged();

@@ -23,8 +23,14 @@ class QIODevice;
 // - "http…" that is a whole http or https link: a plain GET without any token
 //   or extra header, through the client's one manager of plain GETs
 //   (ServiceTransport::networkManager()), decoded on a worker thread; `loading`
-//   stays true until the picture is shown (for good when the load fails).
+//   is true until the picture is shown or the load has failed.
 // - Anything else (the empty text included): nothing.
+//
+// A link that fails (an error status, a dropped connection, the deadline, a
+// body too large) or whose bytes hold no picture, and a data URL that does
+// not decode, end `failed`: not loading, nothing drawn, which the view shows.
+// Nothing of a failure is kept: the same source given to a new item (a page
+// rebuilt, a draft opened) is tried again, and another source starts anew.
 //
 // Decoding keeps PictureDecoder's bounds. A picture is kept at the size it is
 // drawn at (the item's size times the screen's device pixel ratio, never
@@ -41,6 +47,8 @@ class ShotPicture : public QQuickItem
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY pictureChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY pictureChanged)
+    // The source was tried and gave no picture.
+    Q_PROPERTY(bool failed READ failed NOTIFY pictureChanged)
     // The picture's own size in pixels (an empty size without a picture): what
     // a view that sizes itself by the picture's aspect reads.
     Q_PROPERTY(QSize sourceSize READ sourceSize NOTIFY pictureChanged)
@@ -77,6 +85,7 @@ public:
     void setRadius(qreal radius);
     bool loading() const { return m_loading; }
     bool hasPicture() const { return !m_picture.isNull(); }
+    bool failed() const { return m_failed; }
     QSize sourceSize() const { return m_picture.isNull() ? QSize() : m_natural; }
     QRectF paintedRect() const;
 
@@ -103,7 +112,7 @@ protected:
 private:
     QCoro::Task<> load(QUrl link, quint64 run);
     QCoro::Task<> decodeInBackground(QString dataUrl, QSize drawn, quint64 run);
-    void showPicture(QImage picture, QSize natural, bool loading);
+    void showPicture(QImage picture, QSize natural, bool loading, bool failed = false);
     // Has the picture as drawn made on a worker unless it is there, on its
     // way, or the kept picture is it.
     void frameIfNeeded();
@@ -117,6 +126,7 @@ private:
     QString m_src;
     qreal m_radius = 0;
     bool m_loading = false;
+    bool m_failed = false;
     QImage m_picture;
     QSize m_natural;
     // The picture as drawn (scaled to the painted pixels, corners rounded),

@@ -648,6 +648,61 @@ private slots:
         QVERIFY(!model.snapshots().contains(QStringLiteral("B")));
     }
 
+    // A row clicked while a collection is out (a row's link or a pasted
+    // one) is not opened, and the toast says why instead of keeping the
+    // collection's own words; the collection then lands as it would have.
+    void aRowClickedDuringACollectionIsRefused_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("a row collected, a kept row clicked") << false << QStringLiteral("A");
+        QTest::newRow("a row collected, a row with a link clicked") << false << QStringLiteral("C");
+        QTest::newRow("a pasted link collected, a kept row clicked") << true << QStringLiteral("A");
+    }
+    void aRowClickedDuringACollectionIsRefused()
+    {
+        QFETCH(bool, pasted);
+        QFETCH(QString, clicked);
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        const ProductRow c{QStringLiteral("C"), QStringLiteral("丙"),
+                           QStringLiteral("https://detail.1688.com/offer/3.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, b, c});
+        model.loadProduct(a);
+        model.product()->setProductName(QStringLiteral("甲的名字"));
+        StandInService::Reply collected = StandInService::Reply::json(
+            200,
+            {{"product",
+              QJsonObject{{"title", "乙的商品"},
+                          {"images", QJsonArray{service.url(QStringLiteral("/files/p2.png"))}}}}});
+        collected.held = true;
+        service.script(collectPath, collected);
+        if (pasted) {
+            model.setLinkInput(QStringLiteral("https://detail.tmall.com/item.htm?id=7"));
+            model.collect();
+        } else {
+            model.loadProduct(b);
+        }
+        QVERIFY(model.collecting());
+        QTRY_COMPARE(service.heldCount(), 1);
+        const QString opened = model.currentOfferId();
+
+        model.loadProduct(clicked == QLatin1String("A") ? a : c);
+        QCOMPARE(model.toast(), WorkbenchModel::switchDuringCollectionText);
+        QCOMPARE(WorkbenchModel::switchDuringCollectionText, QStringLiteral("正在采集商品，请稍候再切换商品"));
+        QCOMPARE(model.currentOfferId(), opened);
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 1);
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.currentOfferId(), opened);
+        QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品"));
+        QCOMPARE(model.snapshots().value(QStringLiteral("A")).productName, QStringLiteral("甲的名字"));
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 1);
+    }
+
     // A collection (a row of the list opened with no state kept, or a pasted
     // link's) empties the SKU white images and the detail results, whoever's
     // they are: with any made, the question names them, 取消 keeps them and

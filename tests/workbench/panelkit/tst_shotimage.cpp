@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QScopeGuard>
 
+#include <functional>
 #include <memory>
 
 // The image view of the workbench: which sources draw, how a picture is
@@ -62,6 +63,28 @@ private:
         return shown;
     }
 
+    // The items the view has built under `item` that `which` picks.
+    static QList<QQuickItem *> built(QQuickItem *item, const std::function<bool(QQuickItem *)> &which)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : item->childItems()) {
+            if (which(child))
+                found << child;
+            found << built(child, which);
+        }
+        return found;
+    }
+    static int spinners(QQuickItem *item)
+    {
+        return int(built(item, [](QQuickItem *i) { return i->inherits("QQuickBusyIndicator"); }).size());
+    }
+    // The failure's look, when shown.
+    static QQuickItem *failureLook(QQuickItem *item)
+    {
+        const auto looks = built(item, [](QQuickItem *i) { return i->objectName() == QLatin1String("pictureFailed"); });
+        return looks.size() == 1 && looks.first()->isVisible() ? looks.first() : nullptr;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(service.startAsServiceRoot()); }
 
@@ -69,34 +92,36 @@ private slots:
     {
         QTest::addColumn<QString>("src");
         QTest::addColumn<QRectF>("painted"); // empty: nothing drawn
+        QTest::addColumn<bool>("failed"); // tried, and no picture
 
         const QByteArray wide = encoded(filled(400, 200), "PNG");
         const QString good = dataUrl(wide);
         QString broken = good;
         broken.insert(good.indexOf(u',') + 20, u'\n');
 
-        QTest::newRow("png fitted in 40x40") << good << QRectF(0, 10, 40, 20);
+        QTest::newRow("png fitted in 40x40") << good << QRectF(0, 10, 40, 20) << false;
         QTest::newRow("jpeg type named webp")
-            << dataUrl(encoded(filled(100, 200), "JPEG"), "image/webp") << QRectF(10, 0, 20, 40);
-        QTest::newRow("line break in base64") << broken << QRectF();
-        QTest::newRow("no comma") << QStringLiteral("data:image/png;base64") << QRectF();
-        QTest::newRow("text media type") << dataUrl(wide, "text/plain") << QRectF();
+            << dataUrl(encoded(filled(100, 200), "JPEG"), "image/webp") << QRectF(10, 0, 20, 40) << false;
+        QTest::newRow("line break in base64") << broken << QRectF() << true;
+        QTest::newRow("no comma") << QStringLiteral("data:image/png;base64") << QRectF() << true;
+        QTest::newRow("text media type") << dataUrl(wide, "text/plain") << QRectF() << false;
         QTest::newRow("svg markup") << QStringLiteral("data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg'/>")
-                                    << QRectF();
-        QTest::newRow("bytes no image") << dataUrl("not a picture") << QRectF();
-        QTest::newRow("empty") << QString() << QRectF();
-        QTest::newRow("file path") << QStringLiteral("/tmp/x.png") << QRectF();
-        QTest::newRow("protocol-relative") << QStringLiteral("//127.0.0.1/x.png") << QRectF();
-        QTest::newRow("capital scheme") << QStringLiteral("HTTP://127.0.0.1/x.png") << QRectF();
-        QTest::newRow("30000 wide png is not decoded") << dataUrl(encoded(filled(30000, 4), "PNG")) << QRectF();
+                                    << QRectF() << true;
+        QTest::newRow("bytes no image") << dataUrl("not a picture") << QRectF() << true;
+        QTest::newRow("empty") << QString() << QRectF() << false;
+        QTest::newRow("file path") << QStringLiteral("/tmp/x.png") << QRectF() << false;
+        QTest::newRow("protocol-relative") << QStringLiteral("//127.0.0.1/x.png") << QRectF() << false;
+        QTest::newRow("capital scheme") << QStringLiteral("HTTP://127.0.0.1/x.png") << QRectF() << false;
+        QTest::newRow("30000 wide png is not decoded") << dataUrl(encoded(filled(30000, 4), "PNG")) << QRectF() << true;
         QTest::newRow("9000 wide jpeg decodes scaled")
-            << dataUrl(encoded(filled(9000, 90), "JPEG"), "image/jpeg") << QRectF(0, 19.8, 40, 0.4);
+            << dataUrl(encoded(filled(9000, 90), "JPEG"), "image/jpeg") << QRectF(0, 19.8, 40, 0.4) << false;
     }
 
     void sourcesThatDraw()
     {
         QFETCH(QString, src);
         QFETCH(QRectF, painted);
+        QFETCH(bool, failed);
         Shown shown = show(src, QSizeF(40, 40));
         QVERIFY(shown.item);
         QObject *picture = shown.picture();
@@ -104,6 +129,10 @@ private slots:
         QVERIFY(TestSupport::waitForWorkers());
         QCOMPARE(picture->property("hasPicture").toBool(), !painted.isEmpty());
         QCOMPARE(picture->property("loading").toBool(), false);
+        QCOMPARE(picture->property("failed").toBool(), failed);
+        QCOMPARE(failureLook(shown.item) != nullptr, failed);
+        // A picture that is not loading has built no spinner.
+        QCOMPARE(spinners(shown.item), 0);
         const QRectF actual = picture->property("paintedRect").toRectF();
         QVERIFY2(qAbs(actual.x() - painted.x()) < 0.5 && qAbs(actual.y() - painted.y()) < 0.5
                      && qAbs(actual.width() - painted.width()) < 0.5 && qAbs(actual.height() - painted.height()) < 0.5,
@@ -201,19 +230,22 @@ private slots:
         Shown shown = show(service.url(path), QSizeF(40, 40));
         QObject *picture = shown.picture();
         QVERIFY(picture->property("loading").toBool());
+        QCOMPARE(spinners(shown.item), 1);
         QTRY_COMPARE(service.requestsTo(path.toUtf8()).size(), 1);
         if (shows) {
             QTRY_VERIFY(picture->property("hasPicture").toBool());
             QCOMPARE(picture->property("loading").toBool(), false);
             QCOMPARE(picture->property("paintedRect").toRectF(), QRectF(0, 10, 40, 20));
         } else {
-            // The reply has come back and what it held was tried.
-            QVERIFY(traffic.waitQuiet());
+            // The reply has come back and what it held was tried: the
+            // spinner gives way to the failure.
+            QTRY_VERIFY(picture->property("failed").toBool());
             QCOMPARE(traffic.finished(path.toUtf8()), 1);
-            QVERIFY(TestSupport::waitForWorkers());
-            QCOMPARE(picture->property("loading").toBool(), true); // the spinner stays
+            QCOMPARE(picture->property("loading").toBool(), false);
             QCOMPARE(picture->property("hasPicture").toBool(), false);
         }
+        QCOMPARE(spinners(shown.item), 0);
+        QCOMPARE(failureLook(shown.item) != nullptr, !shows);
         const StandInService::Request request = service.requestsTo(path.toUtf8()).first();
         QCOMPARE(request.method, QByteArray("GET"));
         QVERIFY(!request.hasHeader("authorization"));
@@ -221,7 +253,7 @@ private slots:
     }
 
     // A picture link whose body trickles in ends at the download's deadline
-    // like one that never came: the spinner stays, nothing is drawn.
+    // like one that never came: it failed, nothing is drawn.
     void slowLinkEndsAtTheDeadline()
     {
         ServiceTransport::setImageDeadline(std::chrono::milliseconds(200));
@@ -234,9 +266,68 @@ private slots:
         QObject *picture = shown.picture();
         QTRY_VERIFY(traffic.cameBack("/pics/trickled.png", 0));
         QCOMPARE(traffic.error("/pics/trickled.png", 0), QNetworkReply::OperationCanceledError);
-        QVERIFY(TestSupport::waitForWorkers());
-        QCOMPARE(picture->property("loading").toBool(), true);
+        QTRY_VERIFY(picture->property("failed").toBool());
+        QCOMPARE(picture->property("loading").toBool(), false);
         QCOMPARE(picture->property("hasPicture").toBool(), false);
+    }
+
+    // A source that gives no picture ends showing so (the words where there
+    // is room), not spinning; a new item for the same source (the page built
+    // again, a draft opened) tries it again and ends so too; and a good
+    // source given afterwards is drawn.
+    void failureIsShownAndTriedAgain_data()
+    {
+        QTest::addColumn<QString>("path"); // a link's, else empty
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("src"); // a data URL, without a link
+        const auto none = StandInService::Reply::raw(200, "", "text/plain");
+        QTest::newRow("link not found") << QStringLiteral("/pics/gone.png")
+                                        << StandInService::Reply::raw(404, "<html>not found</html>", "text/html")
+                                        << QString();
+        QTest::newRow("link bytes no picture")
+            << QStringLiteral("/pics/text.png") << StandInService::Reply::raw(200, "hello", "image/png") << QString();
+        QTest::newRow("data URL no picture") << QString() << none << dataUrl("not a picture");
+        QTest::newRow("data URL broken base64") << QString() << none << QStringLiteral("data:image/png;base64,*!");
+    }
+    void failureIsShownAndTriedAgain()
+    {
+        QFETCH(QString, path);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, src);
+        if (!path.isEmpty()) {
+            service.script(path, reply);
+            service.clearRequests();
+            src = service.url(path);
+        }
+        for (int shownTime = 1; shownTime <= 2; ++shownTime) {
+            Shown shown = show(src, QSizeF(160, 120));
+            QObject *picture = shown.picture();
+            QTRY_VERIFY(picture->property("failed").toBool());
+            QCOMPARE(picture->property("loading").toBool(), false);
+            QCOMPARE(picture->property("hasPicture").toBool(), false);
+            QCOMPARE(spinners(shown.item), 0);
+            QQuickItem *look = failureLook(shown.item);
+            QVERIFY(look);
+            const auto words = built(look, [](QQuickItem *i) {
+                return i->isVisible() && i->property("text").toString() == QStringLiteral("图片加载失败");
+            });
+            QCOMPARE(words.size(), 1);
+            if (!path.isEmpty())
+                QCOMPARE(service.requestsTo(path.toUtf8()).size(), shownTime);
+            const QString grabs = qEnvironmentVariable("MAVELO_GRAB_DIR");
+            if (!grabs.isEmpty() && shownTime == 1) {
+                shown.window->resize(160, 120);
+                shown.window->show();
+                QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+                shown.window->grabWindow().save(grabs + QStringLiteral("/shotimage-failed.png"));
+            }
+            if (shownTime == 2) {
+                shown.item->setProperty("src", dataUrl(encoded(filled(40, 30), "PNG")));
+                QTRY_VERIFY(picture->property("hasPicture").toBool());
+                QCOMPARE(picture->property("failed").toBool(), false);
+                QVERIFY(!failureLook(shown.item));
+            }
+        }
     }
 
     void changedSourceDropsTheOldLoad()
