@@ -9,6 +9,20 @@
 //    Chinese in the sign-in font.
 // Each side runs as a fresh child process, several rounds, the order turned
 // round every other round; the medians are printed with their ratios.
+//
+// Then the seller's launch: the client's own executable (its main, the
+// renderer's choice included, no renderer named in the environment), on an
+// X server without a graphics card (Xvfb) and offscreen, each launch in a
+// fresh home, beside
+//  - the same launch told the software renderer beforehand
+//    (QT_QUICK_BACKEND=software): the difference is what the choice costs
+//    the launch;
+//  - the honest floor (above), told the software renderer;
+//  - with BENCH_STARTUP_PREVIOUS=<executable>, another version of the client
+//    the same two ways, alternated with this one.
+// The first frame is the moment the scene graph's renderer says it drew
+// one (its own timing line, stamped by Qt on the monotonic clock).
+//
 // Checked: every child draws its first frame, and the client reads the draft.
 // A smoke run makes one round, with a draft of two small products.
 #include "BenchDraft.h"
@@ -19,6 +33,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QQmlComponent>
@@ -36,6 +51,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -236,12 +252,189 @@ QProcessEnvironment withHome(QProcessEnvironment environment, const QString &hom
     return environment;
 }
 
+
+// The seller's launch --------------------------------------------------------
+
+// Where the previous launch of a program is asked to write its renderer's
+// lines, each stamped with the monotonic clock in milliseconds (Qt's
+// "%{time boot}": seconds and milliseconds, perhaps kept to 32 bits).
+const char *const rendererLines = "qt.scenegraph.time.renderer.debug=true";
+const char *const stampedLines = "%{time boot} %{category} %{message}";
+
+// A fresh home for one launch: the first-run notice already shown (it would
+// open a dialog over the page) and a runtime folder of its own.
+QProcessEnvironment freshHome(QProcessEnvironment environment, const QTemporaryDir &home)
+{
+    QDir().mkpath(home.path() + QStringLiteral("/config/mavelo"));
+    QFile settings(home.path() + QStringLiteral("/config/mavelo/mavelo-ai.conf"));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[General]\nmavelo.didShowFirstRunNotice.v1=true\n");
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment = withHome(std::move(environment), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return environment;
+}
+
+// Milliseconds from the start of `program` to its first frame: the first
+// line of the scene graph's renderer, stamped by the child. -1 when none came.
+double launchToFirstFrame(const QString &program, const QStringList &arguments, QProcessEnvironment environment)
+{
+    QTemporaryDir home;
+    environment = freshHome(std::move(environment), home);
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(rendererLines));
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QString::fromLatin1(stampedLines));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setReadChannel(QProcess::StandardError);
+    const qint64 startedAt = monotonicNs();
+    child.start(program, arguments);
+    QByteArray seen;
+    double ms = -1;
+    while (ms < 0 && (child.canReadLine() || child.waitForReadyRead(120000))) {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine();
+            if (!line.contains("qt.scenegraph.time.renderer")) {
+                seen += line;
+                continue;
+            }
+            // "<seconds>.<milliseconds> …", on the clock monotonicNs() reads.
+            const QByteArray stamp = line.trimmed().split(' ').value(0);
+            const QList<QByteArray> parts = stamp.split('.');
+            if (parts.size() != 2)
+                break;
+            const quint32 at = quint32(parts[0].toULongLong() * 1000 + parts[1].toULongLong());
+            const quint32 from = quint32(startedAt / 1000000);
+            ms = double(quint32(at - from)) - double(startedAt % 1000000) / 1e6;
+            break;
+        }
+    }
+    child.kill();
+    child.waitForFinished(60000);
+    if (ms < 0 || BenchSmoke::on()) {
+        seen += child.readAllStandardError();
+        if (ms < 0)
+            std::fprintf(stderr, "%s drew no frame; it wrote:\n%s\n", qPrintable(program), seen.constData());
+    }
+    return ms;
+}
+
+// An X server of its own, without a graphics card: Xvfb at 1366x768.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        while (m_server.state() != QProcess::NotRunning && !m_server.canReadLine() && m_server.waitForReadyRead(30000)) { }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~PrivateXServer()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000))
+            m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+    // Its display (":<n>"); empty when it did not start.
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+struct LaunchSides
+{
+    std::vector<double> client, toldSoftware, floor, previous, previousToldSoftware;
+};
+
+// The seller's launch on one platform: the sides alternated, every other
+// round in the opposite order. Returns false when a side drew no frame.
+bool measureSellersLaunch(const QString &platform, const QString &display, const QString &previous,
+                          LaunchSides &sides)
+{
+    QProcessEnvironment seller = QProcessEnvironment::systemEnvironment();
+    for (const char *named : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        seller.remove(QString::fromLatin1(named));
+    seller.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isEmpty())
+        seller.insert(QStringLiteral("DISPLAY"), display);
+    QProcessEnvironment software = seller;
+    software.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    const QString client = QStringLiteral(MAVELO_CLIENT_BINARY);
+    const QString self = QCoreApplication::applicationFilePath();
+
+    bool allDrew = true;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::function<void()>> order{
+            [&] { sides.client.push_back(launchToFirstFrame(client, {}, seller)); },
+            [&] { sides.toldSoftware.push_back(launchToFirstFrame(client, {}, software)); },
+            [&] { sides.floor.push_back(launchToFirstFrame(self, {QStringLiteral("floor")}, software)); },
+        };
+        if (!previous.isEmpty()) {
+            order.push_back([&] { sides.previous.push_back(launchToFirstFrame(previous, {}, seller)); });
+            order.push_back(
+                [&] { sides.previousToldSoftware.push_back(launchToFirstFrame(previous, {}, software)); });
+        }
+        if (round % 2 == 0)
+            std::for_each(order.begin(), order.end(), [](const auto &side) { side(); });
+        else
+            std::for_each(order.rbegin(), order.rend(), [](const auto &side) { side(); });
+    }
+    for (const std::vector<double> *side :
+         {&sides.client, &sides.toldSoftware, &sides.floor, &sides.previous, &sides.previousToldSoftware}) {
+        allDrew = allDrew && std::none_of(side->begin(), side->end(), [](double ms) { return ms < 0; });
+    }
+    return allDrew;
+}
+
 using BenchSmoke::verdict;
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The median of each round's difference between two sides.
+double medianDifference(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> differences;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        differences.push_back(a[i] - b[i]);
+    return median(differences);
+}
+
+void printSellersLaunch(const char *where, const LaunchSides &sides)
+{
+    const double client = median(sides.client), software = median(sides.toldSoftware), floor = median(sides.floor);
+    const double choice = medianDifference(sides.client, sides.toldSoftware);
+    std::printf("the seller's launch %s: the client's executable to its first frame (median of %d, ms)\n", where,
+                rounds);
+    std::printf("  client, renderer chosen        %8.1f ms\n", client);
+    std::printf("  client, told software          %8.1f ms\n", software);
+    std::printf("  honest floor, told software    %8.1f ms\n", floor);
+    std::printf("  client / honest floor          %8.2f×   (goal: within 1.3×: %s)\n", client / floor,
+                verdict(client / floor <= 1.3));
+    std::printf("  the choice's cost (chosen − told, median of rounds) %6.1f ms   (goal: at most 10 ms: %s)\n",
+                choice, verdict(choice <= 10));
+    if (!sides.previous.empty()) {
+        const double previous = median(sides.previous);
+        std::printf("  previous client, renderer chosen %6.1f ms\n", previous);
+        std::printf("  previous client, told software %8.1f ms\n", median(sides.previousToldSoftware));
+        std::printf("  previous client / honest floor %8.2f×\n", previous / floor);
+        std::printf("  previous choice's cost (median of rounds) %6.1f ms\n",
+                    medianDifference(sides.previous, sides.previousToldSoftware));
+    }
 }
 
 }
@@ -365,5 +558,25 @@ int main(int argc, char **argv)
                 median(clientLoadedKiB) / 1024, median(draftLoadedKiB) / 1024, draftBytes / 1e6);
     std::printf("  added %.0f MB = %.2f× the draft (goal: within 1.3×: %s)\n", added / 1e6, addedRatio,
                 verdict(addedRatio <= 1.3));
+    std::fflush(stdout);
+
+    const QString previous = qEnvironmentVariable("BENCH_STARTUP_PREVIOUS");
+    if (!previous.isEmpty() && !QFileInfo(previous).isExecutable()) {
+        std::fprintf(stderr, "BENCH_STARTUP_PREVIOUS is no executable: %s\n", qPrintable(previous));
+        return 1;
+    }
+    const PrivateXServer xServer;
+    if (!BenchSmoke::check(!xServer.display().isEmpty(), "Xvfb starts"))
+        return 1;
+    for (const auto &[platform, display, where] :
+         {std::tuple{QStringLiteral("xcb"), xServer.display(), "on Xvfb (xcb, no graphics card)"},
+          std::tuple{QStringLiteral("offscreen"), QString(), "offscreen"}}) {
+        LaunchSides sides;
+        if (!BenchSmoke::check(measureSellersLaunch(platform, display, previous, sides),
+                               "every launch draws its first frame"))
+            return 1;
+        printSellersLaunch(where, sides);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QQuickWidget>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTranslator>
@@ -129,6 +130,9 @@ int MaveloAIApplication::main(int argc, char **argv)
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::requested, &app, [] { QCoreApplication::quit(); });
     appDelegate->applicationDidFinishLaunching();
+    // What OpenGL drew the first frame with, for the next launch's choice.
+    if (QQuickWidget *page = appDelegate->currentPage())
+        QuickRenderer::rememberAfterFirstFrame(page->quickWindow());
     const int status = exec();
     delete theDelegate;
     theDelegate = nullptr;

@@ -1,12 +1,56 @@
 #include "TestSupport.h"
 #include "app/QuickRenderer.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWidget>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSettings>
+#include <QTest>
+
+using QuickRenderer::Choice;
+using QuickRenderer::Facts;
+
+Q_DECLARE_METATYPE(QuickRenderer::Facts)
+Q_DECLARE_METATYPE(QuickRenderer::Choice)
+
+namespace {
+
+// The OpenGL drivers' own libraries mapped into this process: loaded when an
+// OpenGL context is made (or a GLX screen asked of), never by the choice.
+QStringList openGlDriversLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        for (const char *driver : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libgallium", "libGLX_nvidia"}) {
+            if (line.contains(driver) && !found.contains(QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1))))
+                found << QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1));
+        }
+    }
+    return found;
+}
+
+Facts onX11(bool graphicsCard, const QByteArray &remembered = {})
+{
+    Facts facts;
+    facts.platform = QStringLiteral("xcb");
+    facts.x11GraphicsCard = graphicsCard;
+    facts.rememberedRenderer = remembered;
+    return facts;
+}
+
+}
 
 // The renderer the shell picks: Qt Quick's software one where the display's
-// OpenGL draws on the processor, Qt's own choice elsewhere.
+// OpenGL draws on the processor, Qt's own choice elsewhere; chosen from what
+// is known without drawing. Run on an X server without a graphics card
+// (Xvfb), through the xcb platform.
 class TestQuickRenderer : public QObject
 {
     Q_OBJECT
@@ -34,14 +78,87 @@ private slots:
         QCOMPARE(QuickRenderer::drawsOnTheProcessor(renderer), processor);
     }
 
+    void whichRendererForWhichFacts_data()
+    {
+        QTest::addColumn<Facts>("facts");
+        QTest::addColumn<Choice>("choice");
+
+        Facts named = onX11(false);
+        named.rendererNamed = true;
+        QTest::newRow("a renderer named in the environment") << named << Choice::Named;
+        Facts offscreen;
+        offscreen.platform = QStringLiteral("offscreen");
+        QTest::newRow("offscreen") << offscreen << Choice::Software;
+        Facts minimal;
+        minimal.platform = QStringLiteral("minimal");
+        QTest::newRow("minimal") << minimal << Choice::Software;
+        QTest::newRow("X server without a way to a card (Xvfb)") << onX11(false) << Choice::Software;
+        QTest::newRow("X server with a card, first launch") << onX11(true) << Choice::OpenGl;
+        QTest::newRow("X server with a card, llvmpipe found last time")
+            << onX11(true, "llvmpipe (LLVM 15.0.6, 256 bits)") << Choice::Software;
+        QTest::newRow("X server with a card, a card found last time")
+            << onX11(true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << Choice::OpenGl;
+        Facts toldSoftware = onX11(true);
+        toldSoftware.softwareOpenGlAsked = true;
+        QTest::newRow("Mesa told to draw on the processor") << toldSoftware << Choice::Software;
+        Facts wayland;
+        wayland.platform = QStringLiteral("wayland");
+        QTest::newRow("Wayland, first launch") << wayland << Choice::OpenGl;
+        wayland.rememberedRenderer = "softpipe";
+        QTest::newRow("Wayland, softpipe found last time") << wayland << Choice::Software;
+        Facts eglfs;
+        eglfs.platform = QStringLiteral("eglfs");
+        QTest::newRow("eglfs") << eglfs << Choice::OpenGl;
+    }
+    void whichRendererForWhichFacts()
+    {
+        QFETCH(Facts, facts);
+        QFETCH(Choice, choice);
+        QCOMPARE(QuickRenderer::decide(facts), choice);
+    }
+
     // With a renderer named in the environment (the tests name the software
-    // one) and no display to ask (offscreen), Qt's choice stands.
+    // one), Qt's choice stands.
     void leavesANamedRendererAlone()
     {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
-        const QSGRendererInterface::GraphicsApi before = QQuickWindow::graphicsApi();
-        QVERIFY(!QuickRenderer::choose());
-        QCOMPARE(QQuickWindow::graphicsApi(), before);
+        QVERIFY(!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"));
+        QCOMPARE(QuickRenderer::choose(), Choice::Named);
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QString());
+    }
+
+    // On an X server that offers OpenGL no graphics card the software
+    // renderer is chosen, and no OpenGL driver is loaded to choose it.
+    void choosesOnXvfbWithoutOpenGl()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        qunsetenv("QT_QUICK_BACKEND");
+        QCOMPARE(openGlDriversLoaded(), QStringList());
+        const Facts facts = QuickRenderer::factsOfThisDisplay();
+        QCOMPARE(facts.x11GraphicsCard, std::optional<bool>(false));
+        QVERIFY(QuickRenderer::displayIdentity().startsWith(QStringLiteral("xcb|")));
+        QCOMPARE(QuickRenderer::choose(), Choice::Software);
+        QCOMPARE(openGlDriversLoaded(), QStringList());
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    }
+
+    // Where OpenGL draws the first frame, its renderer's name is kept with
+    // the display it was found on, for the next launch's choice.
+    void remembersTheRendererOfTheFirstFrame()
+    {
+        QQuickWindow::setSceneGraphBackend(QString());
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QQmlEngine engine;
+        QQuickWidget page(&engine, nullptr);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nRectangle { width: 200; height: 100; color: \"white\" }", QUrl());
+        page.setContent(QUrl(), &component, component.create());
+        QuickRenderer::rememberAfterFirstFrame(page.quickWindow());
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(QSettings().contains(QStringLiteral("renderer/openGl")), 60000);
+        const QSettings settings;
+        QVERIFY2(QuickRenderer::drawsOnTheProcessor(settings.value(QStringLiteral("renderer/openGl")).toByteArray()),
+                 qPrintable(settings.value(QStringLiteral("renderer/openGl")).toString()));
+        QCOMPARE(settings.value(QStringLiteral("renderer/display")).toString(), QuickRenderer::displayIdentity());
     }
 };
 
