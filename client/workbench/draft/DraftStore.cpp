@@ -133,8 +133,12 @@ void removeKilledSaves(const QString &path)
 
 DraftStore::DraftStore()
 {
-    // One thread: reads and writes of the file never overlap.
+    // One thread: reads and writes of the file never overlap. It is made
+    // here and kept, never let go when idle: a save hands its draft to a
+    // thread that is there, and the main thread never waits for one to start.
     m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+    m_pool.start([] {});
 }
 
 DraftStore::~DraftStore()

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -191,6 +192,9 @@ QCoro::Task<std::optional<QString>> WorkbenchModel::applyCollected(QJsonObject p
     // was made for the one before stays that one's. Noted before the name,
     // whose change tells the tools.
     m_tools->landing().noteCollection();
+    // The product's fields change as one, announced when the batch ends: the
+    // page redraws the new product once, not once for each of its fields.
+    std::optional<WorkbenchProduct::Batch> batch(std::in_place, *m_tools->product());
     m_tools->product()->setProductName(fullTitle);
     const QString copyTitle = oneLine(textOf(copy.value(QLatin1String("title"))));
     m_tools->product()->setTitle(!copyTitle.isEmpty() ? copyTitle : CollectedText::shortTitle(fullTitle));
@@ -217,6 +221,8 @@ QCoro::Task<std::optional<QString>> WorkbenchModel::applyCollected(QJsonObject p
     }
     m_tools->product()->setProductVideoUrl(
         WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
+    m_tools->mainImages()->resetBatch();
+    batch.reset();
 
     QMap<QString, SkuMeta> meta;
     const QJsonValue skuItems = product.value(QLatin1String("skuList"));
@@ -238,7 +244,6 @@ QCoro::Task<std::optional<QString>> WorkbenchModel::applyCollected(QJsonObject p
     }
     m_tools->sku()->takeCollected(CollectedImages::skuSources(product), std::move(meta));
     m_tools->detail()->takeCollected(detailPhotos);
-    m_tools->mainImages()->resetBatch();
     saveDraftToDisk();
     co_return downloaded.leftOutNote();
 }

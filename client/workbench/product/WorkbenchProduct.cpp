@@ -10,108 +10,160 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 WorkbenchProduct::WorkbenchProduct(ShopSettings &shop, QObject *parent) : QObject(parent), m_shop(shop)
 {
     connect(this, &WorkbenchProduct::pointsTextChanged, this, &WorkbenchProduct::pointsChanged);
 }
 
+namespace {
+
+using Announcement = void (WorkbenchProduct::*)();
+
+}
+
+WorkbenchProduct::Batch::Batch(WorkbenchProduct &product) : m_product(product)
+{
+    ++m_product.m_batches;
+}
+
+WorkbenchProduct::Batch::~Batch()
+{
+    if (--m_product.m_batches == 0)
+        m_product.endBatch();
+}
+
+void WorkbenchProduct::announce(Field field)
+{
+    static constexpr Announcement announcements[] = {
+        &WorkbenchProduct::productNameChanged, &WorkbenchProduct::titleChanged,
+        &WorkbenchProduct::subtitleChanged,    &WorkbenchProduct::pointsTextChanged,
+        &WorkbenchProduct::proofChanged,       &WorkbenchProduct::categoryChanged,
+        &WorkbenchProduct::linkGroupChanged,   &WorkbenchProduct::uploadedChanged,
+        &WorkbenchProduct::refIndexChanged,    &WorkbenchProduct::generatedChanged,
+        &WorkbenchProduct::newShotsChanged,    &WorkbenchProduct::activeShotChanged,
+        &WorkbenchProduct::compareModeChanged, &WorkbenchProduct::canvasModeChanged,
+        &WorkbenchProduct::sliderPctChanged,   &WorkbenchProduct::productVideoUrlChanged,
+    };
+    static_assert(std::size(announcements) == std::size_t(Field::Count));
+    if (m_batches > 0) {
+        m_unannounced |= 1u << int(field);
+        return;
+    }
+    (this->*announcements[int(field)])();
+}
+
+void WorkbenchProduct::endBatch()
+{
+    // Taken first: what a listener sets now is announced as it is set.
+    const quint32 fields = std::exchange(m_unannounced, 0);
+    for (int field = 0; field < int(Field::Count); ++field) {
+        if (fields & (1u << field))
+            announce(Field(field));
+    }
+    // The pictures' texts are asked for once, with all of them in.
+    if (fields & ((1u << int(Field::Uploaded)) | (1u << int(Field::Generated))))
+        makeTexts();
+}
+
 void WorkbenchProduct::setProductName(QString value)
 {
     m_productName = std::move(value);
-    emit productNameChanged();
+    announce(Field::ProductName);
 }
 
 void WorkbenchProduct::setTitle(QString value)
 {
     m_title = std::move(value);
-    emit titleChanged();
+    announce(Field::Title);
 }
 
 void WorkbenchProduct::setSubtitle(QString value)
 {
     m_subtitle = std::move(value);
-    emit subtitleChanged();
+    announce(Field::Subtitle);
 }
 
 void WorkbenchProduct::setPointsText(QString value)
 {
     m_pointsText = std::move(value);
-    emit pointsTextChanged();
+    announce(Field::PointsText);
 }
 
 void WorkbenchProduct::setProof(QString value)
 {
     m_proof = std::move(value);
-    emit proofChanged();
+    announce(Field::Proof);
 }
 
 void WorkbenchProduct::setCategory(QString value)
 {
     m_category = std::move(value);
-    emit categoryChanged();
+    announce(Field::Category);
 }
 
 void WorkbenchProduct::setLinkGroup(QString value)
 {
     m_linkGroup = std::move(value);
-    emit linkGroupChanged();
+    announce(Field::LinkGroup);
 }
 
 void WorkbenchProduct::setPhotos(QList<ImageSource> value)
 {
     m_uploaded = std::move(value);
-    emit uploadedChanged();
+    announce(Field::Uploaded);
     makeTexts();
 }
 
 void WorkbenchProduct::setRefIndex(int value)
 {
     m_refIndex = value;
-    emit refIndexChanged();
+    announce(Field::RefIndex);
 }
 
 void WorkbenchProduct::setGenerated(QMap<int, GenImage> value)
 {
     m_generated = std::move(value);
-    emit generatedChanged();
+    announce(Field::Generated);
     makeTexts();
 }
 
 void WorkbenchProduct::setNewShots(QSet<int> value)
 {
     m_newShots = std::move(value);
-    emit newShotsChanged();
+    announce(Field::NewShots);
 }
 
 void WorkbenchProduct::setActiveShot(int value)
 {
     m_activeShot = value;
-    emit activeShotChanged();
+    announce(Field::ActiveShot);
 }
 
 void WorkbenchProduct::setCompareMode(QString value)
 {
     m_compareMode = std::move(value);
-    emit compareModeChanged();
+    announce(Field::CompareMode);
 }
 
 void WorkbenchProduct::setCanvasMode(QString value)
 {
     m_canvasMode = std::move(value);
-    emit canvasModeChanged();
+    announce(Field::CanvasMode);
 }
 
 void WorkbenchProduct::setSliderPct(double value)
 {
     m_sliderPct = value;
-    emit sliderPctChanged();
+    announce(Field::SliderPct);
 }
 
 void WorkbenchProduct::setProductVideoUrl(QString value)
 {
     m_productVideoUrl = std::move(value);
-    emit productVideoUrlChanged();
+    announce(Field::ProductVideoUrl);
 }
 
 QStringList WorkbenchProduct::points() const
@@ -203,8 +255,9 @@ WorkbenchSnapshot WorkbenchProduct::capture() const
 
 void WorkbenchProduct::restore(const WorkbenchSnapshot &snapshot)
 {
-    // The texts of the pictures are asked for once, with all of them in.
-    m_restoring = true;
+    // The shop settings announce their own changes now; the product's
+    // fields are announced together at the end.
+    const Batch batch(*this);
     // The shot set first, so that the main images and the shot on the canvas
     // come back into the set they were made for. A marketplace no tab has
     // (a draft not written by this client) leaves the tab as it is.
@@ -227,13 +280,11 @@ void WorkbenchProduct::restore(const WorkbenchSnapshot &snapshot)
     setCanvasMode(snapshot.canvasMode);
     setSliderPct(snapshot.sliderPct);
     setProductVideoUrl(snapshot.productVideoUrl);
-    m_restoring = false;
-    makeTexts();
 }
 
 void WorkbenchProduct::makeTexts()
 {
-    if (m_restoring)
+    if (m_batches > 0)
         return;
     QList<QByteArray> bytes;
     const auto wanted = [&](const ImageSource &source) {
@@ -297,7 +348,7 @@ void WorkbenchProduct::takeTexts(const QList<QByteArray> &bytes, const QList<QSt
         }
     }
     if (photos)
-        emit uploadedChanged();
+        announce(Field::Uploaded);
     if (results)
-        emit generatedChanged();
+        announce(Field::Generated);
 }

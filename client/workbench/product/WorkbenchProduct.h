@@ -20,7 +20,8 @@ class ShopSettings;
 // product opened in their place (restore); the draft keeps them the same way.
 //
 // Every setter stores the value and then announces it, also when it is
-// unchanged. Views write only the texts a person types (the properties with
+// unchanged; while a Batch lives the announcements wait for its end (below).
+// Views write only the texts a person types (the properties with
 // WRITE) and the canvas's slider; the rest changes through the tools.
 //
 // The photos and main images are image sources shared with the snapshots and
@@ -61,6 +62,25 @@ class WorkbenchProduct : public QObject
 public:
     // `shop` holds the settings that choose the shot set its main images are for.
     explicit WorkbenchProduct(ShopSettings &shop, QObject *parent = nullptr);
+
+    // Fields set together, as one change: while a batch lives every setter
+    // stores its value at once, and when the outermost batch ends each field
+    // set is announced once, in the order of the properties above. The page's
+    // bindings and whatever follows the product then see the new product
+    // whole, once, never the halfway states between its fields (a canvas
+    // that follows the photos, the reference and the canvas mode changes
+    // once, not three times).
+    class Batch
+    {
+    public:
+        explicit Batch(WorkbenchProduct &product);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        WorkbenchProduct &m_product;
+    };
 
     const QString &productName() const { return m_productName; }
     const QString &title() const { return m_title; }
@@ -111,7 +131,7 @@ public:
     QString generatedSource(int shot) const { return m_generated.value(shot).src.toString(); }
     bool isNewShot(int shot) const { return m_newShots.contains(shot); }
 
-    // The fields as one snapshot, and back: restore sets (and announces) each.
+    // The fields as one snapshot, and back: restore sets each, in one batch.
     // Neither copies or converts a picture: the snapshot shares them.
     WorkbenchSnapshot capture() const;
     void restore(const WorkbenchSnapshot &snapshot);
@@ -138,6 +158,30 @@ signals:
     void productVideoUrlChanged();
 
 private:
+    // The fields in the order they are announced at the end of a batch.
+    enum class Field : quint8 {
+        ProductName,
+        Title,
+        Subtitle,
+        PointsText,
+        Proof,
+        Category,
+        LinkGroup,
+        Uploaded,
+        RefIndex,
+        Generated,
+        NewShots,
+        ActiveShot,
+        CompareMode,
+        CanvasMode,
+        SliderPct,
+        ProductVideoUrl,
+        Count
+    };
+    // Announces `field` now, or at the end of the batch under way.
+    void announce(Field field);
+    void endBatch();
+
     // Has a worker make the texts of the sources held as bytes alone; they
     // are put beside the bytes when they come, and announced.
     void makeTexts();
@@ -145,7 +189,8 @@ private:
 
     ShopSettings &m_shop;
     QList<QByteArray> m_coming; // the bytes whose texts a worker is making
-    bool m_restoring = false;
+    int m_batches = 0; // the batches under way
+    quint32 m_unannounced = 0; // a bit for each Field set in them
     QString m_productName = QStringLiteral("宝宝游戏围栏 婴儿爬行护栏");
     QString m_title = QStringLiteral("宝宝专属活动区");
     QString m_subtitle = QStringLiteral("宽敞空间 安心陪伴");

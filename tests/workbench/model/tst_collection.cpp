@@ -397,6 +397,42 @@ private slots:
         QCOMPARE(model.toast(), QStringLiteral("已采集：采集商品（1 张素材）"));
     }
 
+    // The collected product's fields change as one: each is announced once,
+    // when all are in, so whatever follows the product (the page's bindings,
+    // the canvas) sees it whole, never the new name beside the old photos or
+    // the new photos on the old canvas mode beside the old main images.
+    void theProductChangesAsOne()
+    {
+        const QJsonObject product{
+            {"title", "新品"},
+            {"images", QJsonArray{service.url("/files/p1.png"), service.url("/files/p2.png")}},
+        };
+        service.script(collectPath, StandInService::Reply::json(200, {{"product", product}}));
+        WorkbenchModel model(Fixture::session());
+        WorkbenchProduct *open = model.product();
+        open->setCanvasMode(QStringLiteral("result"));
+        open->setGenerated({{0, GenImage(QStringLiteral("data:old"))}});
+        QStringList seen;
+        const auto follow = [&](void (WorkbenchProduct::*changed)(), const QString &field) {
+            connect(open, changed, &model, [&seen, open, field] {
+                seen << QStringLiteral("%1: %2, %3 photos, %4, %5 main images")
+                            .arg(field, open->productName(), QString::number(open->photos().size()),
+                                 open->canvasMode(), QString::number(open->generated().size()));
+            });
+        };
+        follow(&WorkbenchProduct::productNameChanged, QStringLiteral("name"));
+        follow(&WorkbenchProduct::uploadedChanged, QStringLiteral("photos"));
+        follow(&WorkbenchProduct::generatedChanged, QStringLiteral("main images"));
+        follow(&WorkbenchProduct::canvasModeChanged, QStringLiteral("canvas"));
+        model.setLinkInput(QStringLiteral("https://x/1"));
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(seen, (QStringList{QStringLiteral("name: 新品, 2 photos, material, 0 main images"),
+                                    QStringLiteral("photos: 新品, 2 photos, material, 0 main images"),
+                                    QStringLiteral("main images: 新品, 2 photos, material, 0 main images"),
+                                    QStringLiteral("canvas: 新品, 2 photos, material, 0 main images")}));
+    }
+
     // The product open is in no row of the list (a link collected, photos
     // uploaded before any product was opened): a pasted link's product takes
     // its place. While it holds photos or main images the seller is asked
