@@ -6,11 +6,13 @@ page in the detail tool, then open the second row, which the list has not
 opened yet. Its collection would empty both: the client asks first, naming
 the row and what goes. Escape, and then Return (the default is "取消"), keep
 the first row open with its work; "继续打开" collects the second row and both
-tools are empty. The first row then opens again from the state kept for it,
-its results are made anew and the second row opened once more: nothing is
-asked, as nothing is collected, and the results stay, each tool naming the
-product they came from where it is not the open one. Every step saves a
-screenshot of the window.
+tools are empty. The first row then opens again from the state kept for it:
+a white image of the SKU pictures there, the second row's, is refused with a
+toast naming that product and asks for no image, and the detail page is made
+anew; the second row opened once more makes its white image of its own SKU
+picture: nothing is asked, as nothing is collected, and the detail page
+stays, naming the product it came from. Every step saves a screenshot of the
+window.
 """
 
 import os
@@ -21,7 +23,8 @@ from desktop import Desktop, check, run_steps  # noqa: E402
 from tst_collect_desktop import collections, marked_open, open_state  # noqa: E402
 from tst_tools_desktop import RAIL_NAMES, RAIL_WIDTH, TOP_BAR  # noqa: E402
 from tst_workbench_desktop import (IMPORT_BUTTON, PRODUCT_LIST_BUTTON, QUESTION_TITLE, SHEET_ROWS,  # noqa: E402
-                                   SIGN_IN, click, click_row, draft, read_text, use_file_dialog)
+                                   SIGN_IN, click, click_row, draft, read_text, requests_to, use_file_dialog,
+                                   wait_toast)
 
 FIRST, SECOND = SHEET_ROWS[0], SHEET_ROWS[1]
 # What opening the second row would drop: one white image and five modules.
@@ -229,18 +232,42 @@ def going_on_collects_and_empties(d):
 
 
 def rows_with_kept_state_ask_nothing(d):
-    """The first row opens again from the state kept for it and its results
-    are made anew; the second row, now with a kept state too, opens without
-    a question and without a collection. The results stay; the detail page
-    says it came from the first row (the SKU pictures are the second row's,
-    collected last)."""
+    """The first row opens again from the state kept for it. The SKU
+    pictures there are the second row's, collected last: a white image of
+    one would draw the first row's name onto the second row's picture, so
+    the press is refused with a toast naming that product and no image is
+    asked for; the detail page is made anew from the first row's photos. The
+    second row, now with a kept state too, opens without a question and
+    without a collection, and makes its white image of its own SKU picture.
+    The detail page stays and says it came from the first row."""
     before = collections(d)
     open_kept_row(d, FIRST)
-    make_white_image_and_detail_page(d)
+    open_tool(d, "sku", MAKE_WHITE)
+    d.click_control(SKU_PICTURE, "push button")
+    images = len(requests_to(d, "/ai/image"))
+    d.click_control(MAKE_WHITE, "push button")
+    # The refusal, or what a white image made would say.
+    said = wait_toast(d, lambda text: text.startswith(("SKU 图", "白底 SKU 图")), "of the white image pressed")
+    second = draft(d)["snapshots"][SECOND[1]]["productName"]
+    expected = "SKU 图来自「%s」，不是当前商品的；请先打开「%s」再生成白底图" % (second, second)
+    check(said == expected, "the toast says %r, not %r" % (said, expected))
+    check(len(requests_to(d, "/ai/image")) == images, "an image was asked for of the second row's SKU picture")
+    d.find_control(NO_WHITE_IMAGES, "push button")
+    d.shot("12-white-image-refused")
+    open_tool(d, "detail", MAKE_DETAIL)
+    began = len(d.log_events())
+    d.click_control(MAKE_DETAIL, "push button")
+    d.wait_log(RUN_OVER, after=began)
+    detail_page_kept(d)
     d.shot("12-made-again")
     open_kept_row(d, SECOND)
-    open_tool(d, "sku", WHITE_IMAGES_MADE)
-    d.shot("13-white-image-stays")
+    open_tool(d, "sku", MAKE_WHITE)
+    d.click_control(SKU_PICTURE, "push button")
+    began = len(d.log_events())
+    d.click_control(MAKE_WHITE, "push button")
+    d.wait_log(RUN_OVER, after=began)
+    d.find_control(WHITE_IMAGES_MADE, "push button")
+    d.shot("13-white-image-own")
     open_tool(d, "detail", MAKE_DETAIL)
     detail_page_kept(d)
     first = offer_digits(d, FIRST)

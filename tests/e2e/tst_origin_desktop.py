@@ -291,7 +291,8 @@ def white_image_of_another_products_sku_refused(d):
     images = len(requests_to(d, "/ai/image"))
     d.click_control(MAKE_WHITE, "push button")
     expected = "SKU 图%s，不是当前商品的；请先打开「%s」再生成白底图" % (from_note(MADE["third"]), MADE["third"])
-    said = wait_toast(d, lambda text: text.startswith("SKU 图"), "of the white image refused")
+    # The refusal, or what a white image made would say.
+    said = wait_toast(d, lambda text: text.startswith(("SKU 图", "白底 SKU 图")), "of the white image pressed")
     d.shot("14-second-row-white-refused")
     check(said == expected, "the toast says %r, not %r" % (said, expected))
     # Nothing was sent for the press: its button is the tool's again at once.

@@ -48,6 +48,9 @@ class TestPageRunMaterial : public PageTest
             QList<QByteArray> all{marker().toUtf8(), point.section(u' ', 0, 0).toUtf8(), plan.toUtf8()};
             for (int shade = 0; shade < 3; ++shade)
                 all << pictureBytes(shade).toBase64();
+            // A picture link that goes as it is.
+            for (const char *kind : {"photo", "sku", "detail"})
+                all << picturePath(kind).toUtf8();
             return all;
         }
         bool carriedBy(const StandInService::Request &request) const
