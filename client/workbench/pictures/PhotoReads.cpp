@@ -173,8 +173,9 @@ enum class Frame {
 // One frame's LZW data decoded as far as counting the pixels each code
 // stands for: the frame is whole once its codes give every pixel, and its
 // sub-blocks end with their terminator. A frame counted past `limit` pixels
-// is given up as too much; the count is the frame's own, as each frame of an
-// animation is drawn over the last and none is larger than its largest.
+// is given up as too much. The count is the frame's own: an animation is as
+// large as its largest frame, and its codes, however many frames it has, are
+// counted in time with its bytes (each code takes two bits at least).
 Frame countFramePixels(GifInput &input, qint64 framePixels, qint64 limit)
 {
     if (!input.has(1))
