@@ -186,7 +186,8 @@ private:
 };
 
 // Child: one request with the usual bound to the endless reply; prints the
-// growth of peak resident memory, and whether it was refused for its size.
+// growth of peak resident memory, and how the request ended ("refused" for
+// its size, else what it ended with).
 int runEndlessChild(const QString &root)
 {
     const qint64 residentBefore = BenchMemory::statusField("VmRSS:");
@@ -194,8 +195,11 @@ int runEndlessChild(const QString &root)
     const auto outcome = QCoro::waitFor(
         settle(ServiceTransport(root).request(QStringLiteral("/endless"), QStringLiteral("GET"), std::nullopt, {})));
     const bool refused = outcome.error && outcome.error->message.contains(QStringLiteral("过大"));
-    std::printf("%lld %d\n", static_cast<long long>(BenchMemory::statusField("VmHWM:") - residentBefore),
-                refused ? 1 : 0);
+    const QString ending = refused ? QStringLiteral("refused")
+        : outcome.error            ? outcome.error->message
+                                   : QStringLiteral("read whole");
+    std::printf("%lld %s\n", static_cast<long long>(BenchMemory::statusField("VmHWM:") - residentBefore),
+                qPrintable(QString(ending).replace(u' ', u'_')));
     BenchNetwork::finish();
     return 0;
 }
@@ -370,6 +374,7 @@ int main(int argc, char **argv)
     // The endless reply with no length, refused at the usual bound.
     const qint64 bound = ServiceTransport::maxReplyBytes;
     QList<std::pair<qint64, qint64>> endless; // peak growth, bytes written
+    QStringList endings;
     for (int i = 0; i < children; ++i) {
         EndlessService endlessService(qint64(1024) * 1024 * 1024);
         QProcess child;
@@ -383,9 +388,8 @@ int main(int argc, char **argv)
             out << "bench_servicereply: an endless reply's run failed\n";
             return 1;
         }
-        if (!BenchSmoke::check(fields.at(1) == "1", "the endless reply is refused for its size"))
-            return 1;
         endless.append({fields.at(0).toLongLong(), endlessService.written()});
+        endings.append(QString::fromUtf8(fields.at(1)));
     }
     std::sort(endless.begin(), endless.end());
     out << QStringLiteral("a reply with no length that never ends, bound %1 MB, %2 runs: peak memory until it is "
@@ -394,6 +398,13 @@ int main(int argc, char **argv)
                .arg(children);
     for (const auto &[peak, written] : endless)
         out << QStringLiteral(" +%1 MB (%2 MB written);").arg(peak / 1e6, 0, 'f', 1).arg(written / 1e6, 0, 'f', 1);
+    out.flush();
+    for (const QString &ending : std::as_const(endings)) {
+        if (!BenchSmoke::check(ending == QLatin1String("refused"), "the endless reply is refused for its size")) {
+            out << QStringLiteral("\n  a run ended: %1\n").arg(ending);
+            return 1;
+        }
+    }
     const qint64 medianPeak = endless.at(endless.size() / 2).first;
     out << QStringLiteral("\n  median +%1 MB, %2x the bound (goal <= 3x: %3)\n")
                .arg(medianPeak / 1e6, 0, 'f', 1)
