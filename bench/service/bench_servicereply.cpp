@@ -17,11 +17,19 @@
 // thread from the click until the picture is drawn on the canvas, the reply
 // read, checked, stored, saved and decoded. Goal: no stall over 50 ms.
 //
-// Checked: the image source read is the whole picture of the reply, and the
-// main image is drawn. A smoke run makes one of each with a reply of 2 MB
-// (still over the size parsed on a worker thread).
+// Last, a reply with no length (chunked) that never ends, from a service
+// that writes as fast as the client takes it, to a request with the bound of
+// most replies (8 MiB), in a child of its own: the peak memory of the child
+// until the reply is refused, and how much the service got written before
+// that. Goal: the peak within three times the bound.
+//
+// Checked: the image source read is the whole picture of the reply, the
+// main image is drawn, and the endless reply is refused for its size. A smoke
+// run makes one of each with a reply of 2 MB (still over the size parsed on a
+// worker thread).
 
 #include "service/BackendClient.h"
+#include "service/Outcome.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/runs/JsonReply.h"
 
@@ -48,6 +56,8 @@
 #include <QEventLoop>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
@@ -117,6 +127,81 @@ int runChild(const QString &root)
                 static_cast<long long>(size), static_cast<long long>(requestPeak),
                 static_cast<long long>(BenchMemory::statusField("VmHWM:") - residentBefore));
     return size > 0 ? 0 : 1;
+}
+
+// A service on the parent's event loop whose one answer is a reply with no
+// length that never ends: pieces written as fast as the client takes them,
+// until the client closes the connection (or, should it never refuse, `cap`
+// bytes are out and the reply ends).
+class EndlessService
+{
+public:
+    explicit EndlessService(qint64 cap) : m_cap(cap)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                m_head += socket->readAll();
+                if (m_answering || !m_head.contains("\r\n\r\n"))
+                    return;
+                m_answering = true;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                              "Connection: close\r\n\r\n");
+                topUp(socket);
+            });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 bytes) {
+                m_written += bytes;
+                topUp(socket);
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+    QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    qint64 written() const { return m_written; }
+
+private:
+    void topUp(QTcpSocket *socket)
+    {
+        static const QByteArray piece = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024
+               && !m_ended) {
+            if (m_queued >= m_cap) {
+                socket->write("0\r\n\r\n");
+                m_ended = true;
+                break;
+            }
+            socket->write(piece);
+            m_queued += piece.size();
+        }
+    }
+
+    QTcpServer m_server;
+    const qint64 m_cap;
+    QByteArray m_head;
+    bool m_answering = false;
+    bool m_ended = false;
+    qint64 m_queued = 0;
+    qint64 m_written = 0;
+};
+
+// Child: one request with the usual bound to the endless reply; prints the
+// growth of peak resident memory, and how the request ended ("refused" for
+// its size, else what it ended with).
+int runEndlessChild(const QString &root)
+{
+    const qint64 residentBefore = BenchMemory::statusField("VmRSS:");
+    BenchMemory::resetPeak();
+    const auto outcome = QCoro::waitFor(
+        settle(ServiceTransport(root).request(QStringLiteral("/endless"), QStringLiteral("GET"), std::nullopt, {})));
+    const bool refused = outcome.error && outcome.error->message.contains(QStringLiteral("过大"));
+    const QString ending = refused ? QStringLiteral("refused")
+        : outcome.error            ? outcome.error->message
+                                   : QStringLiteral("read whole");
+    std::printf("%lld %s\n", static_cast<long long>(BenchMemory::statusField("VmHWM:") - residentBefore),
+                qPrintable(QString(ending).replace(u' ', u'_')));
+    BenchNetwork::finish();
+    return 0;
 }
 
 // The image reply of a real picture: a noisy PNG whose data URL is about replyBytes long.
@@ -202,6 +287,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("child"))
         return runChild(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("endless"))
+        return runEndlessChild(args.at(2));
     const auto home = BenchHome::useFresh();
 
     StandInService service;
@@ -282,5 +369,46 @@ int main(int argc, char **argv)
     out << QStringLiteral("\n  median %1 ms (goal <= 50 ms: %2)\n")
                .arg(shown.at(shown.size() / 2).first, 0, 'f', 1)
                .arg(QLatin1String(BenchSmoke::verdict(shown.at(shown.size() / 2).first <= 50)));
+    out.flush();
+
+    // The endless reply with no length, refused at the usual bound.
+    const qint64 bound = ServiceTransport::maxReplyBytes;
+    QList<std::pair<qint64, qint64>> endless; // peak growth, bytes written
+    QStringList endings;
+    for (int i = 0; i < children; ++i) {
+        EndlessService endlessService(qint64(1024) * 1024 * 1024);
+        QProcess child;
+        QEventLoop loop;
+        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("endless"), endlessService.root()});
+        loop.exec(); // the endless service writes from this loop
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || fields.size() != 2) {
+            out << "bench_servicereply: an endless reply's run failed\n";
+            return 1;
+        }
+        endless.append({fields.at(0).toLongLong(), endlessService.written()});
+        endings.append(QString::fromUtf8(fields.at(1)));
+    }
+    std::sort(endless.begin(), endless.end());
+    out << QStringLiteral("a reply with no length that never ends, bound %1 MB, %2 runs: peak memory until it is "
+                          "refused:")
+               .arg(bound / 1e6, 0, 'f', 1)
+               .arg(children);
+    for (const auto &[peak, written] : endless)
+        out << QStringLiteral(" +%1 MB (%2 MB written);").arg(peak / 1e6, 0, 'f', 1).arg(written / 1e6, 0, 'f', 1);
+    out.flush();
+    for (const QString &ending : std::as_const(endings)) {
+        if (!BenchSmoke::check(ending == QLatin1String("refused"), "the endless reply is refused for its size")) {
+            out << QStringLiteral("\n  a run ended: %1\n").arg(ending);
+            return 1;
+        }
+    }
+    const qint64 medianPeak = endless.at(endless.size() / 2).first;
+    out << QStringLiteral("\n  median +%1 MB, %2x the bound (goal <= 3x: %3)\n")
+               .arg(medianPeak / 1e6, 0, 'f', 1)
+               .arg(double(medianPeak) / bound, 0, 'f', 2)
+               .arg(QLatin1String(BenchSmoke::verdict(medianPeak <= 3 * bound)));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "service/ServiceChannel.h"
 
+#include "service/LargeBuffers.h"
+
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QIODevice>
@@ -114,8 +116,10 @@ struct ReplyReading
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (length > limit)
             refuse(reply);
-        else if (length > body.capacity())
+        else if (length > body.capacity()) {
             body.reserve(length);
+            LargeBuffers::preferHugePages(body.data(), body.capacity());
+        }
     }
 
     // Takes over what has arrived.

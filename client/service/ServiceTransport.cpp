@@ -1,5 +1,6 @@
 #include "service/ServiceTransport.h"
 
+#include "service/LargeBuffers.h"
 #include "service/ServiceChannel.h"
 
 #include "BuildInfo.h"
@@ -25,6 +26,10 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -71,13 +76,103 @@ QCoro::Task<QJsonObject> parseReply(QByteArray body)
     co_return co_await parsed;
 }
 
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Standard Base64 of whole groups of three bytes, `size` a multiple of three,
+// written as UTF-16 at `out`: four characters per group, one 8-byte store of
+// two table entries of 12 input bits each.
+void encodeBase64Groups(const uchar *in, qsizetype size, char16_t *out)
+{
+    static const std::array<quint32, 4096> pairs = [] {
+        std::array<quint32, 4096> table{};
+        for (uint i = 0; i < 4096; ++i) {
+            const char16_t two[2] = {char16_t(base64Alphabet[i >> 6]), char16_t(base64Alphabet[i & 63])};
+            std::memcpy(&table[i], two, sizeof two);
+        }
+        return table;
+    }();
+    for (qsizetype i = 0; i < size; i += 3) {
+        const uint group = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | in[i + 2];
+        const quint64 four = quint64(pairs[group >> 12]) | quint64(pairs[group & 4095]) << 32;
+        std::memcpy(out, &four, sizeof four);
+        out += 4;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2, 24 bytes at a time: each 128-bit lane takes twelve bytes
+// (loaded four bytes early, so the two lanes line up), splits every three into
+// four 6-bit values, maps them onto the alphabet by their range, and widens
+// the 32 characters to UTF-16. Returns how many bytes it encoded (a multiple
+// of 24, reading from in - 4 to four bytes past them); the caller encodes the
+// rest. `in` must have four readable bytes before it.
+__attribute__((target("avx2"))) qsizetype encodeBase64Avx2(const uchar *in, qsizetype size, char16_t *out)
+{
+    const __m256i shuffle = _mm256_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1, //
+                                            14, 15, 13, 14, 11, 12, 10, 11, 8, 9, 7, 8, 5, 6, 4, 5);
+    // The offset from a 6-bit value to its character, by range: A-Z, a-z,
+    // 0-9, '+', '/'.
+    const __m256i offsets = _mm256_setr_epi8(65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0, //
+                                             65, 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 0, 0);
+    qsizetype done = 0;
+    for (; done + 28 <= size; done += 24) {
+        const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + done - 4));
+        const __m256i bytes = _mm256_shuffle_epi8(loaded, shuffle);
+        const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0FC0FC00)),
+                                                _mm256_set1_epi32(0x04000040));
+        const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003F03F0)),
+                                               _mm256_set1_epi32(0x01000010));
+        const __m256i values = _mm256_or_si256(high, low);
+        __m256i ranges = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+        ranges = _mm256_sub_epi8(ranges, _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
+        const __m256i text = _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, ranges));
+        auto *to = reinterpret_cast<__m256i *>(out + done / 3 * 4);
+        _mm256_storeu_si256(to, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(text)));
+        _mm256_storeu_si256(to + 1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(text, 1)));
+    }
+    return done;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// Standard Base64 of `size` bytes at `in`, padded, written as UTF-16 at `out`
+// ((size + 2) / 3 * 4 characters).
+void encodeBase64(const uchar *in, qsizetype size, char16_t *out)
+{
+    qsizetype done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The vector loop reads four bytes before the ones it encodes: the first
+    // two groups go the plain way.
+    if (hasAvx2() && size >= 6 + 28) {
+        encodeBase64Groups(in, 6, out);
+        done = 6 + encodeBase64Avx2(in + 6, size - 6, out + 8);
+    }
+#endif
+    const qsizetype whole = size - size % 3;
+    encodeBase64Groups(in + done, whole - done, out + done / 3 * 4);
+    out += whole / 3 * 4;
+    if (whole < size) {
+        const uint group = uint(in[whole]) << 16 | (whole + 1 < size ? uint(in[whole + 1]) << 8 : 0);
+        *out++ = char16_t(base64Alphabet[group >> 18]);
+        *out++ = char16_t(base64Alphabet[group >> 12 & 63]);
+        *out++ = whole + 1 < size ? char16_t(base64Alphabet[group >> 6 & 63]) : u'=';
+        *out++ = u'=';
+    }
+}
+
 // Builds the data URL of an image reply while its body arrives: each piece is
-// encoded straight into the text and dropped, so the body is never held whole
-// beside its Base64 text, and encoding overlaps the transfer.
+// read into one buffer of a piece's size, encoded straight into the text and
+// dropped, so the body is never held whole beside its Base64 text, and
+// encoding overlaps the transfer.
 class DataUrlWriter
 {
 public:
-    static constexpr qint64 pieceBytes = 3 * 64 * 1024;
+    static constexpr qint64 pieceBytes = 3 * 128 * 1024;
 
     explicit DataUrlWriter(QNetworkReply *reply) : m_reply(reply) { }
 
@@ -94,13 +189,17 @@ public:
                 refuse();
                 return;
             }
-            // Bounded pieces: what waits in the reply is never copied whole.
-            const QByteArray piece = m_reply->read(pieceBytes);
-            m_received += piece.size();
-            m_pending += piece;
-            const qsizetype whole = m_pending.size() - m_pending.size() % 3;
-            append(m_pending.constData(), whole);
-            m_pending.remove(0, whole);
+            // Bounded pieces into the one buffer, after the bytes (at most
+            // two) of a group the last piece left open.
+            const qint64 got = m_reply->read(m_piece.data() + m_carried, pieceBytes);
+            if (got <= 0)
+                break;
+            m_received += got;
+            const qsizetype held = m_carried + got;
+            const qsizetype whole = held - held % 3;
+            append(m_piece.constData(), whole);
+            m_carried = held - whole;
+            std::memmove(m_piece.data(), m_piece.constData() + whole, size_t(m_carried));
         }
     }
 
@@ -110,7 +209,7 @@ public:
         take();
         if (m_refused || m_reply->error() != QNetworkReply::NoError)
             return std::nullopt;
-        append(m_pending.constData(), m_pending.size());
+        append(m_piece.constData(), m_carried);
         return std::move(m_text);
     }
 
@@ -124,6 +223,7 @@ private:
             return false;
         }
         m_started = true;
+        m_piece.resize(pieceBytes + 2);
         QString type;
         const QList<QByteArray> pieces = m_reply->rawHeader("Content-Type").split(';');
         for (const QByteArray &piece : pieces) {
@@ -136,6 +236,7 @@ private:
             type = QStringLiteral("image/jpeg");
         const QString prefix = QStringLiteral("data:") + type + QStringLiteral(";base64,");
         m_text.reserve(prefix.size() + (qMax<qint64>(length, 0) + 2) / 3 * 4);
+        LargeBuffers::preferHugePages(m_text.data(), m_text.capacity() * qint64(sizeof(char16_t)));
         m_text.append(prefix);
         return true;
     }
@@ -144,45 +245,24 @@ private:
     {
         m_refused = true;
         m_text = QString();
-        m_pending = QByteArray();
+        m_piece = QByteArray();
         m_reply->abort();
     }
 
-    // Standard Base64 of `size` bytes, padded; only the last call may pass a
-    // size that is not a multiple of three.
+    // Base64 of `size` bytes; only the last call may pass a size that is not
+    // a multiple of three.
     void append(const char *data, qsizetype size)
     {
-        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        // Two output characters per 12 input bits.
-        static const std::array<std::array<char16_t, 2>, 4096> pairs = [] {
-            std::array<std::array<char16_t, 2>, 4096> table{};
-            for (uint i = 0; i < 4096; ++i)
-                table[i] = {char16_t(alphabet[i >> 6]), char16_t(alphabet[i & 63])};
-            return table;
-        }();
-        const auto *in = reinterpret_cast<const uchar *>(data);
         const qsizetype at = m_text.size();
         m_text.resize(at + (size + 2) / 3 * 4);
-        char16_t *out = reinterpret_cast<char16_t *>(m_text.data()) + at;
-        qsizetype i = 0;
-        for (; i + 3 <= size; i += 3) {
-            const uint group = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | in[i + 2];
-            std::memcpy(out, pairs[group >> 12].data(), 4);
-            std::memcpy(out + 2, pairs[group & 4095].data(), 4);
-            out += 4;
-        }
-        if (i < size) {
-            const uint group = uint(in[i]) << 16 | (i + 1 < size ? uint(in[i + 1]) << 8 : 0);
-            *out++ = char16_t(alphabet[group >> 18]);
-            *out++ = char16_t(alphabet[group >> 12 & 63]);
-            *out++ = i + 1 < size ? char16_t(alphabet[group >> 6 & 63]) : u'=';
-            *out++ = u'=';
-        }
+        encodeBase64(reinterpret_cast<const uchar *>(data), size, reinterpret_cast<char16_t *>(m_text.data()) + at);
     }
 
     QNetworkReply *m_reply;
     QString m_text;
-    QByteArray m_pending;
+    // The piece being encoded, and the bytes of an open group before it.
+    QByteArray m_piece;
+    qsizetype m_carried = 0;
     qint64 m_received = 0;
     bool m_started = false;
     bool m_refused = false;
