@@ -691,14 +691,19 @@ private slots:
     {
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<QString>("clicked");
-        QTest::newRow("a row collected, a kept row clicked") << false << QStringLiteral("A");
-        QTest::newRow("a row collected, a row with a link clicked") << false << QStringLiteral("C");
-        QTest::newRow("a pasted link collected, a kept row clicked") << true << QStringLiteral("A");
+        QTest::addColumn<QString>("openAfter"); // the row open once the collection landed
+        QTest::newRow("a row collected, a kept row clicked") << false << "A"
+                                                             << "B";
+        QTest::newRow("a row collected, a row with a link clicked") << false << "C"
+                                                                    << "B";
+        QTest::newRow("a pasted link collected, a kept row clicked") << true << "A"
+                                                                     << "";
     }
     void aRowClickedDuringACollectionIsRefused()
     {
         QFETCH(bool, pasted);
         QFETCH(QString, clicked);
+        QFETCH(QString, openAfter);
         const ProductRow a{QStringLiteral("A"), QStringLiteral("甲")};
         const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
                            QStringLiteral("https://detail.1688.com/offer/2.html")};
@@ -733,7 +738,7 @@ private slots:
 
         service.releaseHeld();
         QTRY_VERIFY(!model.collecting());
-        QCOMPARE(model.currentOfferId(), opened);
+        QCOMPARE(model.currentOfferId(), openAfter);
         QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品"));
         QCOMPARE(model.snapshots().value(QStringLiteral("A")).productName, QStringLiteral("甲的名字"));
         QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 1);
