@@ -109,8 +109,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // on a busy machine this timer and the first-run notice's come due
     // together, and a window brought forward on a later turn of the event
     // loop would be raised from inside the notice's own loop, above the
-    // notice until the notice is raised again.
-    QTimer::singleShot(300, this, &AppDelegate::applyWindowWork);
+    // notice until the notice is raised again. It is not fitted again: the
+    // window was fitted when it was shown, and is fitted again only by a
+    // new frame; by now the user may have moved or resized it.
+    QTimer::singleShot(300, this, &AppDelegate::bringForward);
     QTimer::singleShot(800, this, &AppDelegate::showFirstRunNoticeIfNeeded);
     QTimer::singleShot(2000, this, &AppDelegate::checkForUpdatesIfNeeded);
 }

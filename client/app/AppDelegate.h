@@ -146,6 +146,7 @@ private:
     void fillMenus();
     void buildWindow();
     void applyWindowWork();
+    void bringForward();
     void fitToScreen();
     void refitWhenFramed();
     std::optional<QRect> visibleFrame() const;

@@ -188,6 +188,13 @@ void AppDelegate::applyWindowWork()
     if (!m_window->centralWidget())
         m_window->setCentralWidget(new QWidget);
     fitToScreen();
+    bringForward();
+}
+
+void AppDelegate::bringForward()
+{
+    if (!m_window)
+        return;
     m_window->setWindowOpacity(1.0);
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();

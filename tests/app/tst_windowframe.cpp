@@ -1,7 +1,7 @@
 // The shell's window on an X server without a window manager (the xcb
-// platform, on the Xvfb the test is run under): a size someone else gave the
-// window is kept, also when the client reads the window's frame before it has
-// heard of that size.
+// platform, on the Xvfb the test is run under): a place or size someone else
+// gave the window is kept, by the launch's later steps and also when the
+// client reads the window's frame before it has heard of that size.
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
@@ -10,6 +10,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,20 +68,33 @@ public:
     // Waits until the server has done every request sent so far.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
-    int height(xcb_window_t window)
+    // Where the window stands on the server (on the root window: there is
+    // no window manager's frame around it).
+    QRect geometry(xcb_window_t window)
     {
         sync();
         xcb_get_geometry_reply_t *reply =
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        const int height = reply ? reply->height : -1;
+        const QRect geometry = reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
         std::free(reply);
-        return height;
+        return geometry;
     }
+
+    int height(xcb_window_t window) { return geometry(window).height(); }
 
     void resize(xcb_window_t window, int height)
     {
         const uint32_t value = uint32_t(height);
         xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_HEIGHT, &value);
+    }
+
+    void place(xcb_window_t window, QRect geometry)
+    {
+        const uint32_t values[4] = {uint32_t(geometry.x()), uint32_t(geometry.y()), uint32_t(geometry.width()),
+                                    uint32_t(geometry.height())};
+        xcb_configure_window(
+            m_connection, window,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     }
 
     // States the window's frame (left, right, top, bottom) as a window
@@ -176,8 +190,10 @@ private slots:
         other.resize(id, lower);
         other.stateFrame(id, frame);
         other.sync();
+        // The word held is the resize's: a word of the client's own fit may
+        // still reach it after the holding began.
+        QTRY_VERIFY_WITH_TIMEOUT(configure.held && configure.held->height == lower, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(frameNews.count() > 0, 30000);
-        QVERIFY(configure.held);
         QVERIFY(queuedWorkDone());
         const QStringList frames = TestSupport::logEvents().filter(QStringLiteral("window_frame "));
         QVERIFY2(frames == logged, qPrintable(frames.join(QStringLiteral("; "))));
@@ -189,6 +205,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->height(), lower, 30000);
         QVERIFY(queuedWorkDone());
         QCOMPARE(other.height(id), lower);
+        QVERIFY(keychainJobsFinished());
+    }
+
+    // The window is moved or resized by someone else right after it is
+    // shown, while the launch still has steps to take (bringing the window
+    // forward once more, the first-run notice, the update check): none of
+    // them fits the window again, and it stays where it was put.
+    void placeGivenDuringTheLaunchIsKept_data()
+    {
+        QTest::addColumn<QPoint>("moveBy");
+        QTest::addColumn<int>("lowerBy");
+        QTest::newRow("moved") << QPoint(40, 30) << 0;
+        // Above the sign-in page's minimum: the page still fits.
+        QTest::newRow("resized") << QPoint() << 60;
+    }
+
+    void placeGivenDuringTheLaunchIsKept()
+    {
+        QFETCH(QPoint, moveBy);
+        QFETCH(int, lowerBy);
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        AppDelegate &app = *shell.delegate;
+        QMainWindow *window = app.window();
+        QVERIFY(QTest::qWaitFor([&] { return window->windowHandle()->isExposed(); }, 30000));
+        const auto id = xcb_window_t(window->winId());
+        OtherClient other;
+        QVERIFY(other.connected());
+        const QRect fitted = window->geometry();
+        QTRY_COMPARE_WITH_TIMEOUT(other.geometry(id), fitted, 30000);
+
+        const QRect given = fitted.translated(moveBy).adjusted(0, 0, 0, -lowerBy);
+        other.place(id, given);
+        other.sync();
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), given, 30000);
+        // The update check is the launch's last step: once it has failed (its
+        // service is a closed port), every step before it has been taken.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !TestSupport::logEvents().filter(QRegularExpression(QStringLiteral("^update_check_failed "))).isEmpty(),
+            30000);
+        QVERIFY(queuedWorkDone());
+        QCOMPARE(window->geometry(), given);
+        QCOMPARE(other.geometry(id), given);
         QVERIFY(keychainJobsFinished());
     }
 };
