@@ -30,8 +30,7 @@ QStringList openGlDriversLoaded()
         return {QStringLiteral("/proc/self/maps unreadable")};
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        for (const char *driver :
-             {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libgallium", "libLLVM", "libGLX_nvidia"}) {
+        for (const char *driver : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libgallium", "libLLVM", "libGLX_nvidia"}) {
             if (line.contains(driver) && !found.contains(QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1))))
                 found << QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1));
         }
