@@ -252,12 +252,11 @@ QProcessEnvironment withHome(QProcessEnvironment environment, const QString &hom
     return environment;
 }
 
-
 // The seller's launch --------------------------------------------------------
 
-// Where the previous launch of a program is asked to write its renderer's
-// lines, each stamped with the monotonic clock in milliseconds (Qt's
-// "%{time boot}": seconds and milliseconds, perhaps kept to 32 bits).
+// A launched program is asked to write its scene graph renderer's lines,
+// each stamped with the monotonic clock in milliseconds (Qt's "%{time boot}":
+// seconds and milliseconds, perhaps kept to 32 bits).
 const char *const rendererLines = "qt.scenegraph.time.renderer.debug=true";
 const char *const stampedLines = "%{time boot} %{category} %{message}";
 
@@ -328,11 +327,12 @@ public:
     PrivateXServer()
     {
         m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        while (m_server.state() != QProcess::NotRunning && !m_server.canReadLine() && m_server.waitForReadyRead(30000)) { }
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        while (m_server.state() != QProcess::NotRunning && !m_server.canReadLine()
+               && m_server.waitForReadyRead(30000)) { }
         const QByteArray number = m_server.readLine().trimmed();
         if (!number.isEmpty())
             m_display = QStringLiteral(":") + QString::fromLatin1(number);
@@ -359,8 +359,7 @@ struct LaunchSides
 
 // The seller's launch on one platform: the sides alternated, every other
 // round in the opposite order. Returns false when a side drew no frame.
-bool measureSellersLaunch(const QString &platform, const QString &display, const QString &previous,
-                          LaunchSides &sides)
+bool measureSellersLaunch(const QString &platform, const QString &display, const QString &previous, LaunchSides &sides)
 {
     QProcessEnvironment seller = QProcessEnvironment::systemEnvironment();
     for (const char *named : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -382,8 +381,7 @@ bool measureSellersLaunch(const QString &platform, const QString &display, const
         };
         if (!previous.isEmpty()) {
             order.push_back([&] { sides.previous.push_back(launchToFirstFrame(previous, {}, seller)); });
-            order.push_back(
-                [&] { sides.previousToldSoftware.push_back(launchToFirstFrame(previous, {}, software)); });
+            order.push_back([&] { sides.previousToldSoftware.push_back(launchToFirstFrame(previous, {}, software)); });
         }
         if (round % 2 == 0)
             std::for_each(order.begin(), order.end(), [](const auto &side) { side(); });
@@ -425,8 +423,8 @@ void printSellersLaunch(const char *where, const LaunchSides &sides)
     std::printf("  honest floor, told software    %8.1f ms\n", floor);
     std::printf("  client / honest floor          %8.2f×   (goal: within 1.3×: %s)\n", client / floor,
                 verdict(client / floor <= 1.3));
-    std::printf("  the choice's cost (chosen − told, median of rounds) %6.1f ms   (goal: at most 10 ms: %s)\n",
-                choice, verdict(choice <= 10));
+    std::printf("  the choice's cost (chosen − told, median of rounds) %6.1f ms   (goal: at most 10 ms: %s)\n", choice,
+                verdict(choice <= 10));
     if (!sides.previous.empty()) {
         const double previous = median(sides.previous);
         std::printf("  previous client, renderer chosen %6.1f ms\n", previous);

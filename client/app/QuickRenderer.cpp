@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace QuickRenderer {
@@ -67,7 +68,7 @@ DisplayFacts x11Facts(xcb_connection_t *connection)
     facts.identity = QStringLiteral("xcb|");
     if (setup) {
         facts.identity += QString::fromLatin1(xcb_setup_vendor(setup), xcb_setup_vendor_length(setup))
-                          + QLatin1Char('|') + QString::number(setup->release_number);
+            + QLatin1Char('|') + QString::number(setup->release_number);
     }
     static const char *const ways[] = {"DRI3", "DRI2", "NV-GLX"};
     xcb_query_extension_cookie_t cookies[std::size(ways)];

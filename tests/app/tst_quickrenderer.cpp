@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <dlfcn.h>
+
 using QuickRenderer::Choice;
 using QuickRenderer::Facts;
 
@@ -28,12 +30,21 @@ QStringList openGlDriversLoaded()
         return {QStringLiteral("/proc/self/maps unreadable")};
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        for (const char *driver : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libgallium", "libGLX_nvidia"}) {
+        for (const char *driver : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libgallium", "libLLVM", "libGLX_nvidia"}) {
             if (line.contains(driver) && !found.contains(QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1))))
                 found << QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1));
         }
     }
     return found;
+}
+
+// Keeps the OpenGL drivers this process loaded mapped until it ends: Mesa
+// unloads its driver when the display closes, and the leak checker could
+// then no longer tell the driver's own allocations (tests/lsan.supp) by name.
+void keepOpenGlDriversMapped()
+{
+    for (const QString &driver : openGlDriversLoaded())
+        dlopen(QFile::encodeName(driver).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 Facts onX11(bool graphicsCard, const QByteArray &remembered = {})
@@ -155,6 +166,7 @@ private slots:
         QuickRenderer::rememberAfterFirstFrame(page.quickWindow());
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(QSettings().contains(QStringLiteral("renderer/openGl")), 60000);
+        keepOpenGlDriversMapped();
         const QSettings settings;
         QVERIFY2(QuickRenderer::drawsOnTheProcessor(settings.value(QStringLiteral("renderer/openGl")).toByteArray()),
                  qPrintable(settings.value(QStringLiteral("renderer/openGl")).toString()));
