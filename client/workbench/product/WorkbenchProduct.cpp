@@ -10,18 +10,11 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 WorkbenchProduct::WorkbenchProduct(ShopSettings &shop, QObject *parent) : QObject(parent), m_shop(shop)
 {
     connect(this, &WorkbenchProduct::pointsTextChanged, this, &WorkbenchProduct::pointsChanged);
-}
-
-namespace {
-
-using Announcement = void (WorkbenchProduct::*)();
-
 }
 
 WorkbenchProduct::Batch::Batch(WorkbenchProduct &product) : m_product(product)
@@ -37,22 +30,62 @@ WorkbenchProduct::Batch::~Batch()
 
 void WorkbenchProduct::announce(Field field)
 {
-    static constexpr Announcement announcements[] = {
-        &WorkbenchProduct::productNameChanged, &WorkbenchProduct::titleChanged,
-        &WorkbenchProduct::subtitleChanged,    &WorkbenchProduct::pointsTextChanged,
-        &WorkbenchProduct::proofChanged,       &WorkbenchProduct::categoryChanged,
-        &WorkbenchProduct::linkGroupChanged,   &WorkbenchProduct::uploadedChanged,
-        &WorkbenchProduct::refIndexChanged,    &WorkbenchProduct::generatedChanged,
-        &WorkbenchProduct::newShotsChanged,    &WorkbenchProduct::activeShotChanged,
-        &WorkbenchProduct::compareModeChanged, &WorkbenchProduct::canvasModeChanged,
-        &WorkbenchProduct::sliderPctChanged,   &WorkbenchProduct::productVideoUrlChanged,
-    };
-    static_assert(std::size(announcements) == std::size_t(Field::Count));
     if (m_batches > 0) {
         m_unannounced |= 1u << int(field);
         return;
     }
-    (this->*announcements[int(field)])();
+    switch (field) {
+    case Field::ProductName:
+        emit productNameChanged();
+        break;
+    case Field::Title:
+        emit titleChanged();
+        break;
+    case Field::Subtitle:
+        emit subtitleChanged();
+        break;
+    case Field::PointsText:
+        emit pointsTextChanged();
+        break;
+    case Field::Proof:
+        emit proofChanged();
+        break;
+    case Field::Category:
+        emit categoryChanged();
+        break;
+    case Field::LinkGroup:
+        emit linkGroupChanged();
+        break;
+    case Field::Uploaded:
+        emit uploadedChanged();
+        break;
+    case Field::RefIndex:
+        emit refIndexChanged();
+        break;
+    case Field::Generated:
+        emit generatedChanged();
+        break;
+    case Field::NewShots:
+        emit newShotsChanged();
+        break;
+    case Field::ActiveShot:
+        emit activeShotChanged();
+        break;
+    case Field::CompareMode:
+        emit compareModeChanged();
+        break;
+    case Field::CanvasMode:
+        emit canvasModeChanged();
+        break;
+    case Field::SliderPct:
+        emit sliderPctChanged();
+        break;
+    case Field::ProductVideoUrl:
+        emit productVideoUrlChanged();
+        break;
+    case Field::Count:
+        break;
+    }
 }
 
 void WorkbenchProduct::endBatch()
