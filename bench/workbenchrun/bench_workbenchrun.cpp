@@ -205,8 +205,11 @@ int runHistory(int argc, char **argv)
         settle(settleMs);
         resident << BenchMemory::statusField("VmRSS:") / 1e6;
         const qsizetype batches = model.mainImages()->genHistory().size();
-        std::printf("  after run %2d: %s, %lld history entries, %.0f MB resident\n", run, qPrintable(model.toast()),
-                    qlonglong(batches), resident.last());
+        const BenchMemory::Allocator heap = BenchMemory::allocator();
+        std::printf("  after run %2d: %s, %lld history entries, %.0f MB resident (allocator: %.0f MB in use and "
+                    "%.0f MB free in its arenas, %.0f MB mapped apart)\n",
+                    run, qPrintable(model.toast()), qlonglong(batches), resident.last(), heap.inUse / 1e6,
+                    heap.free / 1e6, heap.mappedApart / 1e6);
         std::fflush(stdout);
         if (!BenchSmoke::check(batches == std::min(run, historyBatches), "the history holds a batch for each run"))
             return 1;
