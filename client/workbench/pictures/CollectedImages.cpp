@@ -11,6 +11,9 @@
 
 namespace {
 
+// The most characters of a file name a message shows.
+constexpr qsizetype longestName = 24;
+
 bool isUsableSource(const QString &source)
 {
     return source.startsWith(QLatin1String("http")) || source.startsWith(QLatin1String("data:"));
@@ -80,8 +83,14 @@ QStringList CollectedImages::skuSources(const QJsonObject &product)
 QString CollectedImages::photoName(const QString &source, qsizetype index)
 {
     if (!source.startsWith(QLatin1String("data:"))) {
-        const QString name = QUrl(source).fileName(QUrl::FullyDecoded);
-        if (!WorkbenchText::trimSpaces(name).isEmpty())
+        // The name is the web page's: a line break or a right-to-left
+        // override in it (%0A, %E2%80%AE) would break or turn the message, and
+        // a name of a hundred characters would crowd the others out of it.
+        const QString name = WorkbenchText::trimSpaces(TextRules::withoutControls(
+            QUrl(source).fileName(QUrl::FullyDecoded), TextRules::LineBreaks::Space));
+        if (TextRules::graphemeCount(name) > longestName)
+            return TextRules::leftGraphemes(name, longestName - 1) + QStringLiteral("…");
+        if (!name.isEmpty())
             return name;
     }
     return QStringLiteral("第 %1 张").arg(index + 1);

@@ -22,9 +22,10 @@ QStringList photoSources(const QJsonObject &product);
 // Its SKU pictures ("skuImages", else "itemImages"), at most 24.
 QStringList skuSources(const QJsonObject &product);
 
-// The name a collected photo is given in a message: its link's file name, or,
-// for a link without one and a data URL, "第 <n> 张" by its place among the
-// product's photos (`index` from 0).
+// The name a collected photo is given in a message: its link's file name
+// without control or format characters, cut to 24 characters (the last "…"),
+// or, for a link without one and a data URL, "第 <n> 张" by its place among
+// the product's photos (`index` from 0).
 QString photoName(const QString &source, qsizetype index);
 
 // The photos of a collection as they came down, and the names (photoName)

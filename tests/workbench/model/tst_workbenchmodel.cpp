@@ -672,6 +672,29 @@ QtObject {
         QCOMPARE(CollectedImages::sourceFrom(value), source);
     }
 
+    // The name a left-out photo has in the collection's message comes from
+    // the web page's link: it shows as one line, the right way round, and
+    // leaves room for the others.
+    void collectedPhotoName_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file name") << "https://img.cn/a/%E5%9B%B4%E6%A0%8F.jpg?x=1" << QStringLiteral("围栏.jpg");
+        QTest::newRow("right-to-left override") << "https://img.cn/a/x%E2%80%AEgnp.exe" << "xgnp.exe";
+        QTest::newRow("line break") << "https://img.cn/a/%0A%0D%E5%A5%BD.jpg%0A" << QStringLiteral("好.jpg");
+        QTest::newRow("long") << "https://img.alicdn.com/i4/O1CN01Xo8F7W1Y8Cj3xqgkS_!!2207558391745-0-cib.jpg"
+                              << QStringLiteral("O1CN01Xo8F7W1Y8Cj3xqgkS…");
+        QTest::newRow("nothing shown but controls") << "https://img.cn/a/%E2%80%8B%09" << QStringLiteral("第 3 张");
+        QTest::newRow("no file name") << "https://img.cn/a/" << QStringLiteral("第 3 张");
+        QTest::newRow("data URL") << "data:image/png;base64,AAAA" << QStringLiteral("第 3 张");
+    }
+    void collectedPhotoName()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QCOMPARE(CollectedImages::photoName(source, 2), name);
+    }
+
     void collectedPhotosAndSkuPictures()
     {
         QJsonArray many;

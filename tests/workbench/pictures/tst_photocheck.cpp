@@ -137,6 +137,8 @@ private slots:
         // A BMP's header: its file header and BITMAPINFOHEADER.
         kind("BMP", encoded(301, 203, "BMP"), 54, Verdict::Whole);
         kind("BMP of runs", BrokenPhotos::rleBmpBytes(301, 203), 54, Verdict::Whole);
+        // One row: a file holding less than that row is no picture whole.
+        kind("BMP of one row", encoded(301, 1, "BMP"), 54, Verdict::Whole);
         QTest::newRow("BMP claiming 100000 × 100000") << BrokenPhotos::bmpClaiming(100000, 100000) << Verdict::Broken;
         // A negative height: the rows stored top row first.
         QByteArray topDown = encoded(301, 203, "BMP");
