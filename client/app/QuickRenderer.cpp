@@ -1,5 +1,6 @@
 #include "app/QuickRenderer.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -50,6 +51,12 @@ namespace {
 
 const QString displayKey = QStringLiteral("renderer/display");
 const QString rendererKey = QStringLiteral("renderer/openGl");
+const QString foundAtKey = QStringLiteral("renderer/foundAt");
+// How long a finding holds. A finding of the processor keeps the software
+// renderer, so OpenGL never draws again to correct it: without an end, a
+// driver installed later, or one launch with Mesa told to use llvmpipe
+// (GALLIUM_DRIVER), would keep the software renderer on that display for good.
+constexpr qint64 findingHoldsForSeconds = 7 * 24 * 3600;
 
 struct DisplayFacts
 {
@@ -126,12 +133,21 @@ Facts factsOfThisDisplay()
     if (facts.platform == QLatin1String("xcb"))
         facts.x11GraphicsCard = displayFacts().graphicsCard;
     // Asked of the settings only where the display leaves it open.
-    if (decide(facts) == Choice::OpenGl) {
-        const QSettings settings;
-        if (settings.value(displayKey).toString() == displayIdentity())
-            facts.rememberedRenderer = settings.value(rendererKey).toString().toUtf8();
-    }
+    if (decide(facts) == Choice::OpenGl)
+        facts.rememberedRenderer = rememberedRenderer(QSettings(), displayIdentity(), QDateTime::currentDateTimeUtc());
     return facts;
+}
+
+QByteArray rememberedRenderer(const QSettings &settings, const QString &identity, const QDateTime &now)
+{
+    if (settings.value(displayKey).toString() != identity)
+        return {};
+    const QDateTime foundAt = settings.value(foundAtKey).toDateTime();
+    // A finding without its time, from the future (a clock set back) or too
+    // old is found anew.
+    if (!foundAt.isValid() || foundAt > now || foundAt.secsTo(now) >= findingHoldsForSeconds)
+        return {};
+    return settings.value(rendererKey).toString().toUtf8();
 }
 
 Choice choose()
@@ -166,6 +182,7 @@ void rememberAfterFirstFrame(QQuickWindow *window)
                     QSettings settings;
                     settings.setValue(displayKey, displayIdentity());
                     settings.setValue(rendererKey, renderer);
+                    settings.setValue(foundAtKey, QDateTime::currentDateTimeUtc());
                 },
                 Qt::QueuedConnection);
         },

@@ -5,7 +5,9 @@
 
 #include <optional>
 
+class QDateTime;
 class QQuickWindow;
+class QSettings;
 
 // Which of Qt Quick's renderers draws the pages.
 //
@@ -66,6 +68,11 @@ QString displayIdentity();
 // The facts of the display the client runs on, read without drawing (on X11
 // one round trip to the server). Needs the application object.
 Facts factsOfThisDisplay();
+
+// The GL_RENDERER kept in `settings` for the display `identity`, where it was
+// found less than a week before `now`; empty otherwise, so that a finding is
+// made anew (a driver installed or updated since draws with OpenGL again).
+QByteArray rememberedRenderer(const QSettings &settings, const QString &identity, const QDateTime &now);
 
 // Chooses the software renderer where decide() says so. Call once the
 // application object exists, before the first page. Returns the choice.

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "app/QuickRenderer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -11,6 +12,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <climits>
 #include <dlfcn.h>
 
 using QuickRenderer::Choice;
@@ -128,6 +130,39 @@ private slots:
         QCOMPARE(QuickRenderer::decide(facts), choice);
     }
 
+    // A finding is used on the display it was made on and for a week only: a
+    // processor finding keeps the software renderer, which never draws with
+    // OpenGL to correct it, so it must not hold for good.
+    void rememberedRendererHoldsAWeekOnItsDisplay_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<int>("ageSeconds"); // < 0: no time kept
+        QTest::addColumn<QByteArray>("remembered");
+
+        const int day = 24 * 3600;
+        QTest::newRow("found an hour ago") << QStringLiteral("xcb|X.Org|1|DRI3") << 3600 << QByteArray("llvmpipe");
+        QTest::newRow("found six days ago") << QStringLiteral("xcb|X.Org|1|DRI3") << 6 * day << QByteArray("llvmpipe");
+        QTest::newRow("found on another display") << QStringLiteral("xcb|X.Org|2|DRI3") << 3600 << QByteArray();
+        QTest::newRow("found a week ago") << QStringLiteral("xcb|X.Org|1|DRI3") << 7 * day << QByteArray();
+        QTest::newRow("found a year ago") << QStringLiteral("xcb|X.Org|1|DRI3") << 365 * day << QByteArray();
+        QTest::newRow("found in the future (clock set back)") << QStringLiteral("xcb|X.Org|1|DRI3") << -day << QByteArray();
+        QTest::newRow("no time kept") << QStringLiteral("xcb|X.Org|1|DRI3") << INT_MIN << QByteArray();
+    }
+    void rememberedRendererHoldsAWeekOnItsDisplay()
+    {
+        QFETCH(QString, display);
+        QFETCH(int, ageSeconds);
+        QFETCH(QByteArray, remembered);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QSettings settings(TestSupport::homePath() + QStringLiteral("/finding.conf"), QSettings::IniFormat);
+        settings.clear();
+        settings.setValue(QStringLiteral("renderer/display"), QStringLiteral("xcb|X.Org|1|DRI3"));
+        settings.setValue(QStringLiteral("renderer/openGl"), QStringLiteral("llvmpipe"));
+        if (ageSeconds != INT_MIN)
+            settings.setValue(QStringLiteral("renderer/foundAt"), now.addSecs(-ageSeconds));
+        QCOMPARE(QuickRenderer::rememberedRenderer(settings, display, now), remembered);
+    }
+
     // With a renderer named in the environment (the tests name the software
     // one), Qt's choice stands.
     void leavesANamedRendererAlone()
@@ -171,6 +206,10 @@ private slots:
         QVERIFY2(QuickRenderer::drawsOnTheProcessor(settings.value(QStringLiteral("renderer/openGl")).toByteArray()),
                  qPrintable(settings.value(QStringLiteral("renderer/openGl")).toString()));
         QCOMPARE(settings.value(QStringLiteral("renderer/display")).toString(), QuickRenderer::displayIdentity());
+        // ... and read back by the next launch's choice.
+        QCOMPARE(QuickRenderer::rememberedRenderer(settings, QuickRenderer::displayIdentity(),
+                                                   QDateTime::currentDateTimeUtc()),
+                 settings.value(QStringLiteral("renderer/openGl")).toByteArray());
     }
 };
 
