@@ -183,8 +183,13 @@ void WorkbenchModel::openProduct(const ProductRow &row, const QString &left)
         setToast(QStringLiteral("该商品没有链接，无法采集"));
         return;
     }
-    m_tools->mainImages()->resetBatch();
-    m_tools->product()->setUploaded({});
+    {
+        // Emptied as one: the page never shows the old photos beside the
+        // main images already gone.
+        const WorkbenchProduct::Batch batch(*m_tools->product());
+        m_tools->mainImages()->resetBatch();
+        m_tools->product()->setUploaded({});
+    }
     collectURLAsync(row.link, CollectionInto::OpenRow, left);
 }
 

@@ -433,6 +433,47 @@ private slots:
                                     QStringLiteral("canvas: 新品, 2 photos, material, 0 main images")}));
     }
 
+    // Opening a row changes the product as one, whether the row's kept state
+    // comes back or the row is emptied to be collected: no announcement shows
+    // the new photos beside the main images left, or the reverse.
+    void openingARowChangesTheProductAsOne_data()
+    {
+        QTest::addColumn<bool>("kept"); // else the row is collected
+        QTest::newRow("row kept") << true;
+        QTest::newRow("row to collect") << false;
+    }
+    void openingARowChangesTheProductAsOne()
+    {
+        QFETCH(bool, kept);
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲"), QString()};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙"),
+                           QStringLiteral("https://detail.1688.com/offer/2.html")};
+        const ProductRow c{QStringLiteral("C"), QStringLiteral("丙"), QString()};
+        service.script(collectPath, StandInService::Reply::json(500, {{"error", "链接不支持"}}));
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, b, c});
+        questions.goOn = true;
+        if (kept) {
+            // A is left with no photos and no main images, and kept so.
+            model.loadProduct(a);
+            model.loadProduct(c);
+        }
+        WorkbenchProduct *open = model.product();
+        open->setUploaded({dataOf(named("p1"))});
+        open->setGenerated({{1, GenImage(QStringLiteral("data:g1"))}});
+        QStringList seen;
+        for (auto changed : {&WorkbenchProduct::uploadedChanged, &WorkbenchProduct::generatedChanged}) {
+            connect(open, changed, &model, [&seen, open] {
+                seen << QStringLiteral("%1 photos, %2 main images")
+                            .arg(QString::number(open->photos().size()), QString::number(open->generated().size()));
+            });
+        }
+        model.loadProduct(kept ? a : b);
+        QCOMPARE(model.currentOfferId(), kept ? a.offerId : b.offerId);
+        QCOMPARE(seen, (QStringList{QStringLiteral("0 photos, 0 main images"), QStringLiteral("0 photos, 0 main images")}));
+        QTRY_VERIFY(!model.collecting());
+    }
+
     // The product open is in no row of the list (a link collected, photos
     // uploaded before any product was opened): a pasted link's product takes
     // its place. While it holds photos or main images the seller is asked
