@@ -60,7 +60,13 @@ public:
     // it would be made for is about to be replaced and the SKU and detail
     // results emptied.
     bool collectionOut() const { return m_collectionOut; }
-    void setCollectionOut(bool value) { m_collectionOut = value; }
+    void setCollectionOut(bool value)
+    {
+        if (value == m_collectionOut)
+            return;
+        m_collectionOut = value;
+        emit collectionOutChanged();
+    }
     // True while the page asks the seller whether to replace or leave the
     // product open (a collection, another row): the question box runs the
     // event loop, and a request made ready meanwhile waits for the answer
@@ -90,6 +96,7 @@ signals:
     void generatingChanged();
     void genProgressChanged();
     void replaceAskedChanged();
+    void collectionOutChanged();
 
 private:
     bool m_generating = false;

@@ -60,12 +60,12 @@ ToolColumn {
         symbol: "qrc:/icons/film.fill.svg"
         symbolSize: 15
         text: root.tool.videoGenBusy ? "生成中…" : "一键生成本商品视频"
-        enabled: !root.busy && root.tool.hasVideoProduct
+        enabled: !root.busy && root.tool.videoPressable
         onClicked: root.tool.generateProductVideo()
     }
     PanelNote {
         objectName: "videoNoFrameHint"
-        visible: !root.tool.hasVideoProduct
+        visible: !root.tool.videoPressable
         text: "当前商品没有主图。先在别的页采集商品链接，或点上方「导入选品表」。"
         size: 10.5
     }

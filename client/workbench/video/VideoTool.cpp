@@ -4,6 +4,8 @@
 #include "workbench/video/VideoTool.h"
 
 #include "workbench/product/WorkbenchProduct.h"
+#include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunServices.h"
 #include "workbench/runs/RunLanding.h"
 
 VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunLanding &landing,
@@ -18,6 +20,12 @@ VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunL
     connect(this, &VideoTool::videoAspectChanged, this, &VideoTool::aspectTextChanged);
     connect(this, &VideoTool::videoResultUrlChanged, this, &VideoTool::videoResultFromChanged);
     connect(&m_product, &WorkbenchProduct::uploadedChanged, this, &VideoTool::videoFrameChanged);
+    connect(&m_services.runs(), &ImageRuns::collectionOutChanged, this, &VideoTool::videoFrameChanged);
+}
+
+bool VideoTool::videoPressable() const
+{
+    return hasVideoProduct() || m_services.runs().collectionOut();
 }
 
 void VideoTool::setSkuPictures(QStringList pictures)

@@ -62,6 +62,10 @@ class VideoTool : public QObject
     Q_PROPERTY(QString aspectText READ aspectText NOTIFY aspectTextChanged)
     Q_PROPERTY(QString videoFrame READ videoFrame NOTIFY videoFrameChanged)
     Q_PROPERTY(bool hasVideoProduct READ hasVideoProduct NOTIFY videoFrameChanged)
+    // The make button answers a press: there is a first frame, or a
+    // collection is out (the press then says to wait for it; the pictures on
+    // show are not yet the coming product's).
+    Q_PROPERTY(bool videoPressable READ videoPressable NOTIFY videoFrameChanged)
 
 public:
     // Made with the other tools (WorkbenchTools), as its child, from the parts they share.
@@ -123,6 +127,7 @@ public:
     // not empty, else its first SKU picture, else empty.
     QString videoFrame() const;
     bool hasVideoProduct() const { return !videoFrame().isEmpty(); }
+    bool videoPressable() const;
 
     // The selling-point text of a video prompt: the first four points, else `proof`.
     Q_INVOKABLE QString videoPointsText() const;

@@ -135,6 +135,34 @@ private slots:
         QCOMPARE(video.videoResultFrom(), QString());
     }
 
+    // While a row is being collected the make button still answers: the
+    // press says to wait for the collection (not that the product has no
+    // picture) and asks nothing of the service; once the row is in without
+    // a picture the button stays off.
+    void pressWhileARowIsCollectedSaysToWait()
+    {
+        const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
+        WorkbenchModel model(Fixture::session());
+        VideoTool &video = *model.video();
+        QVERIFY(!video.videoPressable());
+        StandInService::Reply collected =
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "乙 围栏"}}}});
+        collected.held = true;
+        service.scriptOnce(collectPath, collected);
+        model.loadProduct(ProductRow{QStringLiteral("B"), QStringLiteral("B"),
+                                     QStringLiteral("https://detail.1688.com/offer/2.html")});
+        QTRY_COMPARE(service.heldCount(), 1);
+        QVERIFY(model.collecting());
+        QVERIFY(video.videoPressable());
+        video.generateProductVideo();
+        QCOMPARE(model.toast(), QStringLiteral("正在采集商品，请稍候再生成"));
+
+        service.releaseHeld();
+        QTRY_VERIFY(!model.collecting());
+        QVERIFY(!video.videoPressable());
+        QVERIFY(sent(videoPath).isEmpty());
+    }
+
     void batchFailures_data()
     {
         QTest::addColumn<QList<StandInService::Reply>>("submits");
