@@ -785,6 +785,37 @@ private slots:
         QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 1);
     }
 
+    // A collection begun while the question of leaving is up (the box runs
+    // the event loop): the row asked about is not opened, and the toast says
+    // why instead of leaving the collection's own words.
+    void aCollectionBegunWhileAskingRefusesTheRow()
+    {
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲")};
+        const ProductRow c{QStringLiteral("C"), QStringLiteral("丙"),
+                           QStringLiteral("https://detail.1688.com/offer/3.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, c});
+        model.product()->setProductName(QStringLiteral("围栏"));
+        model.product()->setGenerated({{0, GenImage(QStringLiteral("data:g0"))}});
+        StandInService::Reply collected = StandInService::Reply::json(
+            200, {{"product", QJsonObject{{"title", "丙的商品"},
+                                          {"images", QJsonArray{service.url(QStringLiteral("/files/p3.png"))}}}}});
+        collected.held = true;
+        service.script(collectPath, collected);
+        // Let go however the test ends, so the next one starts with nothing held.
+        const auto letGo = qScopeGuard([&] { service.releaseHeld(); });
+        questions.meanwhile = [&] { model.loadProduct(c); };
+
+        model.loadProduct(a);
+        QVERIFY(model.collecting());
+        QCOMPARE(model.toast(), WorkbenchModel::switchDuringCollectionText);
+        QTRY_COMPARE(service.heldCount(), 1);
+        service.releaseHeld();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.currentOfferId(), QStringLiteral("C"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("丙的商品"));
+    }
+
     // A collection (a row of the list opened with no state kept, or a pasted
     // link's) empties the SKU white images and the detail results, whoever's
     // they are: with any made, the question names them, 取消 keeps them and
