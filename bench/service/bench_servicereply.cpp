@@ -163,9 +163,9 @@ public:
 private:
     void topUp(QTcpSocket *socket)
     {
-        static const QByteArray piece = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
-        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024
-               && !m_ended) {
+        static const QByteArray piece =
+            QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 1024 * 1024 && !m_ended) {
             if (m_queued >= m_cap) {
                 socket->write("0\r\n\r\n");
                 m_ended = true;

@@ -303,7 +303,10 @@ private:
 } // namespace
 
 ServiceChannel::ServiceChannel(QObject *parent)
-    : QObject(parent), m_gate(std::make_shared<Gate>()), m_thread(new QThread(this)), m_home(new ChannelHome(m_gate))
+    : QObject(parent)
+    , m_gate(std::make_shared<Gate>())
+    , m_thread(new QThread(this))
+    , m_home(new ChannelHome(m_gate))
 {
     m_thread->setObjectName(QStringLiteral("service requests"));
     m_home->moveToThread(m_thread);

@@ -118,10 +118,10 @@ __attribute__((target("avx2"))) qsizetype encodeBase64Avx2(const uchar *in, qsiz
     for (; done + 28 <= size; done += 24) {
         const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + done - 4));
         const __m256i bytes = _mm256_shuffle_epi8(loaded, shuffle);
-        const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0FC0FC00)),
-                                                _mm256_set1_epi32(0x04000040));
-        const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003F03F0)),
-                                               _mm256_set1_epi32(0x01000010));
+        const __m256i high =
+            _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
+        const __m256i low =
+            _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
         const __m256i values = _mm256_or_si256(high, low);
         __m256i ranges = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
         ranges = _mm256_sub_epi8(ranges, _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));

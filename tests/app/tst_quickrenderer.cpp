@@ -145,7 +145,8 @@ private slots:
         QTest::newRow("found on another display") << QStringLiteral("xcb|X.Org|2|DRI3") << 3600 << QByteArray();
         QTest::newRow("found a week ago") << QStringLiteral("xcb|X.Org|1|DRI3") << 7 * day << QByteArray();
         QTest::newRow("found a year ago") << QStringLiteral("xcb|X.Org|1|DRI3") << 365 * day << QByteArray();
-        QTest::newRow("found in the future (clock set back)") << QStringLiteral("xcb|X.Org|1|DRI3") << -day << QByteArray();
+        QTest::newRow("found in the future (clock set back)")
+            << QStringLiteral("xcb|X.Org|1|DRI3") << -day << QByteArray();
         QTest::newRow("no time kept") << QStringLiteral("xcb|X.Org|1|DRI3") << INT_MIN << QByteArray();
     }
     void rememberedRendererHoldsAWeekOnItsDisplay()

@@ -28,7 +28,9 @@ class ChannelHold
 {
 public:
     explicit ChannelHold(bool stopping = false)
-        : m_stopping(stopping), m_thread(ServiceChannel::instance()->findChild<QThread *>()), m_onThread(new QObject)
+        : m_stopping(stopping)
+        , m_thread(ServiceChannel::instance()->findChild<QThread *>())
+        , m_onThread(new QObject)
     {
         Q_ASSERT(m_thread);
         m_onThread->moveToThread(m_thread);
@@ -77,7 +79,8 @@ private:
 // A call awaited in the background: its outcome once it has one.
 struct Pending
 {
-    std::shared_ptr<std::optional<Outcome<QJsonObject>>> outcome = std::make_shared<std::optional<Outcome<QJsonObject>>>();
+    std::shared_ptr<std::optional<Outcome<QJsonObject>>> outcome =
+        std::make_shared<std::optional<Outcome<QJsonObject>>>();
 };
 
 QCoro::Task<> keep(QCoro::Task<QJsonObject> call, std::shared_ptr<std::optional<Outcome<QJsonObject>>> into)
@@ -204,8 +207,9 @@ private slots:
         ServiceChannel *channel = ServiceChannel::instance();
         channel->findChild<QThread *>()->quit();
         QTRY_VERIFY(!channel->isOpen());
-        const QFuture<ServiceChannel::Answer> answer = channel->send(
-            QNetworkRequest(QUrl(service.url(QStringLiteral("/probe")))), "GET", std::nullopt, std::chrono::seconds(30), mib);
+        const QFuture<ServiceChannel::Answer> answer =
+            channel->send(QNetworkRequest(QUrl(service.url(QStringLiteral("/probe")))), "GET", std::nullopt,
+                          std::chrono::seconds(30), mib);
         QTRY_VERIFY(answer.isFinished());
         QCOMPARE(answer.result().failure, "请求已取消");
     }

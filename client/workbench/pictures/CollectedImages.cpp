@@ -86,8 +86,8 @@ QString CollectedImages::photoName(const QString &source, qsizetype index)
         // The name is the web page's: a line break or a right-to-left
         // override in it (%0A, %E2%80%AE) would break or turn the message, and
         // a name of a hundred characters would crowd the others out of it.
-        const QString name = WorkbenchText::trimSpaces(TextRules::withoutControls(
-            QUrl(source).fileName(QUrl::FullyDecoded), TextRules::LineBreaks::Space));
+        const QString name = WorkbenchText::trimSpaces(
+            TextRules::withoutControls(QUrl(source).fileName(QUrl::FullyDecoded), TextRules::LineBreaks::Space));
         if (TextRules::graphemeCount(name) > longestName)
             return TextRules::leftGraphemes(name, longestName - 1) + QStringLiteral("…");
         if (!name.isEmpty())

@@ -50,7 +50,9 @@ class EndlessReply
 {
 public:
     EndlessReply(qint64 cap, std::function<void()> stopped)
-        : m_cap(cap), m_stopped(std::move(stopped)), m_thread([this] { serve(); })
+        : m_cap(cap)
+        , m_stopped(std::move(stopped))
+        , m_thread([this] { serve(); })
     {
         m_listening.acquire();
     }
@@ -157,8 +159,7 @@ private:
                 stop(fd, clientPort);
                 continue;
             }
-            const ssize_t sent =
-                ::send(fd, out.constData() + at, size_t(out.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t sent = ::send(fd, out.constData() + at, size_t(out.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 continue;
             if (sent <= 0) {

@@ -416,8 +416,8 @@ private slots:
         const auto follow = [&](void (WorkbenchProduct::*changed)(), const QString &field) {
             connect(open, changed, &model, [&seen, open, field] {
                 seen << QStringLiteral("%1: %2, %3 photos, %4, %5 main images")
-                            .arg(field, open->productName(), QString::number(open->photos().size()),
-                                 open->canvasMode(), QString::number(open->generated().size()));
+                            .arg(field, open->productName(), QString::number(open->photos().size()), open->canvasMode(),
+                                 QString::number(open->generated().size()));
             });
         };
         follow(&WorkbenchProduct::productNameChanged, QStringLiteral("name"));
@@ -427,10 +427,11 @@ private slots:
         model.setLinkInput(QStringLiteral("https://x/1"));
         model.collect();
         QTRY_VERIFY(!model.collecting());
-        QCOMPARE(seen, (QStringList{QStringLiteral("name: 新品, 2 photos, material, 0 main images"),
-                                    QStringLiteral("photos: 新品, 2 photos, material, 0 main images"),
-                                    QStringLiteral("main images: 新品, 2 photos, material, 0 main images"),
-                                    QStringLiteral("canvas: 新品, 2 photos, material, 0 main images")}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("name: 新品, 2 photos, material, 0 main images"),
+                              QStringLiteral("photos: 新品, 2 photos, material, 0 main images"),
+                              QStringLiteral("main images: 新品, 2 photos, material, 0 main images"),
+                              QStringLiteral("canvas: 新品, 2 photos, material, 0 main images")}));
     }
 
     // Opening a row changes the product as one, whether the row's kept state
@@ -470,7 +471,8 @@ private slots:
         }
         model.loadProduct(kept ? a : b);
         QCOMPARE(model.currentOfferId(), kept ? a.offerId : b.offerId);
-        QCOMPARE(seen, (QStringList{QStringLiteral("0 photos, 0 main images"), QStringLiteral("0 photos, 0 main images")}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("0 photos, 0 main images"), QStringLiteral("0 photos, 0 main images")}));
         QTRY_VERIFY(!model.collecting());
     }
 
@@ -798,8 +800,10 @@ private slots:
         model.product()->setProductName(QStringLiteral("围栏"));
         model.product()->setGenerated({{0, GenImage(QStringLiteral("data:g0"))}});
         StandInService::Reply collected = StandInService::Reply::json(
-            200, {{"product", QJsonObject{{"title", "丙的商品"},
-                                          {"images", QJsonArray{service.url(QStringLiteral("/files/p3.png"))}}}}});
+            200,
+            {{"product",
+              QJsonObject{{"title", "丙的商品"},
+                          {"images", QJsonArray{service.url(QStringLiteral("/files/p3.png"))}}}}});
         collected.held = true;
         service.script(collectPath, collected);
         // Let go however the test ends, so the next one starts with nothing held.

@@ -680,7 +680,8 @@ QtObject {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("name");
         QTest::newRow("file name") << "https://img.cn/a/%E5%9B%B4%E6%A0%8F.jpg?x=1" << QStringLiteral("围栏.jpg");
-        QTest::newRow("right-to-left override") << "https://img.cn/a/x%E2%80%AEgnp.exe" << "xgnp.exe";
+        QTest::newRow("right-to-left override") << "https://img.cn/a/x%E2%80%AEgnp.exe"
+                                                << "xgnp.exe";
         QTest::newRow("line break") << "https://img.cn/a/%0A%0D%E5%A5%BD.jpg%0A" << QStringLiteral("好.jpg");
         QTest::newRow("long") << "https://img.alicdn.com/i4/O1CN01Xo8F7W1Y8Cj3xqgkS_!!2207558391745-0-cib.jpg"
                               << QStringLiteral("O1CN01Xo8F7W1Y8Cj3xqgkS…");
