@@ -7,6 +7,9 @@
 #include "ToolBench.h"
 #include "workbench/model/WorkbenchModel.h"
 
+#include <QHash>
+
+#include <functional>
 #include <memory>
 
 namespace Fixture {
@@ -37,6 +40,28 @@ protected:
 
     std::unique_ptr<WorkbenchModel> newModel() { return Fixture::newPage(bench); }
     QList<StandInService::Request> sent(const QString &path) const { return bench.sent(path); }
+
+    // Presses the run a case names, as the seller would: "one" (the first
+    // main image), "all", "sku", "plan", "detail" (the detail set; also
+    // "detailModule"), "poster", "copy", "copyEn", "video", "videoBatch".
+    static void press(WorkbenchModel &model, const QString &run)
+    {
+        const QHash<QString, std::function<void()>> presses{
+            {"one", [&] { model.mainImages()->generateOne(0); }},
+            {"all", [&] { model.mainImages()->generateAll(); }},
+            {"sku", [&] { model.sku()->generateSkuWhite(); }},
+            {"plan", [&] { model.detail()->planDetail(); }},
+            {"detail", [&] { model.detail()->generateDetailSet(); }},
+            {"detailModule", [&] { model.detail()->generateDetailSet(); }},
+            {"poster", [&] { model.poster()->generatePoster(); }},
+            {"copy", [&] { model.copy()->generateCopy(); }},
+            {"copyEn", [&] { model.copy()->generateCopyEn(); }},
+            {"video", [&] { model.video()->generateProductVideo(); }},
+            {"videoBatch", [&] { model.video()->generateBatchVideos(); }},
+        };
+        QVERIFY2(presses.contains(run), qPrintable(run));
+        presses.value(run)();
+    }
 
 private slots:
     void initTestCase() { QVERIFY(bench.start()); }

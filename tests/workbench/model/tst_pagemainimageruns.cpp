@@ -39,28 +39,6 @@ class TestPageMainImageRuns : public PageTest
 
     QList<StandInService::Request> imageRequests() const { return sent(imagePath); }
 
-    // Presses the run a case names, as the seller would: "one" (the first
-    // main image), "all", "sku", "plan", "detail" (the detail set; also
-    // "detailModule"), "poster", "copy", "copyEn", "video", "videoBatch".
-    static void press(WorkbenchModel &model, const QString &run)
-    {
-        const QHash<QString, std::function<void()>> presses{
-            {"one", [&] { model.mainImages()->generateOne(0); }},
-            {"all", [&] { model.mainImages()->generateAll(); }},
-            {"sku", [&] { model.sku()->generateSkuWhite(); }},
-            {"plan", [&] { model.detail()->planDetail(); }},
-            {"detail", [&] { model.detail()->generateDetailSet(); }},
-            {"detailModule", [&] { model.detail()->generateDetailSet(); }},
-            {"poster", [&] { model.poster()->generatePoster(); }},
-            {"copy", [&] { model.copy()->generateCopy(); }},
-            {"copyEn", [&] { model.copy()->generateCopyEn(); }},
-            {"video", [&] { model.video()->generateProductVideo(); }},
-            {"videoBatch", [&] { model.video()->generateBatchVideos(); }},
-        };
-        QVERIFY2(presses.contains(run), qPrintable(run));
-        presses.value(run)();
-    }
-
 private slots:
     // A case that fails while a reply is held leaves none out for the next.
     void cleanup() { service.releaseHeld(); }

@@ -91,24 +91,6 @@ class TestPageRunMaterial : public PageTest
                            StandInService::Reply::json(200, {{"product", collected}}));
     }
 
-    static void press(WorkbenchModel &model, const QString &run)
-    {
-        const QHash<QString, std::function<void()>> presses{
-            {"one", [&] { model.mainImages()->generateOne(0); }},
-            {"all", [&] { model.mainImages()->generateAll(); }},
-            {"sku", [&] { model.sku()->generateSkuWhite(); }},
-            {"plan", [&] { model.detail()->planDetail(); }},
-            {"detail", [&] { model.detail()->generateDetailSet(); }},
-            {"poster", [&] { model.poster()->generatePoster(); }},
-            {"copy", [&] { model.copy()->generateCopy(); }},
-            {"copyEn", [&] { model.copy()->generateCopyEn(); }},
-            {"video", [&] { model.video()->generateProductVideo(); }},
-            {"videoBatch", [&] { model.video()->generateBatchVideos(); }},
-        };
-        QVERIFY2(presses.contains(run), qPrintable(run));
-        presses.value(run)();
-    }
-
     static bool underWay(WorkbenchModel &model)
     {
         return model.runs()->generating() || model.detail()->detailPlanBusy() || model.copy()->copyBusy()
