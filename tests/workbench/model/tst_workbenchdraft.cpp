@@ -599,6 +599,7 @@ private slots:
         QCOMPARE(model.snapshots().value("A").productName, QStringLiteral("a"));
     }
 
+    // A row clicked while a collection is out opens nothing and says why.
     void nothingHappensWhileCollecting()
     {
         WorkbenchModel model(Fixture::session());
@@ -607,7 +608,7 @@ private slots:
         model.loadProduct(productRow("A", "甲", "https://x"));
         QVERIFY(model.productListOpen());
         QCOMPARE(model.currentOfferId(), QString());
-        QCOMPARE(model.toast(), QString());
+        QCOMPARE(model.toast(), QStringLiteral("正在采集商品，请稍候再切换商品"));
     }
 
     void productWithoutSnapshotOrLink()
