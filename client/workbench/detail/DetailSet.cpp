@@ -29,8 +29,13 @@ void DetailTool::markDetailQueue(const QString &key, const QString &status)
 
 bool DetailTool::detailPlanComplete() const
 {
+    return planComplete(m_detailPlan);
+}
+
+bool DetailTool::planComplete(const QMap<QString, QString> &plan)
+{
     for (const DetailModule &module : detailModules()) {
-        if (WorkbenchText::trimSpaces(m_detailPlan.value(module.key)).isEmpty())
+        if (WorkbenchText::trimSpaces(plan.value(module.key)).isEmpty())
             return false;
     }
     return true;
@@ -94,6 +99,20 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         runs.setGenerating(false);
         emit toast(PromptContext::unreadableReferenceText(QStringLiteral("详情页")));
     };
+    // The plan lines the seller has, planned or typed, stand as they are;
+    // only the modules without one are planned. The plan made is the run's
+    // product's: it fills the lines even when the run was stopped meanwhile,
+    // unless they have become another product's plan since.
+    const PictureOrigin::Product planFor = m_planFrom.openProduct();
+    // The run's own plan: the lines at the press (the open product's, or
+    // none: the press refuses another product's), then what the run plans.
+    // Taken before the photos are checked: a plan asked for another product
+    // before the press may land at any await of the run, and its lines are
+    // never sent with this product's photos.
+    QMap<QString, QString> runPlan = m_detailPlan;
+    const auto planNow = [&]() -> const QMap<QString, QString> & {
+        return !detailPlanHasLines() || m_planFrom.madeFor(planFor) ? m_detailPlan : runPlan;
+    };
     auto checking = m_prompts.checkedReferenceImages(guard);
     const PromptContext::CheckedReferences checked = co_await std::move(checking);
     if (checked.check == Check::Gone || stopped())
@@ -115,21 +134,8 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     const auto kept = [this, &guard, resets] { return guard.alive() && m_resultResets == resets; };
     const QList<DetailModule> &modules = detailModules();
 
-    // The plan lines the seller has, planned or typed, stand as they are;
-    // only the modules without one are planned. The plan made is the run's
-    // product's: it fills the lines even when the run was stopped meanwhile,
-    // unless they have become another product's plan since.
-    const PictureOrigin::Product planFor = m_planFrom.openProduct();
-    // The run's own plan: the lines at the press (the open product's, or
-    // none: the press refuses another product's), then what the run plans.
-    // A plan asked for another product before the press may land during
-    // the run: its lines are never sent with this product's photos.
-    QMap<QString, QString> runPlan = m_detailPlan;
-    const auto planNow = [&]() -> const QMap<QString, QString> & {
-        return !detailPlanHasLines() || m_planFrom.madeFor(planFor) ? m_detailPlan : runPlan;
-    };
     QStringList references = checked.photos;
-    if (!detailPlanComplete()) {
+    if (!planComplete(planNow())) {
         co_await m_services.replaceAnswered();
         // The till, for the plan as for every module: the run may have been
         // stopped (its product left, a collection sent out) while the photos

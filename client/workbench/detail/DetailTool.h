@@ -159,6 +159,8 @@ private:
     QCoro::Task<> runDetailSet(BackendClient client, quint64 run);
     // Every detail module has a plan line that is not blank.
     bool detailPlanComplete() const;
+    // Whether a plan has a line for every module.
+    static bool planComplete(const QMap<QString, QString> &plan);
     // Puts a set run's plan, made for `madeFor`, into the plan lines: the
     // whole plan while no line has text, else only into the lines that are
     // blank or missing.

@@ -1,11 +1,14 @@
+#include "HeldWorkers.h"
 #include "PageBench.h"
 #include "RunReplies.h"
+#include "workbench/pictures/PictureDecoder.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <functional>
+#include <optional>
 
 using namespace Fixture;
 using RunReplies::imagePath;
@@ -185,10 +188,18 @@ private slots:
     }
 
     // A plan asked on the second product lands while a detail set of the
-    // first is under way (its own plan still out): the modules are made
-    // from the first product's plan, never from the second's lines.
+    // first is under way: while the set checks its photos, or while its own
+    // plan is still out. The modules are made from the first product's plan,
+    // never from the second's lines.
+    void detailSetKeepsItsProductsPlan_data()
+    {
+        QTest::addColumn<bool>("duringCheck");
+        QTest::newRow("while its own plan is out") << false;
+        QTest::newRow("while its photos are checked") << true;
+    }
     void detailSetKeepsItsProductsPlan()
     {
+        QFETCH(bool, duringCheck);
         serve(one);
         serve(two);
         service.script(imagePath, imageReply(TestPictures::pictureUrl(90, 160, Qt::green)));
@@ -213,10 +224,20 @@ private slots:
         model->detail()->planDetail();
         QTRY_COMPARE(service.heldCount(), 1);
         model->loadProduct(one.row());
+        std::optional<HeldWorkers> checks;
+        if (duringCheck)
+            checks.emplace(PictureDecoder::pool());
         model->detail()->generateDetailSet();
-        QTRY_COMPARE(service.heldCount(), 2);
-        service.releaseHeld(1);
-        QTRY_COMPARE(model->detail()->detailPlanFrom(), QStringLiteral("来自「SECONDGOOD 成人遮阳帽」"));
+        if (duringCheck) {
+            service.releaseHeld(1);
+            QTRY_COMPARE(model->detail()->detailPlanFrom(), QStringLiteral("来自「SECONDGOOD 成人遮阳帽」"));
+            checks->release();
+            QTRY_COMPARE(service.heldCount(), 1);
+        } else {
+            QTRY_COMPARE(service.heldCount(), 2);
+            service.releaseHeld(1);
+            QTRY_COMPARE(model->detail()->detailPlanFrom(), QStringLiteral("来自「SECONDGOOD 成人遮阳帽」"));
+        }
         service.releaseHeld();
         QTRY_VERIFY(!underWay(*model));
 
