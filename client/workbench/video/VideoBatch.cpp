@@ -4,6 +4,7 @@
 
 #include "service/Outcome.h"
 #include "workbench/pictures/PictureCheck.h"
+#include "workbench/product/ShopSettings.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/pictures/CollectedImages.h"
 #include "workbench/productlist/ProductListModel.h"
@@ -79,10 +80,14 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
             continue;
         }
 
-        // Every row is made in the aspect and style the batch was started with.
+        // Every row is made in the aspect and style the batch was started
+        // with, and with its own product's shop preset where one is kept.
+        VideoSettings rowSettings = settings;
+        if (media.shopPreset)
+            rowSettings.shopPreset = *media.shopPreset;
         const QString aspect = settings.aspect;
         setBatchStage(tag + shortLabel + QStringLiteral(" · 生成中…"));
-        const PaddedFrame padded = co_await padFrameAside(media.image, aspect);
+        const PaddedFrame padded = co_await padFrameAside(media.image, rowSettings);
         if (!self)
             co_return;
         if (padded.unreadable) {
@@ -91,7 +96,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
                 setBatchStage(tag + shortLabel + QStringLiteral(" · 主图无法读取，跳过"));
             continue;
         }
-        auto made = submissionBody(buildVideoI2VPrompt(label, QString(), settings), padded.image, aspect);
+        auto made = submissionBody(buildVideoI2VPrompt(label, QString(), rowSettings), padded.image, aspect);
         QByteArray body = co_await std::move(made);
         // Stopped or gone while the frame was drawn or the body made: nothing is sent.
         if (!current())
@@ -170,7 +175,7 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
     // row opened for the first time still holds the product left until its
     // own comes in).
     if (row.offerId == m_landing.openOfferId() && !m_services.runs().collectionOut())
-        co_return BatchMedia{m_product.productVideoUrl(), videoFrame()};
+        co_return BatchMedia{m_product.productVideoUrl(), videoFrame(), m_shop.shopPreset()};
 
     // Its saved state.
     const QMap<QString, WorkbenchSnapshot> &snapshots = m_landing.snapshots();
@@ -178,8 +183,9 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
     if (saved != snapshots.constEnd() && (!saved->productVideoUrl.isEmpty() || !saved->uploaded.value(0).isEmpty())) {
         const QString video = saved->productVideoUrl;
         const QString picture = saved->uploaded.value(0);
+        const QString shopPreset = saved->shopPreset;
         const std::optional<QString> data = co_await download(picture);
-        co_return BatchMedia{video, data.value_or(picture)};
+        co_return BatchMedia{video, data.value_or(picture), shopPreset};
     }
 
     // Collected anew; nothing of it reaches the workbench.

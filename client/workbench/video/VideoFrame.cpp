@@ -53,15 +53,20 @@ QString VideoTool::buildVideoI2VPrompt(const QString &name, const QString &point
     lines << QStringLiteral("画面：") + style + QStringLiteral("；柔和自然光，干净有质感，商品是绝对主体。");
     lines << QStringLiteral("镜头：缓慢推近并轻微环绕，展现细节与质感，运动流畅自然。");
     lines << QStringLiteral("禁止：不要出现文字、字幕、水印、logo；不要浮夸促销风；不要改变商品真实颜色材质。");
-    if (m_shop.shopPreset() == QLatin1String("lunebo"))
+    if (settings.shopPreset == QLatin1String("lunebo"))
         lines << QStringLiteral("整体低饱和浅色、干净柔和、有家庭感；禁正红/荧光/高饱和/直播间促销风。");
     return lines.join(QLatin1Char('\n'));
 }
 
 QColor VideoTool::frameMarginColor() const
 {
-    return ::colorFromHex(m_shop.shopPreset() == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
-                                                                         : QStringLiteral("#F6F3EE"));
+    return frameMarginColor(m_shop.shopPreset());
+}
+
+QColor VideoTool::frameMarginColor(const QString &shopPreset)
+{
+    return ::colorFromHex(shopPreset == QLatin1String("lunebo") ? QStringLiteral("#FFF8EF")
+                                                                : QStringLiteral("#F6F3EE"));
 }
 
 QString VideoTool::padImageToAspect(const QString &source, const QString &aspect) const
@@ -337,10 +342,11 @@ QThreadPool *VideoTool::framePool()
     return pool;
 }
 
-QCoro::Task<VideoTool::PaddedFrame> VideoTool::padFrameAside(QString source, QString aspect) const
+QCoro::Task<VideoTool::PaddedFrame> VideoTool::padFrameAside(QString source, VideoSettings settings) const
 {
-    const QColor margin = frameMarginColor();
-    QFuture<PaddedFrame> padded = QtConcurrent::run(framePool(), &VideoTool::padFrameWork, source, aspect, margin);
+    const QColor margin = frameMarginColor(settings.shopPreset);
+    QFuture<PaddedFrame> padded =
+        QtConcurrent::run(framePool(), &VideoTool::padFrameWork, source, settings.aspect, margin);
     const PaddedFrame result = co_await padded;
     co_return result;
 }

@@ -71,9 +71,10 @@ QCoro::Task<> VideoTool::runProductVideo(QString frame, QString name, QString po
         if (data)
             frame = *data;
     }
-    // The aspect and style the seller pressed the button with, whatever is chosen by now.
+    // The aspect, style and shop preset the seller pressed the button with,
+    // whatever is chosen (or open) by now.
     const QString aspect = settings.aspect;
-    const PaddedFrame padded = co_await padFrameAside(frame, aspect);
+    const PaddedFrame padded = co_await padFrameAside(frame, settings);
     if (!self)
         co_return;
     if (padded.unreadable) {

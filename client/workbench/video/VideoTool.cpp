@@ -3,6 +3,7 @@
 
 #include "workbench/video/VideoTool.h"
 
+#include "workbench/product/ShopSettings.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunServices.h"
@@ -21,6 +22,11 @@ VideoTool::VideoTool(RunServices &services, const ShopSettings &shop, const RunL
     connect(this, &VideoTool::videoResultUrlChanged, this, &VideoTool::videoResultFromChanged);
     connect(&m_product, &WorkbenchProduct::uploadedChanged, this, &VideoTool::videoFrameChanged);
     connect(&m_services.runs(), &ImageRuns::collectionOutChanged, this, &VideoTool::videoFrameChanged);
+}
+
+VideoTool::VideoSettings VideoTool::videoSettings() const
+{
+    return {m_videoAspect, m_videoStyle, m_shop.shopPreset()};
 }
 
 bool VideoTool::videoPressable() const

@@ -115,14 +115,16 @@ public:
     QString aspectText() const { return aspectText(m_videoAspect); }
     static QString aspectText(const QString &aspect);
     // What a video is made with, noted when its run starts: the seller may
-    // choose another aspect or style while it is made, and the video, its
-    // request and its place in the history keep the ones it was asked with.
+    // choose another aspect or style, or open another product with a shop
+    // preset of its own, while it is made, and the video, its request and its
+    // place in the history keep the ones it was asked with.
     struct VideoSettings
     {
         QString aspect;
         QString style;
+        QString shopPreset;
     };
-    VideoSettings videoSettings() const { return {m_videoAspect, m_videoStyle}; }
+    VideoSettings videoSettings() const;
     // The first frame of the open product's video: its first photo that is
     // not empty, else its first SKU picture, else empty.
     QString videoFrame() const;
@@ -155,10 +157,11 @@ public:
     static PaddedFrame padFrame(const QString &source, const QString &aspect, const QColor &margin);
     // The margin of letterboxed frames: "#FFF8EF" with the preset "lunebo", else "#F6F3EE".
     QColor frameMarginColor() const;
+    static QColor frameMarginColor(const QString &shopPreset);
     // The one thread first frames are drawn on (padFrameAside).
     static QThreadPool *framePool();
     // padFrame on framePool(), awaited by the video runs.
-    QCoro::Task<PaddedFrame> padFrameAside(QString source, QString aspect) const;
+    QCoro::Task<PaddedFrame> padFrameAside(QString source, VideoSettings settings) const;
     static PaddedFrame padFrameWork(QString source, QString aspect, QColor margin);
     static constexpr qint64 maxPadPixels = 40'000'000;
     // The canvas of a picture letterboxed to an aspect and the picture's place
@@ -212,6 +215,9 @@ public:
     {
         QString video;
         QString image;
+        // The shop preset kept with the row's product, where it has one;
+        // otherwise the batch's own.
+        std::optional<QString> shopPreset;
     };
 
 signals:

@@ -9,6 +9,7 @@
 #include "PageBench.h"
 #include "RunReplies.h"
 #include "SourcePicture.h"
+#include "TestPictures.h"
 
 using RunReplies::record;
 using RunReplies::videoAccepted;
@@ -133,6 +134,68 @@ private slots:
         model.loadProduct(a);
         QCOMPARE(model.currentOfferId(), QStringLiteral("A"));
         QCOMPARE(video.videoResultFrom(), QString());
+    }
+
+    // The shop preset goes into a video's prompt and its frame's margin. It
+    // is kept with each product: a video is made with that of the product it
+    // is for, not with that of a product opened while its frame downloads,
+    // and a batch makes a kept row's video with the row's own.
+    void videoKeepsItsProductsShopPreset_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("product opened while the frame downloads") << false;
+        QTest::newRow("a batch over a kept row") << true;
+    }
+    void videoKeepsItsProductsShopPreset()
+    {
+        QFETCH(bool, batch);
+        const QString lunebo = QStringLiteral("整体低饱和浅色");
+        const ProductRow a{QStringLiteral("A"), QStringLiteral("甲 遮阳帽")};
+        const ProductRow b{QStringLiteral("B"), QStringLiteral("乙 围栏")};
+        StandInService::Reply photo = StandInService::Reply::file(TestPictures::pngBytes(100, 100), "image/png");
+        photo.held = !batch;
+        service.script(QStringLiteral("/files/a.png"), photo);
+        service.script(videoPath, videoAccepted());
+        service.script(videoStatusPath,
+                       videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/made.mp4")));
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({a, b});
+        // B is kept with a preset of its own; A is open with "lunebo".
+        model.setCurrentOfferId(b.offerId);
+        model.product()->setTitle(b.title);
+        model.product()->setUploaded({TestPictures::dataUrl(TestPictures::pngBytes(100, 100, Qt::blue))});
+        model.setShopPreset(QStringLiteral("plain"));
+        model.loadProduct(a); // no link, no state kept: the workbench's state is A's now
+        QCOMPARE(model.currentOfferId(), a.offerId);
+        model.product()->setTitle(a.title);
+        model.product()->setUploaded({service.url(QStringLiteral("/files/a.png"))});
+        model.setShopPreset(QStringLiteral("lunebo"));
+
+        if (batch) {
+            // Pressed on B: the batch's own preset is "plain".
+            model.loadProduct(b);
+            model.video()->generateBatchVideos();
+            QTRY_VERIFY(!model.video()->batchBusy());
+        } else {
+            model.video()->generateProductVideo();
+            QTRY_COMPARE(service.heldCount(), 1);
+            model.loadProduct(b);
+            QCOMPARE(model.currentOfferId(), b.offerId);
+            service.releaseHeld();
+            QTRY_VERIFY(!model.video()->videoGenBusy());
+        }
+        const QList<StandInService::Request> requests = sent(videoPath);
+        QCOMPARE(requests.size(), batch ? 2 : 1);
+        for (const StandInService::Request &request : requests) {
+            const QJsonObject body = request.json();
+            const QString prompt = body.value(QStringLiteral("prompt")).toString();
+            const bool ofA = prompt.contains(QStringLiteral("\n商品：甲 遮阳帽。\n"));
+            QVERIFY2(ofA != prompt.contains(QStringLiteral("\n商品：乙 围栏。\n")), qPrintable(prompt));
+            QCOMPARE(prompt.contains(lunebo), ofA);
+            // 9:16 from a square: the margin is above the picture.
+            QCOMPARE(sourcePicture(body.value(QStringLiteral("image")).toString()).pixelColor(0, 0),
+                     QColor(ofA ? QStringLiteral("#FFF8EF") : QStringLiteral("#F6F3EE")));
+        }
     }
 
     // While a row is being collected the make button still answers: the
