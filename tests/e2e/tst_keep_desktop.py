@@ -124,15 +124,21 @@ def from_line(d):
     return read_text(d.settled(), d.page_box((x, TOP_BAR + height - FROM_LINE_HEIGHT, width, FROM_LINE_HEIGHT)))
 
 
-def make_white_image_and_detail_page(d):
-    """A white image of the second SKU picture, then the five-module detail
-    page; waits for the end of each run; returns the screen after each."""
+def make_white_image(d):
+    """A white image of the second SKU picture; waits for the end of the run
+    and for the made image's button."""
     open_tool(d, "sku", MAKE_WHITE)
     d.click_control(SKU_PICTURE, "push button")
     began = len(d.log_events())
     d.click_control(MAKE_WHITE, "push button")
     d.wait_log(RUN_OVER, after=began)
     d.find_control(WHITE_IMAGES_MADE, "push button")
+
+
+def make_white_image_and_detail_page(d):
+    """A white image of the second SKU picture, then the five-module detail
+    page; waits for the end of each run; returns the screen after each."""
+    make_white_image(d)
     sku = d.settled()
     open_tool(d, "detail", MAKE_DETAIL)
     began = len(d.log_events())
@@ -261,12 +267,7 @@ def rows_with_kept_state_ask_nothing(d):
     detail_page_kept(d)
     d.shot("12-made-again")
     open_kept_row(d, SECOND)
-    open_tool(d, "sku", MAKE_WHITE)
-    d.click_control(SKU_PICTURE, "push button")
-    began = len(d.log_events())
-    d.click_control(MAKE_WHITE, "push button")
-    d.wait_log(RUN_OVER, after=began)
-    d.find_control(WHITE_IMAGES_MADE, "push button")
+    make_white_image(d)
     d.shot("13-white-image-own")
     open_tool(d, "detail", MAKE_DETAIL)
     detail_page_kept(d)

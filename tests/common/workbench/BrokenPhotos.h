@@ -149,6 +149,20 @@ inline QByteArray libpngBytes(int width, int height, PngKind kind)
     return out;
 }
 
+// A frame's image data as GIF writes it: sub-blocks of at most 255 bytes,
+// each after its length, then the empty block that ends them.
+inline QByteArray gifSubBlocks(const QByteArray &codes)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += '\0';
+    return out;
+}
+
 // A GIF of `width` × `height` and `frames` frames of 128 colours, coded as
 // the simplest writers code it (a code a pixel, the table cleared before it
 // grows); its screen may claim another size than its frames.
@@ -182,12 +196,7 @@ inline QByteArray gifBytes(int width, int height, int frames = 1, QSize screen =
             put(int((i * 5 + frame) & 127));
         }
         put(129);
-        for (qsizetype at = 0; at < codes.size(); at += 255) {
-            const QByteArray block = codes.mid(at, 255);
-            out += char(block.size());
-            out += block;
-        }
-        out += '\0';
+        out += gifSubBlocks(codes);
     }
     return out + QByteArray("\x3b", 1);
 }
@@ -249,12 +258,7 @@ inline QByteArray gifAnimation(QSize screen, const QList<QSize> &frames)
         put(129);
         if (held > 0)
             codes += char(bits & 255);
-        for (qsizetype at = 0; at < codes.size(); at += 255) {
-            const QByteArray block = codes.mid(at, 255);
-            out += char(block.size());
-            out += block;
-        }
-        out += '\0';
+        out += gifSubBlocks(codes);
     }
     return out + QByteArray("\x3b", 1);
 }
