@@ -184,6 +184,37 @@ private slots:
         }
     }
 
+    // A product collected without photos after another product's SKU
+    // pictures were on show: its own first SKU picture is its video's first
+    // frame, and the video carries that picture alone.
+    void videoFrameIsTheOpenProductsOwnSkuPicture()
+    {
+        Product second = two;
+        second.photos = false;
+        serve(one);
+        serve(second);
+        service.script(videoPath, RunReplies::videoAccepted());
+        service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
+
+        auto model = newModel();
+        model->productList()->reset({one.row(), second.row()});
+        model->loadProduct(one.row());
+        QTRY_VERIFY(!model->collecting());
+        model->loadProduct(second.row());
+        QTRY_VERIFY(!model->collecting());
+        QVERIFY(model->product()->photos().isEmpty());
+        QCOMPARE(model->sku()->skuFrom(), QString());
+        QCOMPARE(model->video()->videoFrame(), service.url(second.picturePath("sku")));
+
+        press(*model, QStringLiteral("video"));
+        QTRY_VERIFY(!underWay(*model));
+        const QList<StandInService::Request> videos = sent(videoPath);
+        QCOMPARE(videos.size(), 1);
+        QVERIFY(videos.first().body.contains(second.pictureBytes(1).toBase64()));
+        QVERIFY(!one.carriedBy(videos.first()));
+    }
+
+
     // A plan asked on the second product lands while a detail set of the
     // first is under way (its own plan still out): the modules are made
     // from the first product's plan, never from the second's lines.
