@@ -214,6 +214,32 @@ private slots:
         QVERIFY(!one.carriedBy(videos.first()));
     }
 
+    // A white image pressed while the next row is collected says to wait
+    // for the collection, as every paid press does then, and sends nothing:
+    // the SKU pictures on show are the product left, which cannot be opened
+    // meanwhile.
+    void skuWhitePressedDuringACollectionSaysToWait()
+    {
+        serve(one);
+        auto model = newModel();
+        model->productList()->reset({one.row(), two.row()});
+        model->loadProduct(one.row());
+        QTRY_VERIFY(!model->collecting());
+        StandInService::Reply collected =
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", two.name}}}});
+        collected.held = true;
+        service.scriptOnce(QStringLiteral("/mavelo-api/collect/product-link"), collected);
+        model->loadProduct(two.row());
+        QTRY_COMPARE(service.heldCount(), 1);
+        QVERIFY(model->collecting());
+        QVERIFY(!model->sku()->skuFrom().isEmpty());
+
+        model->sku()->generateSkuWhite();
+        QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候再生成"));
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+        QVERIFY(paidRequests().isEmpty());
+    }
 
     // A plan asked on the second product lands while a detail set of the
     // first is under way (its own plan still out): the modules are made
