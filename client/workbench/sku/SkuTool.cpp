@@ -130,6 +130,11 @@ void SkuTool::generateSkuWhite()
         emit toast(QStringLiteral("请先在上方选一张规格图"));
         return;
     }
+    // Asked first: during a collection the SKU pictures on show are the
+    // product left, which cannot be opened until the collection is in.
+    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::NotNeeded);
+    if (!client)
+        return;
     // The request carries the SKU picture and the open product's name and
     // texts: with the pictures of another product it would draw one
     // product's name onto another's picture. Opening that product makes its
@@ -140,9 +145,6 @@ void SkuTool::generateSkuWhite()
                    + QStringLiteral("」再生成白底图"));
         return;
     }
-    const std::optional<BackendClient> client = m_services.imageRunClient(RunServices::Photos::NotNeeded);
-    if (!client)
-        return;
     ImageRuns &runs = m_services.runs();
     runs.setGenerating(true);
     emit toast(QString());

@@ -187,6 +187,63 @@ private slots:
         }
     }
 
+    // A product collected without photos after another product's SKU
+    // pictures were on show: its own first SKU picture is its video's first
+    // frame, and the video carries that picture alone.
+    void videoFrameIsTheOpenProductsOwnSkuPicture()
+    {
+        Product second = two;
+        second.photos = false;
+        serve(one);
+        serve(second);
+        service.script(videoPath, RunReplies::videoAccepted());
+        service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
+
+        auto model = newModel();
+        model->productList()->reset({one.row(), second.row()});
+        model->loadProduct(one.row());
+        QTRY_VERIFY(!model->collecting());
+        model->loadProduct(second.row());
+        QTRY_VERIFY(!model->collecting());
+        QVERIFY(model->product()->photos().isEmpty());
+        QCOMPARE(model->sku()->skuFrom(), QString());
+        QCOMPARE(model->video()->videoFrame(), service.url(second.picturePath("sku")));
+
+        press(*model, QStringLiteral("video"));
+        QTRY_VERIFY(!underWay(*model));
+        const QList<StandInService::Request> videos = sent(videoPath);
+        QCOMPARE(videos.size(), 1);
+        QVERIFY(videos.first().body.contains(second.pictureBytes(1).toBase64()));
+        QVERIFY(!one.carriedBy(videos.first()));
+    }
+
+    // A white image pressed while the next row is collected says to wait
+    // for the collection, as every paid press does then, and sends nothing:
+    // the SKU pictures on show are the product left, which cannot be opened
+    // meanwhile.
+    void skuWhitePressedDuringACollectionSaysToWait()
+    {
+        serve(one);
+        auto model = newModel();
+        model->productList()->reset({one.row(), two.row()});
+        model->loadProduct(one.row());
+        QTRY_VERIFY(!model->collecting());
+        StandInService::Reply collected =
+            StandInService::Reply::json(200, {{"product", QJsonObject{{"title", two.name}}}});
+        collected.held = true;
+        service.scriptOnce(QStringLiteral("/mavelo-api/collect/product-link"), collected);
+        model->loadProduct(two.row());
+        QTRY_COMPARE(service.heldCount(), 1);
+        QVERIFY(model->collecting());
+        QVERIFY(!model->sku()->skuFrom().isEmpty());
+
+        model->sku()->generateSkuWhite();
+        QCOMPARE(model->toast(), QStringLiteral("正在采集商品，请稍候再生成"));
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+        QVERIFY(paidRequests().isEmpty());
+    }
+
     // A plan asked on the second product lands while a detail set of the
     // first is under way: while the set checks its photos, or while its own
     // plan is still out. The modules are made from the first product's plan,

@@ -201,13 +201,16 @@ private slots:
     // While a row is being collected the make button still answers: the
     // press says to wait for the collection (not that the product has no
     // picture) and asks nothing of the service; once the row is in without
-    // a picture the button stays off.
+    // a picture the button stays off. The button follows the notifications:
+    // what it last read is what the tool says.
     void pressWhileARowIsCollectedSaysToWait()
     {
         const QString collectPath = QStringLiteral("/mavelo-api/collect/product-link");
         WorkbenchModel model(Fixture::session());
         VideoTool &video = *model.video();
         QVERIFY(!video.videoPressable());
+        bool shown = false;
+        connect(&video, &VideoTool::videoFrameChanged, &model, [&] { shown = video.videoPressable(); });
         StandInService::Reply collected =
             StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "乙 围栏"}}}});
         collected.held = true;
@@ -217,12 +220,14 @@ private slots:
         QTRY_COMPARE(service.heldCount(), 1);
         QVERIFY(model.collecting());
         QVERIFY(video.videoPressable());
+        QVERIFY(shown);
         video.generateProductVideo();
         QCOMPARE(model.toast(), QStringLiteral("正在采集商品，请稍候再生成"));
 
         service.releaseHeld();
         QTRY_VERIFY(!model.collecting());
         QVERIFY(!video.videoPressable());
+        QVERIFY(!shown);
         QVERIFY(sent(videoPath).isEmpty());
     }
 
