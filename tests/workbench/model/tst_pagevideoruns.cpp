@@ -30,6 +30,9 @@ public:
     }
 
 private slots:
+    // A case that fails while a reply is held leaves none out for the next.
+    void cleanup() { service.releaseHeld(); }
+
     void batch()
     {
         WorkbenchModel model(Fixture::session());
