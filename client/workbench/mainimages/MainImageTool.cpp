@@ -6,6 +6,7 @@
 #include "core/Questions.h"
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/product/WorkbenchProduct.h"
+#include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/product/ShopSettings.h"
 #include "workbench/text/WorkbenchText.h"
@@ -258,8 +259,13 @@ bool MainImageTool::mayChangeShotSet(const QString &change)
     // asked for; under another set it would be shown, exported and named as
     // another tab's shot. So the set stays until the run is over; a tab that
     // keeps the set still switches, and a run for a product left lands in the
-    // state kept for it, with that product's own tab.
-    if (imagesUnderWayForOpenProduct() > 0) {
+    // state kept for it, with that product's own tab. A run counts from its
+    // press: a shot still having its photo checked or its body made is asked
+    // of the service afterwards under the set it was pressed in, as are the
+    // shots of a whole set still to come.
+    const std::optional<ImageRuns::SetRun> setRun = m_services.runs().setRunUnderWay();
+    const bool mainRun = setRun == ImageRuns::SetRun::OneMainImage || setRun == ImageRuns::SetRun::WholeSet;
+    if (mainRun || imagesUnderWayForOpenProduct() > 0) {
         emit toast(QStringLiteral("主图正在生成，") + change + QStringLiteral("会换一套主图，请等生成完成后再切换"));
         return false;
     }

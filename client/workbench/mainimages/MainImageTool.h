@@ -135,8 +135,8 @@ public:
     // True when the shot set of `platform` and `preset` differs from the one shown.
     bool changesShotSet(const QString &platform, const QString &preset) const;
     // True when the shot set may change for `change` (e.g. "切换到「TikTok」"),
-    // clearing the main images: none is being made for the product open (else
-    // the toast says to wait), and none is generated or the seller chose to go
+    // clearing the main images: none is being made for the product open, from
+    // its press on (else the toast says to wait), and none is generated or the seller chose to go
     // on (Questions).
     bool mayChangeShotSet(const QString &change);
     // Clears the product's main images and shows the first shot.

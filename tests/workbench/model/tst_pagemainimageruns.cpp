@@ -153,31 +153,48 @@ private slots:
     // preset that would change the shot set is refused, saying why, and
     // nothing is asked: the image lands at its place in the set it was asked
     // for, which is still the one shown. A tab that keeps the set switches.
-    // Once the run is over, the same press asks as always.
+    // Once the run is over, the same press asks as always. The run counts
+    // from its press: held before it is sent (its body still being made), the
+    // shot goes out afterwards under the set it was pressed in.
     void shotSetStaysWhileAnImageIsMade_data()
     {
         QTest::addColumn<bool>("wholeSet");
+        QTest::addColumn<bool>("heldBeforeSent");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("one shot, TikTok tab")
-            << false << "tiktok" << QStringLiteral("主图正在生成，切换到「TikTok」会换一套主图，请等生成完成后再切换");
-        QTest::newRow("one shot, preset off")
-            << false << "toggle" << QStringLiteral("主图正在生成，关闭 Lunebo 预设会换一套主图，请等生成完成后再切换");
-        QTest::newRow("whole set, TikTok tab")
-            << true << "tiktok" << QStringLiteral("主图正在生成，切换到「TikTok」会换一套主图，请等生成完成后再切换");
+        const QString tiktok = QStringLiteral("主图正在生成，切换到「TikTok」会换一套主图，请等生成完成后再切换");
+        const QString presetOff = QStringLiteral("主图正在生成，关闭 Lunebo 预设会换一套主图，请等生成完成后再切换");
+        for (const bool before : {false, true}) {
+            const char *held = before ? "its body made" : "its reply";
+            QTest::addRow("one shot, TikTok tab, held at %s", held) << false << before << "tiktok" << tiktok;
+            QTest::addRow("one shot, preset off, held at %s", held) << false << before << "toggle" << presetOff;
+            QTest::addRow("whole set, TikTok tab, held at %s", held) << true << before << "tiktok" << tiktok;
+        }
     }
     void shotSetStaysWhileAnImageIsMade()
     {
         QFETCH(bool, wholeSet);
+        QFETCH(bool, heldBeforeSent);
         QFETCH(QString, action);
         QFETCH(QString, toast);
         AnsweringQuestions questions(true);
         auto model = readyModel();
         const auto press = [&] { action == "toggle" ? model->toggleDomesticPreset() : model->setPlatform(action); };
-        service.scriptOnce(imagePath, heldImage("made"));
+        std::optional<HeldWorkers> bodies;
+        if (heldBeforeSent) {
+            bodies.emplace();
+            service.scriptOnce(imagePath, imageReply(dataUrl("made")));
+        } else {
+            service.scriptOnce(imagePath, heldImage("made"));
+        }
         service.script(imagePath, imageReply(dataUrl("more")));
         wholeSet ? model->mainImages()->generateAll() : model->mainImages()->generateOne(2);
-        QTRY_COMPARE(imageRequests().size(), 1);
+        if (heldBeforeSent) {
+            QVERIFY(traffic.waitQuiet());
+            QCOMPARE(imageRequests().size(), 0);
+        } else {
+            QTRY_COMPARE(imageRequests().size(), 1);
+        }
 
         press();
         QCOMPARE(model->platform(), QStringLiteral("taobao"));
@@ -187,6 +204,8 @@ private slots:
         model->setPlatform(QStringLiteral("pdd"));
         QCOMPARE(model->platform(), QStringLiteral("pdd"));
 
+        if (bodies)
+            bodies->release();
         service.releaseHeld();
         QTRY_VERIFY(!model->runs()->generating());
         const int shot = wholeSet ? 0 : 2;
