@@ -79,6 +79,9 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
                                                            std::function<bool()> wanted)
 {
     const RunGuard guard(m_landing);
+    // The shot set stays while the product open is waiting for this shot
+    // (mayChangeShotSet), its photo still checked or its body made too.
+    const ResultsOut::Waiting pressed(m_shotsPressed, [guard] { return guard.productOpen() && guard.productKept(); });
     // The shot is asked for the product open now, with its fields and photos
     // as they are at the press: what the seller does meanwhile (another photo
     // picked, another product opened) is not this shot's, which lands in the

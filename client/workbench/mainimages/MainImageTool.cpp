@@ -262,10 +262,11 @@ bool MainImageTool::mayChangeShotSet(const QString &change)
     // state kept for it, with that product's own tab. A run counts from its
     // press: a shot still having its photo checked or its body made is asked
     // of the service afterwards under the set it was pressed in, as are the
-    // shots of a whole set still to come.
+    // shots of a whole set still to come. A one-shot run goes on when its
+    // product is left, so that product opened again is still waiting for it.
     const std::optional<ImageRuns::SetRun> setRun = m_services.runs().setRunUnderWay();
     const bool mainRun = setRun == ImageRuns::SetRun::OneMainImage || setRun == ImageRuns::SetRun::WholeSet;
-    if (mainRun || imagesUnderWayForOpenProduct() > 0) {
+    if (mainRun || m_shotsPressed.count() > 0 || imagesUnderWayForOpenProduct() > 0) {
         emit toast(QStringLiteral("主图正在生成，") + change + QStringLiteral("会换一套主图，请等生成完成后再切换"));
         return false;
     }

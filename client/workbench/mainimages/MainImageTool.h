@@ -266,4 +266,8 @@ private:
     quint64 m_genQueueRun = 0;
     // The shots out, each counting while it is the open product's own.
     ResultsOut m_shotsOut;
+    // The shots from their press until they land or are dropped, counted the
+    // same way: a one-shot run goes on when its product is left, so its
+    // product opened again finds it here before it is sent.
+    ResultsOut m_shotsPressed;
 };

@@ -155,30 +155,37 @@ private slots:
     // for, which is still the one shown. A tab that keeps the set switches.
     // Once the run is over, the same press asks as always. The run counts
     // from its press: held before it is sent (its body still being made), the
-    // shot goes out afterwards under the set it was pressed in.
+    // shot goes out afterwards under the set it was pressed in. A one-shot
+    // run goes on when its product is left: opened again before the shot
+    // lands, the product keeps its set the same way.
     void shotSetStaysWhileAnImageIsMade_data()
     {
         QTest::addColumn<bool>("wholeSet");
         QTest::addColumn<bool>("heldBeforeSent");
+        QTest::addColumn<bool>("leftAndBack");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("toast");
         const QString tiktok = QStringLiteral("主图正在生成，切换到「TikTok」会换一套主图，请等生成完成后再切换");
         const QString presetOff = QStringLiteral("主图正在生成，关闭 Lunebo 预设会换一套主图，请等生成完成后再切换");
         for (const bool before : {false, true}) {
             const char *held = before ? "its body made" : "its reply";
-            QTest::addRow("one shot, TikTok tab, held at %s", held) << false << before << "tiktok" << tiktok;
-            QTest::addRow("one shot, preset off, held at %s", held) << false << before << "toggle" << presetOff;
-            QTest::addRow("whole set, TikTok tab, held at %s", held) << true << before << "tiktok" << tiktok;
+            QTest::addRow("one shot, TikTok tab, held at %s", held) << false << before << false << "tiktok" << tiktok;
+            QTest::addRow("one shot, preset off, held at %s", held)
+                << false << before << false << "toggle" << presetOff;
+            QTest::addRow("whole set, TikTok tab, held at %s", held) << true << before << false << "tiktok" << tiktok;
+            QTest::addRow("one shot, its product left and opened again, TikTok tab, held at %s", held)
+                << false << before << true << "tiktok" << tiktok;
         }
     }
     void shotSetStaysWhileAnImageIsMade()
     {
         QFETCH(bool, wholeSet);
         QFETCH(bool, heldBeforeSent);
+        QFETCH(bool, leftAndBack);
         QFETCH(QString, action);
         QFETCH(QString, toast);
         AnsweringQuestions questions(true);
-        auto model = readyModel();
+        auto model = leftAndBack ? modelOnA() : readyModel();
         const auto press = [&] { action == "toggle" ? model->toggleDomesticPreset() : model->setPlatform(action); };
         std::optional<HeldWorkers> bodies;
         if (heldBeforeSent) {
@@ -195,6 +202,10 @@ private slots:
         } else {
             QTRY_COMPARE(imageRequests().size(), 1);
         }
+        if (leftAndBack) {
+            model->loadProduct(row("B"));
+            model->loadProduct(row("A"));
+        }
 
         press();
         QCOMPARE(model->platform(), QStringLiteral("taobao"));
@@ -207,9 +218,11 @@ private slots:
         if (bodies)
             bodies->release();
         service.releaseHeld();
+        // A product left and opened again no longer shows the run: its shot
+        // is awaited where it lands.
         QTRY_VERIFY(!model->runs()->generating());
         const int shot = wholeSet ? 0 : 2;
-        QCOMPARE(model->product()->generatedSource(shot), dataUrl("made"));
+        QTRY_COMPARE(model->product()->generatedSource(shot), dataUrl("made"));
         QCOMPARE(model->mainImages()->shots().at(shot).sub,
                  wholeSet ? QStringLiteral("搜索点击首图") : QStringLiteral("核心卖点图"));
         QCOMPARE(model->product()->generated().size(), wholeSet ? 5 : 1);
