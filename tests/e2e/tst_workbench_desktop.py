@@ -194,14 +194,22 @@ ENGLISH_DETAILS = re.compile(r"\b(Folder|image|document|bytes|Name|Size|Type|Mod
 CHINESE_DATE = re.compile(r"\b20\d\d/\d{1,2}/\d{1,2} \d{1,2}:\d\d\b")
 
 
-def read_text(picture, box):
+def read_text(picture, box, layout="6", scale=300):
     """The text tesseract reads in a box of the screen (x, y, w, h): English
-    words and digits (an enlarged grey copy)."""
+    words and digits (an enlarged grey copy), read as one block of lines
+    unless another page layout is named (tesseract's --psm)."""
     x, y, w, h = box
     crop = subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
-                           "-colorspace", "Gray", "-resize", "300%", "-normalize", "png:-"],
+                           "-colorspace", "Gray", "-resize", "%d%%" % scale, "-normalize", "png:-"],
                           input=picture.ppm, check=True, capture_output=True).stdout
-    return tesseract(crop, "--psm", "6")
+    return tesseract(crop, "--psm", layout)
+
+
+# Ways of reading a window of mixed parts (a side bar beside a list): one
+# block of lines can join a list's row to the side bar's and misread it, the
+# same way on every look while the window stays as it is, so each look reads
+# it another way.
+MIXED_READINGS = [("6", 300), ("4", 300), ("11", 300), ("6", 400)]
 
 
 def seller_folder(d):
@@ -246,14 +254,16 @@ def file_dialog_speaks_chinese_and_fits(d):
     # The dialog opens on the home folder, whose details read as dates too:
     # the seller's folder is listed once its pictures' sizes are there. The
     # dialog is read where it stands at each look.
-    read = {}
+    read = {"looks": 0}
 
     def listed():
         window = next((w for w in d.client_windows() if w[0] == dialog[0]), None)
         if not window:
             return None
         picture = d.grab()
-        read["text"] = text = read_text(picture, window[1:])
+        layout, scale = MIXED_READINGS[read["looks"] % len(MIXED_READINGS)]
+        read["looks"] += 1
+        read["text"] = text = read_text(picture, window[1:], layout, scale)
         whole = all(size.search(text) for size in sizes) and len(CHINESE_DATE.findall(text)) >= pictures + 1
         return (picture, text) if whole else None
     try:
