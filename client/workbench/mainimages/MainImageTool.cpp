@@ -264,9 +264,10 @@ bool MainImageTool::mayChangeShotSet(const QString &change)
     // of the service afterwards under the set it was pressed in, as are the
     // shots of a whole set still to come. A one-shot run goes on when its
     // product is left, so that product opened again is still waiting for it.
+    // A shot out is still pressed, so the shots pressed count those out too.
     const std::optional<ImageRuns::SetRun> setRun = m_services.runs().setRunUnderWay();
     const bool mainRun = setRun == ImageRuns::SetRun::OneMainImage || setRun == ImageRuns::SetRun::WholeSet;
-    if (mainRun || m_shotsPressed.count() > 0 || imagesUnderWayForOpenProduct() > 0) {
+    if (mainRun || m_shotsPressed.count() > 0) {
         emit toast(QStringLiteral("主图正在生成，") + change + QStringLiteral("会换一套主图，请等生成完成后再切换"));
         return false;
     }
