@@ -100,6 +100,21 @@ class TestPageRunMaterial : public PageTest
             || model.copy()->copyEnBusy() || model.video()->videoGenBusy() || model.video()->batchBusy();
     }
 
+    // A page with `first` and `second` in its list, each opened and
+    // collected in turn: the second is open.
+    std::unique_ptr<WorkbenchModel> collectedInTurn(const Product &first, const Product &second)
+    {
+        auto model = newModel();
+        model->productList()->reset({first.row(), second.row()});
+        model->loadProduct(first.row());
+        if (!QTest::qWaitFor([&] { return !model->collecting(); }))
+            return nullptr;
+        model->loadProduct(second.row());
+        if (!QTest::qWaitFor([&] { return !model->collecting(); }))
+            return nullptr;
+        return model;
+    }
+
     QList<StandInService::Request> paidRequests() const { return sent(imagePath) + sent(textPath) + sent(videoPath); }
 
 private slots:
@@ -141,12 +156,8 @@ private slots:
         service.script(videoPath, RunReplies::videoAccepted());
         service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
 
-        auto model = newModel();
-        model->productList()->reset({first.row(), two.row()});
-        model->loadProduct(first.row());
-        QTRY_VERIFY(!model->collecting());
-        model->loadProduct(two.row());
-        QTRY_VERIFY(!model->collecting());
+        auto model = collectedInTurn(first, two);
+        QVERIFY(model);
         model->loadProduct(first.row());
         QVERIFY(!model->collecting());
         QCOMPARE(model->product()->productName(), first.name);
@@ -199,12 +210,8 @@ private slots:
         service.script(videoPath, RunReplies::videoAccepted());
         service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
 
-        auto model = newModel();
-        model->productList()->reset({one.row(), second.row()});
-        model->loadProduct(one.row());
-        QTRY_VERIFY(!model->collecting());
-        model->loadProduct(second.row());
-        QTRY_VERIFY(!model->collecting());
+        auto model = collectedInTurn(one, second);
+        QVERIFY(model);
         QVERIFY(model->product()->photos().isEmpty());
         QCOMPARE(model->sku()->skuFrom(), QString());
         QCOMPARE(model->video()->videoFrame(), service.url(second.picturePath("sku")));
@@ -272,12 +279,8 @@ private slots:
         service.scriptOnce(textPath, planOf(two));
         service.scriptOnce(textPath, planOf(one));
 
-        auto model = newModel();
-        model->productList()->reset({one.row(), two.row()});
-        model->loadProduct(one.row());
-        QTRY_VERIFY(!model->collecting());
-        model->loadProduct(two.row());
-        QTRY_VERIFY(!model->collecting());
+        auto model = collectedInTurn(one, two);
+        QVERIFY(model);
         model->detail()->planDetail();
         QTRY_COMPARE(service.heldCount(), 1);
         model->loadProduct(one.row());
