@@ -190,7 +190,7 @@ std::optional<Reply> FakeService::answerSignedIn(const Request &request, Account
         if (!body.value(QLatin1String("image")).toString().startsWith(QLatin1String("data:")))
             return Reply::json(200, {{"message", QStringLiteral("缺少首帧图片")}});
         if (!charge(account, FeatureCosts::of(FeatureCosts::Feature::Video), {}))
-            return failure(402, QStringLiteral("积分不足，请先充值"));
+            return pointsRefused();
         const QString taskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_videos.insert(taskId, {account.phone, body.value(QLatin1String("prompt")).toString(), 0});
         return Reply::json(200,
@@ -343,6 +343,11 @@ FakeService::Reply FakeService::update(const Request &request) const
          {"downloadUrl", m_service->url(QStringLiteral("/files/download/mavelo-ai-%1.txt").arg(m_latestVersion))}});
 }
 
+FakeService::Reply FakeService::pointsRefused()
+{
+    return failure(402, QStringLiteral("积分不足，请先充值"));
+}
+
 FakeService::Reply FakeService::signIn(Account &account)
 {
     const QString token = QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -358,7 +363,7 @@ FakeService::Reply FakeService::image(const QJsonObject &payload, Account &accou
         return failure(400, QStringLiteral("缺少提示词"));
     const QString outputType = payload.value(QLatin1String("outputType")).toString();
     if (!charge(account, imageCost(outputType), payload.value(QLatin1String("productName")).toString()))
-        return failure(402, QStringLiteral("积分不足，请先充值"));
+        return pointsRefused();
     const QStringList lines{
         QString::fromUtf8(imageKind(outputType)),
         QStringLiteral("%1 / %2")
@@ -385,7 +390,7 @@ FakeService::Reply FakeService::text(const QString &prompt, Account &account)
     if (open >= 0 && close > open)
         shape = QJsonDocument::fromJson(prompt.mid(open, close - open + 1).toUtf8()).object();
     if (!charge(account, textCost(shape), {}))
-        return failure(402, QStringLiteral("积分不足，请先充值"));
+        return pointsRefused();
     if (!shape.isEmpty()) {
         const QJsonValue filled = fillTemplate(shape, QStringLiteral("演示"));
         return Reply::json(

@@ -56,6 +56,10 @@ public:
     // The answer to a request, or nothing for a path the fake does not know.
     std::optional<Reply> answer(const Request &request);
 
+    // What a paid request gets when the account has too few points for it:
+    // 402 {"error": "积分不足，请先充值"}.
+    static Reply pointsRefused();
+
     // The release /client/update offers to clients older than it, and whether
     // it is a required one. Its "downloadUrl" serves a short text file.
     void setLatestRelease(const QString &version, const QString &build, bool required = false);

@@ -3,6 +3,7 @@
 // and the page's.
 #pragma once
 
+#include "FakeService.h"
 #include "StandInService.h"
 #include "WorkbenchFixture.h"
 #include "import/ProductRow.h"
@@ -24,6 +25,13 @@ inline const QString imagePath = QStringLiteral("/mavelo-api/ai/image");
 inline const QString textPath = QStringLiteral("/mavelo-api/ai/text");
 inline const QString videoPath = QStringLiteral("/mavelo-api/ai/video");
 inline const QString videoStatusPath = QStringLiteral("/mavelo-api/ai/video/status");
+
+// A paid request refused as the stand-in refuses an account with too few
+// points: 402 with the service's reason, "积分不足，请先充值".
+inline StandInService::Reply pointsRefused()
+{
+    return FakeService::pointsRefused();
+}
 
 // A row of the product list named after its offer id.
 inline ProductRow row(const QString &offerId, const QString &link = QString())
