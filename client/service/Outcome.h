@@ -27,6 +27,9 @@ struct Outcome
     // `actionFailure` (the action's own failure text) when that message is
     // empty or the failure is of another kind.
     QString failureText(const QString &actionFailure) const { return BackendError::textFor(failure, actionFailure); }
+    // Why the call failed in the service's words (or the transport's, "网络请求失败：…"):
+    // its BackendError's message; empty when it gave none or failed otherwise.
+    QString reason() const { return BackendError::textFor(failure, QString()); }
 };
 
 template<typename T>

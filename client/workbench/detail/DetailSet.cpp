@@ -12,6 +12,7 @@
 #include "workbench/text/WorkbenchText.h"
 #include "workbench/runs/ImageRequest.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunFailures.h"
 #include "workbench/runs/RunGuard.h"
 
 #include <algorithm>
@@ -169,6 +170,11 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
     const QString refName = m_prompts.referenceName();
     QString anchor;
     QString firstError;
+    // The modules not made, by title, and why: named when the set ends.
+    RunFailures failures;
+    const auto failed = [&failures](const QString &title, const QString &reason) {
+        failures.add(QStringLiteral("「") + title + QStringLiteral("」"), reason);
+    };
 
     for (qsizetype i = 0; i < modules.size(); ++i) {
         const DetailModule &module = modules.at(i);
@@ -188,6 +194,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         // As with the main shots, a module without a prompt fails without a request.
         if (prompt.isEmpty()) {
             markDetailQueue(module.key, QStringLiteral("failed"));
+            failed(module.title, QString());
             runs.setGenProgress(double(i + 1) / double(modules.size()) * 100.0);
             continue;
         }
@@ -244,6 +251,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         if (reply) {
             if (!usable) {
                 markDetailQueue(module.key, QStringLiteral("failed"));
+                failed(module.title, QString());
             } else {
                 QList<DetailTile> tiles = m_detailGen;
                 tiles << DetailTile(module.key, module.title, source);
@@ -255,7 +263,8 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         } else {
             markDetailQueue(module.key, QStringLiteral("failed"));
             if (firstError.isEmpty())
-                firstError = outcome.failureText(QString());
+                firstError = outcome.reason();
+            failed(module.title, outcome.reason());
         }
         if (stopped())
             break;
@@ -279,6 +288,7 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         QList<DetailTile> tiles = m_detailGen;
         if (PictureCheck::tallerThan(size, PictureCheck::maxDetailTallness)) {
             markDetailQueue(tiles.at(i).key, QStringLiteral("failed"));
+            failed(tiles.at(i).title, QString());
             tiles.removeAt(i--);
         } else {
             tiles[i].src = *data;
@@ -299,5 +309,9 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         emit toast(QStringLiteral("详情页生成失败：") + firstError);
     else
         emit toast(QStringLiteral("详情页生成完成：") + QString::number(composed) + QLatin1Char('/')
-                   + QString::number(modules.size()) + QStringLiteral(" 张"));
+                   + QString::number(modules.size()) + QStringLiteral(" 张")
+                   + failures.appended([](const QStringList &named, qsizetype all) {
+                         return named.join(u'、')
+                             + (all > named.size() ? QStringLiteral("等 %1 段").arg(all) : QString());
+                     }));
 }

@@ -13,6 +13,7 @@
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunFailures.h"
 #include "workbench/runs/RunGuard.h"
 #include "workbench/text/WorkbenchText.h"
 
@@ -74,7 +75,7 @@ MainImageTool::Landing MainImageTool::landMainImage(const RunGuard &guard, int i
     return Landing::Stored;
 }
 
-QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchIndex, int batchTotal,
+QCoro::Task<MainImageTool::ShotEnd> MainImageTool::genShot(int index, int batchIndex, int batchTotal,
                                                            BackendClient client, QString anchor,
                                                            std::function<bool()> wanted)
 {
@@ -130,7 +131,7 @@ QCoro::Task<MainImageTool::Landing> MainImageTool::genShot(int index, int batchI
     auto sent = sendImageBody(client, std::move(body));
     const Outcome<QString> reply = co_await settle(std::move(sent));
     if (!reply.value)
-        co_return Landing::Failed;
+        co_return ShotEnd(Landing::Failed, reply.failure);
     // The tool is the page's child: alive while the page is.
     if (!guard.alive())
         co_return Landing::Dropped;
@@ -208,9 +209,10 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
     const QString label = known ? set.at(target).label : QStringLiteral("主图");
     // A one-shot run released by leaving its product still goes: its image
     // lands in that product's kept state.
-    const Landing landing = co_await genShot(target, 1, 1, client, anchor, [] { return true; });
+    const ShotEnd end = co_await genShot(target, 1, 1, client, anchor, [] { return true; });
     if (!guard.alive())
         co_return;
+    const Landing landing = end.landing;
     const bool made = landing == Landing::Live || landing == Landing::Stored;
     // Leaving its product released `generating` (stopSetRun): it and the
     // progress may be a newer run's by now.
@@ -230,7 +232,7 @@ QCoro::Task<> MainImageTool::runOne(int target, BackendClient client, QString an
         else if (landing == Landing::NotSent)
             emit toast(m_services.notSentText(sub));
         else if (landing == Landing::Failed && guard.productOpen())
-            emit toast(QStringLiteral("生成失败，请稍后再试"));
+            emit toast(BackendError::textFor(end.failure, QStringLiteral("生成失败，请稍后再试")));
         else if (landing == Landing::Dropped)
             emit toast(notKeptText(guard, sub, productName));
         co_return;
@@ -303,6 +305,8 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
     const QList<Shot> set = shots();
     const auto subOf = [&set](int i) { return i < set.size() ? set.at(i).sub : QStringLiteral("主图"); };
     QString anchor;
+    // Why each shot that failed did, on its last attempt: named at the end.
+    QMap<int, QString> reasons;
 
     // The first pass takes every shot in order; the shots that failed in it
     // are appended once it ends, for one more attempt each.
@@ -317,10 +321,12 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
         if (firstPass)
             m_product.setCanvasMode(QStringLiteral("result"));
         const QString shotAnchor = m_batchAnchor ? anchor : QString();
-        const Landing landing = co_await genShot(i, i + 1, count, client, shotAnchor,
-                                                 [this, run] { return m_services.runs().setRunCurrent(run); });
+        const ShotEnd end = co_await genShot(i, i + 1, count, client, shotAnchor,
+                                             [this, run] { return m_services.runs().setRunCurrent(run); });
         if (!guard.alive())
             co_return;
+        const Landing landing = end.landing;
+        reasons.insert(i, BackendError::textFor(end.failure, QString()));
         // The queue may belong to a newer run by now.
         if (m_genQueueRun == run) {
             markQueue(i,
@@ -384,9 +390,19 @@ QCoro::Task<> MainImageTool::runAll(int count, BackendClient client, quint64 run
     runs.setGenerating(false);
     runs.setGenProgress(100);
     qsizetype done = 0;
-    for (const GenQueueItem &item : std::as_const(m_genQueue))
+    RunFailures failures;
+    for (const GenQueueItem &item : std::as_const(m_genQueue)) {
         done += item.status == QLatin1String("done") ? 1 : 0;
-    emit toast(QStringLiteral("整套生成完成：%1/%2 张").arg(done).arg(count));
+        if (item.status == QLatin1String("failed"))
+            failures.add(QString::number(item.index + 1), reasons.value(item.index));
+    }
+    // The shots not made are named by their place in the set, with the
+    // service's reason: "第 5 张失败：积分不足，请先充值".
+    const QString notMade = failures.appended([](const QStringList &named, qsizetype all) {
+        return QStringLiteral("第 ") + named.join(u'、')
+            + (all > named.size() ? QStringLiteral(" 等 %1 张").arg(all) : QStringLiteral(" 张"));
+    });
+    emit toast(QStringLiteral("整套生成完成：%1/%2 张").arg(done).arg(count) + notMade);
 
     QStringList images;
     const QMap<int, GenImage> &generated = m_product.generated();

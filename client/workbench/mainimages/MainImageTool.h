@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -178,10 +179,21 @@ public:
     // Only those asked of the service count: a shot still having its photo
     // checked is refused at the till if the product goes.
     qsizetype imagesUnderWayForOpenProduct() const { return m_shotsOut.count(); }
+    // What became of one shot, and what its request failed with, if it did
+    // (Outcome::failure): told as every run tells a failure, in the
+    // service's words where it gave some (BackendError::textFor).
+    struct ShotEnd
+    {
+        ShotEnd(Landing landing, std::exception_ptr failure = nullptr) : landing(landing), failure(std::move(failure))
+        {
+        }
+        Landing landing;
+        std::exception_ptr failure;
+    };
     // One shot: its photo checked, its body made, then sent if it passes the
     // till (RunServices::mayStillSend) with `wanted` (false once its set run
     // was stopped) and its product still having a place for it.
-    QCoro::Task<Landing> genShot(int index, int batchIndex, int batchTotal, BackendClient client, QString anchor,
+    QCoro::Task<ShotEnd> genShot(int index, int batchIndex, int batchTotal, BackendClient client, QString anchor,
                                  std::function<bool()> wanted);
     // Stores main image `index` for the product the guard noted, by the rules of RunGuard.
     Landing landMainImage(const RunGuard &guard, int index, const QString &source);

@@ -10,6 +10,7 @@
 #include "workbench/productlist/ProductListModel.h"
 #include "workbench/account/WorkbenchAccount.h"
 #include "workbench/runs/ImageRuns.h"
+#include "workbench/runs/RunFailures.h"
 #include "workbench/runs/RunLanding.h"
 #include "workbench/runs/RunServices.h"
 #include "workbench/text/WorkbenchText.h"
@@ -46,6 +47,8 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
     const QString total = QString::number(rows.size());
     int successes = 0;
     int failures = 0;
+    // The rows that made no video, by their cut names, and why: named when the batch ends.
+    RunFailures notMade;
     const auto sessionRefused = [&] {
         end(sessionRefusedText + QStringLiteral("（成功 ") + QString::number(successes) + QLatin1Char('/') + total
             + QStringLiteral("）"));
@@ -75,8 +78,10 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
             setBatchStage(tag + shortLabel + QStringLiteral(" · 已拉取自带视频"));
             continue;
         }
+        const QString named = QStringLiteral("「") + shortLabel + QStringLiteral("」");
         if (media.image.isEmpty()) {
             setBatchStage(tag + QStringLiteral("无主图，跳过"));
+            notMade.add(named, QStringLiteral("无主图"));
             continue;
         }
 
@@ -94,6 +99,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
             // Sent, it would cost a video made of nothing.
             if (current())
                 setBatchStage(tag + shortLabel + QStringLiteral(" · 主图无法读取，跳过"));
+            notMade.add(named, QStringLiteral("主图无法读取"));
             continue;
         }
         auto made = submissionBody(buildVideoI2VPrompt(label, QString(), rowSettings), padded.image, aspect);
@@ -129,6 +135,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
                     co_return;
                 }
             }
+            notMade.add(named, submitted.reason());
             continue;
         }
         failures = 0;
@@ -152,12 +159,16 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
             setVideoResult(*result.url, aspect, madeFor);
             pushVideoHistory(row.offerId, label, *result.url, aspect);
             ++successes;
+        } else {
+            notMade.add(named, result.reason);
         }
     }
     if (!current())
         co_return;
     end(QStringLiteral("批量出片完成 · 成功 ") + QString::number(successes) + QLatin1Char('/') + total
-        + QStringLiteral(" 条（见下方历史）"));
+        + QStringLiteral(" 条（见下方历史）") + notMade.appended([](const QStringList &rows, qsizetype all) {
+              return rows.join(u'、') + (all > rows.size() ? QStringLiteral("等 %1 条").arg(all) : QString());
+          }));
 }
 
 QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, BackendClient client)

@@ -181,7 +181,7 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(BackendClient clien
                 if (!m_batchBusy)
                     emit toast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
                                                          : QStringLiteral("视频生成失败：") + status->message);
-                co_return {};
+                co_return VideoPoll{std::nullopt, false, false, status->message};
             }
             setStage(QStringLiteral("生成中…（已 ") + seconds + QStringLiteral(" 秒）"));
             if (elapsed > videoWaitLimitSeconds) {

@@ -202,6 +202,8 @@ public:
         std::optional<QString> url;
         bool fatal = false;
         bool sessionRefused = false;
+        // Why the task failed, in the service's words; empty when it gave none.
+        QString reason;
     };
     // What a video run, single or batch, says when the service refuses the
     // seller's session (401): the run ends there, as every later request

@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(model->detail()->detailQueue().size(), 5);
         QTRY_VERIFY(!model->runs()->generating());
 
-        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张；「首屏海报」失败"));
         QCOMPARE(progress, (QList<double>{0, 20, 40, 60, 80, 100}));
         QStringList statuses;
         for (const DetailQueueItem &item : model->detail()->detailQueue())
@@ -307,7 +307,8 @@ private slots:
         QTest::newRow("five service errors")
             << StandInService::Reply::json(500, {{"error", "积分不足"}}) << "详情页生成失败：积分不足" << 0;
         QTest::newRow("five replies without image")
-            << StandInService::Reply::json(200, {{"dataUrl", 3}}) << "详情页生成完成：0/5 张" << 0;
+            << StandInService::Reply::json(200, {{"dataUrl", 3}})
+            << "详情页生成完成：0/5 张；「首屏海报」、「卖点图」、「材质图」等 5 段失败" << 0;
         QTest::newRow("links are fetched for the long image")
             << StandInService::Reply::json(200, {{"imageUrl", "LINK"}}) << "详情页生成完成：5/5 张" << 5;
     }
@@ -364,7 +365,7 @@ private slots:
 
         model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张；「首屏海报」失败"));
         QCOMPARE(model->detail()->detailQueue().first().status, QStringLiteral("failed"));
         QCOMPARE(model->detail()->detailGen().size(), 4);
         QCOMPARE(model->detail()->detailGen().first().key, QStringLiteral("detailSelling"));
@@ -382,7 +383,8 @@ private slots:
         service.script(imagePath, imageReply(pictureUrl(600, 800, Qt::blue)));
         model->detail()->generateDetailSet();
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：1/5 张"));
+        QCOMPARE(model->toast(),
+                 QStringLiteral("详情页生成完成：1/5 张；「首屏海报」、「卖点图」、「材质图」等 4 段失败"));
         QCOMPARE(model->detail()->detailGen().size(), 1);
         QCOMPARE(model->detail()->detailQueue().last().status, QStringLiteral("done"));
     }
@@ -396,7 +398,26 @@ private slots:
         QTRY_VERIFY(!model->runs()->generating());
         QCOMPARE(sent(imagePath).size(), 4);
         QCOMPARE(model->detail()->detailQueue().at(3).status, QStringLiteral("failed"));
-        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张"));
+        QCOMPARE(model->toast(), QStringLiteral("详情页生成完成：4/5 张；「场景图」失败"));
+    }
+
+    // A set that ran out of points part way names the modules it did not
+    // make and why, each reason once: the seller knows what to do for which.
+    void detailSetNamesWhatFailedAndWhy()
+    {
+        auto model = makeModel();
+        service.scriptApi(QStringLiteral("/ai/text"), StandInService::Reply::json(500, {}));
+        for (const StandInService::Reply &reply :
+             {imageReply(pictureUrl(600, 800, Qt::blue)), StandInService::Reply::json(200, {}),
+              imageReply(pictureUrl(600, 800, Qt::blue))})
+            service.scriptOnce(imagePath, reply);
+        service.script(imagePath, RunReplies::pointsRefused());
+        model->detail()->generateDetailSet();
+        QTRY_VERIFY(!model->runs()->generating());
+        QCOMPARE(
+            model->toast(),
+            QStringLiteral("详情页生成完成：2/5 张；「卖点图」失败；「场景图」、「尺寸图」失败：积分不足，请先充值"));
+        QCOMPARE(model->detail()->detailGen().size(), 2);
     }
 
     void refusedStarts()

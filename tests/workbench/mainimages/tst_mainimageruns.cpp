@@ -113,24 +113,30 @@ private slots:
         QTest::addColumn<StandInService::Reply>("reply");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("requests");
-        QTest::newRow("reply without image") << StandInService::Reply::json(200, {}) << "t" << 1;
-        QTest::newRow("service error") << StandInService::Reply::json(500, {{"error", "坏了"}}) << "t" << 1;
-        QTest::newRow("empty prompt") << imageReply(dataUrl("x")) << "NOPROMPT" << 0;
+        QTest::addColumn<QString>("toast");
+        const QString later = QStringLiteral("生成失败，请稍后再试");
+        QTest::newRow("reply without image") << StandInService::Reply::json(200, {}) << "t" << 1 << later;
+        // The service's reason where it gave one.
+        QTest::newRow("service error") << StandInService::Reply::json(500, {{"error", "坏了"}}) << "t" << 1 << "坏了";
+        QTest::newRow("service error without a reason")
+            << StandInService::Reply::json(500, {{"error", ""}}) << "t" << 1 << later;
+        QTest::newRow("empty prompt") << imageReply(dataUrl("x")) << "NOPROMPT" << 0 << later;
         for (const auto &[name, source] : unusableSources())
-            QTest::newRow(name) << imageReply(source) << "t" << 1;
+            QTest::newRow(name) << imageReply(source) << "t" << 1 << later;
     }
     void oneShotFails()
     {
         QFETCH(StandInService::Reply, reply);
         QFETCH(QString, title);
         QFETCH(int, requests);
+        QFETCH(QString, toast);
         auto model = readyModel();
         model->product()->setTitle(title);
         model->product()->setGenerated({{2, GenImage(dataUrl("old"))}});
         service.script(imagePath, reply);
         model->mainImages()->generateOne(2);
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->toast(), QStringLiteral("生成失败，请稍后再试"));
+        QCOMPARE(model->toast(), toast);
         QCOMPARE(model->runs()->genProgress(), 0.0);
         QCOMPARE(model->product()->generatedSource(2), dataUrl("old"));
         QVERIFY(model->mainImages()->genHistory().isEmpty());
@@ -274,7 +280,7 @@ private slots:
         for (const GenQueueItem &item : model->mainImages()->genQueue())
             statuses.append(item.status);
         QCOMPARE(statuses, (QStringList{"done", "done", "failed", "done", "done", "done"}));
-        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：5/6 张"));
+        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：5/6 张；第 3 张失败：x"));
         QCOMPARE(progress.first(), 0.0);
         QCOMPARE(progress.last(), 100.0);
         QVERIFY(qFuzzyCompare(progress.at(1), 100.0 / 6));
@@ -287,6 +293,26 @@ private slots:
                     .hasMatch());
     }
 
+    // A set that ran out of points part way names the shots it did not make
+    // and why, each reason once, as their last attempt failed: the seller
+    // knows which to make again, and that trying later would not help.
+    void wholeSetNamesWhatFailedAndWhy()
+    {
+        auto model = readyModel();
+        presetOff(*model);
+        const StandInService::Reply noImage = StandInService::Reply::json(200, {});
+        const StandInService::Reply points = RunReplies::pointsRefused();
+        // Shots 1 to 6, then the retries of 2, 5 and 6.
+        for (const auto &reply : {imageReply(dataUrl("s1")), noImage, imageReply(dataUrl("s3")),
+                                  imageReply(dataUrl("s4")), points, points, noImage, points, points})
+            service.scriptOnce(imagePath, reply);
+        model->mainImages()->generateAll();
+        QTRY_VERIFY(!model->runs()->generating());
+        QCOMPARE(imageRequests().size(), 9);
+        QCOMPARE(model->toast(),
+                 QStringLiteral("整套生成完成：3/6 张；第 2 张失败；第 5、6 张失败：积分不足，请先充值"));
+    }
+
     // Replies whose image is no picture count as failed shots: nothing is
     // stored, saved or put in the history.
     void wholeSetOfUnusableReplies()
@@ -295,7 +321,7 @@ private slots:
         service.script(imagePath, imageReply(QStringLiteral("hello")));
         model->mainImages()->generateAll();
         QTRY_VERIFY(!model->runs()->generating());
-        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
+        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张；第 1、2、3 等 5 张失败"));
         QVERIFY(model->product()->generated().isEmpty());
         QVERIFY(model->mainImages()->genHistory().isEmpty());
         QVERIFY(!QFile::exists(draftPath()));
@@ -313,7 +339,7 @@ private slots:
             QCOMPARE(referenceList(request).size(), 1);
             QCOMPARE(promptContext(request).value("hasStyleAnchor").toBool(), false);
         }
-        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张"));
+        QCOMPARE(model->toast(), QStringLiteral("整套生成完成：0/5 张；第 1、2、3 等 5 张失败"));
         QCOMPARE(model->runs()->genProgress(), 100.0);
         QVERIFY(model->mainImages()->genHistory().isEmpty());
     }

@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(video.batchTotal(), 3);
         QTRY_VERIFY(!video.batchBusy());
 
-        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 2/3 条（见下方历史）"));
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 2/3 条（见下方历史）；「商品 2」失败：无主图"));
         QCOMPARE(video.batchIndex(), 3);
         QCOMPARE(video.batchStage(), QString());
         QCOMPARE(video.videoResultUrl(), QStringLiteral("https://v.example.com/made.mp4"));
@@ -246,9 +246,11 @@ private slots:
         QTest::newRow("502, own video, 502") << QList{bad, bad} << true << "服务暂时不可用，已停止批量出片（成功 1/3）";
         QTest::newRow("502, no task id") << QList{bad, noTask} << false << "服务暂时不可用，已停止批量出片（成功 0/3）";
         QTest::newRow("502, accepted, 502")
-            << QList{bad, videoAccepted(), bad} << false << "批量出片完成 · 成功 1/3 条（见下方历史）";
-        QTest::newRow("400 every time") << QList{refused, refused, refused} << false
-                                        << "批量出片完成 · 成功 0/3 条（见下方历史）";
+            << QList{bad, videoAccepted(), bad} << false
+            << "批量出片完成 · 成功 1/3 条（见下方历史）；「一」、「三」失败：服务请求失败(502)";
+        QTest::newRow("400 every time") << QList{
+            refused, refused,
+            refused} << false << "批量出片完成 · 成功 0/3 条（见下方历史）；「一」、「二」、「三」失败：图片不合规";
         QTest::newRow("not configured") << QList{StandInService::Reply::json(500, {{"error", "视频服务未配置"}})}
                                         << false << "视频服务未配置";
     }

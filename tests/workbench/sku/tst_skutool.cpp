@@ -30,7 +30,8 @@ public:
     TestSkuTool()
     {
         bench.served << std::pair{QStringLiteral("/files/sku1.png"),
-                                  StandInService::Reply::file(pictureBytes("PNG"), "image/png")};
+                                  StandInService::Reply::file(pictureBytes("PNG"), "image/png")}
+                     << RunReplies::rowPicture();
     }
 
 private:
@@ -320,6 +321,70 @@ QtObject {
         const QList<StandInService::Request> all = service.requests();
         QCOMPARE(sent(QStringLiteral("/mavelo-api/me")).size(), 1);
         QCOMPARE(all.last().path, QByteArray("/mavelo-api/me"));
+    }
+
+    // Every run that spends points, its requests refused: for points, as the
+    // stand-in refuses them, the seller reads the service's reason ("try
+    // later" would not help); without a reason, the run's own failure text.
+    // A set run names what it did not make, grouped by reason.
+    void failuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<StandInService::Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        const StandInService::Reply points = RunReplies::pointsRefused();
+        const QString why = QStringLiteral("积分不足，请先充值");
+        const StandInService::Reply bare = StandInService::Reply::json(402, {{"error", ""}});
+        const QList<std::tuple<const char *, QString, QString>> runs{
+            {"one shot", why, QStringLiteral("生成失败，请稍后再试")},
+            {"whole set", QStringLiteral("整套生成完成：0/6 张；第 1、2、3 等 6 张失败：") + why,
+             QStringLiteral("整套生成完成：0/6 张；第 1、2、3 等 6 张失败")},
+            {"sku", why, QStringLiteral("白底 SKU 图生成失败")},
+            {"poster", why, QStringLiteral("活动海报生成失败")},
+            {"detail set", QStringLiteral("详情页生成失败：") + why,
+             QStringLiteral("详情页生成完成：0/5 张；「首屏海报」、「卖点图」、「材质图」等 5 段失败")},
+            {"plan", why, QStringLiteral("规划失败")},
+            {"copy", why, QStringLiteral("生成失败，请稍后重试")},
+            {"english", why, QStringLiteral("生成失败，请稍后重试")},
+            {"video", why, QStringLiteral("视频提交失败")},
+            {"batch", QStringLiteral("批量出片完成 · 成功 0/3 条（见下方历史）；「一」、「二」、「三」失败：") + why,
+             QStringLiteral("批量出片完成 · 成功 0/3 条（见下方历史）；「一」、「二」、「三」失败")},
+        };
+        for (const auto &[action, pointsToast, bareToast] : runs) {
+            QTest::addRow("%s: points", action) << QString::fromLatin1(action) << points << pointsToast;
+            QTest::addRow("%s: no reason", action) << QString::fromLatin1(action) << bare << bareToast;
+        }
+    }
+    void failuresSayWhy()
+    {
+        QFETCH(QString, action);
+        QFETCH(StandInService::Reply, reply);
+        QFETCH(QString, toast);
+        auto model = newTools();
+        presetOff(*model);
+        model->product()->setUploaded({dataUrl("p")});
+        model->sku()->setSkuSelected(dataUrl("sku"));
+        model->productList()->reset(RunReplies::numberedRows(3, service));
+        for (const QString &path : {imagePath, textPath, RunReplies::videoPath})
+            service.script(path, reply);
+        const QMap<QString, std::function<void()>> start{
+            {"one shot", [&] { model->mainImages()->generateOne(0); }},
+            {"whole set", [&] { model->mainImages()->generateAll(); }},
+            {"sku", [&] { model->sku()->generateSkuWhite(); }},
+            {"poster", [&] { model->poster()->generatePoster(); }},
+            {"detail set", [&] { model->detail()->generateDetailSet(); }},
+            {"plan", [&] { model->detail()->planDetail(); }},
+            {"copy", [&] { model->copy()->generateCopy(); }},
+            {"english", [&] { model->copy()->generateCopyEn(); }},
+            {"video", [&] { model->video()->generateProductVideo(); }},
+            {"batch", [&] { model->video()->generateBatchVideos(); }},
+        };
+        start.value(action)();
+        QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy()
+                    && !model->detail()->detailPlanBusy() && !model->video()->videoGenBusy()
+                    && !model->video()->batchBusy());
+        QCOMPARE(model->toast(), toast);
+        QVERIFY(!service.requests().isEmpty());
     }
 
     // The white images in the order of their pictures, named by position;

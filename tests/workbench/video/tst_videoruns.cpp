@@ -399,7 +399,7 @@ private slots:
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
         QVERIFY(stages.contains(QStringLiteral("（1/2）一 · 主图无法读取，跳过")));
-        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/2 条（见下方历史）"));
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 1/2 条（见下方历史）；「一」失败：主图无法读取"));
         QCOMPARE(sent(videoPath).size(), 1);
         QCOMPARE(sourcePicture(sent(videoPath).first().json().value(QStringLiteral("image")).toString()).size(), frame);
     }
@@ -491,6 +491,29 @@ private slots:
         QCOMPARE(sent(videoStatusPath).size(), polls.size());
     }
 
+    // The batch's end names the rows that made no video and why, in the
+    // service's words, each reason once: a row refused for points, one whose
+    // task failed with a reason.
+    void batchNamesWhatFailedAndWhy()
+    {
+        ToolFixture model(Fixture::session());
+        VideoTool &video = *model.video();
+        model.productList()->reset(RunReplies::numberedRows(3, service));
+        for (const StandInService::Reply &reply :
+             {videoAccepted(QStringLiteral("t1")), RunReplies::pointsRefused(), videoAccepted(QStringLiteral("t3"))})
+            service.scriptOnce(videoPath, reply);
+        service.scriptOnce(videoStatusPath,
+                           videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
+        service.scriptOnce(videoStatusPath,
+                           videoStatus(QStringLiteral("failed"), QString(), QStringLiteral("内容审核未通过")));
+        video.generateBatchVideos();
+        QTRY_VERIFY(!video.batchBusy());
+        QCOMPARE(model.toast(),
+                 QStringLiteral("批量出片完成 · 成功 1/3 条（见下方历史）；「二」失败：积分不足，请先充值；"
+                                "「三」失败：内容审核未通过"));
+        QCOMPARE(sent(videoStatusPath).size(), 2);
+    }
+
     // Only web links are videos: a file link from the service and a product's
     // own "video" that is no link count for nothing.
     void batchTakesOnlyWebLinks()
@@ -505,7 +528,7 @@ private slots:
         service.script(videoStatusPath, videoStatus(QStringLiteral("succeeded"), QStringLiteral("file:///etc/passwd")));
         video.generateBatchVideos();
         QTRY_VERIFY(!video.batchBusy());
-        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）"));
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）；「一」失败"));
         QVERIFY(video.videoHistory().isEmpty());
         QCOMPARE(video.videoResultUrl(), QString());
         QCOMPARE(sent(videoPath).size(), 1); // made from the picture instead
