@@ -89,14 +89,16 @@ inline QString rowPictureUrl(const StandInService &service)
     return service.url(rowPicturePath);
 }
 
-// The first `count` of the rows r1 一, r2 二, r3 三, each with the picture
-// `service` serves at rowPicturePath.
+// The first `count` of the rows r1 一, r2 二, r3 三, r4 四, r5 五, each with
+// the picture `service` serves at rowPicturePath.
 inline QList<ProductRow> numberedRows(int count, const StandInService &service)
 {
     const QString picture = rowPictureUrl(service);
     const QList<ProductRow> rows{ProductRow{QStringLiteral("r1"), QStringLiteral("一"), QString(), picture},
                                  ProductRow{QStringLiteral("r2"), QStringLiteral("二"), QString(), picture},
-                                 ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture}};
+                                 ProductRow{QStringLiteral("r3"), QStringLiteral("三"), QString(), picture},
+                                 ProductRow{QStringLiteral("r4"), QStringLiteral("四"), QString(), picture},
+                                 ProductRow{QStringLiteral("r5"), QStringLiteral("五"), QString(), picture}};
     return rows.first(count);
 }
 

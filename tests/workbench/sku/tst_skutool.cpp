@@ -347,8 +347,9 @@ QtObject {
             {"copy", why, QStringLiteral("生成失败，请稍后重试")},
             {"english", why, QStringLiteral("生成失败，请稍后重试")},
             {"video", why, QStringLiteral("视频提交失败")},
-            {"batch", QStringLiteral("批量出片完成 · 成功 0/3 条（见下方历史）；「一」、「二」、「三」失败：") + why,
-             QStringLiteral("批量出片完成 · 成功 0/3 条（见下方历史）；「一」、「二」、「三」失败")},
+            {"batch",
+             QStringLiteral("批量出片完成 · 成功 0/5 条（见下方历史）；「一」、「二」、「三」等 5 条失败：") + why,
+             QStringLiteral("批量出片完成 · 成功 0/5 条（见下方历史）；「一」、「二」、「三」等 5 条失败")},
         };
         for (const auto &[action, pointsToast, bareToast] : runs) {
             QTest::addRow("%s: points", action) << QString::fromLatin1(action) << points << pointsToast;
@@ -364,7 +365,7 @@ QtObject {
         presetOff(*model);
         model->product()->setUploaded({dataUrl("p")});
         model->sku()->setSkuSelected(dataUrl("sku"));
-        model->productList()->reset(RunReplies::numberedRows(3, service));
+        model->productList()->reset(RunReplies::numberedRows(5, service));
         for (const QString &path : {imagePath, textPath, RunReplies::videoPath})
             service.script(path, reply);
         const QMap<QString, std::function<void()>> start{
