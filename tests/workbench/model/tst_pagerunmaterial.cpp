@@ -249,6 +249,42 @@ private slots:
         QCOMPARE(history.first().name, two.name);
     }
 
+    // The open row's collection goes out while a batch is under way: when
+    // the batch comes to that row, the workbench still shows the product
+    // left (its photos already gone). The row's video is made of its own
+    // product, collected anew by the batch, not of what the workbench holds.
+    void batchRowWhoseCollectionIsOutIsCollectedAnew()
+    {
+        serve(one);
+        serve(two, false, true); // the page's collection of the second row, held
+        serve(two); // the batch's own collection of it
+        StandInService::Reply firstAccepted = RunReplies::videoAccepted();
+        firstAccepted.held = true; // until the second row's collection is out
+        service.scriptOnce(videoPath, firstAccepted);
+        service.script(videoPath, RunReplies::videoAccepted());
+        service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
+        auto model = newModel();
+        model->productList()->reset({one.row(), two.row()});
+        model->loadProduct(one.row());
+        QTRY_VERIFY(!model->collecting());
+
+        press(*model, QStringLiteral("videoBatch"));
+        QTRY_COMPARE(service.heldCount(), 1);
+        model->loadProduct(two.row());
+        QTRY_COMPARE(service.heldCount(), 2);
+        QVERIFY(model->collecting());
+        service.releaseHeld(1);
+        QTRY_VERIFY(!model->video()->batchBusy());
+        QVERIFY(model->collecting());
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+
+        const QList<StandInService::Request> videos = sent(videoPath);
+        QCOMPARE(videos.size(), 2);
+        QVERIFY(one.carriedBy(videos.first()) && !two.carriedBy(videos.first()));
+        QVERIFY(two.carriedBy(videos.last()) && !one.carriedBy(videos.last()));
+    }
+
     // A product collected without photos after another product's SKU
     // pictures were on show: its own first SKU picture is its video's first
     // frame, and the video carries that picture alone.
