@@ -1,4 +1,5 @@
 #include "AnsweringDialogs.h"
+#include "HeldWorkers.h"
 #include "SourcePicture.h"
 #include "TestPictures.h"
 #include "PageBench.h"
@@ -68,6 +69,35 @@ private slots:
         QCOMPARE(long_.pixelColor(400, long_.height() - 10), QColor(Qt::blue));
         QCOMPARE(sent(imagePath).size(), 2);
         QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
+    }
+
+    // A set stopped while a module's request body is being made (its
+    // product left for a row with nothing to collect: no collection at all)
+    // sends nothing more: that module reads "stopped" and no image is asked
+    // for.
+    void setStoppedWhileAModuleIsMadeReadySendsNothing()
+    {
+        auto model = makeModel();
+        model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
+                                     ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+        AnsweringQuestions questions(true); // the photos open before A are in no list
+        model->loadProduct(model->productList()->at(0));
+        // Planned already: the set's first request is its first module's.
+        for (const DetailModule &module : DetailTool::detailModules())
+            model->detail()->setDetailPlanText(module.key, QStringLiteral("要点"));
+        service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
+        std::optional<HeldWorkers> bodies(std::in_place);
+        model->detail()->generateDetailSet();
+        QTRY_COMPARE(model->detail()->detailQueue().first().status, QStringLiteral("running"));
+        model->loadProduct(model->productList()->at(1));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(!model->collecting());
+
+        bodies.reset();
+        QTRY_COMPARE(model->detail()->detailQueue().first().status, QStringLiteral("stopped"));
+        QVERIFY(TestSupport::waitForWorkers());
+        QVERIFY(traffic.waitQuiet());
+        QVERIFY(sent(imagePath).isEmpty());
     }
 
     // A collection empties the detail results: pressing "采集" while the set
