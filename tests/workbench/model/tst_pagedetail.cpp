@@ -158,6 +158,8 @@ private slots:
         freshFirst.held = true;
         service.scriptOnce(imagePath, freshFirst);
         service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
+        QStringList toasts;
+        RunReplies::record(*model, &WorkbenchModel::toastChanged, "toast", toasts);
         model->detail()->generateDetailSet();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->loadProduct(ProductRow{QStringLiteral("B")});
@@ -173,6 +175,10 @@ private slots:
         QCOMPARE(model->detail()->detailGen().size(), 5);
         for (const DetailTile &tile : model->detail()->detailGen())
             QCOMPARE(sourcePicture(tile.src).pixelColor(0, 0), QColor(Qt::red));
+        // The stopped run's module was made and paid for: not kept, and said.
+        const QString notKept = QStringLiteral("已生成详情图「") + DetailTool::detailModules().first().title
+            + QStringLiteral("」，但详情页已重新生成，这张详情图未保留");
+        QVERIFY2(toasts.contains(notKept), qPrintable(toasts.join(u'\n')));
     }
     // The results stay when another product is opened: they say whose they
     // are, and the long image is exported under that product's name as the
