@@ -239,7 +239,7 @@ private slots:
         for (const StandInService::Request &request : videos) {
             const int products =
                 int(one.carriedBy(request)) + int(two.carriedBy(request)) + int(third.carriedBy(request));
-            QVERIFY2(products == 1, request.body.left(400).constData());
+            QVERIFY2(products == 1, qPrintable(request.json().value(QStringLiteral("prompt")).toString()));
         }
         // The third row's video is of the second product's picture, and
         // named after it in the history too.
