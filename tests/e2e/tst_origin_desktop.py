@@ -360,4 +360,6 @@ if __name__ == "__main__":
     with Desktop.from_args() as desktop:
         # Exports reveal their file: the desktop opens nothing here.
         records_what_it_opens(desktop)
+        # No product has a video of its own: the batch makes every row's.
+        desktop.stand_in_args = ["--no-source-videos"]
         sys.exit(run_steps(STEPS, desktop))
