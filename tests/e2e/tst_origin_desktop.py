@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A poster and an English copy stay with the product they were made for, on
-an X display, as a seller meets them: sign in, import a sheet of three rows,
+an X display, as a seller meets them: sign in, import a sheet of four rows,
 open the second row and make a poster and an English copy for it, then open
 the third row. The poster page says under the poster whose it is
 ("来自「<name>」"), "导出海报" suggests a file named after that product and
@@ -13,6 +13,11 @@ second row both are its own again: nothing says "来自", and its text export
 holds the English copy. The SKU pictures there are still the third row's, and
 "生成白底图" on one of them is refused with a toast naming that product: no
 image is asked for.
+Last, the fourth row, which has no link, is opened: the page keeps showing
+the second row's product under the fourth row's ID, and a batch of videos
+over the list makes the fourth row's video of that one product's material
+(its picture with its name, as the second row's own request is made), never
+the fourth row's title over the second product's picture.
 Every step saves a screenshot of the window.
 
 The lines saying "来自「…」" and the page's toast are read as a screen reader
@@ -24,6 +29,7 @@ import base64
 import glob
 import json
 import os
+import re
 import subprocess
 import sys
 import urllib.request
@@ -43,14 +49,16 @@ ROWS = [
     ("儿童遮阳帽", "710001", "https://detail.1688.com/offer/710001.html", "", "39.9", "1200", "12%", "店A", "义乌"),
     ("宽檐草帽, 可折叠", "820002", "https://detail.1688.com/offer/820002.html", "", "59", "800", "8%", "店B", "杭州"),
     ("防晒冰袖", "930003", "https://detail.1688.com/offer/930003.html", "", "19.9", "3000", "15%", "店C", "金华"),
+    ("无链接袖套", "940004", "", "", "29", "500", "5%", "店D", "丽水"),
 ]
-SECOND, THIRD = ROWS[1], ROWS[2]
+SECOND, THIRD, NO_LINK = ROWS[1], ROWS[2], ROWS[3]
 
 # The left rail's rows and the tools' buttons, by their names.
 MAIN_TOOL, COPY_TOOL, POSTER_TOOL = "平台主图", "标题卖点", "活动海报"
 GENERATE_POSTER, EXPORT_POSTER = "生成活动海报", "导出海报"
 GENERATE_ENGLISH, EXPORT_COPY = "AI 生成英文", "导出文案（.txt）"
 MAKE_WHITE = "生成白底图"
+BATCH_VIDEOS = re.compile(r"为选品表 \d+ 个商品拉取/生成视频")
 ENGLISH_HEADING = "【跨境英文文案】"
 # What the steps learn for the later ones: the products' names ("second",
 # "third"), the poster's request ("poster request") and the English copy's
@@ -59,6 +67,8 @@ ENGLISH_HEADING = "【跨境英文文案】"
 MADE = {}
 # A generation under load takes a while: longer than finding a control.
 GENERATION_WAIT = 120
+# A batch makes a video a row, one after another, each waited for.
+BATCH_WAIT = 480
 
 
 # -- helpers ---------------------------------------------------------------
@@ -147,13 +157,13 @@ def served_again(d, request):
 
 # -- steps -----------------------------------------------------------------
 
-def import_three_rows(d):
+def import_the_rows(d):
     sheet = os.path.join(d.home, "products.csv")
     with open(sheet, "w", encoding="utf-8") as file:
         file.writelines(",".join(row) + "\n" for row in ROWS)
     d.click_control(IMPORT_BUTTON, "push button", expect="window")
     use_file_dialog(d, sheet)
-    d.wait_for(lambda: len((draft(d) or {}).get("productList", [])) == len(ROWS), "the three rows in the draft")
+    d.wait_for(lambda: len((draft(d) or {}).get("productList", [])) == len(ROWS), "the rows in the draft")
     d.find_control(THIRD[0], "push button")  # the list open
     d.shot("05-product-list")
 
@@ -302,8 +312,40 @@ def white_image_of_another_products_sku_refused(d):
           % [json.loads(r["body"]).get("productName") for r in sent])
 
 
+def product_line(body):
+    """The line of a video prompt that names its product."""
+    return next((line for line in body["prompt"].splitlines() if line.startswith("商品：")), None)
+
+
+def batch_video_of_a_row_without_a_link(d):
+    """The fourth row, which has no link, opened from the second: the page
+    keeps showing the second row's product, now under the fourth row's ID. A
+    batch of videos over the list makes each row's video of one product: the
+    fourth row's request carries the second product's picture with that
+    product's name, as the second row's own request does, and not the fourth
+    row's title."""
+    open_tool(d, MAIN_TOOL, PRODUCT_LIST_BUTTON)
+    d.click_control(PRODUCT_LIST_BUTTON, "push button")
+    d.click_control(NO_LINK[0], "push button")
+    wait_toast(d, lambda text: text == "该商品没有链接，无法采集", "of the row without a link")
+    open_tool(d, RAIL_NAMES["video"], BATCH_VIDEOS)
+    videos = len(requests_to(d, "/ai/video"))
+    d.click_control(BATCH_VIDEOS, "push button")
+    said = wait_toast(d, lambda text: text.startswith("批量出片"), "of the batch's end", BATCH_WAIT)
+    d.shot("15-batch-videos")
+    sent = [json.loads(r["body"]) for r in requests_to(d, "/ai/video")[videos:]]
+    check(len(sent) == len(ROWS), "the batch (%r) sent %d video requests for %d rows" % (said, len(sent), len(ROWS)))
+    second, fourth = sent[1], sent[3]
+    check(NO_LINK[0] not in fourth["prompt"], "the fourth row's video names the row over another product's "
+          "picture: %r" % product_line(fourth))
+    check(fourth["image"] == second["image"], "the fourth row's video is not of the second product's picture")
+    check(product_line(fourth) == product_line(second),
+          "the fourth row's video of the second product's picture is named %r, the second row's %r"
+          % (product_line(fourth), product_line(second)))
+
+
 STEPS = SIGN_IN + [
-    import_three_rows,
+    import_the_rows,
     poster_for_the_second_row,
     english_copy_for_the_second_row,
     third_row_names_the_poster,
@@ -311,10 +353,13 @@ STEPS = SIGN_IN + [
     copy_export_writes_the_english_under_its_product,
     second_row_has_them_back,
     white_image_of_another_products_sku_refused,
+    batch_video_of_a_row_without_a_link,
 ]
 
 if __name__ == "__main__":
     with Desktop.from_args() as desktop:
         # Exports reveal their file: the desktop opens nothing here.
         records_what_it_opens(desktop)
+        # No product has a video of its own: the batch makes every row's.
+        desktop.stand_in_args = ["--no-source-videos"]
         sys.exit(run_steps(STEPS, desktop))

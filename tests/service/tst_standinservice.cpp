@@ -89,6 +89,12 @@ private slots:
         QVERIFY(!photos.isEmpty());
         const auto photo = QCoro::waitFor(api().transport().fetchImageDataURL(photos.first().toString()));
         QVERIFY(!imageOf(photo.value_or(QString())).isNull());
+        QVERIFY(product.value->value("sourceVideo").toString().startsWith("http"));
+        // Without videos of their own, a video batch makes every row's video.
+        service.fake().setSourceVideos(false);
+        const auto plain = run(api().withToken(token).collectProductLink("https://detail.1688.com/offer/6543.html"));
+        service.fake().setSourceVideos(true);
+        QVERIFY(!plain.value->contains("sourceVideo"));
 
         const auto task = run(api().withToken(token).submitVideo(
             {{"prompt", "p"}, {"image", "data:image/png;base64,AA=="}, {"aspectRatio", "9:16"}}));

@@ -427,7 +427,7 @@ FakeService::Reply FakeService::product(const QString &url)
         skuList.append(QJsonObject{
             {"image", file("sku", i + 1)}, {"name", QString::fromUtf8(colours[i])}, {"price", 39.9 + 10 * i}});
     }
-    const QJsonObject product{
+    QJsonObject product{
         {"offerId", offer},
         {"title", QStringLiteral("【演示】夏季宽檐防晒草帽 %1 遮阳可折叠").arg(offer)},
         {"description", QStringLiteral("透气麦秆编织，宽檐遮阳，可折叠收纳，适合海边度假与日常出行。")},
@@ -447,8 +447,10 @@ FakeService::Reply FakeService::product(const QString &url)
                                   {"points",
                                    QJsonArray{QStringLiteral("材质：天然麦秆"), QStringLiteral("宽檐遮阳"),
                                               QStringLiteral("折叠不变形")}}}}}},
-        {"sourceVideo", m_service->url(QStringLiteral("/files/video/source-%1.avi").arg(offer))},
     };
+    if (m_sourceVideos)
+        product.insert(QStringLiteral("sourceVideo"),
+                       m_service->url(QStringLiteral("/files/video/source-%1.avi").arg(offer)));
     return Reply::json(200, {{"product", product}});
 }
 

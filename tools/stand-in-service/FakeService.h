@@ -26,7 +26,8 @@ struct Cost;
 //  - /ai/text: when the prompt holds a JSON template ("{…}"), the template
 //    filled with sample texts, as JSON text; else a sample sentence.
 //  - /collect/product-link: a product whose photos, SKU pictures and video
-//    this service serves itself under /files/.
+//    this service serves itself under /files/ (no video with
+//    setSourceVideos(false)).
 //  - /ai/video: a task that reports "running" on its first status poll and
 //    "succeeded" with a link to a short clip from the second on.
 //  - Orders: created "pending" with a WeChat QR text; its status polls report
@@ -63,6 +64,9 @@ public:
     // The release /client/update offers to clients older than it, and whether
     // it is a required one. Its "downloadUrl" serves a short text file.
     void setLatestRelease(const QString &version, const QString &build, bool required = false);
+    // Whether a collected product has a video of its own ("sourceVideo");
+    // without one, a video batch makes every row's video.
+    void setSourceVideos(bool on) { m_sourceVideos = on; }
 
 private:
     struct Account
@@ -114,6 +118,7 @@ private:
     QStringList m_orderIds; // oldest first
     QHash<QString, Video> m_videos; // by task id
     int m_nextOrder = 1001;
+    bool m_sourceVideos = true;
     QString m_latestVersion = QStringLiteral("0.1.0");
     QString m_latestBuild = QStringLiteral("0");
     bool m_updateRequired = false;

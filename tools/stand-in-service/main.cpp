@@ -136,6 +136,10 @@ int main(int argc, char **argv)
         QStringLiteral("With --record, leave out a body longer than BYTES, recording only its length."),
         QStringLiteral("BYTES"));
     parser.addOption(bodyLimitOption);
+    const QCommandLineOption noSourceVideoOption(
+        QStringLiteral("no-source-videos"),
+        QStringLiteral("Collected products have no video of their own: a video batch makes every row's video."));
+    parser.addOption(noSourceVideoOption);
     parser.process(app);
 
     bool ok = false;
@@ -172,6 +176,7 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(offerOption))
         service.fake().setLatestRelease(offered, QStringLiteral("0"), parser.isSet(requiredOption));
+    service.fake().setSourceVideos(!parser.isSet(noSourceVideoOption));
     QFile record(parser.value(recordOption));
     if (parser.isSet(recordOption)) {
         if (!record.open(QIODevice::WriteOnly | QIODevice::Append)) {

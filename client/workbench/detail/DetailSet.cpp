@@ -227,12 +227,16 @@ QCoro::Task<> DetailTool::runDetailSet(BackendClient client, quint64 run)
         auto sent = sendImageBody(client, std::move(body));
         const Outcome<QString> outcome = co_await settle(std::move(sent));
         const std::optional<QString> &reply = outcome.value;
-        // A module picture made and paid for that a collection left no place
-        // is told, not dropped without a word.
+        // A module picture made and paid for that finds no place (a
+        // collection emptied the detail results, or a newer detail run took
+        // their place) is told, not dropped without a word.
         const auto notKept = [&] {
-            if (reply && guard.collectedSince())
-                emit toast(QStringLiteral("已生成详情图「") + module.title
-                           + QStringLiteral("」，但详情页已随新采集的商品清空，这张详情图未保留"));
+            if (!reply || !guard.alive())
+                return;
+            const QString why = guard.collectedSince() ? QStringLiteral("详情页已随新采集的商品清空")
+                                                       : QStringLiteral("详情页已重新生成");
+            emit toast(QStringLiteral("已生成详情图「") + module.title + QStringLiteral("」，但") + why
+                       + QStringLiteral("，这张详情图未保留"));
         };
         if (!kept()) {
             notKept();

@@ -67,13 +67,19 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
 
         // The row's video is the row's product's, whichever product is open
         // when it comes: the open one's only when that is the row itself.
-        const PictureOrigin::Product madeFor{row.offerId, m_landing.collectionsInto(row.offerId), label};
+        PictureOrigin::Product madeFor{row.offerId, m_landing.collectionsInto(row.offerId), label};
         const BatchMedia media = co_await resolveBatchMedia(row, client);
         if (!current())
             co_return;
+        // The picture and the name go together: where the picture is the
+        // workbench's or a kept state's, so is the name (a row opened without
+        // a link keeps showing the product left, and keeps it when left).
+        const QString promptName = media.names ? media.names->prompt : label;
+        if (media.names)
+            madeFor.name = media.names->history;
         if (PictureCheck::isWebLink(media.video)) {
             setVideoResult(media.video, QStringLiteral("自带"), madeFor);
-            pushVideoHistory(row.offerId, label, media.video, QString(), true);
+            pushVideoHistory(row.offerId, madeFor.name, media.video, QString(), true);
             ++successes;
             setBatchStage(tag + shortLabel + QStringLiteral(" · 已拉取自带视频"));
             continue;
@@ -102,7 +108,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
             notMade.add(named, QStringLiteral("主图无法读取"));
             continue;
         }
-        auto made = submissionBody(buildVideoI2VPrompt(label, QString(), rowSettings), padded.image, aspect);
+        auto made = submissionBody(buildVideoI2VPrompt(promptName, QString(), rowSettings), padded.image, aspect);
         QByteArray body = co_await std::move(made);
         // Stopped or gone while the frame was drawn or the body made: nothing is sent.
         if (!current())
@@ -157,7 +163,7 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
         // Only a web link is a video; anything else is this product's failure.
         if (result.url && PictureCheck::isWebLink(*result.url)) {
             setVideoResult(*result.url, aspect, madeFor);
-            pushVideoHistory(row.offerId, label, *result.url, aspect);
+            pushVideoHistory(row.offerId, madeFor.name, *result.url, aspect);
             ++successes;
         } else {
             notMade.add(named, result.reason);
@@ -169,6 +175,15 @@ QCoro::Task<> VideoTool::runBatchVideos(QList<ProductRow> rows, VideoSettings se
         + QStringLiteral(" 条（见下方历史）") + notMade.appended([](const QStringList &rows, qsizetype all) {
               return rows.join(u'、') + (all > rows.size() ? QStringLiteral("等 %1 条").arg(all) : QString());
           }));
+}
+
+VideoTool::BatchMedia::Names VideoTool::productNames(const QString &title, const QString &productName)
+{
+    // As the single run names the open product: its short title in the
+    // prompt, its name in the history.
+    const QString prompt = title.isEmpty() ? productName : title;
+    const QString history = WorkbenchText::trimSpaces(productName).isEmpty() ? title : productName;
+    return {prompt, history};
 }
 
 QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, BackendClient client)
@@ -186,7 +201,8 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
     // row opened for the first time still holds the product left until its
     // own comes in).
     if (row.offerId == m_landing.openOfferId() && !m_services.runs().collectionOut())
-        co_return BatchMedia{m_product.productVideoUrl(), videoFrame(), m_shop.shopPreset()};
+        co_return BatchMedia{m_product.productVideoUrl(), videoFrame(), m_shop.shopPreset(),
+                             productNames(m_product.title(), m_product.productName())};
 
     // Its saved state.
     const QMap<QString, WorkbenchSnapshot> &snapshots = m_landing.snapshots();
@@ -195,8 +211,9 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
         const QString video = saved->productVideoUrl;
         const QString picture = saved->uploaded.value(0);
         const QString shopPreset = saved->shopPreset;
+        const BatchMedia::Names names = productNames(saved->title, saved->productName);
         const std::optional<QString> data = co_await download(picture);
-        co_return BatchMedia{video, data.value_or(picture), shopPreset};
+        co_return BatchMedia{video, data.value_or(picture), shopPreset, names};
     }
 
     // Collected anew; nothing of it reaches the workbench.

@@ -6,7 +6,6 @@
 #include "core/DesktopServices.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/runs/RunLanding.h"
-#include "workbench/text/WorkbenchText.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -32,8 +31,7 @@ void VideoTool::pushVideoHistory(const QString &offerId, const QString &name, co
 
 QString VideoTool::historyName() const
 {
-    const QString name = WorkbenchText::trimSpaces(m_product.productName());
-    return name.isEmpty() ? m_product.title() : m_product.productName();
+    return productNames(m_product.title(), m_product.productName()).history;
 }
 
 void VideoTool::saveSourceVideoToHistory()

@@ -220,6 +220,16 @@ public:
         // The shop preset kept with the row's product, where it has one;
         // otherwise the batch's own.
         std::optional<QString> shopPreset;
+        // The names of the product the picture is of, where it is the
+        // workbench's or a kept state's, which may be another product than
+        // the row's title says (a row opened without a link keeps showing the
+        // product left); otherwise the row's label names it.
+        struct Names
+        {
+            QString prompt; // in the video prompt
+            QString history; // in the history and under the latest video
+        };
+        std::optional<Names> names;
     };
 
 signals:
@@ -254,6 +264,10 @@ private:
     QCoro::Task<VideoPoll> pollVideoResult(BackendClient client, int runId, std::optional<QString> tagStage);
     QCoro::Task<> runBatchVideos(QList<ProductRow> rows, VideoSettings settings, BackendClient client, int runId);
     QCoro::Task<BatchMedia> resolveBatchMedia(ProductRow row, BackendClient client);
+    // A product's names as the single run takes them from the product open:
+    // the short title (else the name) for the prompt, the name (else the
+    // short title) for the history.
+    static BatchMedia::Names productNames(const QString &title, const QString &productName);
     // The JSON text of a video submission {"prompt", "image", "aspectRatio"},
     // made on a worker thread: the frame is a data URL of tens of megabytes.
     static QCoro::Task<QByteArray> submissionBody(QString prompt, QString frame, QString aspect);

@@ -1,4 +1,5 @@
 #include "AnsweringDialogs.h"
+#include "HeldWorkers.h"
 #include "SourcePicture.h"
 #include "TestPictures.h"
 #include "PageBench.h"
@@ -70,6 +71,35 @@ private slots:
         QVERIFY(!model->toast().startsWith(QStringLiteral("详情页生成")));
     }
 
+    // A set stopped while a module's request body is being made (its
+    // product left for a row with nothing to collect: no collection at all)
+    // sends nothing more: that module reads "stopped" and no image is asked
+    // for.
+    void setStoppedWhileAModuleIsMadeReadySendsNothing()
+    {
+        auto model = makeModel();
+        model->productList()->reset({ProductRow{QStringLiteral("A"), QStringLiteral("甲")},
+                                     ProductRow{QStringLiteral("B"), QStringLiteral("乙")}});
+        AnsweringQuestions questions(true); // the photos open before A are in no list
+        model->loadProduct(model->productList()->at(0));
+        // Planned already: the set's first request is its first module's.
+        for (const DetailModule &module : DetailTool::detailModules())
+            model->detail()->setDetailPlanText(module.key, QStringLiteral("要点"));
+        service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
+        std::optional<HeldWorkers> bodies(std::in_place);
+        model->detail()->generateDetailSet();
+        QTRY_COMPARE(model->detail()->detailQueue().first().status, QStringLiteral("running"));
+        model->loadProduct(model->productList()->at(1));
+        QVERIFY(!model->runs()->generating());
+        QVERIFY(!model->collecting());
+
+        bodies.reset();
+        QTRY_COMPARE(model->detail()->detailQueue().first().status, QStringLiteral("stopped"));
+        QVERIFY(TestSupport::waitForWorkers());
+        QVERIFY(traffic.waitQuiet());
+        QVERIFY(sent(imagePath).isEmpty());
+    }
+
     // A collection empties the detail results: pressing "采集" while the set
     // runs asks first, naming the module made and the one still out; going
     // on stops the set as the collection goes out, and the module that comes
@@ -128,6 +158,8 @@ private slots:
         freshFirst.held = true;
         service.scriptOnce(imagePath, freshFirst);
         service.script(imagePath, imageReply(pictureUrl(30, 40, Qt::red)));
+        QStringList toasts;
+        RunReplies::record(*model, &WorkbenchModel::toastChanged, "toast", toasts);
         model->detail()->generateDetailSet();
         QTRY_COMPARE(sent(imagePath).size(), 1);
         model->loadProduct(ProductRow{QStringLiteral("B")});
@@ -143,6 +175,10 @@ private slots:
         QCOMPARE(model->detail()->detailGen().size(), 5);
         for (const DetailTile &tile : model->detail()->detailGen())
             QCOMPARE(sourcePicture(tile.src).pixelColor(0, 0), QColor(Qt::red));
+        // The stopped run's module was made and paid for: not kept, and said.
+        const QString notKept = QStringLiteral("已生成详情图「") + DetailTool::detailModules().first().title
+            + QStringLiteral("」，但详情页已重新生成，这张详情图未保留");
+        QVERIFY2(toasts.contains(notKept), qPrintable(toasts.join(u'\n')));
     }
     // The results stay when another product is opened: they say whose they
     // are, and the long image is exported under that product's name as the

@@ -443,41 +443,50 @@ private slots:
         QTest::addColumn<bool>("onARow"); // the product open is a row of the list, else in no row
         QTest::addColumn<bool>("whileAsked"); // let go while the question is up, else once the collection is out
         QTest::addColumn<bool>("goOn"); // the question's answer
+        // Let go only once the collection is in: the till finds no collection
+        // out, and refuses by the run's own look at what its result is for.
+        QTest::addColumn<bool>("landed");
         QTest::newRow("one main image, product in no row") << "one"
-                                                           << "workers" << false << false << true;
+                                                           << "workers" << false << false << true << false;
         QTest::newRow("one main image, row") << "one"
-                                             << "workers" << true << false << true;
+                                             << "workers" << true << false << true << false;
         QTest::newRow("whole set") << "all"
-                                   << "workers" << false << false << true;
+                                   << "workers" << false << false << true << false;
         QTest::newRow("whole set, row") << "all"
-                                        << "workers" << true << false << true;
+                                        << "workers" << true << false << true << false;
         QTest::newRow("poster") << "poster"
-                                << "workers" << false << false << true;
+                                << "workers" << false << false << true << false;
         QTest::newRow("video") << "video"
-                               << "workers" << false << false << true;
+                               << "workers" << false << false << true << false;
         // Held at the body alone, the photos checked and the frame drawn before
         // the collection begins: a till looked at before the body is made
         // would have let the run through.
         QTest::newRow("one main image, body being made") << "one"
-                                                         << "body" << false << false << true;
+                                                         << "body" << false << false << true << false;
         QTest::newRow("whole set, body being made") << "all"
-                                                    << "body" << true << false << true;
+                                                    << "body" << true << false << true << false;
         QTest::newRow("poster, body being made") << "poster"
-                                                 << "body" << false << false << true;
+                                                 << "body" << false << false << true << false;
         QTest::newRow("SKU white image of a link") << "sku"
-                                                   << "download" << false << false << true;
+                                                   << "download" << false << false << true << false;
         QTest::newRow("SKU white image of a link, row") << "sku"
-                                                        << "download" << true << false << true;
+                                                        << "download" << true << false << true << false;
         QTest::newRow("detail set, planned in the run") << "detail"
-                                                        << "workers" << false << false << true;
+                                                        << "workers" << false << false << true << false;
         QTest::newRow("detail set, module's body being made") << "detailModule"
-                                                              << "body" << false << false << true;
+                                                              << "body" << false << false << true << false;
         QTest::newRow("one main image, checked while asked, 继续采集") << "one"
-                                                                       << "workers" << false << true << true;
+                                                                       << "workers" << false << true << true << false;
         QTest::newRow("one main image, checked while asked, 取消") << "one"
-                                                                   << "workers" << false << true << false;
+                                                                   << "workers" << false << true << false << false;
         QTest::newRow("poster, checked while asked, 继续采集") << "poster"
-                                                               << "workers" << false << true << true;
+                                                               << "workers" << false << true << true << false;
+        // The SKU pictures replaced, and the product the frame was drawn of.
+        QTest::newRow("SKU white image, body being made, let go once collected")
+            << "sku"
+            << "body" << false << false << true << true;
+        QTest::newRow("video, let go once collected") << "video"
+                                                      << "workers" << false << false << true << true;
     }
     void runNotYetSentWhenACollectionBeginsSendsNothing()
     {
@@ -486,10 +495,11 @@ private slots:
         QFETCH(bool, onARow);
         QFETCH(bool, whileAsked);
         QFETCH(bool, goOn);
+        QFETCH(bool, landed);
         const QString link = QStringLiteral("https://detail.1688.com/offer/1.html");
         StandInService::Reply collected =
             StandInService::Reply::json(200, {{"product", QJsonObject{{"title", "新商品"}}}});
-        collected.held = true;
+        collected.held = !landed;
         service.scriptApi(QStringLiteral("/collect/product-link"), collected);
         StandInService::Reply skuPicture = StandInService::Reply::file(TestPictures::pngBytes(64, 64), "image/png");
         skuPicture.held = held == QLatin1String("download");
@@ -590,13 +600,20 @@ private slots:
             QTRY_COMPARE(sent(imagePath).size(), 1);
             return;
         }
-        QVERIFY(model->collecting());
-        QTRY_COMPARE(service.heldCount(), held == QLatin1String("download") && !whileAsked ? 2 : 1);
-        if (!whileAsked)
+        if (landed) {
+            QTRY_VERIFY(!model->collecting());
             letGo();
-        QTRY_VERIFY(atTheTill());
-        QCOMPARE(paidRequests(), 0);
-        QVERIFY(model->collecting());
+            QTRY_VERIFY(atTheTill());
+            QCOMPARE(paidRequests(), 0);
+        } else {
+            QVERIFY(model->collecting());
+            QTRY_COMPARE(service.heldCount(), held == QLatin1String("download") && !whileAsked ? 2 : 1);
+            if (!whileAsked)
+                letGo();
+            QTRY_VERIFY(atTheTill());
+            QCOMPARE(paidRequests(), 0);
+            QVERIFY(model->collecting());
+        }
 
         service.releaseHeld();
         QTRY_VERIFY(!model->collecting());

@@ -74,8 +74,9 @@ class TestPageRunMaterial : public PageTest
     const Product one{"01", "FIRSTGOOD 儿童遮阳帽", "ONEPOINT 透气网眼", Qt::red, true, "ONEPLAN"};
     const Product two{"02", "SECONDGOOD 成人遮阳帽", "TWOPOINT 折叠收纳", Qt::blue, true, "TWOPLAN"};
 
-    // Serves `product`'s pictures, and queues its collection.
-    void serve(const Product &product, bool skuHeld = false)
+    // Serves `product`'s pictures, and queues its collection (answered when
+    // released, with `collectionHeld`).
+    void serve(const Product &product, bool skuHeld = false, bool collectionHeld = false)
     {
         StandInService::Reply sku = StandInService::Reply::file(product.pictureBytes(1), "image/png");
         sku.held = skuHeld;
@@ -90,8 +91,9 @@ class TestPageRunMaterial : public PageTest
             collected.insert("images", QJsonArray{service.url(product.picturePath("photo"))});
             collected.insert("detailImages", QJsonArray{service.url(product.picturePath("detail"))});
         }
-        service.scriptOnce(QStringLiteral("/mavelo-api/collect/product-link"),
-                           StandInService::Reply::json(200, {{"product", collected}}));
+        StandInService::Reply collection = StandInService::Reply::json(200, {{"product", collected}});
+        collection.held = collectionHeld;
+        service.scriptOnce(QStringLiteral("/mavelo-api/collect/product-link"), collection);
     }
 
     static bool underWay(WorkbenchModel &model)
@@ -196,6 +198,91 @@ private slots:
             else
                 QVERIFY2(pressedOn.carriedBy(request), request.path.constData());
         }
+    }
+
+    // A row of the list opened without a link keeps showing the product
+    // left, now under its own ID, and keeps it when it is left in turn. A
+    // batch over the list, pressed on that row or after it was left, makes
+    // the row's video of that material with that material's name: no
+    // request names one product over another's picture.
+    void batchRowOpenedWithoutALinkIsOneProduct_data()
+    {
+        QTest::addColumn<bool>("rowLeft");
+        QTest::newRow("pressed on the row") << false;
+        QTest::newRow("pressed after the row was left") << true;
+    }
+    void batchRowOpenedWithoutALinkIsOneProduct()
+    {
+        QFETCH(bool, rowLeft);
+        const Product third{"03", "THIRDGOOD 防晒冰袖", "THREEPOINT 冰丝", Qt::green, false, "THREEPLAN"};
+        ProductRow thirdRow = third.row();
+        thirdRow.link.clear();
+        serve(one);
+        serve(two);
+        service.script(videoPath, RunReplies::videoAccepted());
+        service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
+
+        auto model = collectedInTurn(one, two);
+        QVERIFY(model);
+        model->productList()->reset({one.row(), two.row(), thirdRow});
+        model->loadProduct(thirdRow);
+        QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集"));
+        QCOMPARE(model->currentOfferId(), third.offerId);
+        QCOMPARE(model->product()->productName(), two.name);
+        if (rowLeft)
+            model->loadProduct(one.row());
+
+        press(*model, QStringLiteral("videoBatch"));
+        QTRY_VERIFY(!underWay(*model));
+        const QList<StandInService::Request> videos = sent(videoPath);
+        QCOMPARE(videos.size(), 3);
+        for (const StandInService::Request &request : videos) {
+            const int products =
+                int(one.carriedBy(request)) + int(two.carriedBy(request)) + int(third.carriedBy(request));
+            QVERIFY2(products == 1, qPrintable(request.json().value(QStringLiteral("prompt")).toString()));
+        }
+        // The third row's video is of the second product's picture, and
+        // named after it in the history too.
+        QVERIFY(two.carriedBy(videos.last()));
+        const QList<ProductVideo> history = model->video()->videoHistory();
+        QCOMPARE(history.first().offerId, third.offerId);
+        QCOMPARE(history.first().name, two.name);
+    }
+
+    // The open row's collection goes out while a batch is under way: when
+    // the batch comes to that row, the workbench still shows the product
+    // left (its photos already gone). The row's video is made of its own
+    // product, collected anew by the batch, not of what the workbench holds.
+    void batchRowWhoseCollectionIsOutIsCollectedAnew()
+    {
+        serve(one);
+        serve(two, false, true); // the page's collection of the second row, held
+        serve(two); // the batch's own collection of it
+        StandInService::Reply firstAccepted = RunReplies::videoAccepted();
+        firstAccepted.held = true; // until the second row's collection is out
+        service.scriptOnce(videoPath, firstAccepted);
+        service.script(videoPath, RunReplies::videoAccepted());
+        service.script(videoStatusPath, RunReplies::videoStatus("succeeded", "https://v.example.com/made.mp4"));
+        auto model = newModel();
+        model->productList()->reset({one.row(), two.row()});
+        model->loadProduct(one.row());
+        QTRY_VERIFY(!model->collecting());
+
+        press(*model, QStringLiteral("videoBatch"));
+        QTRY_COMPARE(service.heldCount(), 1);
+        model->loadProduct(two.row());
+        QTRY_COMPARE(service.heldCount(), 2);
+        QVERIFY(model->collecting());
+        service.releaseHeld(1);
+        QTRY_VERIFY(!model->video()->batchBusy());
+        QVERIFY(model->collecting());
+        service.releaseHeld();
+        QTRY_VERIFY(!model->collecting());
+
+        const QList<StandInService::Request> videos = sent(videoPath);
+        QCOMPARE(videos.size(), 2);
+        QVERIFY(one.carriedBy(videos.first()) && !two.carriedBy(videos.first()));
+        QVERIFY(two.carriedBy(videos.last()) && !one.carriedBy(videos.last()));
     }
 
     // A product collected without photos after another product's SKU

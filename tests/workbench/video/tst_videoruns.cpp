@@ -311,7 +311,9 @@ private slots:
                        videoStatus(QStringLiteral("succeeded"), QStringLiteral("https://v.example.com/1.mp4")));
         const QString name =
             model->product()->title().isEmpty() ? model->product()->productName() : model->product()->title();
-        const QString prompt = batch ? video.buildVideoI2VPrompt(QStringLiteral("一"), QString())
+        // The open row's picture is the workbench's, and so is its name; a
+        // batch's prompt has no points.
+        const QString prompt = batch ? video.buildVideoI2VPrompt(name, QString())
                                      : video.buildVideoI2VPrompt(name, video.videoPointsText());
         {
             HeldWorkers held;
