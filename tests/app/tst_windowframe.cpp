@@ -1,7 +1,10 @@
 // The shell's window on an X server without a window manager (the xcb
-// platform, on the Xvfb the test is run under): a place or size someone else
-// gave the window is kept, by the launch's later steps and also when the
-// client reads the window's frame before it has heard of that size.
+// platform, on the Xvfb the test is run under), another client of the server
+// playing the window manager where one is needed: a place or size someone
+// else gave the window is kept, by the launch's later steps and also when the
+// client reads the window's frame before it has heard of that size; a window
+// that stands where it was fitted is fitted to a new frame, whatever place
+// the window manager told it of before.
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
