@@ -135,11 +135,17 @@ void AppDelegate::refitWhenFramed()
     const QMargins frame = WindowFrameWatch::frame(m_window);
     if (frame == m_frameMargins)
         return;
-    // Untouched where it stands on the server too: a move or resize the
-    // client has not handled yet (it was busy) is the user's all the same.
+    // Untouched is where the window stands on the server, not where the
+    // client last heard it stands: a move or resize the client has not
+    // handled yet (it was busy) is the user's all the same, and a window
+    // manager's word may name a place the window never takes. openbox, when
+    // it changes its theme, first tells the window of a place counted from
+    // its old frame's corner with the new title bar, then moves its frame,
+    // states the new extents and only last tells of the real, unchanged
+    // place; read between the two, Qt's geometry is off by the difference of
+    // the title bars. Qt's geometry only where the server cannot tell.
     const std::optional<QRect> onServer = WindowFrameWatch::placeOnServer(m_window);
-    const bool untouched = m_window->geometry() == m_fittedGeometry
-        && onServer.value_or(m_fittedGeometry) == m_fittedGeometry
+    const bool untouched = onServer.value_or(m_window->geometry()) == m_fittedGeometry
         && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     m_frameMargins = frame;
     const QString event = QStringLiteral("window_frame left=%1 top=%2 right=%3 bottom=%4 refit=%5")

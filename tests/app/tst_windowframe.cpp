@@ -1,10 +1,14 @@
 // The shell's window on an X server without a window manager (the xcb
-// platform, on the Xvfb the test is run under): a place or size someone else
-// gave the window is kept, by the launch's later steps and also when the
-// client reads the window's frame before it has heard of that size.
+// platform, on the Xvfb the test is run under), another client of the server
+// playing the window manager where one is needed: a place or size someone
+// else gave the window is kept, by the launch's later steps and also when the
+// client reads the window's frame before it has heard of that size; a window
+// that stands where it was fitted is fitted to a new frame, whatever place
+// the window manager told it of before.
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
+#include "app/WindowFitting.h"
 #include "app/WindowFrameWatch.h"
 
 #include <QAbstractNativeEventFilter>
@@ -110,6 +114,21 @@ public:
         std::free(atom);
     }
 
+    // Tells the window that it stands at `place`, as a window manager does
+    // (a synthetic ConfigureNotify), whether it stands there or not.
+    void tell(xcb_window_t window, QRect place)
+    {
+        xcb_configure_notify_event_t event = {};
+        event.event = window;
+        event.window = window;
+        event.above_sibling = XCB_WINDOW_NONE;
+        event.x = int16_t(place.x());
+        event.y = int16_t(place.y());
+        event.width = uint16_t(place.width());
+        event.height = uint16_t(place.height());
+        tellAgain(event);
+    }
+
     // Tells the window of where it stands, as the server did.
     void tellAgain(xcb_configure_notify_event_t event)
     {
@@ -205,6 +224,88 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->height(), lower, 30000);
         QVERIFY(queuedWorkDone());
         QCOMPARE(other.height(id), lower);
+        QVERIFY(keychainJobsFinished());
+    }
+
+    // The window manager frames the window anew (another theme, whose title
+    // bar is lower) where the window stands. openbox first tells the window
+    // of a place 4 px higher (the new title bar counted from the old frame's
+    // corner), then moves its frame, states the new extents and only last
+    // tells the window of its real, unchanged place: a client that reads the
+    // first word and the new extents before the last takes the window for
+    // moved unless it asks the server where the window stands. Whatever the
+    // window manager told, the window is fitted again when it stands where it
+    // was fitted, and kept where someone else put it, told of it yet or not.
+    void newFrameGoesByTheServersPlace_data()
+    {
+        QTest::addColumn<QPoint>("toldAt");
+        QTest::addColumn<QPoint>("movedBy");
+        QTest::addColumn<bool>("noticesHeard");
+        QTest::addColumn<bool>("refit");
+        // noticesHeard: the word of where the window stands reaches the
+        // client, or is held back from it, as from a client busy elsewhere.
+        // The window manager's last word, of the place that did not change,
+        // never comes: the client decides before it.
+        QTest::newRow("told of a place 4 px higher") << QPoint(0, -4) << QPoint() << true << true;
+        QTest::newRow("moved, heard of") << QPoint() << QPoint(40, 30) << true << false;
+        QTest::newRow("moved, not heard of yet") << QPoint() << QPoint(40, 30) << false << false;
+    }
+
+    void newFrameGoesByTheServersPlace()
+    {
+        QFETCH(QPoint, toldAt);
+        QFETCH(QPoint, movedBy);
+        QFETCH(bool, noticesHeard);
+        QFETCH(bool, refit);
+        ShellFixture shell;
+        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+        shell.delegate->applicationDidFinishLaunching();
+        AppDelegate &app = *shell.delegate;
+        QVERIFY(QTest::qWaitFor([&] { return app.launchFinished(); }, 30000));
+        QMainWindow *window = app.window();
+        QVERIFY(QTest::qWaitFor([&] { return window->windowHandle()->isExposed(); }, 30000));
+        const auto id = xcb_window_t(window->winId());
+        OtherClient other;
+        QVERIFY(other.connected());
+        const QRect fitted = window->geometry();
+        QTRY_COMPARE_WITH_TIMEOUT(other.geometry(id), fitted, 30000);
+        QVERIFY(queuedWorkDone());
+
+        HeldConfigure configure(id);
+        configure.holding = !noticesHeard;
+        const QRect placed = fitted.translated(movedBy);
+        if (!movedBy.isNull()) {
+            other.place(id, placed);
+            other.sync();
+            if (noticesHeard)
+                QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), placed, 30000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(configure.held && configure.held->x == placed.x(), 30000);
+        }
+        if (!toldAt.isNull()) {
+            other.tell(id, fitted.translated(toldAt));
+            // The client has read the word before the new extents come.
+            QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), fitted.translated(toldAt), 30000);
+        }
+        QVERIFY(queuedWorkDone());
+        QVERIFY(TestSupport::logEvents().filter(QStringLiteral("window_frame ")).isEmpty());
+
+        const QMargins frame(1, 16, 1, 5);
+        other.stateFrame(id, {1, 1, 16, 5});
+        other.sync();
+        const QString line = QStringLiteral("window_frame left=1 top=16 right=1 bottom=5 refit=%1")
+                                 .arg(refit ? QStringLiteral("true") : QStringLiteral("false"));
+        QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::logEvents().filter(QStringLiteral("window_frame ")).isEmpty(), 30000);
+        QVERIFY(queuedWorkDone());
+        const QStringList frames = TestSupport::logEvents().filter(QStringLiteral("window_frame "));
+        QVERIFY2(frames == QStringList{line}, qPrintable(frames.join(QStringLiteral("; "))));
+        // Fitted: the whole frame centred on the screen; else where it was put.
+        const QRect expected = refit
+            ? WindowFitting::centred(fitted.size().grownBy(frame), QRect(0, 0, 1920, 1080)).marginsRemoved(frame)
+            : placed;
+        QTRY_COMPARE_WITH_TIMEOUT(other.geometry(id), expected, 30000);
+        QVERIFY(queuedWorkDone());
+        QCOMPARE(other.geometry(id), expected);
         QVERIFY(keychainJobsFinished());
     }
 
