@@ -39,7 +39,7 @@ signals:
     void lookChanged();
 
 protected:
-    QImage draw(QSize pixels, qreal ratio) override;
+    Picture draw(QSize pixels, qreal ratio) override;
 
 private:
     QImage decodeCovering(QSize pixels) const;

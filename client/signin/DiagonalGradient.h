@@ -24,7 +24,7 @@ signals:
     void colorsChanged();
 
 protected:
-    QImage draw(QSize pixels, qreal ratio) override;
+    Picture draw(QSize pixels, qreal ratio) override;
 
 private:
     QList<QColor> m_colors;

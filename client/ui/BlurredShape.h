@@ -43,7 +43,7 @@ signals:
     void shapeChanged();
 
 protected:
-    QImage draw(QSize pixels, qreal ratio) override;
+    Picture draw(QSize pixels, qreal ratio) override;
 
 private:
     void changed();

@@ -30,7 +30,7 @@ signals:
     void outlineChanged();
 
 protected:
-    QImage draw(QSize pixels, qreal ratio) override;
+    Picture draw(QSize pixels, qreal ratio) override;
 
 private:
     void changed();
