@@ -80,8 +80,19 @@ std::optional<QString> AppDelegate::appSupportFolder()
     return folder;
 }
 
+void AppDelegate::prepareLaunch()
+{
+    if (std::exchange(m_launchPrepared, true))
+        return;
+    if (!m_qmlEngine)
+        m_qmlEngine = std::make_unique<QQmlEngine>();
+    buildMenu();
+    buildWindow();
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
+    prepareLaunch();
     // An ordinary windowed application on Linux needs no activation policy.
     maveloInstallUncaughtExceptionHandler();
     maveloAppendLog(QStringLiteral("app_launch version=") + appVersion() + QStringLiteral(" build=") + appBuild()
@@ -91,8 +102,6 @@ void AppDelegate::applicationDidFinishLaunching()
             tellOfSetAsideDraftsOnceDrawn();
     });
     configureUpdater();
-    buildMenu();
-    buildWindow();
     showLogin();
     showMainWindow();
     // What the sign-in page does not show waits for its first frame: that

@@ -43,9 +43,14 @@ public:
     // (however asked) runs applicationWillTerminate.
     void attachTo(QCoreApplication *app);
 
+    // The launch's first steps, which write nothing and show nothing: the
+    // QML engine, the menu bar and the window (not shown), built while the
+    // process does not yet know whether it is the one client. Runs once;
+    // applicationDidFinishLaunching runs it first when nothing did.
+    void prepareLaunch();
     // The launch steps and the three delayed steps. The steps the sign-in
-    // page's first frame needs run here (the log's "app_launch" line first,
-    // the updater, the menu bar, the window, the page); the rest of the
+    // page's first frame needs run here (prepareLaunch's where they have not
+    // run, then the log's "app_launch" line, the updater, the page); the rest of the
     // launch (finishLaunching) follows once that frame is drawn.
     void applicationDidFinishLaunching();
     // The launch steps the first frame does not show: the prompt engine and
@@ -168,6 +173,7 @@ private:
 
     std::unique_ptr<QQmlEngine> m_qmlEngine;
     QPointer<QMenuBar> m_menuBar;
+    bool m_launchPrepared = false;
     bool m_terminated = false;
     bool m_launchFinished = false;
     // The window manager's decorations as last seen, and the window's place

@@ -103,20 +103,14 @@ int MaveloAIApplication::main(int argc, char **argv)
     MaveloAIApplication app(argc, argv);
 
     // One client per user: a second launch hands over to the running client
-    // (which shows its window) and ends at once, having written nothing.
+    // (which shows its window) and ends, having written nothing and shown
+    // nothing. The claim on the session bus runs beside the launch's first
+    // steps, which write and show nothing either; its outcome is awaited
+    // before anything is written or shown.
     SingleInstance instance;
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/映岚AI");
-    switch (instance.claim(folder)) {
-    case SingleInstance::Claim::HandedOver:
-        return 0;
-    case SingleInstance::Claim::NoAnswer:
-        QTextStream(stderr) << "映岚 AI is already running for this user but does not answer; not starting a second "
-                               "client.\n";
-        return 1;
-    case SingleInstance::Claim::Primary:
-        break;
-    }
+    instance.beginClaim(folder);
 
     // Before the first page: the renderer of every page, and the caret's
     // blink, which rests while the seller does not type or click.
@@ -124,6 +118,23 @@ int MaveloAIApplication::main(int argc, char **argv)
     const CaretRest caretRest(CaretRest::desktopRest);
 
     AppDelegate *appDelegate = delegate();
+    appDelegate->prepareLaunch();
+    const auto endEarly = [](int status) {
+        delete theDelegate;
+        theDelegate = nullptr;
+        return status;
+    };
+    switch (instance.finishClaim()) {
+    case SingleInstance::Claim::HandedOver:
+        return endEarly(0);
+    case SingleInstance::Claim::NoAnswer:
+        QTextStream(stderr) << "映岚 AI is already running for this user but does not answer; not starting a second "
+                               "client.\n";
+        return endEarly(1);
+    case SingleInstance::Claim::Primary:
+        break;
+    }
+
     appDelegate->attachTo(&app);
     QObject::connect(&instance, &SingleInstance::activationRequested, appDelegate,
                      &AppDelegate::applicationShouldHandleReopen);

@@ -10,6 +10,8 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <future>
+
 namespace {
 
 const QString objectPath = QStringLiteral("/cn/mavelo/MaveloAI");
@@ -30,6 +32,9 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) { }
 
 SingleInstance::~SingleInstance()
 {
+    // The bus's part uses this object: it ends first.
+    if (m_onBus.valid())
+        m_onBus.wait();
     releaseBusName();
     if (m_server)
         m_server->close();
@@ -50,13 +55,30 @@ QString SingleInstance::socketPath(const QString &folder)
 
 SingleInstance::Claim SingleInstance::claim(const QString &folder, int answerTimeoutMs)
 {
+    beginClaim(folder, answerTimeoutMs);
+    return finishClaim();
+}
+
+void SingleInstance::beginClaim(const QString &folder, int answerTimeoutMs)
+{
+    m_folder = folder;
+    m_answerTimeoutMs = answerTimeoutMs;
+    // Connecting to the session bus and the round trips after it take tens
+    // of milliseconds on a busy machine, before anything else of the launch
+    // could be built: they run beside it instead.
+    m_onBus =
+        std::async(std::launch::async, [this, folder, answerTimeoutMs] { return claimOnBus(folder, answerTimeoutMs); });
+}
+
+SingleInstance::Claim SingleInstance::finishClaim()
+{
     // A client holds both channels, and a launch asks on both: a client
     // started without a session bus (from a shell without one, or before the
     // bus came up) is found on its socket by a launch that has a bus, and the
     // other way round.
-    if (const auto onBus = claimOnBus(folder, answerTimeoutMs); onBus && *onBus != Claim::Primary)
+    if (const auto onBus = m_onBus.get(); onBus && *onBus != Claim::Primary)
         return *onBus;
-    const Claim onSocket = claimSocket(folder, answerTimeoutMs);
+    const Claim onSocket = claimSocket(m_folder, m_answerTimeoutMs);
     if (onSocket != Claim::Primary)
         releaseBusName();
     return onSocket;

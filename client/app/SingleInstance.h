@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <future>
 #include <optional>
 
 class QLocalServer;
@@ -35,6 +36,15 @@ public:
     // Writes nothing in the client folder or the settings.
     Claim claim(const QString &folder, int answerTimeoutMs = 2000);
 
+    // The same claim in two halves, so that the launch builds what writes
+    // nothing and shows nothing meanwhile: beginClaim starts the session
+    // bus's part (connecting to the bus, asking for the name, calling its
+    // holder) on a thread of its own and returns at once; finishClaim waits
+    // for it, asks on the socket and returns the outcome. A later launch's
+    // call reaches this object on its own thread's event loop, as before.
+    void beginClaim(const QString &folder, int answerTimeoutMs = 2000);
+    Claim finishClaim();
+
     // The bus name and the socket path for `folder`.
     static QString busName(const QString &folder);
     static QString socketPath(const QString &folder);
@@ -52,6 +62,10 @@ private:
     void answerSocket();
     void releaseBusName();
 
+    QString m_folder;
+    int m_answerTimeoutMs = 2000;
+    // The bus's part while it runs; its thread alone writes m_busName until then.
+    std::future<std::optional<Claim>> m_onBus;
     QString m_busName;
     QLocalServer *m_server = nullptr;
 };

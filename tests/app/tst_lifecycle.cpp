@@ -232,6 +232,53 @@ private slots:
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
     }
 
+    // Two launches at once, the second started before the first has claimed
+    // anything: however their steps interleave, one client goes on and the
+    // other ends without a launch of its own in the log (it handed over, or
+    // found the other not answering yet). On the session bus, and on the
+    // local socket where no bus runs.
+    void twoLaunchesAtOnce_data()
+    {
+        QTest::addColumn<bool>("withoutBus");
+        QTest::newRow("session bus") << false;
+        QTest::newRow("local socket") << true;
+    }
+
+    void twoLaunchesAtOnce()
+    {
+        QFETCH(bool, withoutBus);
+        QProcess launches[2];
+        for (QProcess &launch : launches) {
+            prepareClient(launch, withoutBus);
+            launch.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        }
+        for (QProcess &launch : launches)
+            launch.start();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return launches[0].state() == QProcess::NotRunning || launches[1].state() == QProcess::NotRunning; },
+            60000));
+        QProcess &ended = launches[0].state() == QProcess::NotRunning ? launches[0] : launches[1];
+        QProcess &going = &ended == &launches[0] ? launches[1] : launches[0];
+        QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromUtf8(ended.readAllStandardError());
+        if (ended.exitCode() == 0) {
+            // It handed over: the one client shows its window again.
+            QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("app_reopen")), 30000);
+        } else {
+            QCOMPARE(ended.exitCode(), 1);
+            QVERIFY2(errors.contains(QStringLiteral("already running")), qPrintable(errors));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(logHas(QStringLiteral("native_show_login")), 30000);
+        QCOMPARE(going.state(), QProcess::Running);
+        QCOMPARE(TestSupport::logEvents().filter(QStringLiteral("app_launch ")).size(), 1);
+        QCOMPARE(TestSupport::logEvents().count(QStringLiteral("native_show_login")), 1);
+
+        ::kill(pid_t(going.processId()), SIGTERM);
+        QVERIFY(going.waitForFinished(30000));
+        QCOMPARE(going.exitCode(), 0);
+        QCOMPARE(TestSupport::logEvents().count(QStringLiteral("app_terminate")), 1);
+    }
+
     void uncaughtExceptionIsRecorded_data()
     {
         QTest::addColumn<QString>("mode");
