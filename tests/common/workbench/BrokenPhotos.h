@@ -390,6 +390,18 @@ inline QByteArray alphaBitfieldsBmp(int width, int height)
     return QByteArray("BM") + le32(at + quint32(pixels.size())) + le32(0) + le32(at) + info + masks + pixels;
 }
 
+// An animation made by gifAnimation cut inside the data of the frame that
+// begins after `percent` % of its bytes: a copy broken off in the middle of
+// a frame. (Cut between two frames, an animation is as whole as one that
+// ends there: its reader reads every frame it begins whole.)
+inline QByteArray gifCutInFrame(const QByteArray &animation, int percent)
+{
+    // Each frame: its control extension (8 bytes), its descriptor (10), its
+    // code size (1), then its first sub-block's length and codes.
+    const qsizetype frame = animation.indexOf(QByteArray("\x21\xf9\x04", 3), animation.size() * percent / 100);
+    return frame < 0 ? animation.left(animation.size() * percent / 100) : animation.left(frame + 8 + 10 + 1 + 3);
+}
+
 // A photo cut at 60 % of its bytes, as an interrupted copy leaves it.
 inline QByteArray cutShort(const QByteArray &bytes)
 {
