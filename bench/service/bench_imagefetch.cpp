@@ -269,19 +269,19 @@ int main(int argc, char **argv)
     const double extraBodies = (mb(fetch) - textMb) / bodyMb;
     const auto line = [&](const char *what, const Figures &figures) {
         return QStringLiteral("  %1 %2 ms, peak memory +%3 MB\n")
-            .arg(QLatin1String(what))
+            .arg(QLatin1String(what), -32)
             .arg(figures.ms, 0, 'f', 1)
             .arg(mb(figures), 0, 'f', 1);
     };
     out << QStringLiteral("image fetch of %1 MB: best time of %2 runs, highest peak memory\n")
                .arg(bodyMb)
                .arg(rounds * children)
-        << line("download, hinted as the fetch: ", hinted)
-        << QStringLiteral("  data URL fetch:                 %1 ms, peak memory +%2 MB (its text %3 MB)\n")
+        << line("download, hinted as the fetch:", hinted)
+        << QStringLiteral("  data URL fetch:                  %1 ms, peak memory +%2 MB (its text %3 MB)\n")
                .arg(fetch.ms, 0, 'f', 1)
                .arg(mb(fetch), 0, 'f', 1)
                .arg(textMb, 0, 'f', 1)
-        << line("download read with readAll():   ", plain) << line("minimal client, buffer ready:   ", minimal)
+        << line("download read with readAll():", plain) << line("minimal client, buffer ready:", minimal)
         << QStringLiteral("  time %1x the hinted download (goal <= 1.5x: %2); %3x the minimal client (no goal)\n")
                .arg(fetch.ms / hinted.ms, 0, 'f', 2)
                .arg(QLatin1String(BenchSmoke::verdict(fetch.ms / hinted.ms <= 1.5)))
