@@ -69,6 +69,7 @@ int main(int argc, char **argv)
         QSize size;
         bool scales; // a JPEG is used at any size: it decodes scaled down
         std::function<QByteArray(QSize)> make;
+        bool animation = false;
     };
     const QList<Kind> kinds{
         {"PNG 8000 × 6000", QSize(8000, 6000), false,
@@ -77,10 +78,10 @@ int main(int argc, char **argv)
          [](QSize s) { return BrokenPhotos::libpngBytes(s.width(), s.height(), BrokenPhotos::PngKind::Rgb16); }},
         {"GIF 8000 × 6000", QSize(8000, 6000), false,
          [](QSize s) { return BrokenPhotos::gifBytes(s.width(), s.height()); }},
-        // An animation is as large as its largest frame: 240 frames of a
+        // An animation is shown at the size of its screen: 240 frames of a
         // million pixels are read frame by frame, in the memory of one.
         {"GIF 1000 × 1000, 240 frames", QSize(1000, 1000), false,
-         [](QSize s) { return BrokenPhotos::gifAnimation(s, QList<QSize>(240, s)); }},
+         [](QSize s) { return BrokenPhotos::gifAnimation(s, QList<QSize>(240, s)); }, true},
         {"BMP 8000 × 6000, runs", QSize(8000, 6000), false,
          [](QSize s) { return BrokenPhotos::rleBmpBytes(s.width(), s.height()); }},
         {"JPEG 8000 × 6000", QSize(8000, 6000), true,
@@ -94,7 +95,9 @@ int main(int argc, char **argv)
             ? PhotoCheck::Verdict::TooLarge
             : PhotoCheck::Verdict::Whole;
         allMet &= measure(kind.name, whole, wholeVerdict);
-        const QByteArray cut = BrokenPhotos::cutShort(whole);
+        // An animation cut in the middle of a frame: cut between two, it is
+        // as whole as its reader reads it.
+        const QByteArray cut = kind.animation ? BrokenPhotos::gifCutInFrame(whole, 60) : BrokenPhotos::cutShort(whole);
         allMet &= measure(qPrintable(QString::fromUtf8(kind.name) + QStringLiteral(", cut at 60 %")), cut,
                           PhotoCheck::Verdict::Broken);
     }

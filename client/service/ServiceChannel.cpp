@@ -253,6 +253,12 @@ public:
     {
         if (!m_manager)
             m_manager = new QNetworkAccessManager(this);
+        // A compressed reply is held to the endpoint's bound as it inflates
+        // (ReplyReading counts what it inflates to), never to Qt's guess at a
+        // decompression bomb: past 10 MB inflated more than 40 times, Qt
+        // would end the reply as a failure in its own words ("Decompression
+        // failed"), one within the bound as well as one past it.
+        request.setDecompressedSafetyCheckThreshold(-1);
         QNetworkReply *reply = nullptr;
         if (body) {
             auto *data = new SendOnceBody(std::move(*body));

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <zlib.h>
 #include <memory>
 
 using Reply = StandInService::Reply;
@@ -95,6 +96,24 @@ Pending start(QCoro::Task<QJsonObject> call)
     return pending;
 }
 
+// `data` compressed as gzip, as a service compresses its replies.
+QByteArray gzip(const QByteArray &data)
+{
+    z_stream stream{};
+    // 16 + the window's bits: a gzip header and trailer around the stream.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
 } // namespace
 
 class TestServiceChannel : public QObject
@@ -150,6 +169,40 @@ private slots:
                                     .arg(endless.heldWhenStopped())));
         }
         QVERIFY(endless.closedByClient());
+    }
+
+    // A compressed reply is held to its bound as it inflates, not to Qt's
+    // own guess at a bomb: one that inflates past the bound is refused in the
+    // words of every bound, and one within it is read whole however far it
+    // inflates (a reply of repeated text, a thousand times its compressed
+    // size).
+    void aCompressedReplyIsHeldToItsBound_data()
+    {
+        QTest::addColumn<qint64>("inflated");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("failure"); // empty: read whole
+        const QString tooLarge = QStringLiteral("网络请求失败：服务返回的数据过大（超过 1 MB）");
+        QTest::newRow("past its bound") << 2 * mib << mib << tooLarge;
+        QTest::newRow("far past its bound") << 64 * mib << mib << tooLarge;
+        QTest::newRow("within its bound") << 16 * mib << 32 * mib << QString();
+    }
+    void aCompressedReplyIsHeldToItsBound()
+    {
+        QFETCH(qint64, inflated);
+        QFETCH(qint64, limit);
+        QFETCH(QString, failure);
+        const QByteArray json = "{\"text\":\"" + QByteArray(inflated - 11, 'x') + "\"}";
+        Reply reply = Reply::raw(200, gzip(json), "application/json");
+        reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        service.scriptApi("/inflating", reply);
+        const auto outcome = run(ServiceTransport().request("/inflating", "GET", std::nullopt, {}, 120, limit));
+        if (!failure.isEmpty()) {
+            QVERIFY(outcome.error);
+            QCOMPARE(outcome.error->message, failure);
+            return;
+        }
+        QVERIFY2(outcome.value, outcome.error ? qPrintable(outcome.error->message) : "");
+        QCOMPARE(outcome.value->value(QStringLiteral("text")).toString().size(), inflated - 11);
     }
 
     // A request still out when the channel ends, or before its thread took

@@ -44,21 +44,28 @@ Remembered &verdictsMet()
 // forgotten, and a photo still in use is checked once more.
 constexpr qsizetype rememberedAtMost = 4096;
 
-// The verdict of a picture read through: one the workbench would show and
-// use only within its bounds (PictureDecoder) is too large past them.
-PhotoCheck::Verdict verdictOf(const PhotoReads::Read &read)
+// A PNG, a GIF or a BMP read through to its end a row at a time (PhotoReads),
+// whatever its size; nothing for bytes of another kind.
+std::optional<PhotoReads::Read> readThrough(const QByteArray &bytes)
 {
-    switch (read.outcome) {
-    case PhotoReads::Read::Outcome::Whole:
-        return PictureDecoder::oversized(read.size) ? PhotoCheck::Verdict::TooLarge : PhotoCheck::Verdict::Whole;
-    case PhotoReads::Read::Outcome::TooMuch:
-        return PhotoCheck::Verdict::TooLarge;
-    case PhotoReads::Read::Outcome::Broken:
-        return PhotoCheck::Verdict::Broken;
-    case PhotoReads::Read::Outcome::NotThisKind:
-        break;
+    for (const auto read : {&PhotoReads::png, &PhotoReads::gif}) {
+        if (const PhotoReads::Read got = read(bytes, PhotoReads::workLimit);
+            got.outcome != PhotoReads::Read::Outcome::NotThisKind)
+            return got;
     }
-    return PhotoCheck::Verdict::NoPicture;
+    if (const PhotoReads::Read got = PhotoReads::bmp(bytes); got.outcome != PhotoReads::Read::Outcome::NotThisKind)
+        return got;
+    return std::nullopt;
+}
+
+// Whether the bytes begin as a picture of a kind the workbench reads: such
+// bytes that its reader does not take are a picture that does not decode,
+// not something else.
+bool ofAKindRead(const QByteArray &bytes)
+{
+    static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    return bytes.startsWith(png) || bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") || bytes.startsWith("BM")
+        || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
 }
 
 // Whether a RIFF file (a WEBP) ends before what its header, or one of its
@@ -98,30 +105,40 @@ PhotoCheck::Verdict PhotoCheck::ofBytes(const QByteArray &bytes)
     case JpegRows::Wholeness::NoJpeg:
         break;
     }
-    // A PNG, a GIF or a BMP read to its end a row at a time, whatever its
-    // size: a picture cut short is told broken before it is told too large,
-    // which is what the seller has to mend first.
-    for (const auto read : {&PhotoReads::png, &PhotoReads::gif}) {
-        const PhotoReads::Read got = read(bytes, PhotoReads::workLimit);
-        if (got.outcome != PhotoReads::Read::Outcome::NotThisKind)
-            return verdictOf(got);
-    }
-    if (const PhotoReads::Read got = PhotoReads::bmp(bytes); got.outcome != PhotoReads::Read::Outcome::NotThisKind)
-        return verdictOf(got);
-    // Every other kind (a WEBP) through Qt's reader, which decodes it to its
-    // end or not at all, holding the picture: only within the bounds, past
-    // which the workbench would neither show nor use it.
+    // What the workbench's decoder makes of the header, asked of the reader
+    // it decodes with: whether it reads the picture at all (a BMP coded in a
+    // way it does not know is no picture to it), and the size it shows it at
+    // (a GIF's screen, however large its frames; a screen of nothing takes
+    // the reach of the first frame). Reading the header holds no pixels.
     QByteArray data = bytes;
     QBuffer input(&data);
     if (!input.open(QIODevice::ReadOnly))
         return Verdict::NoPicture;
     QImageReader reader(&input);
-    if (!reader.canRead())
-        return Verdict::NoPicture;
-    // One past the bounds is not decoded: it is too large once its file is
-    // whole, and broken, whatever it claims, where it ends before its data.
-    const QSize announced = reader.size();
-    if (announced.isValid() && PictureDecoder::oversized(announced))
+    const QSize shown = reader.canRead() ? PictureDecoder::claimedSize(reader) : QSize();
+    if (shown.isEmpty())
+        return ofAKindRead(bytes) ? Verdict::Broken : Verdict::NoPicture;
+    // A PNG, a GIF or a BMP read to its end a row at a time, whatever its
+    // size, as Qt's reader of its kind reads it (which hands back the part it
+    // read of a GIF or a BMP cut short): a picture cut short is told broken
+    // before it is told too large, which is what the seller has to mend
+    // first. Past the bounds the workbench would neither show it nor use it.
+    if (const std::optional<PhotoReads::Read> read = readThrough(bytes)) {
+        switch (read->outcome) {
+        case PhotoReads::Read::Outcome::Whole:
+            return PictureDecoder::oversized(shown) ? Verdict::TooLarge : Verdict::Whole;
+        case PhotoReads::Read::Outcome::TooMuch:
+            return Verdict::TooLarge;
+        case PhotoReads::Read::Outcome::Broken:
+        case PhotoReads::Read::Outcome::NotThisKind:
+            return Verdict::Broken;
+        }
+    }
+    // Every other kind (a WEBP) through Qt's reader, which decodes it to its
+    // end or not at all, holding the picture: only within the bounds. One
+    // past them is not decoded: it is too large once its file is whole, and
+    // broken, whatever it claims, where it ends before its data.
+    if (PictureDecoder::oversized(shown))
         return riffCutShort(bytes) ? Verdict::Broken : Verdict::TooLarge;
     return reader.read().isNull() ? Verdict::Broken : Verdict::Whole;
 }

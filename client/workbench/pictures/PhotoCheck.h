@@ -28,14 +28,19 @@ public:
         TooLarge, // a picture whole as far as read, too large for the workbench to show or use
     };
 
-    // The verdict of a picture's bytes, as a full decode gives it, in the
-    // memory of a row or so: a JPEG's read by libjpeg to its last bit (at an
-    // eighth of its size), a PNG's, a GIF's or a BMP's to its end a row at a
-    // time (PhotoReads), whatever their size; any other kind (WEBP) decoded
-    // by Qt's reader, which refuses one cut short, within the workbench's
-    // bounds. A picture past those bounds that no reader here scales while it
-    // decodes (all but a JPEG) is too large: the workbench would neither show
-    // it nor use it. Any thread; takes a while for a large photo.
+    // The verdict of a picture's bytes: whole exactly when the workbench's
+    // decoder (PictureDecoder) shows the picture they hold, every bit of it,
+    // within its bounds. The kind, and the size it is shown at, are asked of
+    // the reader the decoder decodes with, from the header (a GIF is shown at
+    // the size of its screen; a BMP coded in a way that reader does not know
+    // is broken); the data are read in the memory of a row or so, as that
+    // reader reads them: a JPEG's by libjpeg to its last bit (at an eighth of
+    // its size), a PNG's, a GIF's or a BMP's to its end a row at a time
+    // (PhotoReads), whatever their size; any other kind (WEBP) decoded by
+    // Qt's reader, which refuses one cut short, within the bounds. A picture
+    // past the bounds that no reader here scales while it decodes (all but a
+    // JPEG) is too large: the workbench would neither show it nor use it.
+    // Any thread; takes a while for a large photo.
     static Verdict ofBytes(const QByteArray &bytes);
     // The verdict of the bytes `source` (a data URL) holds, as ofBytes gives
     // it, remembered for `source`.

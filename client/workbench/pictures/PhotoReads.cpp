@@ -63,7 +63,6 @@ void readPngRows(PngReading &reading)
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    reading.read.size = QSize(int(width), int(height));
     // An interlaced picture comes in seven passes over its rows; each pass
     // is read through the one row, whose pixels are never looked at.
     const int passes = png_set_interlace_handling(png);
@@ -145,15 +144,21 @@ public:
         m_held -= bits;
         return code;
     }
-    // Skips what is left of the sub-blocks, to their terminator.
+    // Skips what is left of the sub-blocks, to their terminator; false when
+    // the file ends first (the input is then at its end).
     bool finish()
     {
         if (m_ended)
             return true;
-        if (!m_input.has(m_left))
+        if (!m_input.has(m_left)) {
+            m_input.at = m_input.size;
             return false;
+        }
         m_input.at += m_left;
-        return m_input.skipSubBlocks();
+        if (m_input.skipSubBlocks())
+            return true;
+        m_input.at = m_input.size;
+        return false;
     }
 
 private:
@@ -171,8 +176,8 @@ enum class Frame {
 };
 
 // One frame's LZW data decoded as far as counting the pixels each code
-// stands for: the frame is whole once its codes give every pixel, and its
-// sub-blocks end with their terminator. A frame counted past `limit` pixels
+// stands for: the frame is whole once its codes give every pixel (the rest of
+// its sub-blocks is skipped, as far as the file holds them). A frame counted past `limit` pixels
 // is given up as too much. The count is the frame's own: an animation is as
 // large as its largest frame, and its codes, however many frames it has, are
 // counted in time with its bytes (each code takes two bits at least).
@@ -226,7 +231,11 @@ Frame countFramePixels(GifInput &input, qint64 framePixels, qint64 limit)
     }
     if (count < framePixels)
         return Frame::Broken;
-    return codes.finish() ? Frame::Whole : Frame::Broken;
+    // Every pixel is there: what is left of the sub-blocks, to their
+    // terminator, holds nothing more of the frame. Qt's reader draws it whole
+    // where the file ends among them.
+    codes.finish();
+    return Frame::Whole;
 }
 
 quint16 little16(const uchar *at)
@@ -262,10 +271,11 @@ PhotoReads::Read PhotoReads::gif(const QByteArray &bytes, qint64 limit)
     GifInput input{reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), 6};
     Read read;
     read.outcome = Outcome::Broken;
-    // The logical screen: its size, and its colour table.
+    // The logical screen, and its colour table. The size the picture is shown
+    // at is Qt's reader's to say (the screen, or the first frame's reach where
+    // the screen claims none): PhotoCheck asks it.
     if (!input.has(7))
         return read;
-    read.size = QSize(little16(input.data + 6), little16(input.data + 8));
     const uchar screenFlags = input.data[10];
     input.at += 7;
     if (screenFlags & 0x80) {
@@ -274,34 +284,38 @@ PhotoReads::Read PhotoReads::gif(const QByteArray &bytes, qint64 limit)
             return read;
         input.at += table;
     }
+    // The frames Qt's reader reads, one after the other: each must be whole.
+    // It reads on to the trailer, to the end of the file where that comes
+    // between blocks (a file without its trailer), or to a byte that begins
+    // no block, past which it reads nothing more. The picture is whole once a
+    // frame came whole and every frame begun did.
     int frames = 0;
+    const auto ended = [&] {
+        if (frames > 0)
+            read.outcome = Outcome::Whole;
+        return read;
+    };
     for (;;) {
         if (!input.has(1))
-            return read; // no trailer: the file ends before the picture does
+            return ended();
         const uchar block = input.data[input.at++];
-        if (block == 0x3b) {
-            // The trailer: whole once at least one frame came whole before it.
-            if (frames > 0)
-                read.outcome = Outcome::Whole;
-            return read;
-        }
         if (block == 0x21) {
-            // An extension: its label, then its sub-blocks.
+            // An extension: its label, then its sub-blocks; the file may end
+            // among them after the frames it holds.
             if (!input.has(1))
-                return read;
+                return ended();
             ++input.at;
             if (!input.skipSubBlocks())
-                return read;
+                return ended();
             continue;
         }
-        if (block != 0x2c || !input.has(9))
+        if (block != 0x2c)
+            return ended(); // the trailer, or a byte that begins no block
+        if (!input.has(9))
             return read;
         const int frameWidth = little16(input.data + input.at + 4);
         const int frameHeight = little16(input.data + input.at + 6);
         const qint64 framePixels = qint64(frameWidth) * frameHeight;
-        // An animation is as large as its largest frame: a frame past the
-        // screen it claims makes the picture that large.
-        read.size = read.size.expandedTo(QSize(frameWidth, frameHeight));
         const uchar frameFlags = input.data[input.at + 8];
         input.at += 9;
         if (frameFlags & 0x80) {
@@ -315,6 +329,7 @@ PhotoReads::Read PhotoReads::gif(const QByteArray &bytes, qint64 limit)
             ++frames;
             break;
         case Frame::Broken:
+            read.outcome = Outcome::Broken;
             return read;
         case Frame::TooMuch:
             read.outcome = Outcome::TooMuch;
@@ -355,44 +370,66 @@ PhotoReads::Read PhotoReads::bmp(const QByteArray &bytes)
     height = height < 0 ? -height : height;
     if (width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff || pixelsAt < 14 + headerSize)
         return read;
-    read.size = QSize(int(width), int(height));
     const bool depthKnown = depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
     if (!depthKnown)
         return read;
     if (compression == 0 || compression == 3 || compression == 6) {
         // Rows of pixels as they are, each to a whole four bytes: whole when
-        // the last row's pixels are in the file (its padding may be left off).
-        // The rows are counted into the bytes there are, never multiplied out:
-        // a header may claim 2147483647 rows of 8 GB each.
+        // the last row is in the file with its padding (Qt's reader reads a
+        // row whole or leaves it out). The rows are counted into the bytes
+        // there are, never multiplied out: a header may claim 2147483647 rows
+        // of 8 GB each.
         const qint64 rowBytes = (width * depth + 31) / 32 * 4;
-        const qint64 lastRowBytes = (width * depth + 7) / 8;
-        const qint64 room = size - pixelsAt - lastRowBytes;
-        if (room >= 0 && height - 1 <= room / rowBytes)
+        const qint64 room = size - pixelsAt;
+        if (room >= 0 && height <= room / rowBytes)
             read.outcome = Outcome::Whole;
         return read;
     }
     if ((compression == 1 && depth == 8) || (compression == 2 && depth == 4)) {
         // Run-length coded: whole when its codes reach their end-of-bitmap
-        // code within the file.
+        // code within the file, or when the file ends once its last row has
+        // all its pixels (Qt's reader, which draws the runs as they come,
+        // draws it whole then). Rows are counted from the bottom.
         qint64 at = pixelsAt;
+        qint64 x = 0;
+        qint64 y = 0;
+        const auto lastRowThere = [&] { return y >= height || (y == height - 1 && x >= width); };
         while (at + 2 <= size) {
             const int count = data[at];
             const int code = data[at + 1];
             at += 2;
-            if (count > 0 || code == 0)
-                continue; // a run of one value, or the end of a row
+            if (count > 0) {
+                x += count; // a run of one value
+                continue;
+            }
+            if (code == 0) {
+                ++y; // the end of a row
+                x = 0;
+                continue;
+            }
             if (code == 1) {
                 read.outcome = Outcome::Whole;
                 return read;
             }
             if (code == 2) {
-                at += 2; // a jump right and down
+                // A jump right and down.
+                if (at + 2 > size)
+                    break;
+                x += data[at];
+                y += data[at + 1];
+                at += 2;
                 continue;
             }
             // `code` pixels as they are, to a whole two bytes.
             const qint64 literal = compression == 1 ? code : (code + 1) / 2;
-            at += (literal + 1) / 2 * 2;
+            const qint64 stored = (literal + 1) / 2 * 2;
+            if (at + literal > size)
+                break;
+            at += stored;
+            x += code;
         }
+        if (lastRowThere())
+            read.outcome = Outcome::Whole;
         return read;
     }
     // A BMP holding a JPEG or a PNG, or coded in a way no reader here knows.

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSize>
 
 // A seller's PNG, GIF or BMP read to its end, every bit of its data, without
 // ever holding the picture: a row (or a GIF's code table) at a time, so that a
 // photo of 8000 × 6000 is read in the memory of one of its rows. Qt's readers
 // would hold the whole picture, refuse one above their allocation limit
 // unread, and hand back the part they read of a GIF or a BMP cut short.
+//
+// Each reads as Qt's reader of its kind does, which is what the workbench
+// shows: whatever that reader takes is taken here (a GIF without its trailer,
+// an RLE BMP without its end code once its last row is there), and whatever it
+// never reads is not looked at (a GIF's frames after a byte that begins no
+// block). Whether Qt's reader takes the header at all, and the size it shows,
+// are asked of Qt's reader itself (PhotoCheck).
 namespace PhotoReads {
 
 struct Read
@@ -19,9 +25,6 @@ struct Read
         TooMuch, // read whole as far as `workLimit` pixels, which it claims more than
     };
     Outcome outcome = Outcome::NotThisKind;
-    // The picture's size, as its header gives it; an animation's, as large as
-    // its largest frame.
-    QSize size;
 };
 
 // The pixels read before a picture still whole is given up as TooMuch: the

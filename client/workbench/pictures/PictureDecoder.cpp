@@ -11,9 +11,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Qt's reader's allocation limit raised to what the bounds allow (see
+// readerLimitMiB), before anything is decoded. A limit set higher (by
+// QT_IMAGEIO_MAXALLOC) stays.
+[[maybe_unused]] const bool readerLimitSet = [] {
+    if (QImageReader::allocationLimit() < PictureDecoder::readerLimitMiB)
+        QImageReader::setAllocationLimit(PictureDecoder::readerLimitMiB);
+    return true;
+}();
 
 // The size the picture will have once auto-transformed (a quarter turn swaps its sides).
 QSize transformedSize(const QImageReader &reader, QSize size)
@@ -32,7 +42,7 @@ struct OpenedPicture
             return;
         reader.setDevice(&buffer);
         reader.setAutoTransform(true);
-        claimed = reader.size();
+        claimed = PictureDecoder::claimedSize(reader);
         // Only JPEG scales while it decodes; other formats would first make the
         // whole picture in memory.
         scalesWhileDecoding = reader.format() == "jpeg";
@@ -66,6 +76,14 @@ QImage keptFormat(QImage picture)
                                                              : QImage::Format_RGB32);
 }
 
+}
+
+QSize PictureDecoder::claimedSize(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (size == QSize(-1, -1))
+        return {};
+    return QSize(std::abs(size.width()), std::abs(size.height()));
 }
 
 std::optional<QByteArray> PictureDecoder::dataUrlBytes(QStringView dataUrl)

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QImageReader;
 class QThreadPool;
 
 // Pictures from bytes, within the bounds the whole workbench keeps, and the
@@ -24,6 +25,14 @@ class PictureDecoder
 public:
     static constexpr int maxSide = 8192;
     static constexpr qint64 maxPixels = 40'000'000;
+    // The memory Qt's reader may take for one picture, in MiB: enough for
+    // any picture within the bounds, at 16 bits a channel with alpha (8 bytes
+    // a pixel, as Qt reads a PNG of 16 bits). Qt's own default (128 MiB)
+    // would refuse a picture of 34 million pixels, or of 17 million at 16
+    // bits, that the bounds allow: it is raised to this as the program starts,
+    // wherever the decoder is linked. Nothing larger is read here: every
+    // picture is held to the bounds before Qt's reader allocates it.
+    static constexpr int readerLimitMiB = int((maxPixels * 8 + (1 << 20) - 1) >> 20);
     // A picture whose drawn size is not known is kept at most this many pixels.
     static constexpr qint64 keptPixels = 2048 * 2048;
     // Whether a picture of `size` is past the bounds (and so, unless it is a
@@ -32,6 +41,11 @@ public:
     {
         return size.width() > maxSide || size.height() > maxSide || qint64(size.width()) * size.height() > maxPixels;
     }
+
+    // The size a picture's header claims, as `reader` reads it: a BMP stored
+    // top row first, whose height Qt's reader gives as negative, at its own
+    // size; an invalid size when the reader gives none.
+    static QSize claimedSize(QImageReader &reader);
 
     // The bytes of a data URL: the strict Base64 text after its first comma
     // (no line breaks, no spaces); nothing when there is no comma or the text

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QtEndian>
 
@@ -350,6 +351,55 @@ inline QByteArray gifClaiming(int width, int height)
     qToLittleEndian(quint16(width), bytes.data() + frame + 5);
     qToLittleEndian(quint16(height), bytes.data() + frame + 7);
     return bytes;
+}
+
+// A GIF of one frame of `frame` placed at `at` on a screen of `screen` (a
+// screen of 0 × 0 claims no size: readers take the frame's reach).
+inline QByteArray gifFrameAt(QSize screen, QPoint at, QSize frame)
+{
+    QByteArray bytes = gifBytes(frame.width(), frame.height(), 1, screen);
+    const qsizetype descriptor = 13 + 3 * 128;
+    qToLittleEndian(quint16(at.x()), bytes.data() + descriptor + 1);
+    qToLittleEndian(quint16(at.y()), bytes.data() + descriptor + 3);
+    return bytes;
+}
+
+// Where each frame of a GIF made by gifBytes begins (its descriptor's ','),
+// the frames being of one size.
+inline qsizetype gifFrameStart(const QByteArray &gif, int frames, int frame)
+{
+    const qsizetype first = 13 + 3 * 128;
+    return first + (gif.size() - 1 - first) / frames * frame;
+}
+
+// A BMP of 32 bits a pixel coded as BI_ALPHABITFIELDS (compression 6): its
+// four masks after a BITMAPINFOHEADER, then its rows. A coding some Windows
+// CE tools wrote, which neither Qt's reader nor most others decode.
+inline QByteArray alphaBitfieldsBmp(int width, int height)
+{
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const QByteArray masks = le32(0x00ff0000) + le32(0x0000ff00) + le32(0x000000ff) + le32(0xff000000);
+    QByteArray pixels(qsizetype(width) * height * 4, '\x7f');
+    const quint32 at = 14 + 40 + quint32(masks.size());
+    const QByteArray info = le32(40) + le32(quint32(width)) + le32(quint32(height)) + QByteArray("\x01\x00\x20\x00", 4)
+        + le32(6) + le32(quint32(pixels.size())) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    return QByteArray("BM") + le32(at + quint32(pixels.size())) + le32(0) + le32(at) + info + masks + pixels;
+}
+
+// An animation made by gifAnimation cut inside the data of the frame that
+// begins after `percent` % of its bytes: a copy broken off in the middle of
+// a frame. (Cut between two frames, an animation is as whole as one that
+// ends there: its reader reads every frame it begins whole.)
+inline QByteArray gifCutInFrame(const QByteArray &animation, int percent)
+{
+    // Each frame: its control extension (8 bytes), its descriptor (10), its
+    // code size (1), then its first sub-block's length and codes.
+    const qsizetype frame = animation.indexOf(QByteArray("\x21\xf9\x04", 3), animation.size() * percent / 100);
+    return frame < 0 ? animation.left(animation.size() * percent / 100) : animation.left(frame + 8 + 10 + 1 + 3);
 }
 
 // A photo cut at 60 % of its bytes, as an interrupted copy leaves it.

@@ -11,6 +11,7 @@
 #include "workbench/mainimages/MainImageTool.h"
 #include "workbench/pictures/CollectedImages.h"
 #include "workbench/pictures/PhotoCheck.h"
+#include "workbench/pictures/PictureDecoder.h"
 #include "workbench/poster/PosterTool.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/runs/RunServices.h"
@@ -55,6 +56,30 @@ const QByteArray &largePng()
     return bytes;
 }
 
+// Every frame Qt's reader reads of the bytes, one after the other, as the
+// workbench's decoder reads the first: where they are the first frames of the
+// photo the bytes are a copy of, the decoder shows that photo (a reader that
+// stops before the photo's last frame shows the ones it read).
+QList<QImage> readFrames(QByteArray bytes)
+{
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    QList<QImage> frames;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read())
+        frames.append(frame);
+    return frames;
+}
+
+// The size the reader's header gives, as the decoder takes it.
+QSize readerSize(QByteArray bytes)
+{
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input);
+    return PictureDecoder::claimedSize(reader);
+}
+
 }
 
 Q_DECLARE_METATYPE(PhotoCheck::Verdict)
@@ -64,42 +89,47 @@ class TestPhotoCheck : public ToolTest
     Q_OBJECT
 
 private slots:
-    // Each decoder's photo whole, without its end marker, and cut short. A
-    // JPEG cut short decodes through Qt's reader, its missing rows grey;
-    // libjpeg reads it through. A file lacking only its end marker holds
-    // every row, and so does a sequential one of a scan per component that
-    // has every scan; one that ends before a component's scan does not.
+    // Each kind of photo whole, without its end, and cut short, each beside
+    // the photo it is a copy of (`intact`, where there is one). A JPEG cut
+    // short decodes through Qt's reader, its missing rows grey; libjpeg reads
+    // it through. A file lacking only its end marker holds every row, and so
+    // does a sequential one of a scan per component that has every scan; one
+    // that ends before a component's scan does not.
     void verdicts_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<Verdict>("verdict");
+        QTest::addColumn<QByteArray>("intact");
+        const auto row = [](const char *name, const QByteArray &bytes, Verdict verdict, const QByteArray &intact) {
+            QTest::addRow("%s", name) << bytes << verdict << intact;
+        };
         const QByteArray baseline = jpeg(301, 203);
         const QByteArray progressive = jpeg(301, 203, true);
         const QByteArray cmyk = libjpeg(301, 203, JpegKind::Cmyk);
         const QByteArray perComponent = libjpeg(301, 203, JpegKind::ScanPerComponent);
-        QTest::newRow("JPEG") << baseline << Verdict::Whole;
-        QTest::newRow("JPEG without its end marker") << baseline.chopped(2) << Verdict::Whole;
-        QTest::newRow("JPEG cut at 60 %") << BrokenPhotos::cutShort(baseline) << Verdict::Broken;
-        QTest::newRow("JPEG claiming more than it holds") << TestPictures::jpegClaiming(2000, 3000) << Verdict::Broken;
-        QTest::newRow("progressive JPEG without its end marker") << progressive.chopped(2) << Verdict::Whole;
-        QTest::newRow("progressive JPEG cut at 60 %") << BrokenPhotos::cutShort(progressive) << Verdict::Broken;
-        QTest::newRow("progressive JPEG without its last scan")
-            << BrokenPhotos::withoutLastScan(progressive) << Verdict::Broken;
-        QTest::newRow("CMYK JPEG") << cmyk << Verdict::Whole;
-        QTest::newRow("CMYK JPEG cut at 60 %") << BrokenPhotos::cutShort(cmyk) << Verdict::Broken;
-        QTest::newRow("a scan per component") << perComponent << Verdict::Whole;
-        QTest::newRow("a scan per component, without its end marker") << perComponent.chopped(2) << Verdict::Whole;
-        QTest::newRow("a scan per component, without its last scan")
-            << BrokenPhotos::withoutLastScan(perComponent) << Verdict::Broken;
-        QTest::newRow("a scan per component, cut at 60 %") << BrokenPhotos::cutShort(perComponent) << Verdict::Broken;
+        row("JPEG", baseline, Verdict::Whole, baseline);
+        row("JPEG without its end marker", baseline.chopped(2), Verdict::Whole, baseline);
+        row("JPEG cut at 60 %", BrokenPhotos::cutShort(baseline), Verdict::Broken, baseline);
+        row("JPEG claiming more than it holds", TestPictures::jpegClaiming(2000, 3000), Verdict::Broken, {});
+        row("progressive JPEG without its end marker", progressive.chopped(2), Verdict::Whole, progressive);
+        row("progressive JPEG cut at 60 %", BrokenPhotos::cutShort(progressive), Verdict::Broken, progressive);
+        row("progressive JPEG without its last scan", BrokenPhotos::withoutLastScan(progressive), Verdict::Broken,
+            progressive);
+        row("CMYK JPEG", cmyk, Verdict::Whole, cmyk);
+        row("CMYK JPEG cut at 60 %", BrokenPhotos::cutShort(cmyk), Verdict::Broken, cmyk);
+        row("a scan per component", perComponent, Verdict::Whole, perComponent);
+        row("a scan per component, without its end marker", perComponent.chopped(2), Verdict::Whole, perComponent);
+        row("a scan per component, without its last scan", BrokenPhotos::withoutLastScan(perComponent), Verdict::Broken,
+            perComponent);
+        row("a scan per component, cut at 60 %", BrokenPhotos::cutShort(perComponent), Verdict::Broken, perComponent);
         // Each kind whole, cut at 60 % and cut after its header, small and
         // large. A picture past the workbench's bounds that no reader here
         // scales while decoding (all but a JPEG) is too large to use, once
         // read whole; one that breaks off is broken, whatever it claims.
         const auto kind = [](const char *name, const QByteArray &whole, qsizetype header, Verdict verdict) {
-            QTest::addRow("%s", name) << whole << verdict;
-            QTest::addRow("%s, cut at 60 %%", name) << BrokenPhotos::cutShort(whole) << Verdict::Broken;
-            QTest::addRow("%s, its header alone", name) << whole.left(header) << Verdict::Broken;
+            QTest::addRow("%s", name) << whole << verdict << whole;
+            QTest::addRow("%s, cut at 60 %%", name) << BrokenPhotos::cutShort(whole) << Verdict::Broken << whole;
+            QTest::addRow("%s, its header alone", name) << whole.left(header) << Verdict::Broken << whole;
         };
         const QByteArray jpegLarge = jpeg(8000, 6000);
         kind("JPEG 8000 × 6000", jpegLarge, jpegLarge.indexOf("\xff\xda"), Verdict::Whole);
@@ -108,19 +138,20 @@ private slots:
         kind("PNG of 16 bits a channel", BrokenPhotos::libpngBytes(301, 203, PngKind::Rgb16), 33, Verdict::Whole);
         kind("PNG of a palette", BrokenPhotos::libpngBytes(301, 203, PngKind::Palette), 33, Verdict::Whole);
         kind("interlaced PNG", BrokenPhotos::libpngBytes(301, 203, PngKind::Interlaced), 33, Verdict::Whole);
+        // Within the bounds, though Qt's reader holds it at 8 bytes a pixel.
         kind("PNG 5000 × 4000 of 16 bits a channel", BrokenPhotos::libpngBytes(5000, 4000, PngKind::Rgb16), 33,
              Verdict::Whole);
         kind("PNG 8000 × 6000", largePng(), 33, Verdict::TooLarge);
         kind("PNG 9000 × 100", BrokenPhotos::libpngBytes(9000, 100, PngKind::Rgb8), 33, Verdict::TooLarge);
-        QTest::newRow("PNG claiming 100000 × 100000") << TestPictures::pngClaiming(100000, 100000) << Verdict::Broken;
-        QTest::newRow("PNG claiming 100000 × 100000, its data cut")
-            << BrokenPhotos::pngDataClaiming(100000, 100000) << Verdict::Broken;
+        row("PNG claiming 100000 × 100000", TestPictures::pngClaiming(100000, 100000), Verdict::Broken, {});
+        row("PNG claiming 100000 × 100000, its data cut", BrokenPhotos::pngDataClaiming(100000, 100000),
+            Verdict::Broken, {});
         // A GIF's header: its screen and colour table, and its frame's descriptor.
         const qsizetype gifHeader = 13 + 3 * 128 + 10;
         kind("GIF", BrokenPhotos::gifBytes(301, 203), gifHeader, Verdict::Whole);
         kind("GIF of 3 frames", BrokenPhotos::gifBytes(301, 203, 3), gifHeader, Verdict::Whole);
         kind("GIF 8000 × 6000", BrokenPhotos::gifBytes(8000, 6000), gifHeader, Verdict::TooLarge);
-        QTest::newRow("GIF claiming 60000 × 60000") << BrokenPhotos::gifClaiming(60000, 60000) << Verdict::Broken;
+        row("GIF claiming 60000 × 60000", BrokenPhotos::gifClaiming(60000, 60000), Verdict::Broken, {});
         // An animation is as large as its largest frame, however many frames
         // it has (together far past the pixels a picture is read for), and
         // broken where any of them is cut short.
@@ -128,76 +159,141 @@ private slots:
         const QByteArray animation =
             BrokenPhotos::gifAnimation(QSize(1000, 1000), QList<QSize>(170, QSize(1000, 1000)));
         kind("animation of 170 frames of 1000 × 1000", animation, animationHeader, Verdict::Whole);
-        QTest::newRow("animation of 170 frames of 1000 × 1000, its last frame cut")
-            << animation.chopped(64) << Verdict::Broken;
-        QTest::newRow("animation of 240 frames of 750 × 1000")
-            << BrokenPhotos::gifAnimation(QSize(750, 1000), QList<QSize>(240, QSize(750, 1000))) << Verdict::Whole;
-        QTest::newRow("GIF of a frame wider than its screen")
-            << BrokenPhotos::gifAnimation(QSize(100, 100), {QSize(100, 100), QSize(9000, 10)}) << Verdict::TooLarge;
+        row("animation of 170 frames of 1000 × 1000, its last frame cut", animation.chopped(64), Verdict::Broken,
+            animation);
+        const QByteArray animation240 =
+            BrokenPhotos::gifAnimation(QSize(750, 1000), QList<QSize>(240, QSize(750, 1000)));
+        row("animation of 240 frames of 750 × 1000", animation240, Verdict::Whole, animation240);
+        // A GIF is shown at the size of its screen: a frame reaching past it
+        // is cut to it, and a screen of nothing takes the first frame's reach.
+        const QByteArray wideFrame = BrokenPhotos::gifAnimation(QSize(100, 100), {QSize(100, 100), QSize(9000, 10)});
+        row("GIF of a frame wider than its screen", wideFrame, Verdict::Whole, wideFrame);
+        const QByteArray farFrame = BrokenPhotos::gifFrameAt(QSize(0, 0), QPoint(9000, 0), QSize(10, 10));
+        row("GIF of no screen, its frame 9000 pixels in", farFrame, Verdict::TooLarge, farFrame);
+        row("GIF of no screen, its frame 9000 pixels in, cut at 60 %", BrokenPhotos::cutShort(farFrame),
+            Verdict::Broken, farFrame);
+        const QByteArray nearFrame = BrokenPhotos::gifFrameAt(QSize(0, 0), QPoint(90, 0), QSize(10, 10));
+        row("GIF of no screen, its frame 90 pixels in", nearFrame, Verdict::Whole, nearFrame);
+        // A GIF is read as its reader reads it: to its trailer, to the end of
+        // the file after its last frame, or to a byte that begins no block,
+        // past which nothing is read; each frame it reads whole.
+        const QByteArray gif = BrokenPhotos::gifBytes(301, 203);
+        const QByteArray frames3 = BrokenPhotos::gifBytes(301, 203, 3);
+        const auto withStray = [](QByteArray bytes, qsizetype at, const QByteArray &stray) {
+            return bytes.insert(at, stray);
+        };
+        row("GIF without its trailer", gif.chopped(1), Verdict::Whole, gif);
+        row("GIF of 3 frames without its trailer", frames3.chopped(1), Verdict::Whole, frames3);
+        row("GIF of 3 frames without its trailer or its last terminator", frames3.chopped(2), Verdict::Whole, frames3);
+        row("GIF of 3 frames, a zero between its frames",
+            withStray(frames3, BrokenPhotos::gifFrameStart(frames3, 3, 1), QByteArray(1, '\0')), Verdict::Whole,
+            frames3);
+        row("GIF of 3 frames, a zero between its frames and its third cut",
+            withStray(frames3, BrokenPhotos::gifFrameStart(frames3, 3, 1), QByteArray(1, '\0')).chopped(500),
+            Verdict::Whole, frames3);
+        row("GIF of 3 frames, its third cut", frames3.chopped(500), Verdict::Broken, frames3);
+        row("GIF, a zero after it", gif + '\0', Verdict::Whole, gif);
         // A BMP's header: its file header and BITMAPINFOHEADER.
-        kind("BMP", encoded(301, 203, "BMP"), 54, Verdict::Whole);
-        kind("BMP of runs", BrokenPhotos::rleBmpBytes(301, 203), 54, Verdict::Whole);
+        const QByteArray bmp = encoded(301, 203, "BMP");
+        const QByteArray runs = BrokenPhotos::rleBmpBytes(301, 203);
+        kind("BMP", bmp, 54, Verdict::Whole);
+        kind("BMP of runs", runs, 54, Verdict::Whole);
+        // Runs are drawn as they come: a file that ends once its last row is
+        // there is whole, its end code or not.
+        row("BMP of runs without its end code", runs.chopped(2), Verdict::Whole, runs);
+        row("BMP of runs without its end code or its last row's end", runs.chopped(4), Verdict::Whole, runs);
+        row("BMP of runs without its last run", runs.chopped(6), Verdict::Broken, runs);
+        // A row is read whole or not at all.
+        row("BMP without its last row's padding", bmp.chopped(1), Verdict::Broken, bmp);
+        row("BMP, a zero after it", bmp + '\0', Verdict::Whole, bmp);
+        // Codings the reader does not decode: no picture to the workbench.
+        row("BMP of 32 bits coded as alpha bit fields", BrokenPhotos::alphaBitfieldsBmp(301, 203), Verdict::Broken, {});
+        QByteArray bitfields24 = bmp;
+        qToLittleEndian(quint32(3), bitfields24.data() + 30);
+        row("BMP of 24 bits coded as bit fields", bitfields24, Verdict::Broken, {});
         // One row: a file holding less than that row is no picture whole.
         kind("BMP of one row", encoded(301, 1, "BMP"), 54, Verdict::Whole);
-        QTest::newRow("BMP claiming 100000 × 100000") << BrokenPhotos::bmpClaiming(100000, 100000) << Verdict::Broken;
+        row("BMP claiming 100000 × 100000", BrokenPhotos::bmpClaiming(100000, 100000), Verdict::Broken, {});
         // A negative height: the rows stored top row first.
-        QByteArray topDown = encoded(301, 203, "BMP");
+        QByteArray topDown = bmp;
         qToLittleEndian(qint32(-203), topDown.data() + 22);
         kind("BMP stored top row first", topDown, 54, Verdict::Whole);
         // The largest sides a header holds, with a few bytes of pixels: no
         // figure of the check may run past what it holds.
         const QByteArray pixels(16, '\x7f');
-        QTest::newRow("BMP claiming 2147483647 × 2147483647")
-            << BrokenPhotos::bmpClaiming(0x7fffffff, 0x7fffffff) + pixels << Verdict::Broken;
-        QTest::newRow("BMP claiming 2147483647 × 2147483647, top row first")
-            << BrokenPhotos::bmpClaiming(0x7fffffff, quint32(-0x7fffffff)) + pixels << Verdict::Broken;
-        QTest::newRow("BMP claiming 2147483647 × 2147483648, top row first")
-            << BrokenPhotos::bmpClaiming(0x7fffffff, 0x80000000u) + pixels << Verdict::Broken;
-        QTest::newRow("PNG claiming 2147483647 × 2147483647")
-            << TestPictures::pngClaiming(0x7fffffff, 0x7fffffff) << Verdict::Broken;
-        QTest::newRow("JPEG claiming 65535 × 65535") << TestPictures::jpegClaiming(65535, 65535) << Verdict::Broken;
+        row("BMP claiming 2147483647 × 2147483647", BrokenPhotos::bmpClaiming(0x7fffffff, 0x7fffffff) + pixels,
+            Verdict::Broken, {});
+        row("BMP claiming 2147483647 × 2147483647, top row first",
+            BrokenPhotos::bmpClaiming(0x7fffffff, quint32(-0x7fffffff)) + pixels, Verdict::Broken, {});
+        row("BMP claiming 2147483647 × 2147483648, top row first",
+            BrokenPhotos::bmpClaiming(0x7fffffff, 0x80000000u) + pixels, Verdict::Broken, {});
+        row("PNG claiming 2147483647 × 2147483647", TestPictures::pngClaiming(0x7fffffff, 0x7fffffff), Verdict::Broken,
+            {});
+        row("JPEG claiming 65535 × 65535", TestPictures::jpegClaiming(65535, 65535), Verdict::Broken, {});
         // An interlaced picture is as large as one pass over it: this one's
         // seven passes together are past the pixels a picture is read for.
-        QTest::newRow("interlaced PNG 6000 × 4000")
-            << BrokenPhotos::libpngBytes(6000, 4000, PngKind::Interlaced) << Verdict::Whole;
+        const QByteArray interlaced = BrokenPhotos::libpngBytes(6000, 4000, PngKind::Interlaced);
+        row("interlaced PNG 6000 × 4000", interlaced, Verdict::Whole, interlaced);
+        // The ends and strays of the other kinds, as their readers take them.
+        const QByteArray png = encoded(301, 203, "PNG");
+        row("PNG without its end chunk", png.chopped(12), Verdict::Broken, png);
+        row("PNG, a zero between its chunks", withStray(png, 33, QByteArray(1, '\0')), Verdict::Broken, png);
+        row("PNG, a zero after it", png + '\0', Verdict::Whole, png);
+        row("JPEG, a zero after it", baseline + '\0', Verdict::Whole, baseline);
+        row("JPEG, a zero before its scan", withStray(baseline, baseline.indexOf("\xff\xda"), QByteArray(1, '\0')),
+            Verdict::Whole, baseline);
         // A WEBP's header: RIFF, WEBP and its first chunk's header, 20 bytes.
-        kind("WEBP", encoded(301, 203, "WEBP"), 20, Verdict::Whole);
+        const QByteArray webp = encoded(301, 203, "WEBP");
+        kind("WEBP", webp, 20, Verdict::Whole);
+        row("WEBP without its last byte", webp.chopped(1), Verdict::Broken, webp);
+        row("WEBP, a zero after it", webp + '\0', Verdict::Whole, webp);
         // A WEBP animation: its canvas holds every frame.
         kind("animation of 24 frames of 1000 × 1000, WEBP", BrokenPhotos::webpAnimation(QSize(1000, 1000), 24), 30,
              Verdict::Whole);
         const QByteArray webpLarge = encoded(9000, 100, "WEBP");
-        QTest::newRow("WEBP 9000 × 100") << webpLarge << Verdict::TooLarge;
-        QTest::newRow("WEBP 9000 × 100, cut at 60 %") << BrokenPhotos::cutShort(webpLarge) << Verdict::Broken;
-        QTest::newRow("no picture") << QByteArray("just text") << Verdict::NoPicture;
+        row("WEBP 9000 × 100", webpLarge, Verdict::TooLarge, webpLarge);
+        row("WEBP 9000 × 100, cut at 60 %", BrokenPhotos::cutShort(webpLarge), Verdict::Broken, webpLarge);
+        row("no picture", QByteArray("just text"), Verdict::NoPicture, {});
     }
-    // The verdict, and what a full decode by another program (ImageMagick,
-    // where it is installed) says of the same bytes: a picture whole, or too
-    // large only, decodes to its last pixel; a broken one does not.
+    // The verdict, and what the workbench's own decoder shows of the same
+    // bytes: a photo is whole exactly when it shows it, every frame its
+    // reader reads as in the photo it is a copy of, within the bounds; too
+    // large when it shows nothing only for its size; broken when it shows
+    // nothing, or not the photo it is a copy of (a JPEG's reader draws what
+    // is missing in grey, a GIF's or a BMP's hands back what it read).
     void verdicts()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(Verdict, verdict);
+        QFETCH(QByteArray, intact);
         QVERIFY(bytes.size() > 8);
         QCOMPARE(PhotoCheck::ofBytes(bytes), verdict);
-        const QString tag = QString::fromUtf8(QTest::currentDataTag());
-        // Strict readers warn of a JPEG lacking its end marker, every row of
-        // it there all the same.
-        if (verdict == Verdict::NoPicture || tag.contains(QLatin1String("end marker")))
-            return;
-        // ImageMagick holds every frame of an animation at once, past the
-        // memory its policy here allows for hundreds of large frames.
-        if (tag.startsWith(QLatin1String("animation of")))
-            return;
-        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-        if (convert.isEmpty())
-            QSKIP("no ImageMagick here to decode the bytes as well");
-        QTemporaryFile file;
-        QVERIFY(file.open() && file.write(bytes) == bytes.size() && file.flush());
-        QProcess decode;
-        decode.start(convert, {QStringLiteral("-regard-warnings"), file.fileName(), QStringLiteral("null:")});
-        QVERIFY(decode.waitForFinished(120'000));
-        const bool decodes = decode.exitStatus() == QProcess::NormalExit && decode.exitCode() == 0;
-        QCOMPARE(decodes, verdict != Verdict::Broken);
+
+        const PictureDecoder::Picture shown = PictureDecoder::decode(bytes);
+        // The photo's own frames are decoded first and kept, so that no frame
+        // of the bytes is drawn into memory that held them.
+        const QList<QImage> own = intact.isEmpty() || bytes == intact ? QList<QImage>() : readFrames(intact);
+        const QList<QImage> read = own.isEmpty() ? QList<QImage>() : readFrames(bytes);
+        const bool showsIntact = !shown.image.isNull() && !intact.isEmpty()
+            && (bytes == intact || (!read.isEmpty() && read.size() <= own.size() && read == own.first(read.size())));
+        switch (verdict) {
+        case Verdict::Whole:
+            QVERIFY(!shown.image.isNull());
+            QVERIFY2(intact.isEmpty() || showsIntact, "the decoder shows another picture than the photo's own");
+            break;
+        case Verdict::TooLarge:
+            QVERIFY(shown.image.isNull());
+            QVERIFY(PictureDecoder::oversized(readerSize(bytes)));
+            break;
+        case Verdict::Broken:
+            // Only a JPEG's reader makes up a picture where there is none.
+            QVERIFY2(shown.image.isNull() || (intact.isEmpty() ? bytes.startsWith("\xff\xd8") : !showsIntact),
+                     "the decoder shows the photo whole");
+            break;
+        case Verdict::NoPicture:
+            QVERIFY(shown.image.isNull());
+            break;
+        }
     }
 
     // The verdict remembered for one photo is never another's: two photos
