@@ -202,14 +202,15 @@ private slots:
         model.collect();
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.toast(),
-                 QStringLiteral("已采集：围栏（1 张素材，图片「page.png」「empty.png」「huge.png」「cut.png」"
+                 QStringLiteral("已采集：围栏（1 张素材，图片「page.png」「empty.png」等 4 张"
                                 "无法读取（文件不完整或已损坏），未采用；图片「gone.png」无法下载，未采用）"));
         QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
     }
 
-    // Every photo a collection leaves out is named in its toast, with why;
-    // the one it keeps are counted. An animation of 170 frames of 1000 × 1000
+    // Every reason a collection leaves photos out for is said in its toast,
+    // naming one of them at least and counting the others ("等 N 张"); the
+    // ones it keeps are counted. An animation of 170 frames of 1000 × 1000
     // is as large as one of its frames, and kept.
     void namesEveryPhotoLeftOut()
     {
@@ -236,7 +237,7 @@ private slots:
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.toast(),
                  QStringLiteral(
-                     "已采集：围栏（2 张素材，图片「cut.bmp」「第 3 张」无法读取（文件不完整或已损坏），未采用；"
+                     "已采集：围栏（2 张素材，图片「cut.bmp」等 2 张无法读取（文件不完整或已损坏），未采用；"
                      "图片「wide.png」尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），未采用；"
                      "图片「gone.jpg」无法下载，未采用）"));
         const QStringList uploaded = model.product()->uploaded();
@@ -266,16 +267,13 @@ private slots:
         QTest::newRow("photos that never answer") << 200 << hour << QStringList{"/files/hang1.png", "/files/hang2.png"}
                                                   << 2 << held << "「hang1.png」「hang2.png」";
         QStringList twelve;
-        QString twelveNames;
-        for (int i = 1; i <= 12; ++i) {
+        for (int i = 1; i <= 12; ++i)
             twelve << QStringLiteral("/files/hang%1.png").arg(i);
-            twelveNames += QStringLiteral("「hang%1.png」").arg(i);
-        }
         // Twelve photos are all a record gives: the one held comes thirteenth,
         // and the photos of before stay. Those not asked for once the bound
-        // passed are left out too, and named.
-        QTest::newRow("twelve photos that never answer")
-            << hour << 300 << twelve << 1 << QStringList{"data:old"} << twelveNames;
+        // passed are left out too, and counted.
+        QTest::newRow("twelve photos that never answer") << hour << 300 << twelve << 1 << QStringList{"data:old"}
+                                                         << "「hang1.png」「hang2.png」「hang3.png」等 12 张";
     }
     void photoDownloadsAreBounded()
     {
