@@ -619,6 +619,73 @@ private slots:
         QCOMPARE(questions.asked.size(), 1);
     }
 
+    // A pasted link that is the open row's own (the row's link, or one the
+    // service says is the row's offer) collects into the row: it stays the
+    // row open, nothing of it is kept aside under its id as another
+    // product's, and leaving it for another row asks nothing. Before, the
+    // product became one of no row, and the next switch asked whether to
+    // drop "「…」不在选品表中" though it was the row itself.
+    void pastedLinkOfTheOpenRowCollectsIntoIt_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QJsonValue>("offerId"); // what the reply names, if anything
+        const QString own = QStringLiteral("https://detail.1688.com/offer/602.html");
+        const QJsonValue none(QJsonValue::Undefined);
+        QTest::newRow("the row's link") << own << none;
+        QTest::newRow("another link to the row's offer")
+            << QStringLiteral("https://detail.1688.com/offer/602.html?spm=a2615.7691456") << QJsonValue("602");
+        QTest::newRow("the offer as a number")
+            << QStringLiteral("https://m.1688.com/offer/602.html") << QJsonValue(602);
+    }
+    void pastedLinkOfTheOpenRowCollectsIntoIt()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QJsonValue, offerId);
+        const auto product = [&](const char *title, const char *photo, const QJsonValue &offer) {
+            QJsonObject record{
+                {"title", title},
+                {"images", QJsonArray{service.url(QStringLiteral("/files/%1.png").arg(QLatin1String(photo)))}}};
+            if (!offer.isUndefined())
+                record.insert("offerId", offer);
+            return StandInService::Reply::json(200, {{"product", record}});
+        };
+        const ProductRow first{QStringLiteral("601"), QStringLiteral("甲")};
+        const ProductRow second{QStringLiteral("602"), QStringLiteral("乙"),
+                                QStringLiteral("https://detail.1688.com/offer/602.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({first, second});
+        model.loadProduct(first); // no link, no state kept: the workbench's state is 601's now
+        model.product()->setProductName(QStringLiteral("甲的名字"));
+        service.script(collectPath, product("乙的商品", "p1", QJsonValue(QJsonValue::Undefined)));
+        model.loadProduct(second);
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
+        model.product()->setGenerated({{0, GenImage(QStringLiteral("data:b0"))}});
+
+        service.script(collectPath, product("乙的商品（再采）", "p2", offerId));
+        model.setLinkInput(pasted);
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 2);
+        QCOMPARE(model.toast(), QStringLiteral("已采集：乙的商品（再采）（1 张素材）"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品（再采）"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p2"))});
+        QVERIFY(!model.snapshots().contains(QStringLiteral("602")));
+        model.waitForDraftSaves();
+        QCOMPARE(savedDraft().value("currentOfferId").toString(), QStringLiteral("602"));
+
+        // Leaving it asks nothing: it is the row, kept under its id.
+        model.loadProduct(first);
+        QVERIFY2(questions.asked.isEmpty(), qPrintable(questions.asked.value(0).text));
+        QCOMPARE(model.product()->productName(), QStringLiteral("甲的名字"));
+        model.loadProduct(second);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品（再采）"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p2"))});
+        QVERIFY(questions.asked.isEmpty());
+    }
+
     // A row whose collection fails is not opened: the page goes back to the
     // row left, with its work, and the row can be opened again. Before, the
     // page stayed under the failed row's id showing the row left's name, a
