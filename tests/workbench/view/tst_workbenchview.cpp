@@ -316,9 +316,9 @@ private slots:
         model->setToast(message);
         settle();
         grab(QStringLiteral("toast-left-out-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY2(!item(QStringLiteral("toastText"))->property("truncated").toBool(), qPrintable(message));
         for (const QString &reason : reasons)
             QVERIFY2(message.contains(reason), qPrintable(message));
-        QVERIFY2(!item(QStringLiteral("toastText"))->property("truncated").toBool(), qPrintable(message));
         model->setToast(QString());
     }
 
