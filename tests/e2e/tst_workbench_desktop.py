@@ -395,7 +395,13 @@ def picked_photos_survive_a_quit(d):
     d.key("Return")
     d.type_text(" ".join('"%s"' % name for name in names))
     d.key("Return")
-    d.wait_windows(1, "the upload dialog to close")
+    main = d.wait_windows(1, "the upload dialog to close")[0]
+    # Ctrl+Q goes to the window with the focus: the main window's, which a
+    # window manager gives back when the dialog closes; on a bare display
+    # nothing does, so the step gives it as a window manager would.
+    if not d.window_manager:
+        d.xdotool("windowfocus", "--sync", str(main[0]))
+    d.wait_for(lambda: d.focused_window() == int(main[0]), "the focus back on the main window")
     after = len(d.log_events())
     status = d.quit_client("ctrl+q")
     check(status == 0, "the client ended with status %s" % status)
