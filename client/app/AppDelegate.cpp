@@ -2,13 +2,13 @@
 
 #include "BuildInfo.h"
 #include "core/ClientLog.h"
+#include "core/QuitWait.h"
 #include "app/UncaughtException.h"
 #include "app/UpdateCheck.h"
 #include "prompt/PromptEngine.h"
 #include "service/ServiceTransport.h"
 #include "signin/LoginModel.h"
 #include "workbench/draft/DraftFile.h"
-#include "workbench/pictures/ExportFiles.h"
 #include "workbench/model/WorkbenchModel.h"
 
 #include <QAction>
@@ -160,10 +160,12 @@ void AppDelegate::applicationWillTerminate()
     // draft is read, and the save below writes it back.
     finishLaunching();
     if (m_workbenchModel) {
-        // The files the seller asked for are written first: their steps
-        // between the workers' parts need this thread, whose event loop has
-        // ended. Anything that lands while they run is in the save below.
-        ExportFiles::waitForExports();
+        // What the seller asked for is finished first (the files of the
+        // exports written, the photos picked read into their product): their
+        // steps between the workers' parts need this thread, whose event
+        // loop has ended. Anything that lands while they run is in the save
+        // below.
+        QuitWait::finish(QuitWait::bound);
         // The draft still being read is restored first, so the last save
         // writes it back with the rest instead of replacing it; then every
         // save is waited for.

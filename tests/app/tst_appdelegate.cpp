@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
@@ -42,6 +43,7 @@
 #include <QTreeView>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -791,6 +793,46 @@ private slots:
         QVERIFY(shot.open(QIODevice::ReadOnly));
         QCOMPARE(shot.readAll(), png);
         QVERIFY(shell.desktop.folders.isEmpty() && shell.desktop.revealed.isEmpty());
+        QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
+    }
+
+    // Quitting right after the seller picked photos, while they are still
+    // being read (the workers busy): the quit waits for them to land in the
+    // product, then saves the draft with them, in the order picked. Before,
+    // the quit saved the draft without them and they were gone at the next
+    // launch, with no word.
+    void quitKeepsThePhotosPicked()
+    {
+        ShellFixture shell;
+        launch(shell);
+        AppDelegate &app = *shell.delegate;
+        WorkbenchModel *model = app.workbenchModel();
+        model->finishDraftLoad();
+        AnsweringDialogs dialogs;
+        QTemporaryDir folder;
+        QStringList files;
+        QStringList expected;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray jpeg = TestPictures::jpegBytes(TestPictures::photoLike(40 + i, 30));
+            files << folder.filePath(QStringLiteral("IMG_%1.jpg").arg(i));
+            writeFile(files.last(), jpeg);
+            expected << TestPictures::dataUrl(jpeg, "image/jpeg");
+        }
+        dialogs.openAnswers.enqueue(files);
+
+        HeldWorkers held;
+        model->mainImages()->uploadImages();
+        QVERIFY(model->product()->uploaded().isEmpty());
+        // The workers go once the quit waits: nothing else reads the photos
+        // in meanwhile.
+        QTimer::singleShot(0, model, [&held] { held.release(); });
+        app.applicationWillTerminate();
+
+        QCOMPARE(model->product()->uploaded(), expected);
+        QJsonArray saved;
+        for (const QString &photo : expected)
+            saved.append(photo);
+        QCOMPARE(savedProduct(QStringLiteral("__current__")).value("uploaded").toArray(), saved);
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("app_terminate"));
     }
 

@@ -19,11 +19,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, check, run_steps  # noqa: E402
-from tst_desktop import CODE, LOGIN, PHONE  # noqa: E402
 from tst_product_list_desktop import collect_pasted_link  # noqa: E402
 from tst_workbench_desktop import (EXPORT_BUTTON, GENERATE_ALL_BUTTON, QUESTION_TITLE, SIGN_IN,  # noqa: E402
                                    answer_question, click, current_product, generated_sources, header,
-                                   left_and_centre, requests_to, session_token, use_file_dialog)
+                                   left_and_centre, requests_to, session_token, sign_in_again,
+                                   use_file_dialog)
 
 # The TikTok tab's nine shots, as its export names the files.
 TIKTOK_FILES = ["1-白底首图.png", "2-生活场景.png", "3-核心卖点.png", "4-细节特写.png", "5-使用场景.png",
@@ -153,25 +153,6 @@ def quit_saves_the_work(d):
     check(len(generated_sources(d)) == 5, "the draft lost the generated set at quit")
     kept_for = current_product(d).get("platform")
     check(kept_for == "taobao", "the set was kept for %r" % kept_for)
-
-
-def sign_in_again(d):
-    """The client started again, on the draft it saved: the sign-in page,
-    then the workbench."""
-    after = len(d.log_events())
-    sent = len(requests_to(d, "/auth/sms/send"))
-    d.start_client()
-    d.wait_log("native_show_login", after)
-    d.wait_window_size("login")
-    d.click_control(LOGIN["phoneField"], "text")
-    d.type_text(PHONE)
-    d.click_control(LOGIN["sendCodeButton"], "push button")
-    d.wait_for(lambda: len(requests_to(d, "/auth/sms/send")) > sent, "the code asked for")
-    d.click_control(LOGIN["codeField"], "text")
-    d.type_text(CODE)
-    d.click_control(LOGIN["primaryButton"], "push button", expect="page")
-    d.wait_log("native_workbench_show", after)
-    d.wait_window_size("native-workbench")
 
 
 def tiktok_set_is_made(d):

@@ -2,7 +2,8 @@
 """The workbench page on an X display, as a seller meets it: sign in, the
 first Tab draws the focus ring, the photo upload dialog opens whole on the
 screen and speaks Chinese, a photo cut short picked in it is refused by
-name, and each tool of the left rail opens. Every step
+name, photos picked just before Ctrl+Q are there after a restart, and each
+tool of the left rail opens. Every step
 saves a screenshot of the window.
 
 The module also holds what the other workbench scripts share: the page's
@@ -26,7 +27,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, StepFailed, check, run_steps, tesseract  # noqa: E402
-from tst_desktop import (first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
+from tst_desktop import (CODE, LOGIN, PHONE, first_run_notice_has_focus, launch_shows_sign_in,  # noqa: E402
                          sign_in_with_sms_code, workbench_is_shown)
 from tst_tools_desktop import open_tool, tool_area, rail_pixel  # noqa: E402
 
@@ -176,6 +177,25 @@ def answer_question(d, answer, shot):
     else:
         d.key("Tab", "space")
     d.wait_windows(1, "the question box to close")
+
+
+def sign_in_again(d):
+    """The client started again, on the draft it saved: the sign-in page,
+    then the workbench."""
+    after = len(d.log_events())
+    sent = len(requests_to(d, "/auth/sms/send"))
+    d.start_client()
+    d.wait_log("native_show_login", after)
+    d.wait_window_size("login")
+    d.click_control(LOGIN["phoneField"], "text")
+    d.type_text(PHONE)
+    d.click_control(LOGIN["sendCodeButton"], "push button")
+    d.wait_for(lambda: len(requests_to(d, "/auth/sms/send")) > sent, "the code asked for")
+    d.click_control(LOGIN["codeField"], "text")
+    d.type_text(CODE)
+    d.click_control(LOGIN["primaryButton"], "push button", expect="page")
+    d.wait_log("native_workbench_show", after)
+    d.wait_window_size("native-workbench")
 
 
 def unlisted_state(d):
@@ -348,6 +368,54 @@ def broken_photo_is_refused(d):
               "a photo in the product: %r" % current_product(d).get("uploaded"))
 
 
+# -- photos picked, then quit ----------------------------------------------
+
+def phone_photos(folder, count):
+    """Photos as a phone takes them (4000 × 3000 JPEGs of a few megabytes,
+    each its own), written into `folder`; returns their names."""
+    names = []
+    for i in range(count):
+        name = "IMG_20260315_1015%02d.jpg" % i
+        subprocess.run(["convert", "-size", "4000x3000", "-seed", str(i + 1), "plasma:", "-attenuate", "0.3",
+                        "+noise", "Gaussian", "-quality", "90", os.path.join(folder, name)], check=True)
+        names.append(name)
+    return names
+
+
+def picked_photos_survive_a_quit(d):
+    """Four phone photos picked in the upload dialog, then Ctrl+Q at once,
+    while they are still being read: the quit waits for them, the draft it
+    saves holds them, and the client started again shows them as the
+    product's reference photos (the strip's "参考图 1" … "参考图 4")."""
+    folder = os.path.join(d.home, "上新素材")
+    names = phone_photos(folder, 4)
+    click(d, UPLOAD_BUTTON, expect="window")
+    d.wait_window_in_front("the upload dialog")
+    d.type_text(folder)
+    d.key("Return")
+    d.type_text(" ".join('"%s"' % name for name in names))
+    d.key("Return")
+    main = d.wait_windows(1, "the upload dialog to close")[0]
+    # Ctrl+Q goes to the window with the focus: the main window's, which a
+    # window manager gives back when the dialog closes; on a bare display
+    # nothing does, so the step gives it as a window manager would.
+    if not d.window_manager:
+        d.xdotool("windowfocus", "--sync", str(main[0]))
+    d.wait_for(lambda: d.focused_window() == int(main[0]), "the focus back on the main window")
+    after = len(d.log_events())
+    status = d.quit_client("ctrl+q")
+    check(status == 0, "the client ended with status %s" % status)
+    uploaded = current_product(d).get("uploaded") or []
+    check(len(uploaded) == 4, "the draft holds %d photos after the quit" % len(uploaded))
+    events = d.log_events()[after:]
+    check(any(event.startswith("quit_waits") and "photos=1" in event for event in events),
+          "the quit came after the photos were read (no wait for them in the log: %r)" % events)
+    sign_in_again(d)
+    for i in range(4):
+        d.find_control("参考图 %d" % (i + 1), "push button")
+    d.shot("32-photos-kept-after-a-quit", d.settled(canvas_box(d)))
+
+
 # -- steps -----------------------------------------------------------------
 
 def each_tool_panel(d):
@@ -376,6 +444,7 @@ STEPS = SIGN_IN + [
     first_tab_shows_the_focus,
     file_dialog_speaks_chinese_and_fits,
     broken_photo_is_refused,
+    picked_photos_survive_a_quit,
     each_tool_panel,
     quits,
 ]

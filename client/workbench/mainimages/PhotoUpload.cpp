@@ -4,6 +4,7 @@
 
 #include "core/ClientLog.h"
 #include "core/FileDialogs.h"
+#include "core/QuitWait.h"
 #include "workbench/pictures/PhotoCheck.h"
 #include "workbench/product/WorkbenchProduct.h"
 #include "workbench/product/WorkbenchSnapshot.h"
@@ -111,6 +112,10 @@ void MainImageTool::uploadImages()
 
 QCoro::Task<> MainImageTool::addPhotos(QStringList files)
 {
+    // The photos the seller picked are theirs the moment the dialog closes:
+    // quitting while they are read waits for them to land in their product,
+    // which its last save of the draft then keeps.
+    const QuitWait::Hold picked(QStringLiteral("photos"));
     const RunGuard guard(m_landing);
     // Photos of megabytes: reading them and writing their Base64 text would
     // hold the window for as long.

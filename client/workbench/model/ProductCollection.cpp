@@ -5,6 +5,7 @@
 #include "service/Outcome.h"
 #include "workbench/pictures/CollectedImages.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/productlist/ProductListModel.h"
 #include "workbench/runs/ImageRuns.h"
 #include "workbench/text/CollectedText.h"
 #include "workbench/text/WorkbenchText.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -111,6 +113,10 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto i
         co_return false;
     }
 
+    // A pasted link that is the open row's own brings the row in again: it
+    // stays the row open, as when the row collects its link itself.
+    if (into == CollectionInto::NewProduct && isOpenRowsOwn(link, *collected.value))
+        into = CollectionInto::OpenRow;
     const std::optional<QString> leftOutNote = co_await applyCollected(*collected.value, into);
     if (!self)
         co_return false;
@@ -121,6 +127,25 @@ QCoro::Task<bool> WorkbenchModel::collectURLAsync(QString link, CollectionInto i
              + QString::number(m_tools->product()->photos().size()) + QStringLiteral(" 张素材") + *leftOutNote
              + QStringLiteral("）"));
     co_return true;
+}
+
+bool WorkbenchModel::isOpenRowsOwn(const QString &link, const QJsonObject &product) const
+{
+    const ProductRow *row = currentOfferId().isEmpty() ? nullptr : productList()->find(currentOfferId());
+    if (!row)
+        return false;
+    const QString rowLink = WorkbenchText::trimSpaces(row->link);
+    if (!rowLink.isEmpty() && rowLink == WorkbenchText::trimSpaces(link))
+        return true;
+    // The offer ID as the service names it: a text, or a whole number.
+    const QJsonValue offer = product.value(QLatin1String("offerId"));
+    QString offerId;
+    if (offer.isString())
+        offerId = WorkbenchText::trimSpaces(offer.toString());
+    else if (const double number = offer.toDouble(-1);
+             offer.isDouble() && number >= 0 && number < 1e15 && number == std::floor(number))
+        offerId = QString::number(number, 'f', 0);
+    return !offerId.isEmpty() && offerId == row->offerId;
 }
 
 QCoro::Task<std::optional<QString>> WorkbenchModel::applyCollected(QJsonObject product, CollectionInto into)

@@ -255,7 +255,8 @@ public:
     // holds photos or main images: a cancel sends nothing); a row open stays
     // in the list with what was made for it, kept as a switch keeps it, and
     // no row is open after. A row opened from the list collects its own link
-    // into itself. Every collection empties the SKU white images and the
+    // into itself, and so does a pasted link that is the open row's own (its
+    // link, or a reply naming the row's offer): the row stays open. Every collection empties the SKU white images and the
     // detail results: with any made (or being made) the seller is asked
     // first too. Nothing is asked of a seller who is not signed in: the
     // toast says to sign in. While the collection is out no image run
@@ -331,6 +332,9 @@ private:
     // named (CollectedImages::Downloaded::leftOutNote); nothing when the model went
     // while the photos downloaded.
     QCoro::Task<std::optional<QString>> applyCollected(QJsonObject product, CollectionInto into);
+    // Whether a pasted link's product is the open row's own: the row's link,
+    // or a reply that names the row's offer ID.
+    bool isOpenRowsOwn(const QString &link, const QJsonObject &product) const;
 
     // The toast
     QString m_toast;

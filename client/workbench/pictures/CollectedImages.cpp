@@ -11,9 +11,6 @@
 
 namespace {
 
-// The most characters of a file name a message shows.
-constexpr qsizetype longestName = 24;
-
 bool isUsableSource(const QString &source)
 {
     return source.startsWith(QLatin1String("http")) || source.startsWith(QLatin1String("data:"));
@@ -83,13 +80,8 @@ QStringList CollectedImages::skuSources(const QJsonObject &product)
 QString CollectedImages::photoName(const QString &source, qsizetype index)
 {
     if (!source.startsWith(QLatin1String("data:"))) {
-        // The name is the web page's: a line break or a right-to-left
-        // override in it (%0A, %E2%80%AE) would break or turn the message, and
-        // a name of a hundred characters would crowd the others out of it.
-        const QString name = WorkbenchText::trimSpaces(
-            TextRules::withoutControls(QUrl(source).fileName(QUrl::FullyDecoded), TextRules::LineBreaks::Space));
-        if (TextRules::graphemeCount(name) > longestName)
-            return TextRules::leftGraphemes(name, longestName - 1) + QStringLiteral("…");
+        // The name is the web page's, shown as every photo's name is.
+        const QString name = PhotoCheck::shortName(QUrl(source).fileName(QUrl::FullyDecoded));
         if (!name.isEmpty())
             return name;
     }
@@ -98,15 +90,8 @@ QString CollectedImages::photoName(const QString &source, qsizetype index)
 
 QString CollectedImages::Downloaded::leftOutNote() const
 {
-    const QString ending = QStringLiteral("未采用");
-    QStringList said;
-    if (const QString checked = PhotoCheck::leftOutText(unreadable, tooLarge, ending); !checked.isEmpty())
-        said << checked;
-    if (!notDownloaded.isEmpty())
-        said << QStringLiteral("图片") + PhotoCheck::quotedNames(notDownloaded) + QStringLiteral("无法下载，") + ending;
-    if (said.isEmpty())
-        return {};
-    return QStringLiteral("，") + said.join(QStringLiteral("；"));
+    const QString said = PhotoCheck::leftOutText(unreadable, tooLarge, QStringLiteral("未采用"), notDownloaded);
+    return said.isEmpty() ? QString() : QStringLiteral("，") + said;
 }
 
 QCoro::Task<CollectedImages::Downloaded> CollectedImages::download(ServiceTransport transport, QStringList sources,

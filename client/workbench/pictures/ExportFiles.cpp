@@ -1,22 +1,20 @@
 #include "workbench/pictures/ExportFiles.h"
 
 #include "core/AtomicFile.h"
-#include "core/ClientLog.h"
 #include "core/DesktopServices.h"
 #include "core/FileDialogs.h"
 #include "core/Questions.h"
+#include "core/QuitWait.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/text/WorkbenchText.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -28,10 +26,6 @@
 namespace ExportFiles {
 
 namespace {
-
-// The exports under way, and whether quitting is waiting for them.
-int underwayCount = 0;
-bool quitting = false;
 
 // A picture file of a folder export: the bytes as they are, named by what
 // they hold (PNG, JPEG or WebP), any other picture as PNG; nothing when the
@@ -152,7 +146,7 @@ QString chooseFolder(const QString &parent, const QString &prefix, const QString
         if (there.isEmpty())
             return folderName;
         // Quitting, no one is there to answer: nothing is replaced.
-        if (quitting)
+        if (QuitWait::quitting())
             return freeFolderName(parent, prefix, name, limit);
         // Files of another product (or an earlier export) are replaced only
         // when the seller says so; Escape or closing the question keeps them
@@ -266,21 +260,14 @@ QCoro::Task<> writeImageFolder(QPointer<QObject> context, Tell tell, ServiceTran
 
 }
 
-Underway::Underway()
-{
-    ++underwayCount;
-}
+Underway::Underway() : m_hold(QStringLiteral("exports")) { }
 
 Underway::Underway(const QString &file) : Underway()
 {
     claim({file});
 }
 
-Underway::~Underway()
-{
-    m_claim.reset();
-    --underwayCount;
-}
+Underway::~Underway() = default;
 
 void Underway::claim(const QStringList &paths)
 {
@@ -291,29 +278,6 @@ QCoro::Task<> Underway::turn() const
 {
     if (m_claim)
         co_await m_claim->turn();
-}
-
-bool waitForExports(std::chrono::milliseconds bound)
-{
-    if (underwayCount == 0)
-        return true;
-    quitting = true;
-    // The end of the bound wakes the wait below should nothing else.
-    bool ended = false;
-    QTimer end;
-    end.setSingleShot(true);
-    end.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&end, &QTimer::timeout, [&ended] { ended = true; });
-    end.start(bound);
-    // Events, not a nested event loop: a second request to quit ends every
-    // event loop running, and it would end this wait too.
-    while (underwayCount > 0 && !ended)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-    quitting = false;
-    if (underwayCount == 0)
-        return true;
-    maveloAppendLog(QStringLiteral("exports_unfinished count=") + QString::number(underwayCount));
-    return false;
 }
 
 std::optional<QString> writeWholeReason(const QString &path, const QByteArray &bytes)
@@ -402,7 +366,7 @@ void showExported(QObject &context, Tell tell, const QString &doneText, const QS
     tell(doneText);
     // Quitting: the seller has left, and a file manager opening after the
     // window has gone would be a surprise.
-    if (quitting)
+    if (QuitWait::quitting())
         return;
     const auto failed = [self = QPointer<QObject>(&context), tell, doneText, path, folder] {
         if (!self)

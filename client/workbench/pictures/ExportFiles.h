@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ExportTargets.h"
+#include "core/QuitWait.h"
 #include "service/ServiceTransport.h"
 #include "workbench/pictures/RawImage.h"
 
@@ -11,7 +12,6 @@
 #include <QThreadPool>
 #include <qcorotask.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,11 +51,15 @@ QCoro::Task<std::optional<RawImage>> imageBytes(ServiceTransport transport, QStr
 QByteArray asPng(const QByteArray &bytes);
 
 // One export, from the seller's answer in its dialog to its toast. While any
-// is under way, quitting waits (waitForExports). The paths it claims count as
-// there for every other export and save dialog until it ends, and it writes
-// them only once the exports that claimed them before it are done (turn), so
-// the last export the seller chose is the one that stays and every toast
-// names a file that is there.
+// is under way, quitting waits (QuitWait; meanwhile an export asks nothing: a
+// folder holding files of the names it writes keeps them, and the pictures go
+// into the first free "(2)", "(3)" … as on "另存到新文件夹"; and no folder or
+// file is shown; a file being written when the wait ends is still written
+// whole, by its worker, before the process ends). The paths it claims count
+// as there for every other export and save dialog until it ends, and it
+// writes them only once the exports that claimed them before it are done
+// (turn), so the last export the seller chose is the one that stays and every
+// toast names a file that is there.
 class Underway
 {
 public:
@@ -72,22 +76,9 @@ public:
     QCoro::Task<> turn() const;
 
 private:
+    const QuitWait::Hold m_hold;
     std::unique_ptr<ExportTargets::Claim> m_claim;
 };
-
-// How long quitting waits for the exports under way at most: each of their
-// steps has its own bound (a fetched picture's deadline, the decoding
-// bounds); this one holds should one of them not.
-constexpr std::chrono::seconds quitWait{30};
-
-// For quitting: runs what the exports under way need from this thread (the
-// steps between their workers' parts; no input of the seller's) until none is
-// left or `bound` has passed, and tells whether none is left. A file being
-// written when the wait ends is still written whole, by its worker, before
-// the process ends. Meanwhile an export asks nothing: a folder holding files
-// of the names it writes keeps them, and the pictures go into the first free
-// "(2)", "(3)" … as on "另存到新文件夹"; and no folder or file is shown.
-bool waitForExports(std::chrono::milliseconds bound = quitWait);
 
 // One file of a folder export: its name without the extension and its image.
 struct FolderItem

@@ -4,6 +4,9 @@
 #include "workbench/pictures/PhotoReads.h"
 #include "workbench/pictures/PictureDecoder.h"
 #include "workbench/pictures/RawImage.h"
+#include "workbench/text/WorkbenchText.h"
+
+#include "core/TextRules.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -13,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -194,26 +198,58 @@ QCoro::Task<PhotoCheck::Verdict> PhotoCheck::aside(QString source)
     co_return verdict;
 }
 
-QString PhotoCheck::quotedNames(const QStringList &names)
+QString PhotoCheck::shortName(const QString &name)
+{
+    // A line break or a right-to-left override in a name (a file's, or a
+    // link's, %0A, %E2%80%AE) would break or turn the message, and a name of
+    // a hundred characters would crowd the others out of it.
+    const QString shown = WorkbenchText::trimSpaces(TextRules::withoutControls(name, TextRules::LineBreaks::Space));
+    if (TextRules::graphemeCount(shown) > longestName)
+        return TextRules::leftGraphemes(shown, longestName - 1) + QStringLiteral("…");
+    return shown;
+}
+
+QString PhotoCheck::quotedNames(const QStringList &names, qsizetype shown)
 {
     QString named;
-    for (const QString &name : names)
-        named += QStringLiteral("「") + name + QStringLiteral("」");
+    for (const QString &name : names.first(std::clamp(shown, qsizetype(0), names.size())))
+        named += QStringLiteral("「") + shortName(name) + QStringLiteral("」");
+    if (names.size() > shown)
+        named += QStringLiteral("等 ") + QString::number(names.size()) + QStringLiteral(" 张");
     return named;
 }
 
-QString PhotoCheck::leftOutText(const QStringList &unreadable, const QStringList &tooLarge, const QString &ending)
+QString PhotoCheck::leftOutText(const QStringList &unreadable, const QStringList &tooLarge, const QString &ending,
+                                const QStringList &notDownloaded)
 {
-    // The unreadable apart from those too large, which want another remedy.
+    // A sentence for each reason, with the photos it covers: the unreadable
+    // apart from those too large and those that never came, which want other
+    // remedies. The names shown are shared out: one for each reason first,
+    // then the rest in the order of the reasons.
+    const QList<const QStringList *> groups{&unreadable, &tooLarge, &notDownloaded};
+    QList<qsizetype> shown;
+    qsizetype left = namesShown;
+    for (const QStringList *names : groups) {
+        shown << std::min<qsizetype>(names->size(), 1);
+        left -= shown.last();
+    }
+    for (qsizetype i = 0; i < groups.size() && left > 0; ++i) {
+        const qsizetype more = std::min(left, groups.at(i)->size() - shown.at(i));
+        shown[i] += more;
+        left -= more;
+    }
     QStringList said;
     if (!unreadable.isEmpty())
-        said << QStringLiteral("图片") + quotedNames(unreadable) + QStringLiteral("无法读取（文件不完整或已损坏），")
-                + ending;
+        said << QStringLiteral("图片") + quotedNames(unreadable, shown.at(0))
+                + QStringLiteral("无法读取（文件不完整或已损坏），") + ending;
     if (!tooLarge.isEmpty())
-        said << QStringLiteral("图片") + quotedNames(tooLarge)
+        said << QStringLiteral("图片") + quotedNames(tooLarge, shown.at(1))
                 + QStringLiteral("尺寸过大，无法使用（最长边不超过 %1 像素、总像素不超过 %2 万），")
                       .arg(PictureDecoder::maxSide)
                       .arg(PictureDecoder::maxPixels / 10000)
+                + ending;
+    if (!notDownloaded.isEmpty())
+        said << QStringLiteral("图片") + quotedNames(notDownloaded, shown.at(2)) + QStringLiteral("无法下载，")
                 + ending;
     return said.join(QStringLiteral("；"));
 }

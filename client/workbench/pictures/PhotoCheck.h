@@ -55,12 +55,26 @@ public:
     // ofSource on the thread pool, awaited on the main thread.
     static QCoro::Task<Verdict> aside(QString source);
 
-    // What the seller is told of the photos left out, each named and why:
+    // What the seller is told of the photos left out: a sentence for each
+    // reason, with the photos it covers, joined by "；":
     // "图片「a.jpg」「b.gif」无法读取（文件不完整或已损坏），<ending>", then, for those too
     // large, "图片「c.png」尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），<ending>",
-    // joined by "；"; empty when none was. `ending` is what became of them
-    // ("未添加" for an upload, "未采用" for a collection).
-    static QString leftOutText(const QStringList &unreadable, const QStringList &tooLarge, const QString &ending);
-    // The names of `names`, each in 「」, one after the other.
-    static QString quotedNames(const QStringList &names);
+    // then, for those a collection could not download, "图片「d.jpg」无法下载，<ending>";
+    // empty when none was. The message names namesShown photos at most (each
+    // reason one at least, the rest in the order of the reasons), each by its
+    // shortName, and counts the rest of a reason's ("图片「a.jpg」「b.jpg」等 12 张无法读取…"),
+    // so that every reason survives where the message is cut (a toast of
+    // three lines). `ending` is what became of them ("未添加" for an upload,
+    // "未采用" for a collection).
+    static QString leftOutText(const QStringList &unreadable, const QStringList &tooLarge, const QString &ending,
+                               const QStringList &notDownloaded = {});
+    static constexpr qsizetype namesShown = 3;
+    // The first `shown` of `names`, each by its shortName in 「」, one after
+    // the other, then, when there are more, "等 <n> 张" of all of them.
+    static QString quotedNames(const QStringList &names, qsizetype shown);
+    // A photo's name as a message shows it: without control or format
+    // characters (a line break becomes a space) and cut to longestName
+    // characters, the last "…".
+    static QString shortName(const QString &name);
+    static constexpr qsizetype longestName = 24;
 };

@@ -202,14 +202,15 @@ private slots:
         model.collect();
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.toast(),
-                 QStringLiteral("已采集：围栏（1 张素材，图片「page.png」「empty.png」「huge.png」「cut.png」"
+                 QStringLiteral("已采集：围栏（1 张素材，图片「page.png」「empty.png」等 4 张"
                                 "无法读取（文件不完整或已损坏），未采用；图片「gone.png」无法下载，未采用）"));
         QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p1"))});
         QCOMPARE(model.detail()->sourceDetailImages(), QStringList{dataOf(named("p1"))});
     }
 
-    // Every photo a collection leaves out is named in its toast, with why;
-    // the one it keeps are counted. An animation of 170 frames of 1000 × 1000
+    // Every reason a collection leaves photos out for is said in its toast,
+    // naming one of them at least and counting the others ("等 N 张"); the
+    // ones it keeps are counted. An animation of 170 frames of 1000 × 1000
     // is as large as one of its frames, and kept.
     void namesEveryPhotoLeftOut()
     {
@@ -236,7 +237,7 @@ private slots:
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(model.toast(),
                  QStringLiteral(
-                     "已采集：围栏（2 张素材，图片「cut.bmp」「第 3 张」无法读取（文件不完整或已损坏），未采用；"
+                     "已采集：围栏（2 张素材，图片「cut.bmp」等 2 张无法读取（文件不完整或已损坏），未采用；"
                      "图片「wide.png」尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），未采用；"
                      "图片「gone.jpg」无法下载，未采用）"));
         const QStringList uploaded = model.product()->uploaded();
@@ -266,16 +267,13 @@ private slots:
         QTest::newRow("photos that never answer") << 200 << hour << QStringList{"/files/hang1.png", "/files/hang2.png"}
                                                   << 2 << held << "「hang1.png」「hang2.png」";
         QStringList twelve;
-        QString twelveNames;
-        for (int i = 1; i <= 12; ++i) {
+        for (int i = 1; i <= 12; ++i)
             twelve << QStringLiteral("/files/hang%1.png").arg(i);
-            twelveNames += QStringLiteral("「hang%1.png」").arg(i);
-        }
         // Twelve photos are all a record gives: the one held comes thirteenth,
         // and the photos of before stay. Those not asked for once the bound
-        // passed are left out too, and named.
-        QTest::newRow("twelve photos that never answer")
-            << hour << 300 << twelve << 1 << QStringList{"data:old"} << twelveNames;
+        // passed are left out too, and counted.
+        QTest::newRow("twelve photos that never answer") << hour << 300 << twelve << 1 << QStringList{"data:old"}
+                                                         << "「hang1.png」「hang2.png」「hang3.png」等 12 张";
     }
     void photoDownloadsAreBounded()
     {
@@ -619,6 +617,73 @@ private slots:
         QCOMPARE(model.product()->generatedSource(0), QStringLiteral("data:a0"));
         QCOMPARE(model.snapshots().value(QStringLiteral("B")).productName, QStringLiteral("乙的商品"));
         QCOMPARE(questions.asked.size(), 1);
+    }
+
+    // A pasted link that is the open row's own (the row's link, or one the
+    // service says is the row's offer) collects into the row: it stays the
+    // row open, nothing of it is kept aside under its id as another
+    // product's, and leaving it for another row asks nothing. Before, the
+    // product became one of no row, and the next switch asked whether to
+    // drop "「…」不在选品表中" though it was the row itself.
+    void pastedLinkOfTheOpenRowCollectsIntoIt_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QJsonValue>("offerId"); // what the reply names, if anything
+        const QString own = QStringLiteral("https://detail.1688.com/offer/602.html");
+        const QJsonValue none(QJsonValue::Undefined);
+        QTest::newRow("the row's link") << own << none;
+        QTest::newRow("another link to the row's offer")
+            << QStringLiteral("https://detail.1688.com/offer/602.html?spm=a2615.7691456") << QJsonValue("602");
+        QTest::newRow("the offer as a number")
+            << QStringLiteral("https://m.1688.com/offer/602.html") << QJsonValue(602);
+    }
+    void pastedLinkOfTheOpenRowCollectsIntoIt()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QJsonValue, offerId);
+        const auto product = [&](const char *title, const char *photo, const QJsonValue &offer) {
+            QJsonObject record{
+                {"title", title},
+                {"images", QJsonArray{service.url(QStringLiteral("/files/%1.png").arg(QLatin1String(photo)))}}};
+            if (!offer.isUndefined())
+                record.insert("offerId", offer);
+            return StandInService::Reply::json(200, {{"product", record}});
+        };
+        const ProductRow first{QStringLiteral("601"), QStringLiteral("甲")};
+        const ProductRow second{QStringLiteral("602"), QStringLiteral("乙"),
+                                QStringLiteral("https://detail.1688.com/offer/602.html")};
+        WorkbenchModel model(Fixture::session());
+        model.productList()->reset({first, second});
+        model.loadProduct(first); // no link, no state kept: the workbench's state is 601's now
+        model.product()->setProductName(QStringLiteral("甲的名字"));
+        service.script(collectPath, product("乙的商品", "p1", QJsonValue(QJsonValue::Undefined)));
+        model.loadProduct(second);
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
+        model.product()->setGenerated({{0, GenImage(QStringLiteral("data:b0"))}});
+
+        service.script(collectPath, product("乙的商品（再采）", "p2", offerId));
+        model.setLinkInput(pasted);
+        model.collect();
+        QTRY_VERIFY(!model.collecting());
+        QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 2);
+        QCOMPARE(model.toast(), QStringLiteral("已采集：乙的商品（再采）（1 张素材）"));
+        QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品（再采）"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p2"))});
+        QVERIFY(!model.snapshots().contains(QStringLiteral("602")));
+        model.waitForDraftSaves();
+        QCOMPARE(savedDraft().value("currentOfferId").toString(), QStringLiteral("602"));
+
+        // Leaving it asks nothing: it is the row, kept under its id.
+        model.loadProduct(first);
+        QVERIFY2(questions.asked.isEmpty(), qPrintable(questions.asked.value(0).text));
+        QCOMPARE(model.product()->productName(), QStringLiteral("甲的名字"));
+        model.loadProduct(second);
+        QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
+        QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品（再采）"));
+        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p2"))});
+        QVERIFY(questions.asked.isEmpty());
     }
 
     // A row whose collection fails is not opened: the page goes back to the

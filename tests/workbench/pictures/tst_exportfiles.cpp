@@ -5,6 +5,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/ExportTargets.h"
+#include "core/QuitWait.h"
 #include "workbench/pictures/ExportFiles.h"
 #include "workbench/text/WorkbenchText.h"
 
@@ -753,7 +754,7 @@ private slots:
         // The workers go once the wait runs: nothing else runs the export's
         // steps on this thread.
         QTimer::singleShot(0, &model, [&held] { held.release(); });
-        QVERIFY(ExportFiles::waitForExports());
+        QVERIFY(QuitWait::finish(QuitWait::bound));
 
         if (action == "exportCopyDoc")
             QVERIFY(fileBytes(path).startsWith(QStringLiteral("【搜索标题】").toUtf8()));
@@ -782,14 +783,14 @@ private slots:
         dialogs.saveAnswers.enqueue(path);
         HeldWorkers held(ExportFiles::workers());
         model.poster()->exportPoster();
-        QVERIFY(!ExportFiles::waitForExports(std::chrono::milliseconds(100)));
+        QVERIFY(!QuitWait::finish(std::chrono::milliseconds(100)));
         QCOMPARE(TestSupport::logEvents().last(), QStringLiteral("exports_unfinished count=1"));
         QVERIFY(!QFileInfo::exists(path));
 
         held.release();
         QTRY_COMPARE(desktop.revealed, QStringList{path});
         QCOMPARE(fileBytes(path), pictureBytes("PNG"));
-        QVERIFY(ExportFiles::waitForExports());
+        QVERIFY(QuitWait::finish(QuitWait::bound));
     }
 
     // Export dialogs start in the Downloads folder's "映岚AI" (made for it),

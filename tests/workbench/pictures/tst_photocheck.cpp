@@ -354,6 +354,78 @@ private slots:
     // its own aspect, letterboxed at another), past the pixels a frame is
     // drawn with, and of every decoder (CMYK goes through Qt's reader). Each
     // sends nothing and says why.
+    // What is said of the photos left out, by the upload and a collection
+    // alike: a sentence for each reason with the photos it covers, each by a
+    // short name (as one line, at most 24 characters), three names in all at
+    // most (one for each reason first) and "等 N 张" for the rest of a
+    // reason's. Before, the upload said every name in full, one after the
+    // other, and the reasons after them were cut off with the toast.
+    void leftOutPhotosAreSaidByReason_data()
+    {
+        QTest::addColumn<QString>("way"); // "upload" (files picked) or "collection"
+        QTest::addColumn<QStringList>("unreadable");
+        QTest::addColumn<QStringList>("tooLarge");
+        QTest::addColumn<QStringList>("notDownloaded"); // a collection's
+        QTest::addColumn<QString>("said");
+        const QString broken = QStringLiteral("无法读取（文件不完整或已损坏），");
+        const QString large = QStringLiteral("尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），");
+        QStringList twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << QStringLiteral("%1_mmexport_IMG_20260315_HDR.jpg").arg(i, 2, 10, QChar(u'0'));
+        const QString upload = QStringLiteral("未添加");
+        QTest::newRow("upload, one of each")
+            << "upload" << QStringList{"a.jpg"} << QStringList{"b.png"} << QStringList()
+            << "图片「a.jpg」" + broken + upload + "；图片「b.png」" + large + upload;
+        QTest::newRow("upload, twelve broken and one too large")
+            << "upload" << twelve << QStringList{"Screenshot_2026-03-15_全屏截图_large.png"} << QStringList()
+            << "图片「00_mmexport_IMG_2026031…」「01_mmexport_IMG_2026031…」等 12 张" + broken + upload
+                + "；图片「Screenshot_2026-03-15_全…」" + large + upload;
+        QTest::newRow("upload, a line break in a name")
+            << "upload" << QStringList{"a\nb.jpg", "c.jpg", "d.jpg", "e.jpg"} << QStringList() << QStringList()
+            << "图片「a b.jpg」「c.jpg」「d.jpg」等 4 张" + broken + upload;
+        const QString collection = QStringLiteral("未采用");
+        QTest::newRow("collection, every reason, many")
+            << "collection" << twelve.first(5) << QStringList{"t1.png", "t2.png"}
+            << QStringList{"d1.jpg", "d2.jpg", "d3.jpg", "d4.jpg"}
+            << "，图片「00_mmexport_IMG_2026031…」等 5 张" + broken + collection + "；图片「t1.png」等 2 张" + large
+                + collection + "；图片「d1.jpg」等 4 张无法下载，" + collection;
+        QTest::newRow("collection, few") << "collection" << QStringList{"u.jpg"} << QStringList()
+                                         << QStringList{"d1.jpg", "d2.jpg"}
+                                         << "，图片「u.jpg」" + broken + collection
+                + "；图片「d1.jpg」「d2.jpg」无法下载，" + collection;
+    }
+    void leftOutPhotosAreSaidByReason()
+    {
+        QFETCH(QString, way);
+        QFETCH(QStringList, unreadable);
+        QFETCH(QStringList, tooLarge);
+        QFETCH(QStringList, notDownloaded);
+        QFETCH(QString, said);
+        if (way == QLatin1String("collection")) {
+            CollectedImages::Downloaded downloaded;
+            downloaded.unreadable = unreadable;
+            downloaded.tooLarge = tooLarge;
+            downloaded.notDownloaded = notDownloaded;
+            QCOMPARE(downloaded.leftOutNote(), said);
+            return;
+        }
+        QTemporaryDir dir;
+        QStringList files;
+        const QByteArray wide = encoded(9000, 100, "PNG");
+        for (const QString &name : unreadable + tooLarge) {
+            QFile file(dir.filePath(name));
+            const QByteArray bytes = tooLarge.contains(name) ? wide : QByteArray("not a picture");
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            files << file.fileName();
+        }
+        const std::unique_ptr<ToolFixture> tools = newTools();
+        Fixture::FakeDialogs dialogs;
+        dialogs.openAnswers.enqueue(files);
+        tools->mainImages()->uploadImages();
+        QTRY_COMPARE(tools->toast(), said);
+        QVERIFY(tools->product()->uploaded().isEmpty());
+    }
+
     void brokenPhotoSendsNothing_data()
     {
         QTest::addColumn<QString>("path");

@@ -7,6 +7,8 @@
 #include "StandInService.h"
 #include "workbench/draft/DraftFile.h"
 #include "workbench/model/WorkbenchModel.h"
+#include "workbench/pictures/CollectedImages.h"
+#include "workbench/pictures/PhotoCheck.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -269,6 +271,55 @@ private slots:
         model->setToast(QString());
         settle();
         QVERIFY(!item(QStringLiteral("toast"))->isVisible());
+    }
+
+    // What an upload or a collection says of the photos it left out reads
+    // whole in the toast, every reason with it, however many photos and
+    // however long their names, on the page at its narrowest: before, twelve broken photos' names filled
+    // the three lines and the reasons, and a PNG too large, were cut off.
+    void leftOutPhotosReadWholeInTheToast_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("reasons"); // each must show whole
+        QStringList broken;
+        QStringList large;
+        QStringList gone;
+        for (int i = 0; i < 12; ++i) {
+            broken << QStringLiteral("mmexport17104695001%1.jpg").arg(i, 2, 10, QChar(u'0'));
+            large << QStringLiteral("Screenshot_2026-03-15_10-15-%1_全屏截图.png").arg(i, 2, 10, QChar(u'0'));
+            gone << QStringLiteral("O1CN01abcdefghij%1_!!2206xxxxxxx.jpg_q90.jpg").arg(i, 2, 10, QChar(u'0'));
+        }
+        const QString unreadable = QStringLiteral("无法读取（文件不完整或已损坏），");
+        const QString tooLarge = QStringLiteral("尺寸过大，无法使用（最长边不超过 8192 像素、总像素不超过 4000 万），");
+        const QString notDownloaded = QStringLiteral("无法下载，");
+        QTest::newRow("upload, twelve broken and a PNG too large")
+            << PhotoCheck::leftOutText(broken, large.first(1), QStringLiteral("未添加"))
+            << QStringList{unreadable + "未添加", "等 12 张", tooLarge + "未添加"};
+        QTest::newRow("upload, twelve of each") << PhotoCheck::leftOutText(broken, large, QStringLiteral("未添加"))
+                                                << QStringList{unreadable + "未添加", tooLarge + "未添加", "等 12 张"};
+        CollectedImages::Downloaded downloaded;
+        downloaded.unreadable = broken.first(5);
+        downloaded.tooLarge = large.first(2);
+        downloaded.notDownloaded = gone.first(5);
+        const QString title = QStringLiteral("2026新款夏季宽檐防晒草帽女士遮阳可折叠沙滩度假大檐帽子户外出游百搭");
+        QTest::newRow("collection, every reason")
+            << QStringLiteral("已采集：") + title + QStringLiteral("（0 张素材") + downloaded.leftOutNote()
+                + QStringLiteral("）")
+            << QStringList{unreadable + "未采用", tooLarge + "未采用", notDownloaded + "未采用）"};
+    }
+    void leftOutPhotosReadWholeInTheToast()
+    {
+        QFETCH(QString, message);
+        QFETCH(QStringList, reasons);
+        // The page at its narrowest, where the toast is.
+        showPage(QSize(1180, 720));
+        model->setToast(message);
+        settle();
+        grab(QStringLiteral("toast-left-out-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY2(!item(QStringLiteral("toastText"))->property("truncated").toBool(), qPrintable(message));
+        for (const QString &reason : reasons)
+            QVERIFY2(message.contains(reason), qPrintable(message));
+        model->setToast(QString());
     }
 
     // A message wider than the capsule may get wraps inside it, whatever
