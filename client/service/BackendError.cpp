@@ -18,8 +18,10 @@ QString BackendError::textFor(const std::exception_ptr &error, const QString &fa
         if (error)
             std::rethrow_exception(error);
     } catch (const BackendError &backendError) {
-        if (!backendError.message.isEmpty())
-            return backendError.message;
+        // Spaces and line breaks alone say nothing.
+        const QString said = backendError.message.trimmed();
+        if (!said.isEmpty())
+            return said;
     } catch (...) {
     }
     return fallback;

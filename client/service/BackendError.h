@@ -22,8 +22,9 @@ public:
     const char *what() const noexcept override;
 
     // The text a person sees when a service action fails: the BackendError's
-    // message, or `fallback` (the action's own failure text) when the message
-    // is empty or the failure is of another kind. A failure is never silent.
+    // message without spaces or line breaks at either end, or `fallback` (the
+    // action's own failure text) when that leaves nothing or the failure is
+    // of another kind. A failure is never silent.
     static QString textFor(const std::exception_ptr &error, const QString &fallback);
 
     QString message;

@@ -18,8 +18,12 @@ class RunFailures
 {
 public:
     // An item the run did not make, as the end message names it ("5",
-    // "「一」"), and why (empty: no reason known).
+    // "「一」"), and why (empty: no reason known): the reason on one line
+    // (line breaks and runs of spaces as one space, without control or
+    // format characters; nothing left is no reason), cut to `reasonAtMost`
+    // characters as the seller sees them, the last of them "…".
     void add(const QString &item, const QString &reason);
+    static constexpr qsizetype reasonAtMost = 40;
     bool isEmpty() const { return m_groups.isEmpty(); }
 
     // How the end message names the items of one reason: the first

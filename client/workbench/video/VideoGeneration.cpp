@@ -178,16 +178,17 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(BackendClient clien
             if (status->status == QLatin1String("succeeded"))
                 co_return VideoPoll{status->videoUrl, false};
             if (status->status == QLatin1String("failed")) {
+                // Spaces and line breaks alone say nothing, as in every failure (BackendError::textFor).
+                const QString why = status->message.trimmed();
                 if (!m_batchBusy)
-                    emit toast(status->message.isEmpty() ? QStringLiteral("视频生成失败")
-                                                         : QStringLiteral("视频生成失败：") + status->message);
-                co_return VideoPoll{std::nullopt, false, false, status->message};
+                    emit toast(why.isEmpty() ? QStringLiteral("视频生成失败") : QStringLiteral("视频生成失败：") + why);
+                co_return VideoPoll{std::nullopt, false, false, why};
             }
             setStage(QStringLiteral("生成中…（已 ") + seconds + QStringLiteral(" 秒）"));
             if (elapsed > videoWaitLimitSeconds) {
                 if (!m_batchBusy)
                     emit toast(QStringLiteral("视频生成较久，已停止等待；稍后可重试"));
-                co_return {};
+                co_return VideoPoll{std::nullopt, false, false, QStringLiteral("视频生成较久，已停止等待")};
             }
             continue;
         }
@@ -212,7 +213,7 @@ QCoro::Task<VideoTool::VideoPoll> VideoTool::pollVideoResult(BackendClient clien
         if (elapsed > videoWaitLimitSeconds) {
             if (!m_batchBusy)
                 emit toast(QStringLiteral("网络持续异常，已停止等待"));
-            co_return {};
+            co_return VideoPoll{std::nullopt, false, false, QStringLiteral("网络持续异常，已停止等待")};
         }
         setStage(QStringLiteral("网络波动，重试中…（已 ") + seconds + QStringLiteral(" 秒）"));
     }

@@ -202,7 +202,8 @@ public:
         std::optional<QString> url;
         bool fatal = false;
         bool sessionRefused = false;
-        // Why the task failed, in the service's words; empty when it gave none.
+        // Why no video came: the service's words for a failed task, or the
+        // wait's own ("视频生成较久，已停止等待"); empty when neither has one.
         QString reason;
     };
     // What a video run, single or batch, says when the service refuses the

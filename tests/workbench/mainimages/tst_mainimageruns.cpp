@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("service error") << StandInService::Reply::json(500, {{"error", "坏了"}}) << "t" << 1 << "坏了";
         QTest::newRow("service error without a reason")
             << StandInService::Reply::json(500, {{"error", ""}}) << "t" << 1 << later;
+        // Spaces and line breaks alone are no reason.
+        QTest::newRow("service error of spaces")
+            << StandInService::Reply::json(402, {{"error", " \r\n\t "}}) << "t" << 1 << later;
         QTest::newRow("empty prompt") << imageReply(dataUrl("x")) << "NOPROMPT" << 0 << later;
         for (const auto &[name, source] : unusableSources())
             QTest::newRow(name) << imageReply(source) << "t" << 1 << later;
@@ -294,8 +297,9 @@ private slots:
     }
 
     // A set that ran out of points part way names the shots it did not make
-    // and why, each reason once, as their last attempt failed: the seller
-    // knows which to make again, and that trying later would not help.
+    // and why, each reason once, as their last attempt failed (shot 2 is
+    // refused for points, then its retry answers without an image): the
+    // seller knows which to make again, and that trying later would not help.
     void wholeSetNamesWhatFailedAndWhy()
     {
         auto model = readyModel();
@@ -303,7 +307,7 @@ private slots:
         const StandInService::Reply noImage = StandInService::Reply::json(200, {});
         const StandInService::Reply points = RunReplies::pointsRefused();
         // Shots 1 to 6, then the retries of 2, 5 and 6.
-        for (const auto &reply : {imageReply(dataUrl("s1")), noImage, imageReply(dataUrl("s3")),
+        for (const auto &reply : {imageReply(dataUrl("s1")), points, imageReply(dataUrl("s3")),
                                   imageReply(dataUrl("s4")), points, points, noImage, points, points})
             service.scriptOnce(imagePath, reply);
         model->mainImages()->generateAll();

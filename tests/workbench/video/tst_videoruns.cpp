@@ -153,6 +153,9 @@ private slots:
             << "生成中…（已 " << false;
         QTest::newRow("failed") << videoStatus(QStringLiteral("failed")) << "视频生成失败"
                                 << "" << true;
+        QTest::newRow("failed with spaces only")
+            << videoStatus(QStringLiteral("failed"), QString(), QStringLiteral(" \n ")) << "视频生成失败"
+            << "" << true;
         QTest::newRow("failed with a reason")
             << videoStatus(QStringLiteral("failed"), QString(), QStringLiteral("内容违规")) << "视频生成失败：内容违规"
             << "" << true;
@@ -514,6 +517,48 @@ private slots:
                  QStringLiteral("批量出片完成 · 成功 1/3 条（见下方历史）；「二」失败：积分不足，请先充值；"
                                 "「三」失败：内容审核未通过"));
         QCOMPARE(sent(videoStatusPath).size(), 2);
+    }
+
+    // A row's reason as the batch's end tells it: the wait's own words where
+    // it gave up, the service's on one line, cut when they run long, and
+    // none where the service's words are only spaces.
+    void batchRowSaysWhy_data()
+    {
+        QTest::addColumn<StandInService::Reply>("submitReply");
+        QTest::addColumn<StandInService::Reply>("statusReply");
+        QTest::addColumn<QString>("suffix");
+        const StandInService::Reply accepted = videoAccepted();
+        const QString failed = QStringLiteral("failed");
+        const QString longWords = QString(60, QChar(u'长'));
+        QTest::newRow("running until the limit")
+            << accepted << videoStatus(QStringLiteral("running")) << "失败：视频生成较久，已停止等待";
+        QTest::newRow("500 until the limit")
+            << accepted << StandInService::Reply::json(500, {}) << "失败：网络持续异常，已停止等待";
+        QTest::newRow("task failed over lines")
+            << accepted << videoStatus(failed, QString(), QStringLiteral(" 内容审核\n\t未通过  "))
+            << "失败：内容审核 未通过";
+        QTest::newRow("task failed with spaces only")
+            << accepted << videoStatus(failed, QString(), QStringLiteral(" \n ")) << "失败";
+        QTest::newRow("task failed at length") << accepted << videoStatus(failed, QString(), longWords)
+                                               << QStringLiteral("失败：") + longWords.first(39) + u'…';
+        QTest::newRow("refused over lines") << StandInService::Reply::json(400, {{"error", "图片\r\n不合规"}})
+                                            << videoStatus(failed) << "失败：图片 不合规";
+        QTest::newRow("refused with spaces only")
+            << StandInService::Reply::json(400, {{"error", "\u3000 "}}) << videoStatus(failed) << "失败";
+    }
+    void batchRowSaysWhy()
+    {
+        QFETCH(StandInService::Reply, submitReply);
+        QFETCH(StandInService::Reply, statusReply);
+        QFETCH(QString, suffix);
+        ToolFixture model(Fixture::session());
+        VideoTool &video = *model.video();
+        model.productList()->reset(RunReplies::numberedRows(1, service));
+        service.script(videoPath, submitReply);
+        service.script(videoStatusPath, statusReply);
+        video.generateBatchVideos();
+        QTRY_VERIFY_WITH_TIMEOUT(!video.batchBusy(), 20000);
+        QCOMPARE(model.toast(), QStringLiteral("批量出片完成 · 成功 0/1 条（见下方历史）；「一」") + suffix);
     }
 
     // Only web links are videos: a file link from the service and a product's
