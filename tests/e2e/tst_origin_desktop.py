@@ -331,7 +331,8 @@ def batch_video_of_a_row_without_a_link(d):
     open_tool(d, RAIL_NAMES["video"], BATCH_VIDEOS)
     videos = len(requests_to(d, "/ai/video"))
     d.click_control(BATCH_VIDEOS, "push button")
-    said = wait_toast(d, lambda text: text.startswith("批量出片"), "of the batch's end", BATCH_WAIT)
+    # Its summary, or the toast of a batch the service stopped ("…已停止批量出片…").
+    said = wait_toast(d, lambda text: "批量出片" in text, "of the batch's end", BATCH_WAIT)
     d.shot("15-batch-videos")
     sent = [json.loads(r["body"]) for r in requests_to(d, "/ai/video")[videos:]]
     check(len(sent) == len(ROWS), "the batch (%r) sent %d video requests for %d rows" % (said, len(sent), len(ROWS)))

@@ -232,11 +232,11 @@ QCoro::Task<VideoTool::BatchMedia> VideoTool::resolveBatchMedia(ProductRow row, 
                 picture = (co_await download(photos.first())).value_or(QString());
             if (picture.isEmpty() && row.image.startsWith(QLatin1String("http")))
                 picture = (co_await download(row.image)).value_or(QString());
-            co_return BatchMedia{video, picture};
+            co_return BatchMedia{video, picture, std::nullopt, std::nullopt}; // named by its row
         }
     }
 
     // The picture link of the list row.
     const std::optional<QString> data = co_await download(row.image);
-    co_return BatchMedia{QString(), data.value_or(row.image)};
+    co_return BatchMedia{QString(), data.value_or(row.image), std::nullopt, std::nullopt};
 }

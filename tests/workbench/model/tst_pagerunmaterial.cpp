@@ -205,15 +205,22 @@ private slots:
     // batch over the list, pressed on that row or after it was left, makes
     // the row's video of that material with that material's name: no
     // request names one product over another's picture.
+    // With one of that material's names emptied first, the other names it,
+    // as a single video of it is named: the short title (else the name) in
+    // the prompt, the name (else the short title) in the history.
     void batchRowOpenedWithoutALinkIsOneProduct_data()
     {
         QTest::addColumn<bool>("rowLeft");
-        QTest::newRow("pressed on the row") << false;
-        QTest::newRow("pressed after the row was left") << true;
+        QTest::addColumn<QString>("emptied"); // "title", "name" or neither
+        QTest::newRow("pressed on the row") << false << QString();
+        QTest::newRow("pressed after the row was left") << true << QString();
+        QTest::newRow("short title emptied, pressed on the row") << false << QStringLiteral("title");
+        QTest::newRow("name blanked, pressed after the row was left") << true << QStringLiteral("name");
     }
     void batchRowOpenedWithoutALinkIsOneProduct()
     {
         QFETCH(bool, rowLeft);
+        QFETCH(QString, emptied);
         const Product third{"03", "THIRDGOOD 防晒冰袖", "THREEPOINT 冰丝", Qt::green, false, "THREEPLAN"};
         ProductRow thirdRow = third.row();
         thirdRow.link.clear();
@@ -229,6 +236,12 @@ private slots:
         QCOMPARE(model->toast(), QStringLiteral("该商品没有链接，无法采集"));
         QCOMPARE(model->currentOfferId(), third.offerId);
         QCOMPARE(model->product()->productName(), two.name);
+        const QString shortTitle = model->product()->title();
+        QVERIFY(!shortTitle.isEmpty());
+        if (emptied == QLatin1String("title"))
+            model->product()->setTitle(QString());
+        if (emptied == QLatin1String("name"))
+            model->product()->setProductName(QStringLiteral(" "));
         if (rowLeft)
             model->loadProduct(one.row());
 
@@ -244,9 +257,12 @@ private slots:
         // The third row's video is of the second product's picture, and
         // named after it in the history too.
         QVERIFY(two.carriedBy(videos.last()));
+        const QString prompt = videos.last().json().value(QStringLiteral("prompt")).toString();
+        const QString promptName = emptied == QLatin1String("title") ? two.name : shortTitle;
+        QVERIFY2(prompt.contains(QStringLiteral("商品：") + promptName + QStringLiteral("。")), qPrintable(prompt));
         const QList<ProductVideo> history = model->video()->videoHistory();
         QCOMPARE(history.first().offerId, third.offerId);
-        QCOMPARE(history.first().name, two.name);
+        QCOMPARE(history.first().name, emptied == QLatin1String("name") ? shortTitle : two.name);
     }
 
     // The open row's collection goes out while a batch is under way: when
