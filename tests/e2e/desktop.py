@@ -176,6 +176,51 @@ class Picture:
         return path
 
 
+class WindowsShown:
+    """The top-level windows that are made and then shown while it is open:
+    mapped on a bare screen, or taken into a frame by the window manager. It
+    watches the root window from the moment it is made, so a window shown
+    and closed again before anyone could look for it is counted all the
+    same."""
+
+    CREATE_NOTIFY, MAP_NOTIFY, REPARENT_NOTIFY = 16, 19, 21
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+    def __init__(self, display):
+        self.x11 = x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open the display " + display)
+        x11.XSelectInput(self.dpy, x11.XDefaultRootWindow(self.dpy), self.SUBSTRUCTURE_NOTIFY_MASK)
+        x11.XSync(self.dpy, 0)
+
+    def close(self):
+        """Stops watching; returns the ids of the windows made and shown."""
+        made, shown = set(), set()
+        # Every event the server sent until now is in once XSync returns.
+        self.x11.XSync(self.dpy, 0)
+        # An XEvent is a union of 24 longs: the type first; the window the
+        # event tells of is the sixth in each of the three read here.
+        event = (ctypes.c_long * 24)()
+        while self.x11.XPending(self.dpy):
+            self.x11.XNextEvent(self.dpy, event)
+            kind = event[0] & 0x7f
+            if kind == self.CREATE_NOTIFY:
+                made.add(event[5])
+            elif kind in (self.MAP_NOTIFY, self.REPARENT_NOTIFY):
+                shown.add(event[5])
+        self.x11.XCloseDisplay(self.dpy)
+        return made & shown
+
+
 class Keyboard:
     """Types the characters the display's keymap has no key for (Chinese),
     through the XTEST extension, each on a key bound to it for as long as the

@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, check, run_steps  # noqa: E402
+from desktop import Desktop, WindowsShown, check, run_steps  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PHONE = "13800138000"
@@ -158,7 +158,9 @@ def sign_out_with_keys(d):
 
 def second_launch_hands_over(d):
     # Launching the client again shows the running one's window; the second
-    # process ends at once.
+    # process ends at once, having shown no window of its own (it builds its
+    # window while it learns that another client runs).
+    watch = WindowsShown(d.display)
     second = subprocess.Popen([d.client_binary], env=d.client_environment(), stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
     try:
@@ -167,6 +169,8 @@ def second_launch_hands_over(d):
         if second.poll() is None:
             second.kill()
         output = second.communicate()[0]
+        shown = watch.close()
+    check(not shown, "the second launch showed windows %s" % sorted(hex(w) for w in shown))
     check(second.returncode == 0, "the second launch ended with %s: %s" % (second.returncode, output))
     d.check_qml_warnings(output)
     d.wait_log("app_reopen")
