@@ -4,7 +4,7 @@
 // else gave the window is kept, by the launch's later steps and also when the
 // client reads the window's frame before it has heard of that size; a window
 // that stands where it was fitted is fitted to a new frame, whatever place
-// the window manager told it of before.
+// the window manager told it of before, unless it is maximised or full screen.
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
@@ -105,13 +105,20 @@ public:
     // manager does.
     void stateFrame(xcb_window_t window, const QList<uint> &frame)
     {
-        static const char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t *atom =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, false, sizeof name - 1, name), nullptr);
         const uint32_t extents[4] = {frame.value(0), frame.value(1), frame.value(2), frame.value(3)};
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE),
-                            XCB_ATOM_CARDINAL, 32, 4, extents);
-        std::free(atom);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL,
+                            32, 4, extents);
+    }
+
+    // States the window's state (_NET_WM_STATE_MAXIMIZED_HORZ, …) as a
+    // window manager does.
+    void stateStates(xcb_window_t window, const QByteArrayList &states)
+    {
+        QList<xcb_atom_t> atoms;
+        for (const QByteArray &state : states)
+            atoms.append(atom(state));
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                            uint32_t(atoms.size()), atoms.constData());
     }
 
     // Tells the window that it stands at `place`, as a window manager does
@@ -139,6 +146,15 @@ public:
     }
 
 private:
+    xcb_atom_t atom(const QByteArray &name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, false, uint16_t(name.size()), name.constData()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
     xcb_connection_t *m_connection;
 };
 
@@ -235,20 +251,28 @@ private slots:
     // first word and the new extents before the last takes the window for
     // moved unless it asks the server where the window stands. Whatever the
     // window manager told, the window is fitted again when it stands where it
-    // was fitted, and kept where someone else put it, told of it yet or not.
+    // was fitted, and kept where someone else put it, told of it yet or not;
+    // a window maximised or full screen is left so, even where it stands
+    // where it was fitted.
     void newFrameGoesByTheServersPlace_data()
     {
         QTest::addColumn<QPoint>("toldAt");
         QTest::addColumn<QPoint>("movedBy");
         QTest::addColumn<bool>("noticesHeard");
+        QTest::addColumn<QByteArrayList>("states");
         QTest::addColumn<bool>("refit");
         // noticesHeard: the word of where the window stands reaches the
         // client, or is held back from it, as from a client busy elsewhere.
         // The window manager's last word, of the place that did not change,
         // never comes: the client decides before it.
-        QTest::newRow("told of a place 4 px higher") << QPoint(0, -4) << QPoint() << true << true;
-        QTest::newRow("moved, heard of") << QPoint() << QPoint(40, 30) << true << false;
-        QTest::newRow("moved, not heard of yet") << QPoint() << QPoint(40, 30) << false << false;
+        QTest::newRow("told of a place 4 px higher") << QPoint(0, -4) << QPoint() << true << QByteArrayList() << true;
+        QTest::newRow("moved, heard of") << QPoint() << QPoint(40, 30) << true << QByteArrayList() << false;
+        QTest::newRow("moved, not heard of yet") << QPoint() << QPoint(40, 30) << false << QByteArrayList() << false;
+        QTest::newRow("maximised where it stands")
+            << QPoint() << QPoint() << true
+            << QByteArrayList{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} << false;
+        QTest::newRow("full screen where it stands")
+            << QPoint() << QPoint() << true << QByteArrayList{"_NET_WM_STATE_FULLSCREEN"} << false;
     }
 
     void newFrameGoesByTheServersPlace()
@@ -256,6 +280,7 @@ private slots:
         QFETCH(QPoint, toldAt);
         QFETCH(QPoint, movedBy);
         QFETCH(bool, noticesHeard);
+        QFETCH(QByteArrayList, states);
         QFETCH(bool, refit);
         ShellFixture shell;
         QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
@@ -286,6 +311,11 @@ private slots:
             other.tell(id, fitted.translated(toldAt));
             // The client has read the word before the new extents come.
             QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), fitted.translated(toldAt), 30000);
+        }
+        if (!states.isEmpty()) {
+            other.stateStates(id, states);
+            other.sync();
+            QTRY_VERIFY_WITH_TIMEOUT(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen), 30000);
         }
         QVERIFY(queuedWorkDone());
         QVERIFY(TestSupport::logEvents().filter(QStringLiteral("window_frame ")).isEmpty());
