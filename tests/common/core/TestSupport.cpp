@@ -45,7 +45,8 @@ bool endsWith(const char *text, const char *tail)
 void qmlWarningHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (isQmlWarning(type, context, message)) {
-        const bool onMainThread = qApp && QThread::currentThread() == qApp->thread();
+        const QCoreApplication *app = QCoreApplication::instance();
+        const bool onMainThread = app && QThread::currentThread() == app->thread();
         if (onMainThread && QTest::currentTestFunction()) {
             // Qt Test's own handler, called next, fails the function on this
             // very text unless the test asked to ignore it.
