@@ -53,7 +53,7 @@ void CoverPicture::setRightRadius(qreal radius)
     }
 }
 
-DrawnPicture::Picture CoverPicture::draw(QSize pixels, qreal ratio)
+QImage CoverPicture::draw(QSize pixels, qreal ratio)
 {
     // The clip shape in device pixels: a rectangle whose left and right
     // corners may be rounded.

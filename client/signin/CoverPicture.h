@@ -39,7 +39,7 @@ signals:
     void lookChanged();
 
 protected:
-    Picture draw(QSize pixels, qreal ratio) override;
+    QImage draw(QSize pixels, qreal ratio) override;
 
 private:
     QImage decodeCovering(QSize pixels) const;

@@ -14,7 +14,7 @@ void DiagonalGradient::setColors(const QList<QColor> &colors)
     }
 }
 
-DrawnPicture::Picture DiagonalGradient::draw(QSize pixels, qreal)
+QImage DiagonalGradient::draw(QSize pixels, qreal)
 {
     if (m_colors.isEmpty())
         return {};

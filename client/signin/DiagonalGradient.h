@@ -24,7 +24,7 @@ signals:
     void colorsChanged();
 
 protected:
-    Picture draw(QSize pixels, qreal ratio) override;
+    QImage draw(QSize pixels, qreal ratio) override;
 
 private:
     QList<QColor> m_colors;

@@ -43,7 +43,7 @@ signals:
     void shapeChanged();
 
 protected:
-    Picture draw(QSize pixels, qreal ratio) override;
+    QImage draw(QSize pixels, qreal ratio) override;
 
 private:
     void changed();

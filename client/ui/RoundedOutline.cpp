@@ -34,7 +34,7 @@ void RoundedOutline::setLineWidth(qreal width)
     }
 }
 
-DrawnPicture::Picture RoundedOutline::draw(QSize pixels, qreal ratio)
+QImage RoundedOutline::draw(QSize pixels, qreal ratio)
 {
     if (m_lineWidth <= 0 || m_color.alpha() == 0)
         return {};

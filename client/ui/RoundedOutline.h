@@ -30,7 +30,7 @@ signals:
     void outlineChanged();
 
 protected:
-    Picture draw(QSize pixels, qreal ratio) override;
+    QImage draw(QSize pixels, qreal ratio) override;
 
 private:
     void changed();

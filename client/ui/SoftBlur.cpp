@@ -46,19 +46,14 @@ void boxPass(QImage &image, int radius, bool horizontal)
 
 }
 
-int softBlurRadius(qreal sigma)
-{
-    // Three passes of a box of width w have the variance 3 (w² - 1) / 12.
-    return int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0));
-}
-
 void softBlur(QImage &image, qreal sigma)
 {
     if (image.isNull())
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int radius = softBlurRadius(sigma);
+    // Three passes of a box of width w have the variance 3 (w² - 1) / 12.
+    const int radius = int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0));
     if (radius < 1)
         return;
     for (int round = 0; round < 3; ++round) {

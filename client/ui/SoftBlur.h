@@ -6,7 +6,3 @@
 // close to a Gaussian blur of standard deviation `sigma` (in pixels). The
 // image is converted to premultiplied ARGB32 first; edges are clamped.
 void softBlur(QImage &image, qreal sigma);
-
-// The radius of each of softBlur's box passes for `sigma`: the blur reaches
-// three times as far from any pixel.
-int softBlurRadius(qreal sigma);

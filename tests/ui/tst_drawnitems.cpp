@@ -2,20 +2,15 @@
 
 #include "ui/BlurredShape.h"
 #include "ui/RoundedOutline.h"
-#include "ui/SoftBlur.h"
 #include "ui/SymbolIcon.h"
 #include "ui/TintedIcon.h"
 
 #include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -40,46 +35,6 @@ bool near(const QColor &a, const QColor &b)
     constexpr int tolerance = 40;
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// A blurred shape whose picture a test reads as the item hands it over.
-class ShapeProbe : public BlurredShape
-{
-public:
-    using BlurredShape::BlurredShape;
-    using BlurredShape::draw;
-};
-
-// The blurred shape as it is meant to look, drawn whole at the item's size
-// over white: the rounded rectangle filled, blurred at half resolution for a
-// blur of 8 or more, scaled up smoothly.
-QImage wholeShape(const QVariantMap &look, QSize size)
-{
-    const qreal blur = look.value("blurRadius").toReal();
-    const qreal offsetX = look.value("offsetX").toReal();
-    const qreal offsetY = look.value("offsetY").toReal();
-    const qreal extent = std::ceil(1.5 * blur + std::max(std::abs(offsetX), std::abs(offsetY)));
-    const qreal scale = blur / 2 >= 4 ? 0.5 : 1;
-    QImage picture((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        const QRectF shape =
-            QRectF(extent, extent, size.width() - 2 * extent, size.height() - 2 * extent).translated(offsetX, offsetY);
-        const qreal r = std::min({look.value("cornerRadius").toReal(), shape.width() / 2, shape.height() / 2});
-        QPainterPath path;
-        path.addRoundedRect(shape, r, r);
-        p.fillPath(path, look.value("color").value<QColor>());
-    }
-    softBlur(picture, blur / 2 * scale);
-    QImage shown(size, QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::white);
-    QPainter p(&shown);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), picture);
-    return shown;
 }
 
 }
@@ -219,95 +174,6 @@ private slots:
         QVERIFY(show(kind, properties, size));
         const QString wrong = mismatches(probes);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    }
-
-    // A large blurred shape (a card's shadow, a glow) is drawn as a small
-    // picture whatever its size, stretched along its straight sides, and
-    // looks as the shape drawn and blurred whole at its size.
-    void largeShapeDrawnSmall_data()
-    {
-        QTest::addColumn<QVariantMap>("look");
-        QTest::addColumn<QSize>("size");
-
-        const QColor shadow(0, 0, 0, 160);
-        QTest::newRow("card shadow") << QVariantMap{{"color", shadow},
-                                                    {"cornerRadius", 10},
-                                                    {"blurRadius", 8},
-                                                    {"offsetY", 3}}
-                                     << QSize(640, 520);
-        QTest::newRow("tall, offset both ways")
-            << QVariantMap{{"color", red}, {"cornerRadius", 6}, {"blurRadius", 3}, {"offsetX", -4}, {"offsetY", 2}}
-            << QSize(120, 700);
-        QTest::newRow("wide glow") << QVariantMap{{"color", blue}, {"cornerRadius", 14}, {"blurRadius", 30}}
-                                   << QSize(760, 200);
-        QTest::newRow("sharp") << QVariantMap{{"color", red}, {"cornerRadius", 12}} << QSize(500, 400);
-    }
-    void largeShapeDrawnSmall()
-    {
-        QFETCH(QVariantMap, look);
-        QFETCH(QSize, size);
-        window = std::make_unique<QQuickWindow>();
-        window->setColor(Qt::white);
-        window->resize(size);
-        auto *shape = new ShapeProbe(window->contentItem());
-        shape->setSize(size);
-        for (auto it = look.cbegin(); it != look.cend(); ++it)
-            shape->setProperty(it.key().toLatin1().constData(), it.value());
-        for (const qreal ratio : {1.0, 2.0}) {
-            const QImage picture = shape->draw((QSizeF(size) * ratio).toSize(), ratio).image;
-            QVERIFY(!picture.isNull());
-            // Its corners and straight sides' profile, not the item's area.
-            const qreal area = size.width() * size.height() * ratio * ratio;
-            QVERIFY2(qreal(picture.width()) * picture.height() <= area / 8,
-                     qPrintable(QStringLiteral("a picture of %1 x %2 at %3 device pixels a unit")
-                                    .arg(picture.width())
-                                    .arg(picture.height())
-                                    .arg(ratio)));
-        }
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const QImage shown = window->grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage meant = wholeShape(look, size);
-        QCOMPARE(shown.size(), meant.size());
-        int worst = 0;
-        QPoint worstAt;
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                const QRgb a = shown.pixel(x, y);
-                const QRgb b = meant.pixel(x, y);
-                const int off = std::max(
-                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-                if (off > worst) {
-                    worst = off;
-                    worstAt = {x, y};
-                }
-            }
-        }
-        QVERIFY2(
-            worst <= 3,
-            qPrintable(QStringLiteral("(%1,%2) is off by %3 of 255").arg(worstAt.x()).arg(worstAt.y()).arg(worst)));
-    }
-
-    // Shapes of one look share one picture at any size past their corners;
-    // another look is drawn for itself.
-    void oneLookOnePicture()
-    {
-        const QVariantMap card{{"color", QColor(0, 0, 0, 13)}, {"cornerRadius", 10}, {"blurRadius", 8}, {"offsetY", 3}};
-        std::vector<std::unique_ptr<ShapeProbe>> shapes;
-        const auto picture = [&](const QVariantMap &look, QSizeF size) {
-            shapes.push_back(std::make_unique<ShapeProbe>());
-            ShapeProbe *shape = shapes.back().get();
-            shape->setSize(size);
-            for (auto it = look.cbegin(); it != look.cend(); ++it)
-                shape->setProperty(it.key().toLatin1().constData(), it.value());
-            return shape->draw(size.toSize(), 1).image.cacheKey();
-        };
-        const qint64 first = picture(card, QSizeF(730, 590));
-        QCOMPARE(picture(card, QSizeF(330, 1200)), first);
-        QCOMPARE(picture(card, QSizeF(2000, 200)), first);
-        QVariantMap darker = card;
-        darker["color"] = QColor(0, 0, 0, 40);
-        QVERIFY(picture(darker, QSizeF(730, 590)) != first);
     }
 
     // A change of what the item is given, or of its size, is drawn at once.
