@@ -7,6 +7,12 @@
 // gap between the ticks of a 4 ms timer) from the click to the photos drawn,
 // and how long that took. Goal: no stall over 50 ms. Checked: the product
 // comes with every photo, drawn. A smoke run collects 2 photos of 100 kB.
+//
+// The bench measures the page, not the machine's speed: beside a heavy load
+// the downloads take minutes, so the collection's bound for its photos and
+// each photo's deadline are stretched to the bench's own wait (a photo the
+// client gave up on for time would only make a product of fewer photos, and
+// the stall of another collection than the one meant).
 #include "BenchPage.h"
 #include "BenchNetwork.h"
 #include "BenchPictures.h"
@@ -28,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -37,6 +44,8 @@ namespace {
 
 const int photoCount = BenchSmoke::pick(12, 2);
 const qsizetype photoBytes = BenchSmoke::pick<qsizetype>(qsizetype(29) * 1000 * 1000, 100 * 1000);
+// How long the bench waits for the collection to end.
+constexpr int collectionWaitMs = 600000;
 
 // A noisy RGB PNG of about `bytes`, stored without compression.
 QByteArray noisyPngOfSize(qsizetype bytes, quint32 seed)
@@ -78,12 +87,13 @@ int runCollect(int argc, char **argv)
     auto view = BenchPage::showWorkbench(engine, model);
     BenchPage::runUntil([] { return false; }, 1000);
 
+    model.setCollectionPhotosBound(std::chrono::milliseconds(collectionWaitMs));
     model.setLinkInput(QStringLiteral("https://detail.1688.com/offer/large-photos.html"));
     StallTicker ticks;
     QElapsedTimer clock;
     clock.start();
     model.collect();
-    const bool collected = BenchPage::runUntil([&model] { return !model.collecting(); }, 600000);
+    const bool collected = BenchPage::runUntil([&model] { return !model.collecting(); }, collectionWaitMs);
     const double downloaded = clock.nsecsElapsed() / 1e9;
     const bool shown = collected && BenchPage::runUntil([&view] { return BenchPage::picturesShown(*view); }, 120000);
     const double drawn = clock.nsecsElapsed() / 1e9;
@@ -95,8 +105,11 @@ int runCollect(int argc, char **argv)
         std::fprintf(stderr, "the collection did not end with its photos shown: %s\n", qPrintable(model.toast()));
         return 1;
     }
-    if (!BenchSmoke::check(model.product()->photos().size() == photoCount, "the product comes with every photo"))
+    if (!BenchSmoke::check(model.product()->photos().size() == photoCount, "the product comes with every photo")) {
+        std::fprintf(stderr, "%lld of %d photos after %.1f s: %s\n", qlonglong(model.product()->photos().size()),
+                     photoCount, downloaded, qPrintable(model.toast()));
         return 1;
+    }
     const double ms = ticks.longestMs();
     std::printf("collection of %d photos of %.1f MB: %s; collected in %.1f s, photos drawn at %.1f s\n", photoCount,
                 photoBytes / 1e6, qPrintable(model.toast()), downloaded, drawn);
@@ -119,6 +132,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     QProcessEnvironment environment = BenchProcess::environmentIn(home.path());
+    // Each photo's download deadline (30 s) stretched as far as the scale
+    // goes: beside a load a 29 MB photo from the stand-in can take longer.
+    environment.insert(QStringLiteral("MAVELO_SERVICE_DEADLINE_SCALE"), QStringLiteral("20"));
     std::printf("making %d photos of %.1f MB…\n", photoCount, photoBytes / 1e6);
     std::fflush(stdout);
     auto service = BenchProcess::startService({QStringLiteral("service")}, environment);
