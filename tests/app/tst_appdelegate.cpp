@@ -820,6 +820,10 @@ private slots:
         }
         dialogs.openAnswers.enqueue(files);
 
+        // The window hidden as it is at a quit: a frame drawn while the
+        // global pool is held would wait for its workers to scale the page's
+        // image, and never end.
+        app.window()->hide();
         HeldWorkers held;
         model->mainImages()->uploadImages();
         QVERIFY(model->product()->uploaded().isEmpty());

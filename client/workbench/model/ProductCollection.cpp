@@ -239,14 +239,26 @@ QCoro::Task<std::optional<QString>> WorkbenchModel::applyCollected(QJsonObject p
     if (platform == u"淘宝" || platform == u"天猫")
         assignPlatform(QStringLiteral("taobao"));
     m_tools->product()->setLinkGroup(QString());
+    // A row collecting into itself is the same offer collected again: what
+    // it holds is the seller's and stays (the photos the collection did not
+    // bring, after its own; the main images made), for nothing was asked
+    // about them. A row opened with no state kept holds nothing yet.
+    QStringList material = photos;
+    if (into == CollectionInto::OpenRow) {
+        for (const QString &photo : m_tools->product()->uploaded()) {
+            if (!material.contains(photo))
+                material.append(photo);
+        }
+    }
     if (!photos.isEmpty()) {
-        m_tools->product()->setUploaded(photos);
+        m_tools->product()->setUploaded(material);
         m_tools->product()->setRefIndex(0);
         m_tools->product()->setCanvasMode(QStringLiteral("material"));
     }
     m_tools->product()->setProductVideoUrl(
         WorkbenchText::trimSpaces(textOf(product.value(QLatin1String("sourceVideo")))));
-    m_tools->mainImages()->resetBatch();
+    if (into != CollectionInto::OpenRow)
+        m_tools->mainImages()->resetBatch();
     batch.reset();
 
     QMap<QString, SkuMeta> meta;

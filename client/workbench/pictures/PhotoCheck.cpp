@@ -204,9 +204,16 @@ QString PhotoCheck::shortName(const QString &name)
     // link's, %0A, %E2%80%AE) would break or turn the message, and a name of
     // a hundred characters would crowd the others out of it.
     const QString shown = WorkbenchText::trimSpaces(TextRules::withoutControls(name, TextRules::LineBreaks::Space));
-    if (TextRules::graphemeCount(shown) > longestName)
-        return TextRules::leftGraphemes(shown, longestName - 1) + QStringLiteral("…");
-    return shown;
+    const qsizetype count = TextRules::graphemeCount(shown);
+    if (count <= longestName)
+        return shown;
+    // Cut in the middle: a phone's or a screenshot's names differ in their
+    // last digits, before the extension, and a cut at the end would show
+    // twelve of them as one name.
+    const qsizetype tail = (longestName - 1) / 2 + 1;
+    const qsizetype head = longestName - 1 - tail;
+    return TextRules::leftGraphemes(shown, head) + QStringLiteral("…")
+        + shown.mid(TextRules::leftGraphemes(shown, count - tail).size());
 }
 
 QString PhotoCheck::quotedNames(const QStringList &names, qsizetype shown)

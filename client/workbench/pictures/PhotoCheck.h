@@ -74,7 +74,9 @@ public:
     static QString quotedNames(const QStringList &names, qsizetype shown);
     // A photo's name as a message shows it: without control or format
     // characters (a line break becomes a space) and cut to longestName
-    // characters, the last "…".
+    // characters in the middle, its start and its end (the extension and
+    // the digits before it, where the names of a phone's photos differ)
+    // either side of "…".
     static QString shortName(const QString &name);
     static constexpr qsizetype longestName = 24;
 };

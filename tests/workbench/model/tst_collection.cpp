@@ -624,7 +624,9 @@ private slots:
     // row open, nothing of it is kept aside under its id as another
     // product's, and leaving it for another row asks nothing. Before, the
     // product became one of no row, and the next switch asked whether to
-    // drop "「…」不在选品表中" though it was the row itself.
+    // drop "「…」不在选品表中" though it was the row itself. What the row held
+    // stays, nothing having been asked about it: its main images made, and
+    // its photos after the ones collected (it lost both when first made so).
     void pastedLinkOfTheOpenRowCollectsIntoIt_data()
     {
         QTest::addColumn<QString>("pasted");
@@ -667,10 +669,12 @@ private slots:
         model.collect();
         QTRY_VERIFY(!model.collecting());
         QCOMPARE(service.requestsTo(collectPath.toUtf8()).size(), 2);
-        QCOMPARE(model.toast(), QStringLiteral("已采集：乙的商品（再采）（1 张素材）"));
+        QCOMPARE(model.toast(), QStringLiteral("已采集：乙的商品（再采）（2 张素材）"));
         QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
         QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品（再采）"));
-        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p2"))});
+        QCOMPARE(model.product()->uploaded(), (QStringList{dataOf(named("p2")), dataOf(named("p1"))}));
+        // The main image made for the row is the same offer's: it stays.
+        QCOMPARE(model.product()->generated().value(0).src, QStringLiteral("data:b0"));
         QVERIFY(!model.snapshots().contains(QStringLiteral("602")));
         model.waitForDraftSaves();
         QCOMPARE(savedDraft().value("currentOfferId").toString(), QStringLiteral("602"));
@@ -682,7 +686,8 @@ private slots:
         model.loadProduct(second);
         QCOMPARE(model.currentOfferId(), QStringLiteral("602"));
         QCOMPARE(model.product()->productName(), QStringLiteral("乙的商品（再采）"));
-        QCOMPARE(model.product()->uploaded(), QStringList{dataOf(named("p2"))});
+        QCOMPARE(model.product()->uploaded(), (QStringList{dataOf(named("p2")), dataOf(named("p1"))}));
+        QCOMPARE(model.product()->generated().value(0).src, QStringLiteral("data:b0"));
         QVERIFY(questions.asked.isEmpty());
     }
 

@@ -684,7 +684,7 @@ QtObject {
                                                 << "xgnp.exe";
         QTest::newRow("line break") << "https://img.cn/a/%0A%0D%E5%A5%BD.jpg%0A" << QStringLiteral("好.jpg");
         QTest::newRow("long") << "https://img.alicdn.com/i4/O1CN01Xo8F7W1Y8Cj3xqgkS_!!2207558391745-0-cib.jpg"
-                              << QStringLiteral("O1CN01Xo8F7W1Y8Cj3xqgkS…");
+                              << QStringLiteral("O1CN01Xo8F7…45-0-cib.jpg");
         QTest::newRow("nothing shown but controls") << "https://img.cn/a/%E2%80%8B%09" << QStringLiteral("第 3 张");
         QTest::newRow("no file name") << "https://img.cn/a/" << QStringLiteral("第 3 张");
         QTest::newRow("data URL") << "data:image/png;base64,AAAA" << QStringLiteral("第 3 张");

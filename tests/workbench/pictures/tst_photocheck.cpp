@@ -378,8 +378,15 @@ private slots:
             << "图片「a.jpg」" + broken + upload + "；图片「b.png」" + large + upload;
         QTest::newRow("upload, twelve broken and one too large")
             << "upload" << twelve << QStringList{"Screenshot_2026-03-15_全屏截图_large.png"} << QStringList()
-            << "图片「00_mmexport_IMG_2026031…」「01_mmexport_IMG_2026031…」等 12 张" + broken + upload
-                + "；图片「Screenshot_2026-03-15_全…」" + large + upload;
+            << "图片「00_mmexport…0315_HDR.jpg」「01_mmexport…0315_HDR.jpg」等 12 张" + broken + upload
+                + "；图片「Screenshot_…截图_large.png」" + large + upload;
+        // Cut in the middle, names that differ only near their end stay
+        // two names.
+        QTest::newRow("upload, names differing at their end")
+            << "upload"
+            << QStringList{"Screenshot_2026-03-15_10-15-01_全屏截图.png", "Screenshot_2026-03-15_10-15-02_全屏截图.png"}
+            << QStringList() << QStringList()
+            << "图片「Screenshot_…-01_全屏截图.png」「Screenshot_…-02_全屏截图.png」" + broken + upload;
         QTest::newRow("upload, a line break in a name")
             << "upload" << QStringList{"a\nb.jpg", "c.jpg", "d.jpg", "e.jpg"} << QStringList() << QStringList()
             << "图片「a b.jpg」「c.jpg」「d.jpg」等 4 张" + broken + upload;
@@ -387,7 +394,7 @@ private slots:
         QTest::newRow("collection, every reason, many")
             << "collection" << twelve.first(5) << QStringList{"t1.png", "t2.png"}
             << QStringList{"d1.jpg", "d2.jpg", "d3.jpg", "d4.jpg"}
-            << "，图片「00_mmexport_IMG_2026031…」等 5 张" + broken + collection + "；图片「t1.png」等 2 张" + large
+            << "，图片「00_mmexport…0315_HDR.jpg」等 5 张" + broken + collection + "；图片「t1.png」等 2 张" + large
                 + collection + "；图片「d1.jpg」等 4 张无法下载，" + collection;
         QTest::newRow("collection, few") << "collection" << QStringList{"u.jpg"} << QStringList()
                                          << QStringList{"d1.jpg", "d2.jpg"}
