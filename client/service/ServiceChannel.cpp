@@ -173,6 +173,12 @@ QString transportText(const QNetworkReply &reply, const ReplyReading &reading)
     case QNetworkReply::ContentReSendError:
     case QNetworkReply::UnknownNetworkError:
         return QStringLiteral("服务器断开了连接，未返回结果，请稍后再试");
+    // A compressed body that does not inflate (Qt's words for it,
+    // "Decompression failed: ", tell a seller nothing).
+    case QNetworkReply::UnknownContentError:
+        if (!reply.rawHeader("Content-Encoding").isEmpty())
+            return QStringLiteral("服务返回的数据已损坏，无法读取，请稍后再试");
+        return reply.errorString();
     default:
         return reply.errorString();
     }

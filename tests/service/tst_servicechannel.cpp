@@ -175,24 +175,31 @@ private slots:
     // own guess at a bomb: one that inflates past the bound is refused in the
     // words of every bound, and one within it is read whole however far it
     // inflates (a reply of repeated text, a thousand times its compressed
-    // size).
+    // size). One that does not inflate is told in a seller's words.
     void aCompressedReplyIsHeldToItsBound_data()
     {
         QTest::addColumn<qint64>("inflated");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QString>("failure"); // empty: read whole
+        QTest::addColumn<bool>("corrupt"); // its data past the gzip header not deflate's
         const QString tooLarge = QStringLiteral("网络请求失败：服务返回的数据过大（超过 1 MB）");
-        QTest::newRow("past its bound") << 2 * mib << mib << tooLarge;
-        QTest::newRow("far past its bound") << 64 * mib << mib << tooLarge;
-        QTest::newRow("within its bound") << 16 * mib << 32 * mib << QString();
+        QTest::newRow("past its bound") << 2 * mib << mib << tooLarge << false;
+        QTest::newRow("far past its bound") << 64 * mib << mib << tooLarge << false;
+        QTest::newRow("within its bound") << 16 * mib << 32 * mib << QString() << false;
+        QTest::newRow("corrupt") << mib << 32 * mib
+                                 << QStringLiteral("网络请求失败：服务返回的数据已损坏，无法读取，请稍后再试") << true;
     }
     void aCompressedReplyIsHeldToItsBound()
     {
         QFETCH(qint64, inflated);
         QFETCH(qint64, limit);
         QFETCH(QString, failure);
+        QFETCH(bool, corrupt);
         const QByteArray json = "{\"text\":\"" + QByteArray(inflated - 11, 'x') + "\"}";
-        Reply reply = Reply::raw(200, gzip(json), "application/json");
+        // A gzip header, then blocks of a kind deflate does not have.
+        const QByteArray body =
+            corrupt ? QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + QByteArray(64, '\xff') : gzip(json);
+        Reply reply = Reply::raw(200, body, "application/json");
         reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
         service.scriptApi("/inflating", reply);
         const auto outcome = run(ServiceTransport().request("/inflating", "GET", std::nullopt, {}, 120, limit));

@@ -20,11 +20,21 @@ struct PngInput
     const uchar *data = nullptr;
     size_t size = 0;
     size_t at = 0;
+    // Past the pixels, reading the chunks to the end marker.
+    bool atEnd = false;
 };
 
 void readPngInput(png_structp png, png_bytep out, size_t length)
 {
     auto *input = static_cast<PngInput *>(png_get_io_ptr(png));
+    if (input->atEnd && length == 4 && input->size - input->at < 4) {
+        // The end marker's check sum, cut off: Qt's reader puts in the one
+        // an end marker always has and shows the picture whole, as here.
+        static constexpr std::array<png_byte, 4> endSum{0xae, 0x42, 0x60, 0x82};
+        std::memcpy(out, endSum.data(), endSum.size());
+        input->at = input->size;
+        return;
+    }
     if (length > input->size - input->at)
         png_error(png, "the data end here");
     std::memcpy(out, input->data + input->at, length);
@@ -82,7 +92,9 @@ void readPngRows(PngReading &reading)
         }
     }
     // The chunks after the pixels, to the end marker: a file cut there is
-    // cut short too, as every strict reader finds.
+    // cut short too, as Qt's reader finds, unless all it lacks is the end
+    // marker's check sum.
+    reading.input.atEnd = true;
     png_read_end(png, nullptr);
     reading.read.outcome = Outcome::Whole;
 }

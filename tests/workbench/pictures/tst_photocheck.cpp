@@ -192,6 +192,13 @@ private slots:
             withStray(frames3, BrokenPhotos::gifFrameStart(frames3, 3, 1), QByteArray(1, '\0')).chopped(500),
             Verdict::Whole, frames3);
         row("GIF of 3 frames, its third cut", frames3.chopped(500), Verdict::Broken, frames3);
+        // Cut inside the control extension before its second frame: the
+        // first is there whole, and the reader shows it.
+        const QByteArray moving = BrokenPhotos::gifAnimation(QSize(301, 203), QList<QSize>(3, QSize(301, 203)));
+        const QByteArray control("\x21\xf9\x04", 3);
+        const qsizetype secondControl = moving.indexOf(control, moving.indexOf(control) + control.size());
+        row("animation of 3 frames, cut in its second frame's extension", moving.left(secondControl + 4),
+            Verdict::Whole, moving);
         row("GIF, a zero after it", gif + '\0', Verdict::Whole, gif);
         // A BMP's header: its file header and BITMAPINFOHEADER.
         const QByteArray bmp = encoded(301, 203, "BMP");
@@ -237,6 +244,11 @@ private slots:
         // The ends and strays of the other kinds, as their readers take them.
         const QByteArray png = encoded(301, 203, "PNG");
         row("PNG without its end chunk", png.chopped(12), Verdict::Broken, png);
+        // Its reader puts in the end chunk's check sum where only that is cut
+        // off, and no more.
+        row("PNG without its end chunk's check sum", png.chopped(4), Verdict::Whole, png);
+        row("PNG without the last byte of its end chunk's check sum", png.chopped(1), Verdict::Whole, png);
+        row("PNG without its end chunk's check sum and a byte of its type", png.chopped(5), Verdict::Broken, png);
         row("PNG, a zero between its chunks", withStray(png, 33, QByteArray(1, '\0')), Verdict::Broken, png);
         row("PNG, a zero after it", png + '\0', Verdict::Whole, png);
         row("JPEG, a zero after it", baseline + '\0', Verdict::Whole, baseline);
