@@ -18,7 +18,8 @@ namespace BenchNetwork {
 
 inline void finish(int limitMs = 30000)
 {
-    const auto managers = QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
+    const auto managers =
+        QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
     const auto channels = QCoreApplication::instance()->findChildren<ServiceChannel *>(Qt::FindDirectChildrenOnly);
     const auto running = [&managers, &channels] {
         if (std::any_of(channels.cbegin(), channels.cend(),

@@ -14,7 +14,8 @@ namespace {
 
 void finishNetwork()
 {
-    const auto managers = QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
+    const auto managers =
+        QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly);
     const auto channels = QCoreApplication::instance()->findChildren<ServiceChannel *>(Qt::FindDirectChildrenOnly);
     // Requests still out (the quiet account reload after a run, say) come back
     // first: the code awaiting one then ends, instead of waiting for ever on a
