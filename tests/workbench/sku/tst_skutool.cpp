@@ -17,6 +17,29 @@ using RunReplies::row;
 using RunReplies::textPath;
 using MetaMap = QMap<QString, SkuMeta>;
 
+namespace {
+
+// Presses the paid run a case names: the rows of the tables over every run.
+void pressRun(ToolFixture &model, const QString &action)
+{
+    const QMap<QString, std::function<void()>> start{
+        {"one shot", [&] { model.mainImages()->generateOne(0); }},
+        {"whole set", [&] { model.mainImages()->generateAll(); }},
+        {"sku", [&] { model.sku()->generateSkuWhite(); }},
+        {"poster", [&] { model.poster()->generatePoster(); }},
+        {"detail set", [&] { model.detail()->generateDetailSet(); }},
+        {"plan", [&] { model.detail()->planDetail(); }},
+        {"copy", [&] { model.copy()->generateCopy(); }},
+        {"english", [&] { model.copy()->generateCopyEn(); }},
+        {"video", [&] { model.video()->generateProductVideo(); }},
+        {"batch", [&] { model.video()->generateBatchVideos(); }},
+    };
+    QVERIFY2(start.contains(action), qPrintable(action));
+    start.value(action)();
+}
+
+} // namespace
+
 // The white-background SKU images, the tool built on its own: its state, the
 // checks before an image run and the run's request, the account reload after
 // a run, and the export, against the stand-in service (where late results
@@ -301,18 +324,7 @@ QtObject {
             StandInService::Reply::json(200, {{"status", "succeeded"}, {"videoUrl", "https://v.example.com/1.mp4"}}));
         service.scriptApi(QStringLiteral("/me"),
                           StandInService::Reply::json(200, {{"user", QJsonObject{{"points", 1082}, {"tier", "pro"}}}}));
-        const QMap<QString, std::function<void()>> start{
-            {"one shot", [&] { model->mainImages()->generateOne(0); }},
-            {"whole set", [&] { model->mainImages()->generateAll(); }},
-            {"sku", [&] { model->sku()->generateSkuWhite(); }},
-            {"poster", [&] { model->poster()->generatePoster(); }},
-            {"detail set", [&] { model->detail()->generateDetailSet(); }},
-            {"plan", [&] { model->detail()->planDetail(); }},
-            {"copy", [&] { model->copy()->generateCopy(); }},
-            {"english", [&] { model->copy()->generateCopyEn(); }},
-            {"video", [&] { model->video()->generateProductVideo(); }},
-        };
-        start.value(action)();
+        pressRun(*model, action);
         QTRY_COMPARE(model->account()->userPoints(), 1082);
         QCOMPARE(model->account()->tierName(), QStringLiteral("专业版"));
         QVERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy()
@@ -368,19 +380,7 @@ QtObject {
         model->productList()->reset(RunReplies::numberedRows(5, service));
         for (const QString &path : {imagePath, textPath, RunReplies::videoPath})
             service.script(path, reply);
-        const QMap<QString, std::function<void()>> start{
-            {"one shot", [&] { model->mainImages()->generateOne(0); }},
-            {"whole set", [&] { model->mainImages()->generateAll(); }},
-            {"sku", [&] { model->sku()->generateSkuWhite(); }},
-            {"poster", [&] { model->poster()->generatePoster(); }},
-            {"detail set", [&] { model->detail()->generateDetailSet(); }},
-            {"plan", [&] { model->detail()->planDetail(); }},
-            {"copy", [&] { model->copy()->generateCopy(); }},
-            {"english", [&] { model->copy()->generateCopyEn(); }},
-            {"video", [&] { model->video()->generateProductVideo(); }},
-            {"batch", [&] { model->video()->generateBatchVideos(); }},
-        };
-        start.value(action)();
+        pressRun(*model, action);
         QTRY_VERIFY(!model->runs()->generating() && !model->copy()->copyBusy() && !model->copy()->copyEnBusy()
                     && !model->detail()->detailPlanBusy() && !model->video()->videoGenBusy()
                     && !model->video()->batchBusy());
