@@ -176,6 +176,19 @@ class Picture:
         return path
 
 
+def load_x11():
+    """libX11, with the calls every X client of these tests makes declared:
+    opening and closing the display, its root window, and a sync."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
 class WindowsShown:
     """The top-level windows that are made and then shown while it is open:
     mapped on a bare screen, or taken into a frame by the window manager. It
@@ -187,16 +200,10 @@ class WindowsShown:
     SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 
     def __init__(self, display):
-        self.x11 = x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11 = x11 = load_x11()
         x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XPending.argtypes = [ctypes.c_void_p]
         x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.dpy = x11.XOpenDisplay(display.encode())
         check(self.dpy, "cannot open the display " + display)
         x11.XSelectInput(self.dpy, x11.XDefaultRootWindow(self.dpy), self.SUBSTRUCTURE_NOTIFY_MASK)
@@ -233,20 +240,16 @@ class Keyboard:
     character however late the client gets to it."""
 
     def __init__(self, display):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11 = load_x11()
         self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
         x11, xtst = self.x11, self.xtst
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
         x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
         x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
         x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
                                             ctypes.POINTER(ctypes.c_int)]
         x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                                ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XFree.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.dpy = x11.XOpenDisplay(display.encode())
         check(self.dpy, "cannot open the display " + display)

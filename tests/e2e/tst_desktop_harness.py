@@ -17,7 +17,6 @@ the next wait at once, naming it.
 """
 
 import ctypes
-import ctypes.util
 import os
 import shutil
 import subprocess
@@ -28,7 +27,7 @@ import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import WINDOW_GONE, Deadline, Desktop, StepFailed, WindowGone  # noqa: E402
+from desktop import WINDOW_GONE, Deadline, Desktop, StepFailed, WindowGone, load_x11  # noqa: E402
 
 
 class Windows:
@@ -37,11 +36,7 @@ class Windows:
     the harness finds the client's windows."""
 
     def __init__(self, display):
-        self.x11 = x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11 = x11 = load_x11()
         x11.XCreateSimpleWindow.restype = ctypes.c_ulong
         x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                             ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
@@ -54,8 +49,6 @@ class Windows:
         for name in ("XMapWindow", "XUnmapWindow", "XDestroyWindow"):
             getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
-        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.dpy = x11.XOpenDisplay(display.encode())
         assert self.dpy, "cannot open the display " + display
 
