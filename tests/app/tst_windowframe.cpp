@@ -166,6 +166,21 @@ bool queuedWorkDone()
     return QTest::qWaitFor([&done] { return done; }, 30000);
 }
 
+// The client launched to its end, past the first-run notice, and its window
+// shown on the server; null when either did not come.
+QMainWindow *launchedWindow(ShellFixture &shell)
+{
+    QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
+    shell.delegate->applicationDidFinishLaunching();
+    AppDelegate &app = *shell.delegate;
+    if (!QTest::qWaitFor([&] { return app.launchFinished(); }, 30000))
+        return nullptr;
+    QMainWindow *window = app.window();
+    if (!QTest::qWaitFor([&] { return window->windowHandle()->isExposed(); }, 30000))
+        return nullptr;
+    return window;
+}
+
 } // namespace
 
 class TestWindowFrame : public QObject
@@ -203,12 +218,8 @@ private slots:
         QFETCH(QList<uint>, frame);
         QFETCH(QStringList, logged);
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
-        AppDelegate &app = *shell.delegate;
-        QVERIFY(QTest::qWaitFor([&] { return app.launchFinished(); }, 30000));
-        QMainWindow *window = app.window();
-        QVERIFY(QTest::qWaitFor([&] { return window->windowHandle()->isExposed(); }, 30000));
+        QMainWindow *window = launchedWindow(shell);
+        QVERIFY(window);
         const auto id = xcb_window_t(window->winId());
         OtherClient other;
         QVERIFY(other.connected());
@@ -283,12 +294,8 @@ private slots:
         QFETCH(QByteArrayList, states);
         QFETCH(bool, refit);
         ShellFixture shell;
-        QSettings().setValue(QStringLiteral("mavelo.didShowFirstRunNotice.v1"), true);
-        shell.delegate->applicationDidFinishLaunching();
-        AppDelegate &app = *shell.delegate;
-        QVERIFY(QTest::qWaitFor([&] { return app.launchFinished(); }, 30000));
-        QMainWindow *window = app.window();
-        QVERIFY(QTest::qWaitFor([&] { return window->windowHandle()->isExposed(); }, 30000));
+        QMainWindow *window = launchedWindow(shell);
+        QVERIFY(window);
         const auto id = xcb_window_t(window->winId());
         OtherClient other;
         QVERIFY(other.connected());
