@@ -100,6 +100,7 @@ int MaveloAIApplication::main(int argc, char **argv)
     // (SIGTERM, SIGINT, SIGHUP) quits like the menu, from the first moment on.
     TerminationSignals::catchEarly();
     MemoryPages::limitAllocatorRetention();
+    MemoryPages::interpretScripts();
     MaveloAIApplication app(argc, argv);
 
     // One client per user: a second launch hands over to the running client

@@ -1,9 +1,13 @@
 #include "core/MemoryPages.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cerrno>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -52,6 +56,12 @@ void limitAllocatorRetention()
     // free at its top, instead of going to the kernel every 128 KiB.
     ::mallopt(M_TOP_PAD, 8 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
+}
+
+void interpretScripts()
+{
+    if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD"))
+        qputenv("QV4_JIT_CALL_THRESHOLD", QByteArray::number(std::numeric_limits<int>::max()));
 }
 
 }
