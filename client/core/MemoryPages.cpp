@@ -58,10 +58,17 @@ void limitAllocatorRetention()
     ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
 }
 
+namespace {
+
+constexpr char jitThreshold[] = "QV4_JIT_CALL_THRESHOLD";
+
+}
+
 void interpretScripts()
 {
-    if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD"))
-        qputenv("QV4_JIT_CALL_THRESHOLD", QByteArray::number(std::numeric_limits<int>::max()));
+    // A number of runs never reached.
+    if (!qEnvironmentVariableIsSet(jitThreshold))
+        qputenv(jitThreshold, QByteArray::number(std::numeric_limits<int>::max()));
 }
 
 }

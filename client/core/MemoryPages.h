@@ -28,14 +28,16 @@ void limitAllocatorRetention();
 
 // Runs the pages' scripts as compiled ahead of time or interpreted, never
 // compiled to machine code while the seller waits; called first thing in
-// main(), before any script engine is made. Qt's JIT compiles a binding the
-// third time it runs, into fresh code pages whose protection it then changes:
-// every such change waits for the process's memory map, which a worker holds
-// while it maps, fills or unmaps megabytes of pictures. A page's bindings
-// reach their third run together (the end of a collection announces a whole
-// product) and the frame stalled for tens of milliseconds there, while the
-// bindings themselves are short. A QV4_JIT_CALL_THRESHOLD already set is
-// left as it is.
+// main(), before any script engine is made or any other thread started. Qt's
+// JIT compiles a binding the third time it runs, into fresh code pages whose
+// protection it then changes: every such change waits for the process's
+// memory map, which a worker holds while it maps, fills or unmaps megabytes
+// of pictures. A page's bindings reach their third run together (the end of
+// a collection announces a whole product) and the frame stalled for tens of
+// milliseconds there, while the bindings themselves are short. Qt reads the
+// setting once for the process: the prompt engine's scripts are interpreted
+// too (a prompt takes some 0.05 ms longer to build). A QV4_JIT_CALL_THRESHOLD
+// already set is left as it is.
 void interpretScripts();
 
 }

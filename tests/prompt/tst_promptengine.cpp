@@ -1,13 +1,27 @@
 #include "PromptScriptFolder.h"
 #include "TestSupport.h"
 
+#include "core/MemoryPages.h"
 #include "prompt/PromptEngine.h"
+
+#include <QFile>
+#include <QJSEngine>
 
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 namespace {
+
+// How many of the process's mappings hold code Qt's script compiler made.
+int compiledScriptMappings()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    return int(maps.readAll().count("JITCode"));
+}
 
 const QByteArray plainTemplates = "var MaveloPromptTemplates = { shopPresets: [] };";
 
@@ -58,6 +72,9 @@ class TestPromptEngine : public QObject
     Q_OBJECT
 
 private slots:
+    // The scripts run as in the client, whose main() sets this up before any
+    // script engine is made (Qt reads the setting once for the process).
+    void initTestCase() { MemoryPages::interpretScripts(); }
     void init() { TestSupport::wipeClientState(); }
 
     void loading_data()
@@ -130,6 +147,27 @@ private slots:
                                    + "\nvar __maveloBuildPrompt = function() { return 'script'; };");
         PromptEngine prompts(web.path());
         QCOMPARE(prompts.buildPrompt({}), QStringLiteral("engine"));
+    }
+
+    // The client's main() has its scripts interpreted (a page's bindings
+    // compiled together on their third run stalled its frame): however
+    // often a page's or the prompts' script runs, no machine code is made.
+    void scriptsAreInterpreted()
+    {
+        if (qgetenv("QV4_JIT_CALL_THRESHOLD") != QByteArray::number(std::numeric_limits<int>::max()))
+            QSKIP("QV4_JIT_CALL_THRESHOLD was set for this run");
+        {
+            QJSEngine page;
+            QCOMPARE(page.evaluate(QStringLiteral("function twice(x) { return x * 2 + 1; }\n"
+                                                  "var sum = 0; for (var i = 0; i < 50; ++i) sum += twice(i); sum"))
+                         .toInt(),
+                     2500);
+        }
+        PromptScriptFolder web(plainTemplates, engineScript("return 'p' + ctx.n;"));
+        PromptEngine prompts(web.path());
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(prompts.buildPrompt({{"n", i}}), QStringLiteral("p%1").arg(i));
+        QCOMPARE(compiledScriptMappings(), 0);
     }
 
     void noWebRoot()
