@@ -1,6 +1,7 @@
 #include "core/DesktopServices.h"
 
 #include "core/FileManagerReveal.h"
+#include "core/MemoryPages.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -83,6 +84,7 @@ void DesktopServices::launch(const QUrl &url, std::function<void(bool opened)> d
     // it may run a browser in the foreground, which must not be stopped).
     auto *process = new QProcess;
     process->setProgram(opener);
+    process->setProcessEnvironment(MemoryPages::environmentForOtherPrograms());
     process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());

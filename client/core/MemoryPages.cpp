@@ -1,6 +1,7 @@
 #include "core/MemoryPages.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -62,13 +63,26 @@ namespace {
 
 constexpr char jitThreshold[] = "QV4_JIT_CALL_THRESHOLD";
 
+// A number of runs never reached.
+QByteArray neverCompiled()
+{
+    return QByteArray::number(std::numeric_limits<int>::max());
+}
+
 }
 
 void interpretScripts()
 {
-    // A number of runs never reached.
     if (!qEnvironmentVariableIsSet(jitThreshold))
-        qputenv(jitThreshold, QByteArray::number(std::numeric_limits<int>::max()));
+        qputenv(jitThreshold, neverCompiled());
+}
+
+QProcessEnvironment environmentForOtherPrograms()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.value(QString::fromLatin1(jitThreshold)).toLatin1() == neverCompiled())
+        environment.remove(QString::fromLatin1(jitThreshold));
+    return environment;
 }
 
 }

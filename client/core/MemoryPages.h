@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+class QProcessEnvironment;
+
 // Fresh memory that is about to be filled in one go (a large string being
 // decoded, a buffer being read into): asking the kernel for all its pages at
 // once costs far less than taking one page fault per 4 KiB page as the writes
@@ -39,5 +41,11 @@ void limitAllocatorRetention();
 // too (a prompt takes some 0.05 ms longer to build). A QV4_JIT_CALL_THRESHOLD
 // already set is left as it is.
 void interpretScripts();
+
+// The environment for another program this client starts (a file manager,
+// a browser): without the setting interpretScripts() made, so a program of
+// Qt's compiles its scripts as it would anyway. A setting the seller made
+// stays.
+QProcessEnvironment environmentForOtherPrograms();
 
 }

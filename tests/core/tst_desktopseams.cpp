@@ -4,6 +4,7 @@
 #include "AnsweringDialogs.h"
 #include "core/ExportTargets.h"
 #include "core/FileDialogs.h"
+#include "core/MemoryPages.h"
 #include "SellerFolder.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -108,7 +110,9 @@ private:
         QFile script(bin.filePath(QStringLiteral("xdg-open")));
         QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + bin.filePath(QStringLiteral("opened.txt")).toUtf8()
-                     + "\"\nexit " + QByteArray::number(status) + "\n");
+                     + "\"\nprintf '%s\\n' \"${QV4_JIT_CALL_THRESHOLD-unset}\" > \""
+                     + bin.filePath(QStringLiteral("scripts.txt")).toUtf8() + "\"\nexit " + QByteArray::number(status)
+                     + "\n");
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("PATH", bin.path().toUtf8() + ':' + path);
@@ -561,6 +565,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answer, 20000);
         QCOMPARE(*answer, opened);
         QCOMPARE(launched(), QStringList{QStringLiteral("https://example.com/v.mp4?a=1&b=2")});
+    }
+
+    // The client runs its own scripts interpreted; a program it starts (a
+    // file manager, a browser: often Qt's) gets the seller's environment as
+    // it was, the setting for the scripts included.
+    void otherProgramsKeepTheirScriptSetting_data()
+    {
+        QTest::addColumn<QByteArray>("sellers");
+        QTest::addColumn<QByteArray>("seen");
+        QTest::newRow("none of the seller's") << QByteArray() << QByteArrayLiteral("unset");
+        QTest::newRow("the seller's own") << QByteArrayLiteral("7") << QByteArrayLiteral("7");
+    }
+    void otherProgramsKeepTheirScriptSetting()
+    {
+        QFETCH(QByteArray, sellers);
+        QFETCH(QByteArray, seen);
+        const QByteArray before = qgetenv("QV4_JIT_CALL_THRESHOLD");
+        const auto restore = qScopeGuard([&] {
+            if (before.isNull())
+                qunsetenv("QV4_JIT_CALL_THRESHOLD");
+            else
+                qputenv("QV4_JIT_CALL_THRESHOLD", before);
+        });
+        if (sellers.isNull())
+            qunsetenv("QV4_JIT_CALL_THRESHOLD");
+        else
+            qputenv("QV4_JIT_CALL_THRESHOLD", sellers);
+        MemoryPages::interpretScripts();
+        QVERIFY(qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD"));
+
+        fakeLauncher(0);
+        std::optional<bool> answer;
+        DesktopServices::launch(QUrl::fromLocalFile(bin.filePath(QStringLiteral("出品.png"))),
+                                [&](bool ok) { answer = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(answer, 20000);
+        QFile file(bin.filePath(QStringLiteral("scripts.txt")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().trimmed(), seen);
     }
 
     void noLauncherAtAll()
