@@ -53,10 +53,24 @@ QString noisyPicture(int side, quint32 seed)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(noisyPng(side, seed, -1).toBase64());
 }
 
-// Builds the page over the model, shows it and renders its first frame.
-std::unique_ptr<QQuickWidget> buildPage(QQmlEngine &engine, WorkbenchModel &model)
+// A page that goes whole with its part. The views' delegates go later
+// (deleteLater, children of the application object until then): they are
+// deleted here, while the part's model and the picture threads live, not at
+// the application object's end.
+struct PageGoes
 {
-    auto view = BenchPage::showWorkbench(engine, model);
+    void operator()(QQuickWidget *view) const
+    {
+        delete view;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+using Page = std::unique_ptr<QQuickWidget, PageGoes>;
+
+// Builds the page over the model, shows it and renders its first frame.
+Page buildPage(QQmlEngine &engine, WorkbenchModel &model)
+{
+    Page view(BenchPage::showWorkbench(engine, model).release());
     (void)view->grabFramebuffer();
     return view;
 }
@@ -256,7 +270,6 @@ int main(int argc, char **argv)
             worst = std::max(worst, ms);
             std::printf("switch to the workbench, %s visit: %.1f ms\n", visit, ms);
             view.reset();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         std::printf("switch to the workbench with 12 results of %.2f MB: worst %.1f ms; goal under 300 ms: %s\n",
                     results.first().size() / 1e6, worst, verdict(worst < 300));

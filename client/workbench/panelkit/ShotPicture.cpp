@@ -116,6 +116,10 @@ void letGoAside(QImage picture)
         return;
     if (picture.sizeInBytes() < 256 * 1024)
         return;
+    // At the application's end (its children being deleted) there is nothing
+    // left to hold up: freed here.
+    if (!QCoreApplication::instance())
+        return;
     // Held where the worker empties it, whichever thread drops the task last.
     auto held = std::make_shared<QImage>(std::move(picture));
     PictureDecoder::pool()->start([held] { *held = QImage(); });

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -69,6 +70,29 @@ constexpr std::array<qint8, 128> base64Values = [] {
     values[size_t('/')] = 63;
     return values;
 }();
+
+int decoderThreads()
+{
+    return std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+}
+
+// The application's decoder threads, while they live. Any thread may ask for
+// them; the guard makes the asking and the pool's going one after the other.
+std::mutex decoderPoolGuard;
+QThreadPool *applicationDecoders = nullptr;
+
+// Tells that it goes before it waits for its work: from then on, work is given
+// to threads that stay.
+class DecoderPool final : public QThreadPool
+{
+public:
+    explicit DecoderPool(QObject *application) : QThreadPool(application) { setMaxThreadCount(decoderThreads()); }
+    ~DecoderPool() override
+    {
+        const std::lock_guard lock(decoderPoolGuard);
+        applicationDecoders = nullptr;
+    }
+};
 
 QImage keptFormat(QImage picture)
 {
@@ -172,12 +196,25 @@ QSize PictureDecoder::keptSize(QSize natural, QSize drawn)
 
 QThreadPool *PictureDecoder::pool()
 {
-    static QThreadPool *const threads = [] {
-        auto *decoders = new QThreadPool(QCoreApplication::instance());
-        decoders->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 4));
-        return decoders;
-    }();
-    return threads;
+    const std::lock_guard lock(decoderPoolGuard);
+    if (!applicationDecoders) {
+        // Made for the application object, as its child, on its thread. While
+        // it deletes its children it is no longer the instance: none is made
+        // then.
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && application->thread() == QThread::currentThread())
+            applicationDecoders = new DecoderPool(application);
+    }
+    if (applicationDecoders)
+        return applicationDecoders;
+    // Without an application object, or once its pool has begun to go (the
+    // work of a child it deletes after the pool, or of a thread still
+    // running): threads that outlive it, whose work is done before the
+    // process ends.
+    static QThreadPool lasting;
+    static const bool sized = (lasting.setMaxThreadCount(decoderThreads()), true);
+    (void)sized;
+    return &lasting;
 }
 
 PictureDecoder::Picture PictureDecoder::decode(const QByteArray &bytes, QSize drawn)

@@ -73,7 +73,9 @@ public:
     // Decodes within the bounds, kept as keptSize gives for `drawn`.
     static Picture decode(const QByteArray &bytes, QSize drawn = {});
     // The threads that decode pictures for the page: a few, so that many large
-    // pictures at once never hold many full-size buffers at once.
+    // pictures at once never hold many full-size buffers at once. A child of
+    // the application object; without one, or once it has begun to go, threads
+    // of the same size that stay to the process's end. Callable from any thread.
     static QThreadPool *pool();
 
     // How the picture is turned upright (a phone photo's EXIF orientation), as

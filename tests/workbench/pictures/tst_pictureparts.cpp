@@ -1,5 +1,6 @@
 // The synchronous parts of the pictures the tools share: reading Base64 text
-// and writing PNGs.
+// and writing PNGs; and the threads they are decoded on, at the application
+// object's end.
 
 #include "TestSupport.h"
 
@@ -7,6 +8,7 @@
 #include "workbench/pictures/PngWriter.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 
 namespace {
@@ -113,6 +115,20 @@ private slots:
         QCOMPARE(decoded.convertToFormat(noise.format()), noise);
         QCOMPARE(PngWriter::dataUrl(png),
                  QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    }
+
+    // Work given to the picture threads while the application object lets its
+    // children go, and after it is gone, finds threads that are there and is
+    // done (a child program: the test's own application object lives on).
+    void decoderThreadsOutliveTheApplication()
+    {
+        QProcess child;
+        child.start(QStringLiteral(DECODERPOOL_CHILD));
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(60'000), "the child program hangs");
+        const QString said = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("Sanitizer")), qPrintable(said));
     }
 };
 
