@@ -38,8 +38,11 @@ void limitAllocatorRetention();
 // a collection announces a whole product) and the frame stalled for tens of
 // milliseconds there, while the bindings themselves are short. Qt reads the
 // setting once for the process: the prompt engine's scripts are interpreted
-// too (a prompt takes some 0.05 ms longer to build). A QV4_JIT_CALL_THRESHOLD
-// already set is left as it is.
+// too (a prompt takes some 0.05 ms longer to build). Regular expressions are
+// still compiled to machine code, each once, where it is made (Qt has no
+// setting for them): the prompt scripts' as they load at the launch, a few
+// more at the first prompt; the pages hold none.
+// A QV4_JIT_CALL_THRESHOLD already set is left as it is.
 void interpretScripts();
 
 // The environment for another program this client starts (a file manager,

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The workbench's tools on an X display: after signing in, each row of the
 left rail opens its tool, whose centre and right columns come on screen
-(one screenshot per tool, <shots>/tool-<key>.png).
+(one screenshot per tool, <shots>/tool-<key>.png). The pages' scripts run
+interpreted all the while: no binding is compiled to machine code however
+often it runs.
 """
 
 import os
@@ -73,9 +75,19 @@ def column_to_its_end(d):
         d.drag_to(x, top + height - 1)
 
 
+def compiled_script_mappings(d):
+    """How many of the client's mappings hold machine code of Qt's script
+    engine. The regular expressions of the prompt scripts are compiled so as
+    they load, at the launch; with the pages' scripts interpreted, nothing
+    else ever is."""
+    with open("/proc/%d/maps" % d.client.pid, encoding="utf-8", errors="replace") as maps:
+        return sum(1 for line in maps if "JITCode" in line)
+
+
 def workbench_is_up(d):
     d.wait_log("native_workbench_show")
     d.wait_window_size("native-workbench")
+    d.compiled_at_launch = compiled_script_mappings(d)
 
 
 def each_tool_opens(d):
@@ -92,6 +104,16 @@ def each_tool_opens(d):
     check(len(set(signatures.values())) == len(signatures), "two tools look the same: %r" % signatures)
 
 
+def no_script_compiled(d):
+    """Every tool opened, its bindings run many times over: none was compiled
+    to machine code (each compile changes the protection of fresh pages and
+    waits for the process's memory map, which the picture threads hold)."""
+    compiled = compiled_script_mappings(d)
+    check(compiled == d.compiled_at_launch,
+          "scripts were compiled to machine code while the tools opened: %d mappings of it, %d at the launch"
+          % (compiled, d.compiled_at_launch))
+
+
 def quit_client(d):
     d.quit_client()
 
@@ -102,6 +124,7 @@ STEPS = [
     sign_in_with_sms_code,
     workbench_is_up,
     each_tool_opens,
+    no_script_compiled,
     quit_client,
 ]
 

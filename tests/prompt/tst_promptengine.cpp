@@ -9,7 +9,6 @@
 
 #include <QTemporaryDir>
 
-#include <limits>
 #include <memory>
 
 namespace {
@@ -71,10 +70,16 @@ class TestPromptEngine : public QObject
 {
     Q_OBJECT
 
+    bool settingGivenToTheRun = false;
+
 private slots:
     // The scripts run as in the client, whose main() sets this up before any
     // script engine is made (Qt reads the setting once for the process).
-    void initTestCase() { MemoryPages::interpretScripts(); }
+    void initTestCase()
+    {
+        settingGivenToTheRun = qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD");
+        MemoryPages::interpretScripts();
+    }
     void init() { TestSupport::wipeClientState(); }
 
     void loading_data()
@@ -151,10 +156,12 @@ private slots:
 
     // The client's main() has its scripts interpreted (a page's bindings
     // compiled together on their third run stalled its frame): however
-    // often a page's or the prompts' script runs, no machine code is made.
+    // often a page's or the prompts' function runs, no machine code is made.
+    // (A regular expression is compiled to machine code as its script loads,
+    // whatever the setting: these scripts hold none.)
     void scriptsAreInterpreted()
     {
-        if (qgetenv("QV4_JIT_CALL_THRESHOLD") != QByteArray::number(std::numeric_limits<int>::max()))
+        if (settingGivenToTheRun)
             QSKIP("QV4_JIT_CALL_THRESHOLD was set for this run");
         {
             QJSEngine page;
