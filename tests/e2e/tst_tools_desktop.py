@@ -87,6 +87,10 @@ def compiled_script_mappings(d):
 def workbench_is_up(d):
     d.wait_log("native_workbench_show")
     d.wait_window_size("native-workbench")
+    # The prompt scripts have loaded and run their check (their regular
+    # expressions compiled), however late a busy machine let the launch's
+    # last steps come.
+    d.wait_log("jsengine_smoke")
     d.compiled_at_launch = compiled_script_mappings(d)
 
 
