@@ -14,7 +14,7 @@ packages=(
     libgl-dev libglx-dev libxkbcommon-dev libxcb1-dev
     fonts-noto-cjk fonts-urw-base35
     dbus dbus-x11 gnome-keyring curl
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format lld
     qt6-translations-l10n
     xvfb xauth xdotool x11-apps x11-utils imagemagick zbar-tools tesseract-ocr tesseract-ocr-eng
     libgl1-mesa-dri mesa-utils openbox at-spi2-core python3-dbus qml-qt6
