@@ -7,7 +7,10 @@
 #include "app/TerminationSignals.h"
 #include "core/MemoryPages.h"
 #include "ui/CaretRest.h"
+#include "ui/PageTypeface.h"
 
+#include <QFont>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QLibraryInfo>
@@ -46,6 +49,26 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv) : QApplication(
     setWindowIcon(icon);
     setStyle(new DeferredIconStyle);
     speakChinese(this);
+    shareChineseFace();
+}
+
+void MaveloAIApplication::shareChineseFace()
+{
+    // The window's own texts (the menu bar's titles, the dialogs) keep the
+    // desktop's font for what it has, and take the characters it lacks from
+    // the pages' CJK face rather than from whichever CJK face the system
+    // lists first (often the Japanese one of the same collection): Chinese
+    // glyphs in the Chinese forms, and one CJK face opened for the whole
+    // window instead of two.
+    // The desktop's font is named by the family it resolves to: a generic
+    // name ("Sans Serif") is no family of its own, and Qt would take the CJK
+    // face for every character then.
+    QFont font = QGuiApplication::font();
+    const QString desktop = QFontInfo(font).family();
+    if (desktop.isEmpty() || desktop == PageTypeface::cjkFamily())
+        return;
+    font.setFamilies({desktop, PageTypeface::cjkFamily()});
+    QApplication::setFont(font);
 }
 
 bool MaveloAIApplication::speakChinese(QCoreApplication *app)
