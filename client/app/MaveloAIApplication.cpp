@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/DeferredIconStyle.h"
 #include "app/QuickRenderer.h"
+#include "app/ShippedIcon.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/MemoryPages.h"
@@ -11,11 +12,8 @@
 
 #include <QFont>
 #include <QFontInfo>
-#include <QIcon>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPixmap>
 #include <QQuickWidget>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -35,18 +33,11 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv) : QApplication(
     setApplicationVersion(AppDelegate::appVersion());
     // Launchers and task bars match the window to the desktop entry and its icon.
     setDesktopFileName(applicationId());
-    // The icon files are PNG, which Qt reads itself: with the format named and
-    // detection off, Qt does not first ask every image-format plugin about
-    // each file, which would load them all at start-up.
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId()), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    setWindowIcon(icon);
+    // Read when a pixmap of it is first asked for, not before the first frame
+    // on a platform that never draws it.
+    setWindowIcon(ShippedIcon::fromPngFiles(QStringLiteral(":/icons/hicolor/%1x%1/apps/") + applicationId()
+                                                + QStringLiteral(".png"),
+                                            {16, 24, 32, 48, 64, 128, 256}));
     setStyle(new DeferredIconStyle);
     speakChinese(this);
     shareChineseFace();
