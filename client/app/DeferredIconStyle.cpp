@@ -32,9 +32,11 @@ public:
         return icon().pixmap(size, mode, state);
     }
 
+    // `size` is in device pixels already (QIcon::pixmap multiplies it by
+    // the scale before asking the engine).
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        return icon().pixmap(size / scale, scale, mode, state);
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override

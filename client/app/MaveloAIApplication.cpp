@@ -3,16 +3,17 @@
 #include "app/AppDelegate.h"
 #include "app/DeferredIconStyle.h"
 #include "app/QuickRenderer.h"
+#include "app/ShippedIcon.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "core/MemoryPages.h"
 #include "ui/CaretRest.h"
+#include "ui/PageTypeface.h"
 
-#include <QIcon>
-#include <QImageReader>
+#include <QFont>
+#include <QFontInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPixmap>
 #include <QQuickWidget>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -32,20 +33,33 @@ MaveloAIApplication::MaveloAIApplication(int &argc, char **argv) : QApplication(
     setApplicationVersion(AppDelegate::appVersion());
     // Launchers and task bars match the window to the desktop entry and its icon.
     setDesktopFileName(applicationId());
-    // The icon files are PNG, which Qt reads itself: with the format named and
-    // detection off, Qt does not first ask every image-format plugin about
-    // each file, which would load them all at start-up.
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(applicationId()), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    setWindowIcon(icon);
+    // Read when a pixmap of it is first asked for, not before the first frame
+    // on a platform that never draws it.
+    setWindowIcon(ShippedIcon::fromPngFiles(QStringLiteral(":/icons/hicolor/%1x%1/apps/") + applicationId()
+                                                + QStringLiteral(".png"),
+                                            {16, 24, 32, 48, 64, 128, 256}));
     setStyle(new DeferredIconStyle);
     speakChinese(this);
+    shareChineseFace();
+}
+
+void MaveloAIApplication::shareChineseFace()
+{
+    // The window's own texts (the menu bar's titles, the dialogs) keep the
+    // desktop's font for what it has, and take the characters it lacks from
+    // the pages' CJK face rather than from whichever CJK face the system
+    // lists first (often the Japanese one of the same collection): Chinese
+    // glyphs in the Chinese forms, and one CJK face opened for the whole
+    // window instead of two.
+    // The desktop's font is named by the family it resolves to: a generic
+    // name ("Sans Serif") is no family of its own, and Qt would take the CJK
+    // face for every character then.
+    QFont font = QGuiApplication::font();
+    const QString desktop = QFontInfo(font).family();
+    if (desktop.isEmpty() || desktop == PageTypeface::cjkFamily())
+        return;
+    font.setFamilies({desktop, PageTypeface::cjkFamily()});
+    QApplication::setFont(font);
 }
 
 bool MaveloAIApplication::speakChinese(QCoreApplication *app)

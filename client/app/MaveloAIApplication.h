@@ -30,6 +30,9 @@ public:
     // lack, and Chinese as the default locale (the file types Qt names in
     // the file dialogs). False when Qt's translations are not installed.
     static bool speakChinese(QCoreApplication *app);
+    // The application font: the desktop's, followed by the pages' CJK face
+    // for the characters it lacks.
+    static void shareChineseFace();
 
     // The one application delegate, created on first use.
     static AppDelegate *delegate();

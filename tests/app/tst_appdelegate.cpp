@@ -13,6 +13,7 @@
 #include "app/WindowFitting.h"
 #include "billing/BillingModel.h"
 #include "signin/LoginModel.h"
+#include "ui/PageTypeface.h"
 #include "workbench/model/WorkbenchModel.h"
 #include "workbench/pictures/ExportFiles.h"
 #include "BuildInfo.h"
@@ -22,10 +23,13 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,12 +38,14 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QStyle>
 #include <QThread>
@@ -1133,6 +1139,44 @@ private slots:
         QVERIFY2(alert.text.contains(*maveloLogFilePath()), qPrintable(alert.text));
         QCOMPARE(alert.buttons, QStringList{QStringLiteral("好")});
         QCOMPARE(shell.desktop.copied, QStringList{*maveloLogFilePath()});
+    }
+
+    // The menu bar keeps the desktop's font for its Latin letters and its
+    // height, and draws its Chinese characters in the pages' CJK face (in
+    // its Chinese forms), not in another face the system lists first.
+    void menuBarSharesThePagesChineseFace()
+    {
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        const QString desktop = QFontInfo(before).family();
+        QVERIFY(desktop != PageTypeface::cjkFamily());
+        const auto barHeight = [] {
+            ShellFixture shell;
+            startLaunch(shell);
+            return shell.delegate->window()->menuBar()->sizeHint().height();
+        };
+        const int heightBefore = barHeight();
+
+        MaveloAIApplication::shareChineseFace();
+        ShellFixture shell;
+        startLaunch(shell);
+        QMenuBar *bar = shell.delegate->window()->menuBar();
+        QCOMPARE(bar->sizeHint().height(), heightBefore);
+        const QString title = bar->actions().value(0)->text();
+        QCOMPARE(title, QStringLiteral("映岚 AI"));
+        QTextLayout layout(title, bar->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto faces = [&](int from, int length) {
+            QStringList names;
+            for (const QGlyphRun &run : layout.glyphRuns(from, length))
+                names << run.rawFont().familyName();
+            names.removeDuplicates();
+            return names;
+        };
+        QCOMPARE(faces(0, 2), QStringList{PageTypeface::cjkFamily()});
+        QCOMPARE(faces(3, 2), QStringList{desktop});
     }
 
     // Qt's own dialogs and buttons speak Chinese, whatever the system's

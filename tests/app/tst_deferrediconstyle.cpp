@@ -40,6 +40,8 @@ private slots:
             const QImage expected = base.pixmap(edge).toImage();
             QVERIFY(!expected.isNull());
             QCOMPARE(deferred.pixmap(edge).toImage(), expected);
+            // On a screen of twice the density.
+            QCOMPARE(deferred.pixmap(QSize(edge, edge), 2.0).toImage(), base.pixmap(QSize(edge, edge), 2.0).toImage());
         }
         QCOMPARE(deferred.availableSizes(), base.availableSizes());
     }
