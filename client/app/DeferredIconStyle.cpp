@@ -27,9 +27,11 @@ public:
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
 
+    // At a scale of 1 (a window on the plain screen beside a dense one): the
+    // style's icon at that scale, not at the application's.
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().pixmap(size, mode, state);
+        return icon().pixmap(size, 1.0, mode, state);
     }
 
     // `size` is in device pixels already (QIcon::pixmap multiplies it by

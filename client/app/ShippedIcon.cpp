@@ -22,9 +22,18 @@ public:
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
 
+    // QIcon asks for a pixmap here at a scale of 1 and through scaledPixmap
+    // at any other, `size` in device pixels then; the files' icon is asked
+    // at that scale, never at the application's (the largest screen's),
+    // which would scale it a second time.
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return icon().pixmap(size, mode, state);
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size / scale, scale, mode, state);
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override

@@ -40,8 +40,15 @@ private slots:
             const QImage expected = base.pixmap(edge).toImage();
             QVERIFY(!expected.isNull());
             QCOMPARE(deferred.pixmap(edge).toImage(), expected);
-            // On a screen of twice the density.
-            QCOMPARE(deferred.pixmap(QSize(edge, edge), 2.0).toImage(), base.pixmap(QSize(edge, edge), 2.0).toImage());
+            // For a window on a screen of each density, whatever the densest
+            // screen's (this test runs on a plain screen and on one of twice
+            // the density).
+            for (const qreal scale : {1.0, 2.0}) {
+                const QPixmap drawn = deferred.pixmap(QSize(edge, edge), scale);
+                const QPixmap fromBase = base.pixmap(QSize(edge, edge), scale);
+                QCOMPARE(drawn.devicePixelRatio(), fromBase.devicePixelRatio());
+                QCOMPARE(drawn.toImage(), fromBase.toImage());
+            }
         }
         QCOMPARE(deferred.availableSizes(), base.availableSizes());
     }

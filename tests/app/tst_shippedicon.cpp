@@ -48,8 +48,10 @@ private slots:
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)}));
         writeFiles(folder);
-        for (const int size : shippedSizes)
-            QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32), pictureOfSize(size));
+        for (const int size : shippedSizes) {
+            const QImage drawn = icon.pixmap(QSize(size, size), 1.0).toImage();
+            QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32), pictureOfSize(size));
+        }
     }
 
     // Drawn, it is the icon of the files' pixmaps: each size and mode, the
@@ -84,8 +86,15 @@ private slots:
         QCOMPARE(icon.availableSizes(mode, state), files.availableSizes(mode, state));
         QCOMPARE(icon.actualSize(asked, mode, state), files.actualSize(asked, mode, state));
         QCOMPARE(icon.pixmap(asked, mode, state).toImage(), files.pixmap(asked, mode, state).toImage());
-        // On a screen of twice the density.
-        QCOMPARE(icon.pixmap(asked, 2.0, mode, state).toImage(), files.pixmap(asked, 2.0, mode, state).toImage());
+        // For a window on a screen of each density, whatever the densest
+        // screen's (this test runs on a plain screen and on one of twice the
+        // density).
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            const QPixmap drawn = icon.pixmap(asked, scale, mode, state);
+            const QPixmap expected = files.pixmap(asked, scale, mode, state);
+            QCOMPARE(drawn.devicePixelRatio(), expected.devicePixelRatio());
+            QCOMPARE(drawn.toImage(), expected.toImage());
+        }
         QCOMPARE(icon.availableSizes(mode, state), files.availableSizes(mode, state));
     }
 };
