@@ -13,9 +13,9 @@ list(FILTER MAVELO_E2E_ENV EXCLUDE REGEX "^QT_")
 # allows at once (tests/e2e/CMakeLists.txt), as two of its -j slots, and before
 # the unit tests, the longest first: CTest starts the highest COST first when it
 # has no times of its own yet (a fresh checkout), and a script's budget
-# (mavelo_desktop_timeout, its steps) is its cost. A few at a time, the scripts
+# (mavelo_desktop_timeout, its steps) is its cost. Two at a time, the scripts
 # are the longest chain of the suite: they start at once and the unit tests
-# fill the slots beside them, rather than the scripts running a few at a time at
+# fill the slots beside them, rather than the scripts running two by two at
 # the end.
 set(MAVELO_E2E_TEST_PROPERTIES RESOURCE_GROUPS "e2e:1" PROCESSORS 2)
 
