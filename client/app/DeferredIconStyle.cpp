@@ -1,18 +1,16 @@
 #include "app/DeferredIconStyle.h"
 
+#include "app/LazyIconEngine.h"
+
 #include <QGuiApplication>
-#include <QIconEngine>
-#include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
 #include <QWidget>
 
-#include <optional>
-
 namespace {
 
 // Stands for one standard icon of `style` and asks the style for it on first use.
-class DeferredIconEngine : public QIconEngine
+class DeferredIconEngine : public LazyIconEngine
 {
 public:
     DeferredIconEngine(QStyle *style, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
@@ -22,54 +20,21 @@ public:
     {
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-
-    // At a scale of 1 (a window on the plain screen beside a dense one): the
-    // style's icon at that scale, not at the application's.
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, 1.0, mode, state);
-    }
-
-    // `size` is in device pixels already (QIcon::pixmap multiplies it by
-    // the scale before asking the engine).
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size / scale, scale, mode, state);
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
 
     QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
 
 private:
-    const QIcon &icon()
+    QIcon make() const override
     {
-        if (!m_icon) {
-            QStyleOption option;
-            option.direction = m_direction;
-            m_icon = m_style ? m_style->standardIcon(m_which, &option) : QIcon();
-        }
-        return *m_icon;
+        QStyleOption option;
+        option.direction = m_direction;
+        return m_style ? m_style->standardIcon(m_which, &option) : QIcon();
     }
 
     QPointer<QStyle> m_style;
     QStyle::StandardPixmap m_which;
     Qt::LayoutDirection m_direction;
-    std::optional<QIcon> m_icon;
 };
 
 }
