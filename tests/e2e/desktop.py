@@ -47,11 +47,13 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 
 class StepFailed(AssertionError):
@@ -154,7 +156,17 @@ class Picture:
         check(match and match.group(3) == b"255", "not an 8-bit PPM picture")
         self.width, self.height = int(match.group(1)), int(match.group(2))
         self.pixels = ppm[match.end():]
-        self.ppm = ppm
+
+    @classmethod
+    def from_rgb(cls, width, height, pixels):
+        """A Picture of `width` x `height` pixels given as RGB bytes, rows top down."""
+        picture = cls.__new__(cls)
+        picture.width, picture.height, picture.pixels = width, height, bytes(pixels)
+        return picture
+
+    @property
+    def ppm(self):
+        return b"P6 %d %d 255\n" % (self.width, self.height) + self.pixels
 
     def region(self, box):
         """The pixels of (x, y, w, h), clipped to the picture."""
@@ -172,8 +184,212 @@ class Picture:
         return tuple(self.pixels[at:at + 3])
 
     def save(self, path):
-        subprocess.run(["convert", "ppm:-", path], input=self.ppm, check=True, capture_output=True)
+        """Writes the picture as a PNG file (RGB, 8 bits a channel)."""
+        stride = self.width * 3
+        rows = b"".join(b"\0" + self.pixels[row * stride:(row + 1) * stride] for row in range(self.height))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        head = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)  # 8-bit RGB, not interlaced
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(rows, 3))
+                      + chunk(b"IEND", b""))
         return path
+
+
+class XImage(ctypes.Structure):
+    """The head of Xlib's XImage, as far as its fields are read here."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+# Xlib's default answer to an X error ends the process. The harness's own
+# connections meet windows that close under them all the time: an error is
+# noted instead, and the call that met it reads as "nothing there".
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+x_errors = []
+
+
+@X_ERROR_HANDLER
+def note_x_error(display, event):
+    x_errors.append(display)
+    return 0
+
+
+class WindowLister:
+    """The windows of a process on the display, read straight from the
+    server over a connection of its own: a walk of the window tree as
+    `xdotool search --onlyvisible --pid` makes it, and each window's place
+    as xwininfo reports it, without starting a program for each look. A
+    window that closes during a look is passed over."""
+
+    IS_VIEWABLE = 2
+    SUCCESS = 0
+
+    def __init__(self, display):
+        self.x11 = x11 = load_x11()
+        x11.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+        x11.XSetErrorHandler.restype = ctypes.c_void_p
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                           ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+        x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                              ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_ulong)]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSetErrorHandler(note_x_error)
+        self.dpy = x11.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open the display " + display)
+        self.root = x11.XDefaultRootWindow(self.dpy)
+        self.pid_atom = x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0)
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def failed(self, call):
+        """Runs an Xlib call that waits for the server's reply; None when an
+        X error came of it (the window closed), else what it returned. (An
+        error comes before the reply it stands for: no sync is needed.)"""
+        x_errors.clear()
+        result = call()
+        return None if x_errors else result
+
+    def children(self, window):
+        """The children of `window`, bottom first; none for a window gone."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.failed(lambda: self.x11.XQueryTree(self.dpy, window, ctypes.byref(root), ctypes.byref(parent),
+                                                       ctypes.byref(children), ctypes.byref(count))):
+            return []
+        found = [children[i] for i in range(count.value)]
+        if children:
+            self.x11.XFree(children)
+        return found
+
+    def pid(self, window):
+        """The process id a window names (_NET_WM_PID); None without one."""
+        kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        status = self.failed(lambda: self.x11.XGetWindowProperty(
+            self.dpy, window, self.pid_atom, 0, 1, 0, 0, ctypes.byref(kind), ctypes.byref(size),
+            ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)))
+        try:
+            if status != self.SUCCESS or size.value != 32 or count.value < 1:
+                return None
+            return ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[0]
+        finally:
+            if data:
+                self.x11.XFree(data)
+
+    def attributes(self, window):
+        """The window's attributes; None for a window gone."""
+        attributes = XWindowAttributes()
+        if not self.failed(lambda: self.x11.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes))):
+            return None
+        return attributes
+
+    def search(self, pid):
+        """The viewable windows that name process `pid`, anywhere in the
+        tree, in the order of a walk down it (each window before its
+        children, children bottom first)."""
+        found = []
+
+        def walk(window):
+            for child in self.children(window):
+                if self.pid(child) == pid:
+                    attributes = self.attributes(child)
+                    if attributes is not None and attributes.map_state == self.IS_VIEWABLE:
+                        found.append(child)
+                walk(child)
+        walk(self.root)
+        return found
+
+    def geometry(self, window):
+        """(x, y, w, h) of a viewable window on the screen, its border
+        outside; None for a window gone or hidden."""
+        attributes = self.attributes(window)
+        if attributes is None or attributes.map_state != self.IS_VIEWABLE:
+            return None
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        border = attributes.border_width
+        if not self.failed(lambda: self.x11.XTranslateCoordinates(self.dpy, window, self.root, -border, -border,
+                                                                  ctypes.byref(x), ctypes.byref(y),
+                                                                  ctypes.byref(child))):
+            return None
+        return (x.value, y.value, attributes.width, attributes.height)
+
+
+class ScreenReader:
+    """Boxes of the X screen read straight from the server (XGetImage) over a
+    connection of its own: a few milliseconds a look, where a grab by another
+    program (ImageMagick's import) costs that program half a second of the
+    processor for the whole screen."""
+
+    ALL_PLANES = 0xffffffff
+    Z_PIXMAP = 2
+    LSB_FIRST = 0
+
+    def __init__(self, display):
+        self.x11 = x11 = load_x11()
+        x11.XGetImage.restype = ctypes.POINTER(XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open the display " + display)
+        self.root = x11.XDefaultRootWindow(self.dpy)
+        self.size = (x11.XDisplayWidth(self.dpy, 0), x11.XDisplayHeight(self.dpy, 0))
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def grab(self, box=None):
+        """A box (x, y, w, h) of the screen, the whole screen without one, as a Picture."""
+        x, y, w, h = box or (0, 0) + self.size
+        image = self.x11.XGetImage(self.dpy, self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
+        check(image, "cannot read the screen")
+        try:
+            info = image.contents
+            # A screen of depth 24 comes as 32 bits a pixel, blue first.
+            check(info.bits_per_pixel == 32 and info.byte_order == self.LSB_FIRST
+                  and (info.red_mask, info.green_mask, info.blue_mask) == (0xff0000, 0xff00, 0xff),
+                  "a screen of %d bits a pixel that this reader does not know" % info.bits_per_pixel)
+            data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
+        finally:
+            self.x11.XDestroyImage(image)
+        if info.bytes_per_line != 4 * w:
+            data = b"".join(data[row * info.bytes_per_line:row * info.bytes_per_line + 4 * w] for row in range(h))
+        rgb = bytearray(3 * w * h)
+        rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+        return Picture.from_rgb(w, h, rgb)
 
 
 def load_x11():
@@ -478,6 +694,8 @@ class Desktop:
         self.record_path = os.path.join(self.home, "stand-in-requests.jsonl")
         self.menu_bar_height = None
         self.keyboard = None
+        self.screen_reader = None
+        self.window_lister = None
         # Whether the window manager runs (it can be started after the client).
         self.managed = False
         self.tree = None
@@ -674,6 +892,10 @@ class Desktop:
     def stop(self):
         if self.keyboard:
             self.keyboard.close()
+        for reader in (self.screen_reader, self.window_lister):
+            if reader:
+                reader.close()
+        self.screen_reader = self.window_lister = None
         if self.client:
             sys.stdout.write(self.client_messages())
         for process in reversed(self.processes):
@@ -786,31 +1008,14 @@ class Desktop:
         """The client's visible top-level windows, largest first: [(id, x, y,
         w, h)]. A window that closes or hides while they are listed is left
         out."""
-        # xdotool gives up a search when a window it walks past closes under
-        # it; the next search no longer meets that window.
-        for _ in range(10):
-            try:
-                ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.client.pid)).split()
-                break
-            except WindowGone:
-                continue
-        else:
-            raise StepFailed("the search for the client's windows kept meeting windows that closed")
+        self.window_lister = self.window_lister or WindowLister(self.display)
         windows = []
-        for window in ids:
-            # xwininfo, not xdotool: xdotool misplaces a window that a window
-            # manager has framed by the frame's offset.
-            try:
-                info = self.x_run("xwininfo", "-id", window)
-            except WindowGone:
-                continue
-            fields = {key.strip(): value.strip() for key, value in
-                      (line.split(":", 1) for line in info.splitlines() if ":" in line)}
-            if fields.get("Map State") != "IsViewable":
-                continue  # hidden since the search
-            geometry = [int(fields[key]) for key in
-                        ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
-            windows.append((window, *geometry))
+        for window in self.window_lister.search(self.client.pid):
+            # The place of the window itself: under a window manager, inside
+            # the frame it was given.
+            geometry = self.window_lister.geometry(window)
+            if geometry is not None:
+                windows.append((str(window), *geometry))
         windows.sort(key=lambda w: w[3] * w[4], reverse=True)
         return windows
 
@@ -1176,9 +1381,8 @@ class Desktop:
 
     def grab(self):
         """The whole screen now, as a Picture."""
-        ppm = subprocess.run(["import", "-display", self.display, "-silent", "-window", "root", "-depth", "8", "ppm:-"],
-                             check=True, capture_output=True).stdout
-        return Picture(ppm)
+        self.screen_reader = self.screen_reader or ScreenReader(self.display)
+        return self.screen_reader.grab()
 
     def page_box(self, box=None):
         """A box of the page area (x, y, w, h) in screen coordinates; the

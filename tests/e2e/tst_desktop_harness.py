@@ -191,42 +191,32 @@ class HarnessTest(unittest.TestCase):
         main = self.open("main", 600, 400)
         dialog = self.open("dialog", 300, 200)
         notice = self.open("notice", 200, 100)
-        search = d.xdotool("search", "--onlyvisible", "--pid", str(os.getpid()))
+        d.client_windows()
+        lister = d.window_lister
+        search = lister.search(os.getpid())
+        self.assertEqual(sorted(search), sorted([main, dialog, notice]))
         self.windows.hide(dialog)
         self.windows.destroy(notice)
         self.opened.remove(notice)
-        found = d.xdotool
-
-        def searched_before(*args):
-            return search if args[0] == "search" else found(*args)
-        d.xdotool = searched_before
-        try:
+        with mock.patch.object(lister, "search", return_value=search):
             self.assertEqual([w[0] for w in d.client_windows()], [str(main)])
-        finally:
-            del d.xdotool
 
-    def test_a_search_given_up_on_a_closed_window_is_made_again(self):
-        """xdotool ends its search with an X error when a window it walks
-        past closes under it: the listing searches again."""
+    def test_a_window_closed_during_the_search_is_passed_over(self):
+        """A window that closes while the search walks the tree is no
+        failure: the walk goes on past it."""
         d = self.desktop
         main = self.open("main", 600, 400)
-        gone = self.closed()
-        searches = []
-        found = d.xdotool
+        gone = int(self.closed())
+        lister = d.window_lister
+        children = lister.children
 
-        def cut_short_once(*args):
-            if args[0] == "search":
-                searches.append(args)
-                if len(searches) == 1:
-                    # As xdotool's search reports it: an X error naming the window.
-                    return found("getwindowname", gone)
-            return found(*args)
-        d.xdotool = cut_short_once
-        try:
+        def one_more_at_the_root(window):
+            return children(window) + ([gone] if window == lister.root else [])
+        with mock.patch.object(lister, "children", side_effect=one_more_at_the_root) as walked:
             self.assertEqual([w[0] for w in d.client_windows()], [str(main)])
-        finally:
-            del d.xdotool
-        self.assertEqual(len(searches), 2)
+        self.assertIn(mock.call(gone), walked.call_args_list)
+        self.assertIsNone(lister.attributes(gone))
+        self.assertIsNone(lister.pid(gone))
 
     def test_other_failures_still_fail(self):
         d = self.desktop
