@@ -500,6 +500,10 @@ def press_to_picture(d, reference, screen):
         began = time.monotonic()
         d.clicked(str(button), None)
         try:
+            # The press seen to start its run (its request at the stand-in,
+            # or the result already): a press that starts none fails here,
+            # not after the result's long wait.
+            d.wait_for(lambda: result_shown() or image_requests(d) > sent, "the press's image request")
             d.wait_for(result_shown, "the result on the canvas", timeout=d.timeout * 5)
         except StepFailed as failed:
             over = any(c.role == "push button" and c.name == GENERATE_ONE_BUTTON for c in d.controls())
