@@ -91,6 +91,8 @@ RATIO_GOAL = 2.0
 STALL_GOAL_MS = 50.0
 # "生成当前主图" reads so while a run is out, the canvas's progress pill shown.
 GENERATING_BUTTON = "生成中…"
+# Where the stand-in is asked for an image.
+IMAGE_PATH = "/mavelo-api/ai/image"
 # A line the scene graph's renderer writes for each frame it draws.
 FRAME_LINE = re.compile(r"time in renderer")
 
@@ -218,7 +220,11 @@ class Screen:
 
     def light_share(self, box):
         """The share of light pixels (the seller's photos here are light)."""
-        pixels = self.pixels(box)
+        return self.light(self.pixels(box))
+
+    @staticmethod
+    def light(pixels):
+        """The share of light pixels in a read of a box."""
         return sum(1 for r, g, b in pixels if 0.2126 * r + 0.7152 * g + 0.0722 * b > 180) / len(pixels)
 
     @staticmethod
@@ -438,8 +444,29 @@ def waiting_for_a_reply(d):
 
 
 def wait_until_done(d):
-    """Waits until the run ended: its button reads "生成当前主图" again."""
+    """Waits until the run ended: its button reads "生成当前主图" again (it
+    reads "生成中…", disabled, while a run is out)."""
     d.find_control(GENERATE_ONE_BUTTON, "push button", timeout=d.timeout)
+
+
+def image_requests(d):
+    """How many image requests the stand-in has been sent."""
+    return sum(1 for r in d.requests() if r["path"] == IMAGE_PATH)
+
+
+def photo_at_rest(d, screen, canvas):
+    """Waits until the card shows the reference photo (light) and reads the
+    same twice in a row: the photo decoded and drawn as framed (its first
+    frame is the picture scaled, a few per cent of it drawn otherwise once
+    framed). Returns the last read."""
+    reads = []
+
+    def at_rest():
+        reads.append(screen.pixels(canvas))
+        return len(reads) > 1 and reads[-2] == reads[-1] and Screen.light(reads[-1]) > 0.8
+
+    d.wait_for(at_rest, "the reference photo (light) on the canvas, at rest")
+    return reads[-1]
 
 
 def press_to_picture(d, reference, screen):
@@ -449,32 +476,46 @@ def press_to_picture(d, reference, screen):
     d.click_control("参考图 %d" % reference, "push button")
     # The card where the window is now.
     canvas = canvas_card(d)
-    d.wait_for(lambda: screen.light_share(canvas) > 0.8, "the reference photo (light) on the canvas")
-    time.sleep(SETTLE_SECONDS / 5)
-    d.point_at_control(GENERATE_ONE_BUTTON, "push button")
-    window = int(d.main_window()[0])
     # The press makes a shot without a picture, whose canvas shows the
     # reference photo until the result comes: the result is what changes the
     # card, whatever its colours (the stand-in's picture is a coloured ground
-    # around a light label).
-    photo = screen.pixels(canvas)
-    light = screen.light_share(canvas)
+    # around a light label). The photo is read once the card is at rest.
+    photo = photo_at_rest(d, screen, canvas)
+    light = Screen.light(photo)
+    window = int(d.main_window()[0])
+    sent = image_requests(d)
     seen = {"changed": 0.0}
 
     def result_shown():
         seen["changed"] = screen.changed_share(photo, screen.pixels(canvas))
         return seen["changed"] > 0.2
 
+    # The button is found under its name for a run that may start (it reads
+    # "生成中…" while one is out), where the pointer goes, after every other
+    # look: only the ping watch's start stands between that and the click
+    # (started before the pointer moves, the watch would count the main
+    # thread's answers to the look as a stall).
+    button = d.point_at_control(GENERATE_ONE_BUTTON, "push button")
     with Pings(d.display, window) as pings:
         began = time.monotonic()
-        d.clicked(GENERATE_ONE_BUTTON, None)
+        d.clicked(str(button), None)
         try:
+            # The press seen to start its run (its request at the stand-in,
+            # or the result already): a press that starts none fails here,
+            # not after the result's long wait.
+            d.wait_for(lambda: result_shown() or image_requests(d) > sent, "the press's image request")
             d.wait_for(result_shown, "the result on the canvas", timeout=d.timeout * 5)
         except StepFailed as failed:
             over = any(c.role == "push button" and c.name == GENERATE_ONE_BUTTON for c in d.controls())
-            raise StepFailed("%s: the card read at %s, %.0f %% light before the press, %.0f %% of it changed "
-                             "since; the run %s" % (failed, canvas, 100 * light, 100 * seen["changed"],
-                                                    "ended" if over else "still under way")) from failed
+            asked = image_requests(d) - sent
+            # A button back to its name with no request sent: the press
+            # started no run, which is not a run that ended.
+            raise StepFailed("%s: the card read at %s (%s where the window is now), %.0f %% light before the "
+                             "press, %.0f %% of it changed since; the button reads %r, %s" % (
+                                 failed, canvas, canvas_card(d), 100 * light, 100 * seen["changed"],
+                                 GENERATE_ONE_BUTTON if over else GENERATING_BUTTON,
+                                 "%d image request(s) sent since the press" % asked if asked
+                                 else "no image request sent since the press")) from failed
         seconds = time.monotonic() - began
     wait_until_done(d)
     # A client that answers no ping tells nothing of its main thread.
