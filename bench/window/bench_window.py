@@ -53,7 +53,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-from desktop import Desktop, StepFailed, check, run_steps  # noqa: E402
+from desktop import Desktop, ScreenReader, StepFailed, check, run_steps  # noqa: E402
 from tst_desktop import shows_sign_in  # noqa: E402
 from tst_workbench_desktop import (COLLECT_BUTTON, GENERATE_ONE_BUTTON, LINK_FIELD, PASTED_LINK,  # noqa: E402
                                    SIGN_IN, UPLOAD_BUTTON, canvas_middle, click, current_product,
@@ -159,56 +159,21 @@ def measure_window(d, what):
 
 # -- the screen, read fast -----------------------------------------------------
 
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+class Screen(ScreenReader):
+    """Boxes of the X screen read straight from the server, a few
+    milliseconds a look: the moment a picture shows is seen to within that."""
 
-
-class Screen:
-    """A box of the X screen read straight from the server (XGetImage), a few
-    milliseconds a look where the harness's whole-screen grab takes a tenth of
-    a second: the moment a picture shows is seen to within that."""
-
-    ALL_PLANES = 0xffffffff
-    Z_PIXMAP = 2
-
-    def __init__(self, display):
-        x11 = self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XGetImage.restype = ctypes.POINTER(XImage)
-        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.dpy = x11.XOpenDisplay(display.encode())
-        check(self.dpy, "cannot open the display " + display)
-        self.root = x11.XDefaultRootWindow(self.dpy)
-
-    def close(self):
-        self.x11.XCloseDisplay(self.dpy)
-
-    def pixels(self, box):
+    def pixels(self, box, window=None):
         """Every fourth pixel of every fourth row of a box of the screen
-        (x, y, w, h), as (r, g, b) tuples: ink and pictures cover whole
-        strokes, and a look stays within a few milliseconds."""
-        x, y, w, h = box
-        image = self.x11.XGetImage(self.dpy, self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
-        check(image, "cannot read the screen")
-        try:
-            info = image.contents
-            check(info.bits_per_pixel == 32, "a screen of %d bits a pixel" % info.bits_per_pixel)
-            data = ctypes.string_at(info.data, info.bytes_per_line * info.height)
-        finally:
-            self.x11.XDestroyImage(image)
+        (x, y, w, h), or of `window`'s own contents, as (r, g, b) tuples: ink
+        and pictures cover whole strokes, and a look stays within a few
+        milliseconds."""
+        picture = self.grab(box, window)
+        stride = 3 * picture.width
         found = []
-        for row in range(0, h, 4):
-            line = data[row * info.bytes_per_line:row * info.bytes_per_line + w * 4]
-            found += [(line[at + 2], line[at + 1], line[at]) for at in range(0, len(line), 16)]
+        for row in range(0, picture.height, 4):
+            line = picture.pixels[row * stride:(row + 1) * stride]
+            found += [(line[at], line[at + 1], line[at + 2]) for at in range(0, len(line), 12)]
         return found
 
     def dark_share(self, box):
@@ -496,6 +461,7 @@ def press_to_picture(d, reference, screen):
     # (started before the pointer moves, the watch would count the main
     # thread's answers to the look as a stall).
     button = d.point_at_control(GENERATE_ONE_BUTTON, "push button")
+    missed = None
     with Pings(d.display, window) as pings:
         began = time.monotonic()
         d.clicked(str(button), None)
@@ -506,17 +472,32 @@ def press_to_picture(d, reference, screen):
             d.wait_for(lambda: result_shown() or image_requests(d) > sent, "the press's image request")
             d.wait_for(result_shown, "the result on the canvas", timeout=d.timeout * 5)
         except StepFailed as failed:
-            over = any(c.role == "push button" and c.name == GENERATE_ONE_BUTTON for c in d.controls())
-            asked = image_requests(d) - sent
-            # A button back to its name with no request sent: the press
-            # started no run, which is not a run that ended.
-            raise StepFailed("%s: the card read at %s (%s where the window is now), %.0f %% light before the "
-                             "press, %.0f %% of it changed since; the button reads %r, %s" % (
-                                 failed, canvas, canvas_card(d), 100 * light, 100 * seen["changed"],
-                                 GENERATE_ONE_BUTTON if over else GENERATING_BUTTON,
-                                 "%d image request(s) sent since the press" % asked if asked
-                                 else "no image request sent since the press")) from failed
+            missed, during = failed, seen["changed"]
+            # Before anything else asks the client: whether the result is in
+            # the window's own contents (what the client last drew there).
+            wid, wx, wy = d.main_window()[:3]
+            inside = (canvas[0] - wx, canvas[1] - wy, canvas[2], canvas[3])
+            drawn = screen.changed_share(photo, screen.pixels(inside, window=int(wid)))
         seconds = time.monotonic() - began
+    if missed is not None:
+        # Once the pings have stopped: whether a main thread kept busy with
+        # them draws the result then.
+        try:
+            d.wait_for(result_shown, "the result on the canvas once the pings stopped")
+        except StepFailed:
+            pass
+        after_pings = seen["changed"]
+        over = any(c.role == "push button" and c.name == GENERATE_ONE_BUTTON for c in d.controls())
+        asked = image_requests(d) - sent
+        # A button back to its name with no request sent: the press
+        # started no run, which is not a run that ended.
+        raise StepFailed("%s: the card read at %s (%s where the window is now), %.0f %% light before the "
+                         "press, %.0f %% of it changed since (%.0f %% in the window's own contents then, "
+                         "%.0f %% on the screen once the pings stopped); the button reads %r, %s" % (
+                             missed, canvas, canvas_card(d), 100 * light, 100 * during, 100 * drawn,
+                             100 * after_pings, GENERATE_ONE_BUTTON if over else GENERATING_BUTTON,
+                             "%d image request(s) sent since the press" % asked if asked
+                             else "no image request sent since the press")) from missed
     wait_until_done(d)
     # A client that answers no ping tells nothing of its main thread.
     return seconds, pings.longest * 1000 if pings.answered else None

@@ -371,10 +371,12 @@ class ScreenReader:
             self.x11.XCloseDisplay(self.dpy)
             self.dpy = None
 
-    def grab(self, box=None):
-        """A box (x, y, w, h) of the screen, the whole screen without one, as a Picture."""
+    def grab(self, box=None, window=None):
+        """A box (x, y, w, h) of the screen, the whole screen without one, as
+        a Picture; with `window`, a box of that window's own contents, in its
+        own coordinates."""
         x, y, w, h = box or (0, 0) + self.size
-        image = self.x11.XGetImage(self.dpy, self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
+        image = self.x11.XGetImage(self.dpy, window or self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
         check(image, "cannot read the screen")
         try:
             info = image.contents
