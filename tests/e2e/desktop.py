@@ -905,6 +905,8 @@ class Desktop:
     def stop(self):
         if self.keyboard:
             self.keyboard.close()
+        # A display started again is met over connections made anew.
+        self.keyboard = None
         for reader in (self.screen_reader, self.window_lister):
             if reader:
                 reader.close()

@@ -257,6 +257,26 @@ class HarnessTest(unittest.TestCase):
         run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
         self.assertEqual((run.returncode, run.stdout), (0, "failed: cannot read the screen\n4\n"), run.stderr)
 
+    def test_a_desktop_started_again_reads_and_types_on_its_new_display(self):
+        """stop() and then a new display on one Desktop: Chinese typed, the
+        screen read and the windows listed there (a connection to the first
+        display, closed, would be a null display to Xlib: the process ends)."""
+        script = ("import sys; sys.path.insert(0, %r)\n"
+                  "from desktop import Desktop\n"
+                  "class Nobody:\n"
+                  "    pid = 1\n"
+                  "d = Desktop(client=None, stand_in=None, shots=None, timeout=30, screen=(320, 240))\n"
+                  "for screen in ((320, 240), (400, 300)):\n"
+                  "    d.screen = screen\n"
+                  "    d.start_display()\n"
+                  "    d.client = Nobody()\n"
+                  "    d.type_text('中文')\n"
+                  "    print(d.grab().width, d.client_windows())\n"
+                  "    d.client = None\n"
+                  "    d.stop()\n") % (os.path.dirname(os.path.abspath(__file__)),)
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+        self.assertEqual((run.returncode, run.stdout), (0, "320 []\n400 []\n"), run.stderr)
+
     def test_other_failures_still_fail(self):
         d = self.desktop
         for what, query in {"xprop": lambda: d.x_run("xprop", "-id", "not-a-window"),
