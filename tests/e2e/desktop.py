@@ -384,8 +384,10 @@ class ScreenReader:
 
     def grab(self, box=None, window=None):
         """A box (x, y, w, h) of the screen, the whole screen without one, as
-        a Picture; with `window`, a box of that window's own contents, in its
-        own coordinates."""
+        a Picture; with `window`, a box of that window, in its own
+        coordinates. Without a compositing manager the server keeps no
+        contents of a window apart from the screen: the box reads as the
+        screen where the window shows and black where another covers it."""
         x, y, w, h = box or (0, 0) + self.size
         image = self.x11.XGetImage(self.dpy, window or self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
         check(image, "cannot read the screen")
