@@ -165,9 +165,9 @@ class Screen(ScreenReader):
 
     def pixels(self, box, window=None):
         """Every fourth pixel of every fourth row of a box of the screen
-        (x, y, w, h), or of `window`'s own contents, as (r, g, b) tuples: ink
-        and pictures cover whole strokes, and a look stays within a few
-        milliseconds."""
+        (x, y, w, h), or of a box of `window` (see ScreenReader.grab), as
+        (r, g, b) tuples: ink and pictures cover whole strokes, and a look
+        stays within a few milliseconds."""
         picture = self.grab(box, window)
         stride = 3 * picture.width
         found = []
@@ -474,7 +474,8 @@ def press_to_picture(d, reference, screen):
         except StepFailed as failed:
             missed, during = failed, seen["changed"]
             # Before anything else asks the client: whether the result is in
-            # the window's own contents (what the client last drew there).
+            # the card read where the window is now (the screen there; black
+            # where another window covers it).
             wid, wx, wy = d.main_window()[:3]
             inside = (canvas[0] - wx, canvas[1] - wy, canvas[2], canvas[3])
             drawn = screen.changed_share(photo, screen.pixels(inside, window=int(wid)))
@@ -492,7 +493,7 @@ def press_to_picture(d, reference, screen):
         # A button back to its name with no request sent: the press
         # started no run, which is not a run that ended.
         raise StepFailed("%s: the card read at %s (%s where the window is now), %.0f %% light before the "
-                         "press, %.0f %% of it changed since (%.0f %% in the window's own contents then, "
+                         "press, %.0f %% of it changed since (%.0f %% in the window's box then, "
                          "%.0f %% on the screen once the pings stopped); the button reads %r, %s" % (
                              missed, canvas, canvas_card(d), 100 * light, 100 * during, 100 * drawn,
                              100 * after_pings, GENERATE_ONE_BUTTON if over else GENERATING_BUTTON,

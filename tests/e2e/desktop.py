@@ -231,6 +231,14 @@ def note_x_error(display, event):
     return 0
 
 
+def note_x_errors(x11):
+    """Puts note_x_error in place of Xlib's default answer, for the whole
+    process: every reader of the display sets it before its first request."""
+    x11.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler(note_x_error)
+
+
 class WindowLister:
     """The windows of a process on the display, read straight from the
     server over a connection of its own: a walk of the window tree as
@@ -243,8 +251,6 @@ class WindowLister:
 
     def __init__(self, display):
         self.x11 = x11 = load_x11()
-        x11.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
-        x11.XSetErrorHandler.restype = ctypes.c_void_p
         x11.XInternAtom.restype = ctypes.c_ulong
         x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
@@ -260,7 +266,7 @@ class WindowLister:
                                               ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                               ctypes.POINTER(ctypes.c_ulong)]
         x11.XFree.argtypes = [ctypes.c_void_p]
-        x11.XSetErrorHandler(note_x_error)
+        note_x_errors(x11)
         self.dpy = x11.XOpenDisplay(display.encode())
         check(self.dpy, "cannot open the display " + display)
         self.root = x11.XDefaultRootWindow(self.dpy)
@@ -315,16 +321,18 @@ class WindowLister:
 
     def search(self, pid):
         """The viewable windows that name process `pid`, anywhere in the
-        tree, in the order of a walk down it (each window before its
-        children, children bottom first)."""
+        tree, in xdotool's order: the children of a window (bottom first)
+        before any of their own children."""
         found = []
 
         def walk(window):
-            for child in self.children(window):
+            children = self.children(window)
+            for child in children:
                 if self.pid(child) == pid:
                     attributes = self.attributes(child)
                     if attributes is not None and attributes.map_state == self.IS_VIEWABLE:
                         found.append(child)
+            for child in children:
                 walk(child)
         walk(self.root)
         return found
@@ -361,6 +369,9 @@ class ScreenReader:
                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        # A box that does not fit the window read is an X error: it fails
+        # the look, where Xlib's default answer would end the process.
+        note_x_errors(x11)
         self.dpy = x11.XOpenDisplay(display.encode())
         check(self.dpy, "cannot open the display " + display)
         self.root = x11.XDefaultRootWindow(self.dpy)
@@ -373,8 +384,10 @@ class ScreenReader:
 
     def grab(self, box=None, window=None):
         """A box (x, y, w, h) of the screen, the whole screen without one, as
-        a Picture; with `window`, a box of that window's own contents, in its
-        own coordinates."""
+        a Picture; with `window`, a box of that window, in its own
+        coordinates. Without a compositing manager the server keeps no
+        contents of a window apart from the screen: the box reads as the
+        screen where the window shows and black where another covers it."""
         x, y, w, h = box or (0, 0) + self.size
         image = self.x11.XGetImage(self.dpy, window or self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
         check(image, "cannot read the screen")
@@ -894,6 +907,8 @@ class Desktop:
     def stop(self):
         if self.keyboard:
             self.keyboard.close()
+        # A display started again is met over connections made anew.
+        self.keyboard = None
         for reader in (self.screen_reader, self.window_lister):
             if reader:
                 reader.close()

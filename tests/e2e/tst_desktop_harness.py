@@ -2,8 +2,8 @@
 """The end-to-end harness itself on a private X display: a window that closes
 or hides between being listed and being looked at is "not yet" to every probe
 of a window (xdotool, xwininfo, xprop, xwd), a listing of the client's windows
-leaves it out, and a search that xdotool gives up because a window closed
-under it is made again. On a machine busy with other work a dialog closes
+leaves it out, and the walk of the window tree goes on past a window closed
+under it. On a machine busy with other work a dialog closes
 between any two of the harness's calls, so each case is set up here by hand:
 windows of this process (made through Xlib), closed or hidden at the moment
 the case needs.
@@ -55,13 +55,16 @@ class Windows:
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
 
-    def open(self, name, width, height):
-        """A mapped window of `width` x `height`; returns its id."""
+    def open(self, name, width, height, parent=None, at=(10, 10), border=0, ours=True):
+        """A mapped window of `width` x `height` at `at` in `parent` (the
+        root by default), named with this process's id unless not `ours`;
+        returns its id."""
         x11 = self.x11
-        window = x11.XCreateSimpleWindow(self.dpy, x11.XDefaultRootWindow(self.dpy), 10, 10, width, height, 0, 0,
-                                         0xffffff)
-        pid = (ctypes.c_long * 1)(os.getpid())
-        x11.XChangeProperty(self.dpy, window, x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0), 6, 32, 0, pid, 1)
+        window = x11.XCreateSimpleWindow(self.dpy, parent or x11.XDefaultRootWindow(self.dpy), *at, width, height,
+                                         border, 0, 0xffffff)
+        if ours:
+            pid = (ctypes.c_long * 1)(os.getpid())
+            x11.XChangeProperty(self.dpy, window, x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0), 6, 32, 0, pid, 1)
         x11.XStoreName(self.dpy, window, name.encode())
         x11.XMapWindow(self.dpy, window)
         x11.XSync(self.dpy, 0)
@@ -118,8 +121,8 @@ class HarnessTest(unittest.TestCase):
         for window in self.opened:
             self.windows.destroy(window)
 
-    def open(self, name, width, height):
-        window = self.windows.open(name, width, height)
+    def open(self, name, width, height, **where):
+        window = self.windows.open(name, width, height, **where)
         self.opened.append(window)
         return window
 
@@ -217,6 +220,62 @@ class HarnessTest(unittest.TestCase):
         self.assertIn(mock.call(gone), walked.call_args_list)
         self.assertIsNone(lister.attributes(gone))
         self.assertIsNone(lister.pid(gone))
+
+    def test_the_listing_is_what_xdotool_and_xwininfo_give(self):
+        """The same windows, in the order xdotool's search lists them, at the
+        places xwininfo gives: here a window of ours inside another's frame
+        (as a window manager frames one), with a border, made before a
+        window of ours at the top level."""
+        d = self.desktop
+        frame = self.open("frame", 400, 300, at=(100, 50), ours=False)
+        inner = self.windows.open("framed", 300, 200, parent=frame, at=(7, 20), border=3)  # goes with its frame
+        top = self.open("top", 300, 200, at=(600, 40))
+        d.client_windows()
+        pid = str(os.getpid())
+        self.assertEqual([str(w) for w in d.window_lister.search(os.getpid())],
+                         d.xdotool("search", "--onlyvisible", "--pid", pid).split())
+        listed = {w[0]: w[1:] for w in d.client_windows()}
+        for window in (inner, top):
+            info = dict(line.strip().split(": ", 1) for line in d.x_run("xwininfo", "-id", str(window)).splitlines()
+                        if ": " in line)
+            self.assertEqual(listed[str(window)], tuple(int(info[key]) for key in (
+                "Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")))
+
+    def test_a_box_the_screen_cannot_give_fails_the_look(self):
+        """An X error of a read of the screen fails that look, in a process
+        whose first reader of the display is the screen's (Xlib's own answer
+        to an X error ends the process)."""
+        script = ("import sys; sys.path.insert(0, %r)\n"
+                  "from desktop import ScreenReader, StepFailed\n"
+                  "reader = ScreenReader(%r)\n"
+                  "try:\n"
+                  "    reader.grab((reader.size[0] - 10, 0, 50, 50))\n"
+                  "except StepFailed as failed:\n"
+                  "    print('failed:', failed)\n"
+                  "print(reader.grab((0, 0, 4, 4)).width)\n") % (os.path.dirname(os.path.abspath(__file__)),
+                                                                  self.desktop.display)
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+        self.assertEqual((run.returncode, run.stdout), (0, "failed: cannot read the screen\n4\n"), run.stderr)
+
+    def test_a_desktop_started_again_reads_and_types_on_its_new_display(self):
+        """stop() and then a new display on one Desktop: Chinese typed, the
+        screen read and the windows listed there (a connection to the first
+        display, closed, would be a null display to Xlib: the process ends)."""
+        script = ("import sys; sys.path.insert(0, %r)\n"
+                  "from desktop import Desktop\n"
+                  "class Nobody:\n"
+                  "    pid = 1\n"
+                  "d = Desktop(client=None, stand_in=None, shots=None, timeout=30, screen=(320, 240))\n"
+                  "for screen in ((320, 240), (400, 300)):\n"
+                  "    d.screen = screen\n"
+                  "    d.start_display()\n"
+                  "    d.client = Nobody()\n"
+                  "    d.type_text('中文')\n"
+                  "    print(d.grab().width, d.client_windows())\n"
+                  "    d.client = None\n"
+                  "    d.stop()\n") % (os.path.dirname(os.path.abspath(__file__)),)
+        run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+        self.assertEqual((run.returncode, run.stdout), (0, "320 []\n400 []\n"), run.stderr)
 
     def test_other_failures_still_fail(self):
         d = self.desktop
