@@ -1411,21 +1411,30 @@ class Desktop:
         x, y, w, h = box
         return (ox + x, oy + y, w, h)
 
+    # How long a box must stay the same to have come to rest, counted as a
+    # Deadline counts (the client's share of the machine): a window that
+    # closed leaves its picture on the screen until the client has drawn
+    # what was under it, which a busy client does a while later.
+    REST_SECONDS = 0.5
+
     def settled(self, box=None, timeout=None, first=None):
         """Grabs the screen until a box of the page (the whole page area
-        without one) is the same on two grabs in a row; returns the last
+        without one) has stayed the same for REST_SECONDS; returns the last
         Picture. (A box with a focused text field may take a while: its
         caret blinks.)"""
         screen_box = self.page_box(box)
         deadline = Deadline(timeout or self.timeout)
-        previous = first
+        previous, rest = first, Deadline(self.REST_SECONDS)
         while True:
             self.check_answers()
             picture = self.grab()
-            if previous is not None and previous.region(screen_box) == picture.region(screen_box):
+            if previous is None or previous.region(screen_box) != picture.region(screen_box):
+                rest = Deadline(self.REST_SECONDS)
+            elif rest.passed():
                 return picture
             check(not deadline.passed(), "the page did not come to rest (%s)" % deadline)
             previous = picture
+            time.sleep(0.05)
 
     def wait_changed(self, before, box=None, what="the page to change", timeout=None):
         """Waits until a box of the page (the whole page area without one)
