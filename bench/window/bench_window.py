@@ -163,12 +163,11 @@ class Screen(ScreenReader):
     """Boxes of the X screen read straight from the server, a few
     milliseconds a look: the moment a picture shows is seen to within that."""
 
-    def pixels(self, box, window=None):
+    def pixels(self, box):
         """Every fourth pixel of every fourth row of a box of the screen
-        (x, y, w, h), or of a box of `window` (see ScreenReader.grab), as
-        (r, g, b) tuples: ink and pictures cover whole strokes, and a look
-        stays within a few milliseconds."""
-        picture = self.grab(box, window)
+        (x, y, w, h), as (r, g, b) tuples: ink and pictures cover whole
+        strokes, and a look stays within a few milliseconds."""
+        picture = self.grab(box)
         stride = 3 * picture.width
         found = []
         for row in range(0, picture.height, 4):
@@ -420,18 +419,12 @@ def image_requests(d):
 
 
 def photo_at_rest(d, screen, canvas):
-    """Waits until the card shows the reference photo (light) and reads the
-    same twice in a row: the photo decoded and drawn as framed (its first
+    """Waits until the card shows the reference photo (light) and has come to
+    rest (Desktop.at_rest): the photo decoded and drawn as framed (its first
     frame is the picture scaled, a few per cent of it drawn otherwise once
     framed). Returns the last read."""
-    reads = []
-
-    def at_rest():
-        reads.append(screen.pixels(canvas))
-        return len(reads) > 1 and reads[-2] == reads[-1] and Screen.light(reads[-1]) > 0.8
-
-    d.wait_for(at_rest, "the reference photo (light) on the canvas, at rest")
-    return reads[-1]
+    return d.at_rest(lambda: screen.pixels(canvas), "the reference photo (light) on the canvas, at rest",
+                     done=lambda photo: Screen.light(photo) > 0.8)
 
 
 def press_to_picture(d, reference, screen):
@@ -473,12 +466,6 @@ def press_to_picture(d, reference, screen):
             d.wait_for(result_shown, "the result on the canvas", timeout=d.timeout * 5)
         except StepFailed as failed:
             missed, during = failed, seen["changed"]
-            # Before anything else asks the client: whether the result is in
-            # the card read where the window is now (the screen there; black
-            # where another window covers it).
-            wid, wx, wy = d.main_window()[:3]
-            inside = (canvas[0] - wx, canvas[1] - wy, canvas[2], canvas[3])
-            drawn = screen.changed_share(photo, screen.pixels(inside, window=int(wid)))
         seconds = time.monotonic() - began
     if missed is not None:
         # Once the pings have stopped: whether a main thread kept busy with
@@ -493,9 +480,9 @@ def press_to_picture(d, reference, screen):
         # A button back to its name with no request sent: the press
         # started no run, which is not a run that ended.
         raise StepFailed("%s: the card read at %s (%s where the window is now), %.0f %% light before the "
-                         "press, %.0f %% of it changed since (%.0f %% in the window's box then, "
-                         "%.0f %% on the screen once the pings stopped); the button reads %r, %s" % (
-                             missed, canvas, canvas_card(d), 100 * light, 100 * during, 100 * drawn,
+                         "press, %.0f %% of it changed since (%.0f %% once the pings stopped); "
+                         "the button reads %r, %s" % (
+                             missed, canvas, canvas_card(d), 100 * light, 100 * during,
                              100 * after_pings, GENERATE_ONE_BUTTON if over else GENERATING_BUTTON,
                              "%d image request(s) sent since the press" % asked if asked
                              else "no image request sent since the press")) from missed

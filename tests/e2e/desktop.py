@@ -239,7 +239,24 @@ def note_x_errors(x11):
     x11.XSetErrorHandler(note_x_error)
 
 
-class WindowLister:
+class XConnection:
+    """A connection of the harness's own to the display, for a reader that
+    asks the server directly; X errors fail the look (note_x_errors)."""
+
+    def __init__(self, display):
+        self.x11 = load_x11()
+        note_x_errors(self.x11)
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open the display " + display)
+        self.root = self.x11.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+
+class WindowLister(XConnection):
     """The windows of a process on the display, read straight from the
     server over a connection of its own: a walk of the window tree as
     `xdotool search --onlyvisible --pid` makes it, and each window's place
@@ -250,7 +267,8 @@ class WindowLister:
     SUCCESS = 0
 
     def __init__(self, display):
-        self.x11 = x11 = load_x11()
+        super().__init__(display)
+        x11 = self.x11
         x11.XInternAtom.restype = ctypes.c_ulong
         x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
@@ -266,18 +284,9 @@ class WindowLister:
                                               ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                               ctypes.POINTER(ctypes.c_ulong)]
         x11.XFree.argtypes = [ctypes.c_void_p]
-        note_x_errors(x11)
-        self.dpy = x11.XOpenDisplay(display.encode())
-        check(self.dpy, "cannot open the display " + display)
-        self.root = x11.XDefaultRootWindow(self.dpy)
         self.pid_atom = x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0)
 
-    def close(self):
-        if self.dpy:
-            self.x11.XCloseDisplay(self.dpy)
-            self.dpy = None
-
-    def failed(self, call):
+    def answer(self, call):
         """Runs an Xlib call that waits for the server's reply; None when an
         X error came of it (the window closed), else what it returned. (An
         error comes before the reply it stands for: no sync is needed.)"""
@@ -289,7 +298,7 @@ class WindowLister:
         """The children of `window`, bottom first; none for a window gone."""
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not self.failed(lambda: self.x11.XQueryTree(self.dpy, window, ctypes.byref(root), ctypes.byref(parent),
+        if not self.answer(lambda: self.x11.XQueryTree(self.dpy, window, ctypes.byref(root), ctypes.byref(parent),
                                                        ctypes.byref(children), ctypes.byref(count))):
             return []
         found = [children[i] for i in range(count.value)]
@@ -301,7 +310,7 @@ class WindowLister:
         """The process id a window names (_NET_WM_PID); None without one."""
         kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
         data = ctypes.POINTER(ctypes.c_ubyte)()
-        status = self.failed(lambda: self.x11.XGetWindowProperty(
+        status = self.answer(lambda: self.x11.XGetWindowProperty(
             self.dpy, window, self.pid_atom, 0, 1, 0, 0, ctypes.byref(kind), ctypes.byref(size),
             ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)))
         try:
@@ -315,7 +324,7 @@ class WindowLister:
     def attributes(self, window):
         """The window's attributes; None for a window gone."""
         attributes = XWindowAttributes()
-        if not self.failed(lambda: self.x11.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes))):
+        if not self.answer(lambda: self.x11.XGetWindowAttributes(self.dpy, window, ctypes.byref(attributes))):
             return None
         return attributes
 
@@ -345,51 +354,38 @@ class WindowLister:
             return None
         x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
         border = attributes.border_width
-        if not self.failed(lambda: self.x11.XTranslateCoordinates(self.dpy, window, self.root, -border, -border,
+        if not self.answer(lambda: self.x11.XTranslateCoordinates(self.dpy, window, self.root, -border, -border,
                                                                   ctypes.byref(x), ctypes.byref(y),
                                                                   ctypes.byref(child))):
             return None
         return (x.value, y.value, attributes.width, attributes.height)
 
 
-class ScreenReader:
+class ScreenReader(XConnection):
     """Boxes of the X screen read straight from the server (XGetImage) over a
     connection of its own: a few milliseconds a look, where a grab by another
     program (ImageMagick's import) costs that program half a second of the
-    processor for the whole screen."""
+    processor for the whole screen. A box that does not fit the screen is an
+    X error, which fails the look."""
 
     ALL_PLANES = 0xffffffff
     Z_PIXMAP = 2
     LSB_FIRST = 0
 
     def __init__(self, display):
-        self.x11 = x11 = load_x11()
+        super().__init__(display)
+        x11 = self.x11
         x11.XGetImage.restype = ctypes.POINTER(XImage)
         x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        # A box that does not fit the window read is an X error: it fails
-        # the look, where Xlib's default answer would end the process.
-        note_x_errors(x11)
-        self.dpy = x11.XOpenDisplay(display.encode())
-        check(self.dpy, "cannot open the display " + display)
-        self.root = x11.XDefaultRootWindow(self.dpy)
         self.size = (x11.XDisplayWidth(self.dpy, 0), x11.XDisplayHeight(self.dpy, 0))
 
-    def close(self):
-        if self.dpy:
-            self.x11.XCloseDisplay(self.dpy)
-            self.dpy = None
-
-    def grab(self, box=None, window=None):
-        """A box (x, y, w, h) of the screen, the whole screen without one, as
-        a Picture; with `window`, a box of that window, in its own
-        coordinates. Without a compositing manager the server keeps no
-        contents of a window apart from the screen: the box reads as the
-        screen where the window shows and black where another covers it."""
+    def grab(self, box=None):
+        """A box (x, y, w, h) of the screen, the whole screen without one, as a Picture."""
         x, y, w, h = box or (0, 0) + self.size
-        image = self.x11.XGetImage(self.dpy, window or self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
+        image = self.x11.XGetImage(self.dpy, self.root, x, y, w, h, self.ALL_PLANES, self.Z_PIXMAP)
         check(image, "cannot read the screen")
         try:
             info = image.contents
@@ -1417,24 +1413,34 @@ class Desktop:
     # what was under it, which a busy client does a while later.
     REST_SECONDS = 0.5
 
+    def at_rest(self, look, what, same=None, done=None, timeout=None, first=None):
+        """Calls `look` until what it gives has stayed the same (`same`,
+        equality by default) for REST_SECONDS, and is `done` (when given);
+        returns the last look. `first` is a look taken before. Fails naming
+        `what` when that does not come within the timeout."""
+        same = same or (lambda a, b: a == b)
+        deadline = Deadline(timeout or self.timeout)
+        previous, rest = first, Deadline(self.REST_SECONDS)
+        while True:
+            self.check_answers()
+            current = look()
+            if previous is None or not same(previous, current):
+                rest = Deadline(self.REST_SECONDS)
+            elif rest.passed() and (done is None or done(current)):
+                return current
+            check(not deadline.passed(), "%s (%s)" % (what, deadline))
+            previous = current
+            time.sleep(0.05)
+
     def settled(self, box=None, timeout=None, first=None):
         """Grabs the screen until a box of the page (the whole page area
         without one) has stayed the same for REST_SECONDS; returns the last
         Picture. (A box with a focused text field may take a while: its
         caret blinks.)"""
         screen_box = self.page_box(box)
-        deadline = Deadline(timeout or self.timeout)
-        previous, rest = first, Deadline(self.REST_SECONDS)
-        while True:
-            self.check_answers()
-            picture = self.grab()
-            if previous is None or previous.region(screen_box) != picture.region(screen_box):
-                rest = Deadline(self.REST_SECONDS)
-            elif rest.passed():
-                return picture
-            check(not deadline.passed(), "the page did not come to rest (%s)" % deadline)
-            previous = picture
-            time.sleep(0.05)
+        return self.at_rest(self.grab, "the page did not come to rest",
+                            same=lambda a, b: a.region(screen_box) == b.region(screen_box),
+                            timeout=timeout, first=first)
 
     def wait_changed(self, before, box=None, what="the page to change", timeout=None):
         """Waits until a box of the page (the whole page area without one)
