@@ -3,6 +3,7 @@
 # the given number of seconds (30 by default), all three at once. Fails when
 # any target finds a crash, a sanitizer report, a leak, a broken check or a hang.
 #   fuzz/run.sh [seconds]
+#   fuzz/run.sh --build-only    (builds them and runs nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
@@ -10,6 +11,7 @@ build=build/fuzz
 
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j4
+[[ "$seconds" != --build-only ]] || exit 0
 rm -rf "$build/seeds"
 "$build/make_seeds" "$build/seeds"
 mkdir -p "$build/findings"
