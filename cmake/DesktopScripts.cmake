@@ -10,13 +10,11 @@ set(MAVELO_E2E_ENV ${MAVELO_TEST_ENV})
 list(FILTER MAVELO_E2E_ENV EXCLUDE REGEX "^QT_")
 
 # How CTest schedules a script: as one of the displays the resource spec file
-# allows at once (tests/e2e/CMakeLists.txt), as two of its -j slots, and before
-# the unit tests, the longest first: CTest starts the highest COST first when it
-# has no times of its own yet (a fresh checkout), and a script's budget
-# (mavelo_desktop_timeout, its steps) is its cost. Two at a time, the scripts
-# are the longest chain of the suite: they start at once and the unit tests
-# fill the slots beside them, rather than the scripts running two by two at
-# the end.
+# allows at once (tests/e2e/CMakeLists.txt), as two of its -j slots, and the
+# longest first: CTest starts the highest COST first when it has no times of
+# its own yet (a fresh checkout), and a script's budget
+# (mavelo_desktop_timeout, its steps) is its cost. The scripts are the longest
+# chain of the suite: ./test.sh starts them as soon as the client is built.
 set(MAVELO_E2E_TEST_PROPERTIES RESOURCE_GROUPS "e2e:1" PROCESSORS 2)
 
 # The time a script gets is a budget for each of its steps (its STEPS), plus
