@@ -13,7 +13,8 @@ trap 'rm -rf "$MAVELO_KEYRING_HOME"' EXIT
 # would take it over from the first).
 export XDG_RUNTIME_DIR="$MAVELO_KEYRING_HOME/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-exec dbus-run-session -- bash -c '
+# A child, not exec: the trap above removes the throwaway HOME once it ends.
+dbus-run-session -- bash -c '
     export HOME="$MAVELO_KEYRING_HOME" XDG_DATA_HOME="$MAVELO_KEYRING_HOME/data" XDG_CONFIG_HOME="$MAVELO_KEYRING_HOME/config"
     mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
     eval "$(printf throwaway | gnome-keyring-daemon --unlock --components=secrets)"
