@@ -11,9 +11,9 @@ list(FILTER MAVELO_E2E_ENV EXCLUDE REGEX "^QT_")
 
 # How CTest schedules a script: as one of the displays the resource spec file
 # allows at once (tests/e2e/CMakeLists.txt), as two of its -j slots, and the
-# longest first: CTest starts the highest COST first when it has no times of
-# its own yet (a fresh checkout), and a script's budget
-# (mavelo_desktop_timeout, its steps) is its cost. The scripts are the longest
+# longest first: CTest starts the highest COST first, and a script's budget
+# (mavelo_desktop_timeout, its steps) is its cost, on every run (CTest never
+# replaces a cost set here with the times it measured). The scripts are the longest
 # chain of the suite: ./test.sh starts them as soon as the client is built.
 set(MAVELO_E2E_TEST_PROPERTIES RESOURCE_GROUPS "e2e:1" PROCESSORS 2)
 
