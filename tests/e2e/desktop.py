@@ -1416,21 +1416,21 @@ class Desktop:
     def at_rest(self, look, what, same=None, done=None, timeout=None, first=None):
         """Calls `look` until what it gives has stayed the same (`same`,
         equality by default) for REST_SECONDS, and is `done` (when given);
-        returns the last look. `first` is a look taken before. Fails naming
-        `what` when that does not come within the timeout."""
+        returns the last look. `first` is a look taken before. Waits as
+        wait_for does, naming `what` when it fails."""
         same = same or (lambda a, b: a == b)
-        deadline = Deadline(timeout or self.timeout)
-        previous, rest = first, Deadline(self.REST_SECONDS)
-        while True:
-            self.check_answers()
-            current = look()
+        seen = {"last": first, "rest": Deadline(self.REST_SECONDS)}
+
+        def rested():
+            current, previous = look(), seen["last"]
+            seen["last"] = current
             if previous is None or not same(previous, current):
-                rest = Deadline(self.REST_SECONDS)
-            elif rest.passed() and (done is None or done(current)):
-                return current
-            check(not deadline.passed(), "%s (%s)" % (what, deadline))
-            previous = current
-            time.sleep(0.05)
+                seen["rest"] = Deadline(self.REST_SECONDS)
+                return None
+            # A one-item tuple: a look that is empty or zero is still an answer.
+            return (current,) if seen["rest"].passed() and (done is None or done(current)) else None
+
+        return self.wait_for(rested, what, timeout)[0]
 
     def settled(self, box=None, timeout=None, first=None):
         """Grabs the screen until a box of the page (the whole page area
@@ -1438,7 +1438,7 @@ class Desktop:
         Picture. (A box with a focused text field may take a while: its
         caret blinks.)"""
         screen_box = self.page_box(box)
-        return self.at_rest(self.grab, "the page did not come to rest",
+        return self.at_rest(self.grab, "the page to come to rest",
                             same=lambda a, b: a.region(screen_box) == b.region(screen_box),
                             timeout=timeout, first=first)
 

@@ -102,7 +102,7 @@ def column_at_rest(d, picture):
 
 
 def rested(d, what):
-    """The column come to rest: alike on two grabs in a row, its scroll bar gone."""
+    """The column come to rest: unchanged for a while (Desktop.settled), its scroll bar gone."""
     box = column_box(d)
     return d.wait_for(lambda: (lambda p: p if column_at_rest(d, p) else None)(d.settled(box)), what)
 

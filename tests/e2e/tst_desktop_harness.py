@@ -472,5 +472,45 @@ class DeadlineTest(unittest.TestCase):
                 self.assertAlmostEqual(self.clock_seconds(60, load), clock, delta=0.2)
 
 
+
+class AtRestTest(unittest.TestCase):
+    """Desktop.at_rest on a clock of its own: a look has come to rest once it
+    stayed the same for REST_SECONDS, counted from its last change, and is
+    done."""
+
+    def rest(self, look, done=None, timeout=10):
+        """(what at_rest returned, the clock then); looks made at time t give look(t)."""
+        now = [1000.0]
+        d = Desktop(client=None, stand_in=None, shots=None, timeout=timeout)
+
+        def sleep(seconds):
+            now[0] += seconds
+
+        with mock.patch("desktop.time.monotonic", lambda: now[0]), mock.patch("desktop.time.sleep", sleep), \
+                mock.patch("desktop.os.getloadavg", lambda: (0.0, 0.0, 0.0)):
+            value = d.at_rest(lambda: look(now[0] - 1000.0), "the box at rest", done=done)
+        return value, now[0] - 1000.0
+
+    def test_rest_and_done(self):
+        rest = Desktop.REST_SECONDS
+        cases = {
+            # name: (look at time t, done, what comes back, the earliest clock it may come at)
+            "moving, then still": (lambda t: int(t * 10) if t < 2 else "still", None, "still", 2 + rest),
+            "still, not done until it changes": (lambda t: "dark" if t < 3 else "light",
+                                                 lambda v: v == "light", "light", 3 + rest),
+            "a change back is a change": (lambda t: "b" if 0.3 <= t < 0.6 else "a", None, "a", 0.6 + rest),
+        }
+        for name, (look, done, expected, earliest) in cases.items():
+            with self.subTest(name):
+                value, clock = self.rest(look, done)
+                self.assertEqual(value, expected)
+                self.assertGreaterEqual(clock, earliest - 1e-9)
+                self.assertLess(clock, earliest + 0.3)
+
+    def test_a_look_that_never_rests_fails_naming_it(self):
+        with self.assertRaisesRegex(StepFailed, "the box at rest"):
+            self.rest(lambda t: t, timeout=5)
+
+
 if __name__ == "__main__":
     unittest.main()
